@@ -1,0 +1,83 @@
+# Helpers that keep each folder's CMakeLists to a few lines.
+#
+#   lumora_add_library(<target> [DEPS <libs>...])
+#       A static library whose sources come from the folders that call lumora_folder(<target>).
+#   lumora_folder(<target> [TEST_DEPS <libs>...])
+#       Adds this folder's *.cpp to <target>, and builds tests/*.cpp into one test executable.
+#
+# Tests are labelled by their suite name: suites ending in Netns, Gl, Web or Slow get the label
+# netns, gl, web or slow; every other suite is unit.
+
+include_guard(GLOBAL)
+
+find_package(Threads REQUIRED)
+
+set(LUMORA_WARNINGS -Wall -Wextra)
+set(LUMORA_TEST_LABELS netns gl web slow)
+set(LUMORA_TEST_SUFFIXES Netns Gl Web Slow)
+
+function(lumora_add_library target)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${target}_library.cpp")
+    if(NOT EXISTS "${placeholder}")
+        file(WRITE "${placeholder}" "// ${target}\n")
+    endif()
+    add_library(${target} STATIC "${placeholder}")
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${target} PRIVATE ${LUMORA_WARNINGS})
+    target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_DEPS})
+endfunction()
+
+function(lumora_test_environment out)
+    set(env
+        "LP_NUM_THREADS=2"
+        "ALSOFT_DRIVERS=null"
+        "LUMORA_HOME=${CMAKE_BINARY_DIR}/test-home"
+        "LUMORA_BUNDLE=${PROJECT_SOURCE_DIR}/resources"
+        "LUMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+function(lumora_add_tests exe)
+    lumora_test_environment(env)
+    set(unit_filter "*")
+    set(excluded "")
+    foreach(label suffix IN ZIP_LISTS LUMORA_TEST_LABELS LUMORA_TEST_SUFFIXES)
+        list(APPEND excluded "*${suffix}.*")
+        gtest_discover_tests(${exe}
+            TEST_FILTER "*${suffix}.*"
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 300)
+    endforeach()
+    list(JOIN excluded ":" excluded)
+    gtest_discover_tests(${exe}
+        TEST_FILTER "*-${excluded}"
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS unit ENVIRONMENT "${env}" TIMEOUT 120)
+endfunction()
+
+function(lumora_folder target)
+    cmake_parse_arguments(ARG "" "" "TEST_DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+    if(sources)
+        target_sources(${target} PRIVATE ${sources})
+    endif()
+    if(NOT LUMORA_BUILD_TESTS)
+        return()
+    endif()
+    file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    if(NOT tests)
+        return()
+    endif()
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REPLACE "/" "_" exe "${rel}_tests")
+    add_executable(${exe} ${tests})
+    target_compile_options(${exe} PRIVATE ${LUMORA_WARNINGS})
+    target_link_libraries(${exe} PRIVATE ${target} tests_support ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    lumora_add_tests(${exe})
+endfunction()
