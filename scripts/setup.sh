@@ -15,6 +15,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libtinyxml2-dev
+    libjsoncpp-dev
 )
 
 missing=()

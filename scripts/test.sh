@@ -10,7 +10,7 @@ if ! scripts/format.sh --check >/dev/null 2>&1; then
     exit 1
 fi
 
-jobs=$(nproc)
+jobs=${LUMORA_JOBS:-$(nproc)}
 scripts/build.sh ci
 source scripts/test-services.sh
 start_test_services

@@ -9,7 +9,11 @@ namespace plat {
 
 class ProgrammingError : public std::logic_error {
 public:
-    ProgrammingError(const std::string& text, const char* file, int line);
+    ProgrammingError(const std::string& text, const char* file, int line)
+        : std::logic_error(text + " (" + file + ":" + std::to_string(line) + ")"),
+          m_text(text),
+          m_file(file),
+          m_line(line) {}
 
     const std::string& text() const { return m_text; }
     const std::string& file() const { return m_file; }
