@@ -16,6 +16,13 @@ packages=(
     libbenchmark-dev
     libtinyxml2-dev
     libjsoncpp-dev
+    openssl
+    libssl-dev
+    libturbojpeg0-dev
+    libpng-dev
+    zlib1g-dev
+    libjpeg-turbo-progs
+    imagemagick
 )
 
 missing=()

@@ -1,0 +1,90 @@
+#include "platform/crypto/Base64.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+// Value of a Base64 digit, or -1.
+int digitValue(char c) {
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '+') {
+        return 62;
+    }
+    if (c == '/') {
+        return 63;
+    }
+    return -1;
+}
+
+// Number of "=" at the end of a well-formed text, or -1 when the text is not canonical Base64.
+int paddingOf(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        return -1;
+    }
+    size_t padding = 0;
+    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') {
+        ++padding;
+    }
+    for (size_t i = 0; i < text.size() - padding; ++i) {
+        if (digitValue(text[i]) < 0) {
+            return -1;
+        }
+    }
+    if (padding > 0) {
+        // The bits of the last digit that fall beyond the final byte must be zero.
+        int last = digitValue(text[text.size() - padding - 1]);
+        int unusedBits = padding == 1 ? 0x03 : 0x0F;
+        if ((last & unusedBits) != 0) {
+            return -1;
+        }
+    }
+    return int(padding);
+}
+
+}  // namespace
+
+std::string base64Encode(const Data& bytes) {
+    // EVP works on int lengths, so long inputs go through in whole groups of three bytes.
+    constexpr size_t kChunk = 3 << 20;
+    std::string text(4 * ((bytes.size() + 2) / 3), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(text.data());
+    for (size_t offset = 0; offset < bytes.size(); offset += kChunk) {
+        size_t length = std::min(kChunk, bytes.size() - offset);
+        out += EVP_EncodeBlock(out, bytes.data() + offset, int(length));
+    }
+    return text;
+}
+
+std::optional<Data> base64Decode(std::string_view text) {
+    int padding = paddingOf(text);
+    if (padding < 0) {
+        return std::nullopt;
+    }
+    constexpr size_t kChunk = 4 << 20;
+    Data bytes(text.size() / 4 * 3);
+    uint8_t* out = bytes.data();
+    for (size_t offset = 0; offset < text.size(); offset += kChunk) {
+        size_t length = std::min(kChunk, text.size() - offset);
+        int decoded = EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(text.data() + offset), int(length));
+        if (decoded < 0) {
+            return std::nullopt;
+        }
+        out += decoded;
+    }
+    bytes.resize(bytes.size() - size_t(padding));
+    return bytes;
+}
+
+}  // namespace plat
