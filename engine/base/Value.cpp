@@ -26,8 +26,12 @@ int saturatingInt(double v) {
     return static_cast<int>(v);
 }
 
-std::string tabs(int depth) {
-    return depth > 0 ? std::string(static_cast<size_t>(depth), '\t') : std::string();
+// Writes text after depth tabs.
+void appendLine(std::string& out, int depth, const std::string& text) {
+    if (depth > 0) {
+        out.append(static_cast<size_t>(depth), '\t');
+    }
+    out += text;
 }
 
 void describe(const Value& v, int depth, std::string& out);
@@ -37,12 +41,13 @@ void describeMap(const Map& map, int depth, std::string& out, KeyText keyText) {
     if (depth >= 1) {
         out += "\n";
     }
-    out += tabs(depth) + "{\n";
+    appendLine(out, depth, "{\n");
     for (const auto& [key, value] : map) {
-        out += tabs(depth + 1) + keyText(key) + ": ";
+        appendLine(out, depth + 1, keyText(key));
+        out += ": ";
         describe(value, depth + 1, out);
     }
-    out += tabs(depth) + "}\n";
+    appendLine(out, depth, "}\n");
 }
 
 void describe(const Value& v, int depth, std::string& out) {
@@ -51,13 +56,14 @@ void describe(const Value& v, int depth, std::string& out) {
             if (depth >= 1) {
                 out += "\n";
             }
-            out += tabs(depth) + "[\n";
+            appendLine(out, depth, "[\n");
             int i = 0;
             for (const Value& element : v.asValueVector()) {
-                out += tabs(depth + 1) + std::to_string(i++) + ": ";
+                appendLine(out, depth + 1, std::to_string(i++));
+                out += ": ";
                 describe(element, depth + 1, out);
             }
-            out += tabs(depth) + "]\n";
+            appendLine(out, depth, "]\n");
             break;
         }
         case Value::Type::MAP:
@@ -67,7 +73,8 @@ void describe(const Value& v, int depth, std::string& out) {
             describeMap(v.asIntKeyMap(), depth, out, [](int key) { return std::to_string(key); });
             break;
         default:
-            out += v.asString() + "\n";
+            out += v.asString();
+            out += "\n";
             break;
     }
 }
