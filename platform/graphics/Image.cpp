@@ -1,0 +1,78 @@
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+uint8_t multiply(uint8_t colour, uint8_t alpha) {
+    unsigned t = unsigned(colour) * alpha + 0x80;
+    return uint8_t((t + (t >> 8)) >> 8);
+}
+
+size_t pixelCount(int width, int height) {
+    return size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+}
+
+}  // namespace
+
+uint32_t premultipliedPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
+    if (alpha != 0xFF) {
+        red = multiply(red, alpha);
+        green = multiply(green, alpha);
+        blue = multiply(blue, alpha);
+    }
+    return uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+Image Image::uninitialized(int width, int height) {
+    Image image;
+    if (pixelCount(width, height) == 0) {
+        return image;
+    }
+    image.m_width = width;
+    image.m_height = height;
+    image.m_pixels = std::make_shared_for_overwrite<uint32_t[]>(pixelCount(width, height));
+    return image;
+}
+
+Image::Image(int width, int height, double scale) : Image(uninitialized(width, height)) {
+    m_scale = scale;
+    if (m_pixels) {
+        std::fill_n(m_pixels.get(), pixelCount(m_width, m_height), 0u);
+    }
+}
+
+Image Image::fromPixels(int width, int height, const uint8_t* bytes, size_t bytesPerRow, PixelFormat format,
+                        AlphaMode alpha, double scale) {
+    Image image = uninitialized(width, height);
+    image.m_scale = scale;
+    const int r = format == PixelFormat::RGBA ? 0 : 2;
+    const int b = 2 - r;
+    uint32_t* out = image.m_pixels.get();
+    for (int y = 0; y < image.m_height; ++y) {
+        const uint8_t* p = bytes + size_t(y) * bytesPerRow;
+        for (int x = 0; x < image.m_width; ++x, p += 4) {
+            if (alpha == AlphaMode::Straight) {
+                *out++ = premultipliedPixel(p[r], p[1], p[b], p[3]);
+            } else {
+                *out++ = uint32_t(p[3]) << 24 | uint32_t(p[r]) << 16 | uint32_t(p[1]) << 8 | p[b];
+            }
+        }
+    }
+    return image;
+}
+
+uint32_t* Image::mutablePixels() {
+    if (m_pixels && m_pixels.use_count() > 1) {
+        size_t count = pixelCount(m_width, m_height);
+        auto own = std::make_shared_for_overwrite<uint32_t[]>(count);
+        std::memcpy(own.get(), m_pixels.get(), count * sizeof(uint32_t));
+        m_pixels = std::move(own);
+    }
+    return m_pixels.get();
+}
+
+}  // namespace plat

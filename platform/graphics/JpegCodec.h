@@ -1,0 +1,29 @@
+#pragma once
+// JPEG encoding of images and reading of JPEG files (libjpeg-turbo).
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "platform/graphics/Image.h"
+
+#include <optional>
+
+namespace plat {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Encodes the image's colours as a baseline JPEG (4:2:0) at quality 0.0 to 1.0 (0.7 gives libjpeg
+// quality 70). Alpha is dropped: the premultiplied colours are what is written, as if the image
+// lay on black. Gives nothing for an empty image.
+std::optional<Data> encodeJPEG(const Image& image, double quality);
+
+// The pixel size recorded in a JPEG file, read from its header alone.
+std::optional<PixelSize> jpegPixelSize(const Data& bytes);
+
+// Decodes a whole JPEG file; the image keeps the pixels as stored and takes the file's EXIF
+// orientation. Damaged or truncated files give an error.
+std::optional<Image> decodeJPEG(const Data& bytes, Error* error = nullptr);
+
+}  // namespace plat
