@@ -23,6 +23,7 @@ packages=(
     zlib1g-dev
     libjpeg-turbo-progs
     imagemagick
+    jq
 )
 
 missing=()

@@ -1,0 +1,131 @@
+#include "app/receivers/ZKJSONRPCText.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const std::string kJSONErrorDomain = "NSCocoaErrorDomain";
+constexpr long kReadCorruptError = 3840;
+constexpr long kWriteInvalidError = 3852;
+
+void report(std::optional<plat::Error>* error, long code, const std::string& description, const std::string& detail) {
+    if (!error) {
+        return;
+    }
+    plat::Error e{kJSONErrorDomain, code, description, plat::Value(Json::objectValue)};
+    e.userInfo["NSDebugDescription"] = detail;
+    *error = e;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isUTF8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p++;
+        if (c < 0x80) {
+            continue;
+        }
+        const int more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        if (more == 0) {
+            return false;
+        }
+        static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+        uint32_t cp = c & (0x3F >> more);
+        if (end - p < more) {
+            return false;
+        }
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (*p & 0x3F);
+        }
+        if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first part of the value that JSON text cannot hold, or nothing.
+std::optional<std::string> unwritable(const plat::Value& value) {
+    switch (value.type()) {
+        case Json::realValue:
+            if (!std::isfinite(value.asDouble())) {
+                return "Invalid number value (NaN or infinity) in JSON write";
+            }
+            return std::nullopt;
+        case Json::stringValue:
+            if (!isUTF8(value.asString())) {
+                return "Invalid string value (not UTF-8) in JSON write";
+            }
+            return std::nullopt;
+        case Json::arrayValue:
+            for (const auto& item : value) {
+                if (auto why = unwritable(item)) {
+                    return why;
+                }
+            }
+            return std::nullopt;
+        case Json::objectValue:
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!isUTF8(it.name())) {
+                    return "Invalid key (not UTF-8) in JSON write";
+                }
+                if (auto why = unwritable(*it)) {
+                    return why;
+                }
+            }
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+namespace ZKJSONRPCText {
+
+std::optional<plat::Value> read(const std::string& text, std::optional<plat::Error>* error) {
+    const std::string description = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
+    if (error) {
+        error->reset();
+    }
+    if (!isUTF8(text)) {
+        report(error, kReadCorruptError, description, "Unable to convert data to string");
+        return std::nullopt;
+    }
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder.settings_["rejectDupKeys"] = false;  // the last of duplicate members wins
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    plat::Value value;
+    std::string errors;
+    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+        report(error, kReadCorruptError, description, errors);
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> write(const plat::Value& value, std::optional<plat::Error>* error) {
+    if (error) {
+        error->reset();
+    }
+    if (auto why = unwritable(value)) {
+        report(error, kWriteInvalidError,
+               "The data couldn\u2019t be written because it isn\u2019t in the correct format.", *why);
+        return std::nullopt;
+    }
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return Json::writeString(builder, value);
+}
+
+}  // namespace ZKJSONRPCText
