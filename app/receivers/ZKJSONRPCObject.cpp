@@ -67,12 +67,6 @@ std::shared_ptr<ZKJSONRPCObject> ZKJSONRPCObject::parse(const std::optional<std:
 
 std::optional<plat::Data> ZKJSONRPCObject::jsonRPCDataWithJSONRPCObject(const plat::Value& object,
                                                                         std::optional<plat::Error>* error) {
-    if (!object.isObject() && !object.isArray()) {
-        if (error) {
-            *error = plat::Error{"NSCocoaErrorDomain", 3852, "Invalid top-level type in JSON write", plat::Value()};
-        }
-        return std::nullopt;
-    }
     const auto text = ZKJSONRPCText::write(object, error);
     if (!text) {
         return std::nullopt;

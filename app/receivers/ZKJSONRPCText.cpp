@@ -11,6 +11,8 @@ namespace {
 const std::string kJSONErrorDomain = "NSCocoaErrorDomain";
 constexpr long kReadCorruptError = 3840;
 constexpr long kWriteInvalidError = 3852;
+const std::string kReadDescription = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
+const std::string kWriteDescription = "The data couldn\u2019t be written because it isn\u2019t in the correct format.";
 
 void report(std::optional<plat::Error>* error, long code, const std::string& description, const std::string& detail) {
     if (!error) {
@@ -92,12 +94,11 @@ std::optional<std::string> unwritable(const plat::Value& value) {
 namespace ZKJSONRPCText {
 
 std::optional<plat::Value> read(const std::string& text, std::optional<plat::Error>* error) {
-    const std::string description = "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
     if (error) {
         error->reset();
     }
     if (!isUTF8(text)) {
-        report(error, kReadCorruptError, description, "Unable to convert data to string");
+        report(error, kReadCorruptError, kReadDescription, "Unable to convert data to string");
         return std::nullopt;
     }
     Json::CharReaderBuilder builder;
@@ -107,7 +108,7 @@ std::optional<plat::Value> read(const std::string& text, std::optional<plat::Err
     plat::Value value;
     std::string errors;
     if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-        report(error, kReadCorruptError, description, errors);
+        report(error, kReadCorruptError, kReadDescription, errors);
         return std::nullopt;
     }
     return value;
@@ -116,6 +117,10 @@ std::optional<plat::Value> read(const std::string& text, std::optional<plat::Err
 std::optional<std::string> write(const plat::Value& value, std::optional<plat::Error>* error) {
     if (error) {
         error->reset();
+    }
+    if (!value.isObject() && !value.isArray()) {
+        report(error, kWriteInvalidError, kWriteDescription, "Invalid top-level type in JSON write");
+        return std::nullopt;
     }
     if (auto why = unwritable(value)) {
         report(error, kWriteInvalidError,

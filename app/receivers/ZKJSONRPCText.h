@@ -14,7 +14,8 @@ namespace ZKJSONRPCText {
 // Nothing on failure, with the reader's error in *error when one is asked for.
 std::optional<plat::Value> read(const std::string& text, std::optional<plat::Error>* error = nullptr);
 
-// Nothing on failure, with the writer's error in *error when one is asked for.
+// An object or an array as compact UTF-8 JSON; nothing on failure, with the writer's error in
+// *error when one is asked for.
 std::optional<std::string> write(const plat::Value& value, std::optional<plat::Error>* error = nullptr);
 
 }  // namespace ZKJSONRPCText
