@@ -2,20 +2,13 @@
 #include "app/receivers/ZKJSONRPCObject.h"
 #include "app/receivers/ZKJSONRPCRequest.h"
 #include "app/receivers/ZKJSONRPCResponse.h"
+#include "tests/support/Subprocess.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
-
-extern char** environ;
 
 namespace {
 
@@ -44,33 +37,19 @@ Kind kindOf(const std::shared_ptr<ZKJSONRPCObject>& object) {
 
 // Each text read back by `jq -c .`, one output line per text, or nothing when jq refuses one.
 std::optional<std::vector<std::string>> readByJq(const std::vector<std::string>& texts) {
-    const std::string in = testing::TempDir() + "jsonrpc-jq-in-" + std::to_string(getpid());
-    const std::string out = in + ".out";
-    {
-        std::ofstream file(in);
-        for (const auto& text : texts) {
-            file << text << "\n";
-        }
+    std::string input;
+    for (const auto& text : texts) {
+        input += text + "\n";
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const char* argv[] = {"jq", "-c", ".", nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "jq", &actions, nullptr, const_cast<char**>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = -1;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const auto jq = support::runProcess({"jq", "-c", "."}, input);
+    if (jq.exitCode != 0) {
         return std::nullopt;
     }
     std::vector<std::string> lines;
-    std::ifstream file(out);
-    for (std::string line; std::getline(file, line);) {
+    std::istringstream out(jq.out);
+    for (std::string line; std::getline(out, line);) {
         lines.push_back(line);
     }
-    unlink(in.c_str());
-    unlink(out.c_str());
     return lines;
 }
 
