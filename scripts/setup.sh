@@ -16,6 +16,7 @@ packages=(
     libbenchmark-dev
     libtinyxml2-dev
     libjsoncpp-dev
+    uthash-dev
     openssl
     libssl-dev
     libturbojpeg0-dev
