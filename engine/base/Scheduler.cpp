@@ -265,28 +265,23 @@ void Scheduler::unscheduleUpdatesWithMinPriority(SchedulerUpdateEntry* list, int
 }
 
 void Scheduler::pauseTarget(void* target) {
-    SchedulerTimerHashEntry* element = nullptr;
-    HASH_FIND_PTR(m_hashForTimers, &target, element);
-    if (element != nullptr) {
-        element->paused = true;
-    }
-    SchedulerUpdateHashEntry* hashElement = nullptr;
-    HASH_FIND_PTR(m_hashForUpdates, &target, hashElement);
-    if (hashElement != nullptr) {
-        hashElement->entry->paused = true;
-    }
+    setTargetPaused(target, true);
 }
 
 void Scheduler::resumeTarget(void* target) {
+    setTargetPaused(target, false);
+}
+
+void Scheduler::setTargetPaused(void* target, bool paused) {
     SchedulerTimerHashEntry* element = nullptr;
     HASH_FIND_PTR(m_hashForTimers, &target, element);
     if (element != nullptr) {
-        element->paused = false;
+        element->paused = paused;
     }
     SchedulerUpdateHashEntry* hashElement = nullptr;
     HASH_FIND_PTR(m_hashForUpdates, &target, hashElement);
     if (hashElement != nullptr) {
-        hashElement->entry->paused = false;
+        hashElement->entry->paused = paused;
     }
 }
 

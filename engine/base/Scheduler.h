@@ -61,6 +61,7 @@ private:
     void addUpdateHashEntry(SchedulerUpdateEntry** list, SchedulerUpdateEntry* entry, void* target);
     void removeUpdateFromHash(SchedulerUpdateEntry* entry);
     void removeHashElement(SchedulerTimerHashEntry* element);
+    void setTargetPaused(void* target, bool paused);
     void unscheduleUpdatesWithMinPriority(SchedulerUpdateEntry* list, int minPriority);
     void removeMarkedUpdates(SchedulerUpdateEntry* list);
     void runUpdates(SchedulerUpdateEntry* list, float dt);
