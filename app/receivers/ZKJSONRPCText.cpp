@@ -107,7 +107,13 @@ std::optional<plat::Value> read(const std::string& text, std::optional<plat::Err
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     plat::Value value;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const Json::Exception& e) {  // nested deeper than the reader's stack limit
+        errors = e.what();
+    }
+    if (!parsed) {
         report(error, kReadCorruptError, kReadDescription, errors);
         return std::nullopt;
     }

@@ -161,12 +161,19 @@ TEST(JSONRPCObject, ReadFieldsKeepAbsentNullAndText) {
     EXPECT_EQ(json(text(notification->JSONRPCData())), json(R"({"jsonrpc":"2.0","method":"n"})"));
 }
 
-// Missing text gives nothing and no error.
-TEST(JSONRPCObject, MissingTextGivesNothingAndNoError) {
+// Missing text gives nothing and no error; text nested too deep for the reader is a reader
+// error, never an exception.
+TEST(JSONRPCObject, MissingOrTooDeepText) {
     std::optional<plat::Error> error = plat::Error{"stale", 99, "", {}};
     EXPECT_EQ(ZKJSONRPCObject::parse(std::nullopt, &error), nullptr);
     EXPECT_FALSE(error);
     EXPECT_EQ(ZKJSONRPCObject::parse(std::nullopt), nullptr);
+
+    const std::string deep = R"({"method":"m","params":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    EXPECT_EQ(ZKJSONRPCObject::parse(deep, &error), nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, "NSCocoaErrorDomain");
+    EXPECT_EQ(ZKJSONRPCObject::parse(deep), nullptr);
 }
 
 // The standard error responses carry exactly their code and message, and no result.
