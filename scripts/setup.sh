@@ -17,6 +17,7 @@ packages=(
     libtinyxml2-dev
     libjsoncpp-dev
     uthash-dev
+    hyperfine
     openssl
     libssl-dev
     libturbojpeg0-dev
