@@ -26,6 +26,7 @@ packages=(
     libjpeg-turbo-progs
     imagemagick
     jq
+    tzdata
 )
 
 missing=()

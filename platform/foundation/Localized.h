@@ -1,0 +1,11 @@
+#pragma once
+// Every user-visible text passes through localized(): the English text is looked up in the main
+// bundle's <language>.lproj/Localizable.strings and comes back unchanged when there is no entry.
+
+#include <string>
+
+namespace plat {
+
+std::string localized(const std::string& englishText);
+
+}  // namespace plat

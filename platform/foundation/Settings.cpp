@@ -1,0 +1,89 @@
+#include "platform/foundation/Settings.h"
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace plat {
+
+namespace {
+
+std::mutex& sharedMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::unique_ptr<Settings>& sharedSlot() {
+    static std::unique_ptr<Settings> settings;
+    return settings;
+}
+
+}  // namespace
+
+Settings& Settings::shared() {
+    std::lock_guard<std::mutex> lock(sharedMutex());
+    auto& slot = sharedSlot();
+    if (!slot) {
+        slot = std::make_unique<Settings>(defaultFile());
+    }
+    return *slot;
+}
+
+void Settings::resetForTesting() {
+    std::lock_guard<std::mutex> lock(sharedMutex());
+    sharedSlot().reset();
+}
+
+std::filesystem::path Settings::defaultFile() {
+    if (const char* env = std::getenv("LUMORA_CONFIG"); env && *env) {
+        return env;
+    }
+    return paths::home() / "config.json";
+}
+
+Settings::Settings(const std::filesystem::path& file) : m_values(Json::objectValue) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        return;
+    }
+    auto bytes = files::readFile(file);
+    auto values = bytes ? parseJson(*bytes) : std::nullopt;
+    if (!values || !values->isObject()) {
+        log("settings: ignoring " + file.string() + ": not a readable JSON object");
+        return;
+    }
+    m_values = std::move(*values);
+}
+
+const Value* Settings::find(const std::string& key) const {
+    return findMember(m_values, key);
+}
+
+bool Settings::has(const std::string& key) const {
+    return find(key) != nullptr;
+}
+
+std::string Settings::string(const std::string& key, const std::string& fallback) const {
+    const Value* v = find(key);
+    return v && v->isString() ? v->asString() : fallback;
+}
+
+int64_t Settings::integer(const std::string& key, int64_t fallback) const {
+    const Value* v = find(key);
+    return v && v->isInt64() ? v->asInt64() : fallback;
+}
+
+double Settings::number(const std::string& key, double fallback) const {
+    const Value* v = find(key);
+    return v && v->isNumeric() && !v->isBool() ? v->asDouble() : fallback;
+}
+
+bool Settings::boolean(const std::string& key, bool fallback) const {
+    const Value* v = find(key);
+    return v && v->isBool() ? v->asBool() : fallback;
+}
+
+}  // namespace plat
