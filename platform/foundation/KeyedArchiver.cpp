@@ -1,6 +1,6 @@
 #include "platform/foundation/KeyedArchiver.h"
 
-#include "platform/foundation/Base64.h"
+#include "platform/foundation/DataValue.h"
 
 namespace plat {
 

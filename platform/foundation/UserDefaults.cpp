@@ -1,7 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/DataValue.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"

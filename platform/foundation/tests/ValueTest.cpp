@@ -1,4 +1,4 @@
-#include "platform/foundation/Base64.h"
+#include "platform/foundation/DataValue.h"
 #include "platform/foundation/Value.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +39,8 @@ TEST(Value, KeepsAbsentNullFalseAndZeroApart) {
     EXPECT_EQ(plat::parseJson(compact), *value);
 }
 
-TEST(Value, Base64RoundTripsAndRejectsGarbage) {
+// Bytes inside a value travel as standard Base64; anything else reads as no bytes.
+TEST(Value, DataValuesRoundTripAndRejectGarbage) {
     struct Case {
         const char* text;
         const char* base64;
@@ -47,14 +48,19 @@ TEST(Value, Base64RoundTripsAndRejectsGarbage) {
     const Case cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
     for (const auto& c : cases) {
         plat::Data bytes(c.text, c.text + std::strlen(c.text));
-        EXPECT_EQ(plat::base64Encode(bytes), c.base64);
-        EXPECT_EQ(plat::base64Decode(c.base64), bytes);
+        plat::Value value = plat::dataValue(bytes);
+        EXPECT_EQ(value["$data"], plat::Value(c.base64));
+        EXPECT_EQ(plat::dataFromValue(value), bytes);
     }
-    EXPECT_EQ(plat::base64Decode("Zm9v\nYg=="), plat::Data({'f', 'o', 'o', 'b'}));
+    plat::Data binary{0, 255, 128};
+    EXPECT_EQ(plat::dataFromValue(plat::dataValue(binary)), binary);
     for (const char* bad : {"Zg=", "Z===", "Zm9v!", "Zg==Zg==", "=Zg="}) {
-        EXPECT_FALSE(plat::base64Decode(bad)) << bad;
+        plat::Value value(Json::objectValue);
+        value["$data"] = bad;
+        EXPECT_FALSE(plat::dataFromValue(value)) << bad;
     }
-    plat::Data bytes{0, 255, 128};
-    EXPECT_EQ(plat::dataFromValue(plat::dataValue(bytes)), bytes);
+    plat::Value extra = plat::dataValue(binary);
+    extra["other"] = 1;
+    EXPECT_FALSE(plat::dataFromValue(extra));
     EXPECT_FALSE(plat::dataFromValue(plat::Value("AP+A")));
 }

@@ -1,6 +1,8 @@
-#include "platform/foundation/Base64.h"
+#include "platform/foundation/DataValue.h"
 
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -32,9 +34,7 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-}  // namespace
-
-std::string base64Encode(const Data& bytes) {
+std::string encode(const Data& bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
@@ -58,7 +58,7 @@ std::string base64Encode(const Data& bytes) {
     return out;
 }
 
-std::optional<Data> base64Decode(std::string_view text) {
+std::optional<Data> decode(std::string_view text) {
     std::string clean;
     clean.reserve(text.size());
     for (char c : text) {
@@ -98,9 +98,11 @@ std::optional<Data> base64Decode(std::string_view text) {
     return out;
 }
 
+}  // namespace
+
 Value dataValue(const Data& bytes) {
     Value wrapped(Json::objectValue);
-    wrapped[kDataMember] = base64Encode(bytes);
+    wrapped[kDataMember] = encode(bytes);
     return wrapped;
 }
 
@@ -109,7 +111,7 @@ std::optional<Data> dataFromValue(const Value& value) {
     if (!text || !text->isString() || value.size() != 1) {
         return std::nullopt;
     }
-    return base64Decode(text->asString());
+    return decode(text->asString());
 }
 
 }  // namespace plat
