@@ -1,0 +1,84 @@
+#include "platform/core/ManualClock.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Scheduler.h"
+#include "platform/foundation/Assert.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+
+namespace plat::testing {
+
+namespace {
+
+std::atomic<bool> g_installed{false};
+
+}  // namespace
+
+ManualClock::ManualClock() : ManualClock(Clock::wallNow()) {}
+
+ManualClock::ManualClock(double wallStart) {
+    ZK_ASSERT(!g_installed.exchange(true), "a manual clock is already installed");
+    Clock::installManual(0.0, wallStart);
+}
+
+ManualClock::~ManualClock() {
+    Clock::uninstallManual();
+    g_installed = false;
+}
+
+void ManualClock::advance(double seconds) {
+    ZK_ASSERT(RunLoop::isMainThread(), "advance the manual clock on the main thread");
+    Scheduler::shared().drive(Clock::now() + std::max(seconds, 0.0), nullptr, true);
+}
+
+double ManualClock::now() const {
+    return Clock::now();
+}
+
+bool waitUntil(const std::function<bool()>& condition, double realSeconds) {
+    ZK_ASSERT(RunLoop::isMainThread(), "waitUntil runs the main run loop: call it on the main thread");
+    double end = Clock::realNow() + realSeconds;
+    for (;;) {
+        if (Clock::isManual()) {
+            if (Scheduler::shared().drive(Clock::now(), condition, true, end)) {
+                return true;
+            }
+        } else {
+            RunLoop::main().runReady();
+            if (condition()) {
+                return true;
+            }
+        }
+        double remaining = end - Clock::realNow();
+        if (remaining <= 0) {
+            return condition();
+        }
+        // Background work that changes `condition` without posting to the main loop only wakes
+        // a manual-clock wait; with the real clock look again every few milliseconds.
+        RunLoop::main().waitForWork(Clock::isManual() ? remaining : std::min(remaining, 0.005));
+    }
+}
+
+void runOnMain(const std::function<void()>& block) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::exception_ptr failure;
+    DispatchQueue::main().async([&block, &failure, done] {
+        try {
+            block();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        *done = true;
+    });
+    ZK_ASSERT(waitUntil([&] { return done->load(); }, 3600.0), "the block did not run on the main queue");
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace plat::testing

@@ -1,0 +1,37 @@
+#pragma once
+// The worker threads behind the global and serial dispatch queues. Jobs wait in one FIFO per
+// priority; a worker takes the oldest job of the highest priority. A job that finds no idle
+// worker starts a new one, up to a bound, so that blocks which block do not starve the others.
+// Internal to platform/core.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace plat {
+
+class ThreadPool {
+public:
+    static constexpr int kPriorities = 4;  // 0 is the highest
+
+    static ThreadPool& shared();
+    void submit(int priority, std::function<void()> job);
+
+private:
+    ThreadPool() = default;
+    void work();
+
+    static constexpr int kMaxThreads = 64;
+    static constexpr int kKeptThreads = 4;
+    static constexpr double kIdleExitSeconds = 10.0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_available;
+    std::deque<std::function<void()>> m_jobs[kPriorities];
+    size_t m_queued = 0;
+    int m_threads = 0;
+    int m_idle = 0;
+};
+
+}  // namespace plat

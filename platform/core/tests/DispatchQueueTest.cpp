@@ -1,0 +1,180 @@
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/ProgrammingError.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using plat::DispatchQueue;
+using plat::testing::ManualClock;
+
+// Appends from any thread.
+class Recorder {
+public:
+    void add(std::string entry) {
+        std::lock_guard lock(m_mutex);
+        m_entries.push_back(std::move(entry));
+    }
+    std::vector<std::string> entries() {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+
+TEST(DispatchQueue, SerialQueueRunsBlocksOneAtATimeInOrder) {
+    ManualClock clock;
+    auto queue = DispatchQueue::serial("test.serial");
+    std::vector<int> order;  // only touched by the queue's blocks, one at a time
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    for (int i = 0; i < 200; ++i) {
+        queue.async([&, i] {
+            if (inside.fetch_add(1) != 0) {
+                overlapped = true;
+            }
+            order.push_back(i);
+            inside.fetch_sub(1);
+        });
+    }
+    clock.advance(0);
+
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(order[i], i);
+    }
+    EXPECT_FALSE(overlapped);
+}
+
+TEST(DispatchQueue, SyncWaitsForEarlierBlocksAndRunsUnderTheQueueLabel) {
+    auto queue = DispatchQueue::serial("test.sync");
+    std::atomic<int> done{0};
+    for (int i = 0; i < 50; ++i) {
+        queue.async([&] { done.fetch_add(1); });
+    }
+    std::string label;
+    int seen = -1;
+    queue.sync([&] {
+        label = DispatchQueue::currentLabel();
+        seen = done.load();
+    });
+    EXPECT_EQ(seen, 50);
+    EXPECT_EQ(label, "test.sync");
+    EXPECT_EQ(DispatchQueue::currentLabel(), "main");
+}
+
+TEST(DispatchQueue, SyncThatWouldDeadlockIsAProgrammingError) {
+    ManualClock clock;
+    auto queue = DispatchQueue::serial("test.deadlock");
+    auto other = DispatchQueue::serial("test.other");
+    std::atomic<int> caught{0};
+    queue.async([&] {
+        try {
+            queue.sync([] {});
+        } catch (const plat::ProgrammingError&) {
+            caught.fetch_add(1);
+        }
+        // Through another queue and back is the same deadlock.
+        other.sync([&] {
+            try {
+                queue.sync([] {});
+            } catch (const plat::ProgrammingError&) {
+                caught.fetch_add(1);
+            }
+        });
+    });
+    clock.advance(0);
+
+    EXPECT_EQ(caught, 2);
+    EXPECT_THROW(DispatchQueue::main().sync([] {}), plat::ProgrammingError);
+}
+
+TEST(DispatchQueue, SyncToMainFromAWorkerRunsOnTheMainThread) {
+    ManualClock clock;
+    std::atomic<bool> ranOnMain{false};
+    std::atomic<bool> returned{false};
+    DispatchQueue::global().async([&] {
+        DispatchQueue::main().sync([&] { ranOnMain = plat::RunLoop::isMainThread(); });
+        returned = true;
+    });
+    clock.advance(0);
+
+    EXPECT_TRUE(ranOnMain);
+    EXPECT_TRUE(returned);
+}
+
+TEST(DispatchQueue, AfterBlocksRunInTimeOrderAtTheirDeadlines) {
+    ManualClock clock;
+    double start = clock.now();
+    Recorder recorder;
+    std::vector<double> at;
+    std::mutex mutex;
+    auto record = [&](const char* name) {
+        return [&, name] {
+            std::lock_guard lock(mutex);
+            at.push_back(plat::Clock::now() - start);
+            recorder.add(name);
+        };
+    };
+    DispatchQueue::global().after(0.33, record("0.33"));
+    DispatchQueue::global().after(0.1, record("0.1"));
+    DispatchQueue::main().after(1.0, record("1.0"));
+
+    clock.advance(0.2);
+    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"0.1"}));
+    clock.advance(0.8);
+
+    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"0.1", "0.33", "1.0"}));
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_DOUBLE_EQ(at[0], 0.1);
+    EXPECT_NEAR(at[1], 0.33, 1e-9);
+    EXPECT_DOUBLE_EQ(at[2], 1.0);
+}
+
+TEST(DispatchQueue, AdvanceDrainsWorkThatBlocksPostInTurn) {
+    ManualClock clock;
+    Recorder recorder;
+    auto serial = DispatchQueue::serial("test.chain");
+    DispatchQueue::global(DispatchQueue::Priority::Low).async([&] {
+        recorder.add("global");
+        serial.async([&] {
+            recorder.add("serial");
+            DispatchQueue::main().async([&] {
+                recorder.add("main");
+                serial.after(0.5, [&] { recorder.add("later"); });
+            });
+        });
+    });
+    clock.advance(0.4);
+    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"global", "serial", "main"}));
+    clock.advance(0.1);
+    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"global", "serial", "main", "later"}));
+}
+
+TEST(DispatchQueue, RealClockAfterAndAsyncReachTheMainQueue) {
+    std::atomic<bool> done{false};
+    double start = plat::Clock::now();
+    double ranAt = 0;
+    DispatchQueue::global().async([&] {
+        DispatchQueue::main().after(0.05, [&] {
+            ranAt = plat::Clock::now();
+            done = true;
+        });
+    });
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return done.load(); }));
+    EXPECT_GE(ranAt - start, 0.05);
+}
+
+}  // namespace
