@@ -18,6 +18,7 @@ packages=(
     libjsoncpp-dev
     uthash-dev
     hyperfine
+    libglm-dev
     openssl
     libssl-dev
     libturbojpeg0-dev
