@@ -41,8 +41,11 @@ function(lumora_test_environment out)
     set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
+# The environment reaches the tests through an env(1) launcher: a list-valued ENVIRONMENT property
+# does not survive gtest_discover_tests (its entries are split into separate properties).
 function(lumora_add_tests exe)
     lumora_test_environment(env)
+    set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${env})
     set(unit_filter "*")
     set(excluded "")
     foreach(label suffix IN ZIP_LISTS LUMORA_TEST_LABELS LUMORA_TEST_SUFFIXES)
@@ -51,14 +54,14 @@ function(lumora_add_tests exe)
             TEST_FILTER "*${suffix}.*"
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${label} ENVIRONMENT "${env}" TIMEOUT 300)
+            PROPERTIES LABELS ${label} TIMEOUT 300)
     endforeach()
     list(JOIN excluded ":" excluded)
     gtest_discover_tests(${exe}
         TEST_FILTER "*-${excluded}"
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS unit ENVIRONMENT "${env}" TIMEOUT 120)
+        PROPERTIES LABELS unit TIMEOUT 120)
 endfunction()
 
 function(lumora_folder target)

@@ -38,7 +38,9 @@ const char* kEveryType = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST(Bundle, MainBundleReadsInfoPlist) {
     TestHome home;
     auto& bundle = plat::Bundle::main();
-    EXPECT_TRUE(std::filesystem::exists(bundle.bundlePath() / "Info.plist"));
+    const char* fromEnvironment = std::getenv("LUMORA_BUNDLE");  // set for every test by ctest
+    ASSERT_NE(fromEnvironment, nullptr);
+    EXPECT_EQ(bundle.bundlePath(), fromEnvironment);
     EXPECT_EQ(bundle.infoString("CFBundleShortVersionString"), "1.0.0");
     EXPECT_EQ(bundle.infoValue("CFBundleIdentifier"), plat::Value("com.zorkon.lumora"));
     EXPECT_TRUE(bundle.infoValue("NoSuchKey").isNull());
