@@ -4,6 +4,7 @@
 #include "app/receivers/ZKJSONRPCRequest.h"
 #include "app/receivers/ZKJSONRPCResponse.h"
 #include "app/receivers/ZKJSONRPCText.h"
+#include "platform/foundation/Localized.h"
 
 #include <cstdio>
 
@@ -46,7 +47,8 @@ std::shared_ptr<ZKJSONRPCObject> ZKJSONRPCObject::parse(const std::optional<std:
     }
     if (json->isArray()) {
         if (error) {
-            *error = plat::Error{ZKJSONRPCObjectErrorDomain, 1, "Batch calls not supported", plat::Value()};
+            *error =
+                plat::Error{ZKJSONRPCObjectErrorDomain, 1, plat::localized("Batch calls not supported"), plat::Value()};
         }
         return nullptr;
     }

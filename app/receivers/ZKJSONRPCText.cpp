@@ -1,10 +1,8 @@
 #include "app/receivers/ZKJSONRPCText.h"
 
-#include <json/reader.h>
-#include <json/writer.h>
+#include "platform/foundation/Localized.h"
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -18,7 +16,7 @@ void report(std::optional<plat::Error>* error, long code, const std::string& des
     if (!error) {
         return;
     }
-    plat::Error e{kJSONErrorDomain, code, description, plat::Value(Json::objectValue)};
+    plat::Error e{kJSONErrorDomain, code, plat::localized(description), plat::Value(Json::objectValue)};
     e.userInfo["NSDebugDescription"] = detail;
     *error = e;
 }
@@ -101,21 +99,10 @@ std::optional<plat::Value> read(const std::string& text, std::optional<plat::Err
         report(error, kReadCorruptError, kReadDescription, "Unable to convert data to string");
         return std::nullopt;
     }
-    Json::CharReaderBuilder builder;
-    Json::CharReaderBuilder::strictMode(&builder.settings_);
-    builder.settings_["rejectDupKeys"] = false;  // the last of duplicate members wins
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    plat::Value value;
-    std::string errors;
-    bool parsed = false;
-    try {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
-    } catch (const Json::Exception& e) {  // nested deeper than the reader's stack limit
-        errors = e.what();
-    }
-    if (!parsed) {
-        report(error, kReadCorruptError, kReadDescription, errors);
-        return std::nullopt;
+    auto value = plat::parseJson(text, /*topLevelContainer=*/true);
+    if (!value) {
+        report(error, kReadCorruptError, kReadDescription,
+               "Malformed JSON, or a top level that is neither object nor array");
     }
     return value;
 }
@@ -129,14 +116,10 @@ std::optional<std::string> write(const plat::Value& value, std::optional<plat::E
         return std::nullopt;
     }
     if (auto why = unwritable(value)) {
-        report(error, kWriteInvalidError,
-               "The data couldn\u2019t be written because it isn\u2019t in the correct format.", *why);
+        report(error, kWriteInvalidError, kWriteDescription, *why);
         return std::nullopt;
     }
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return Json::writeString(builder, value);
+    return plat::writeJson(value);
 }
 
 }  // namespace ZKJSONRPCText

@@ -2,10 +2,10 @@
 #include "app/receivers/ZKJSONRPCObject.h"
 #include "app/receivers/ZKJSONRPCRequest.h"
 #include "app/receivers/ZKJSONRPCResponse.h"
+#include "platform/foundation/Value.h"
 #include "tests/support/Subprocess.h"
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
 
 #include <limits>
 #include <sstream>
@@ -13,11 +13,9 @@
 namespace {
 
 plat::Value json(const std::string& text) {
-    plat::Value value;
-    std::istringstream in(text);
-    std::string errors;
-    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, &errors)) << text << ": " << errors;
-    return value;
+    const auto value = plat::parseJson(text);
+    EXPECT_TRUE(value) << text;
+    return value.value_or(plat::Value());
 }
 
 enum class Kind { None, Request, Notification, Response };
