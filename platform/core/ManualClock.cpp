@@ -1,5 +1,6 @@
 #include "platform/core/ManualClock.h"
 
+#include "platform/core/Activity.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
@@ -16,6 +17,7 @@ namespace plat::testing {
 namespace {
 
 std::atomic<bool> g_installed{false};
+constexpr double kLookAgainSeconds = 0.005;
 
 }  // namespace
 
@@ -44,6 +46,7 @@ bool waitUntil(const std::function<bool()>& condition, double realSeconds) {
     ZK_ASSERT(RunLoop::isMainThread(), "waitUntil runs the main run loop: call it on the main thread");
     double end = Clock::realNow() + realSeconds;
     for (;;) {
+        uint64_t generation = Activity::shared().generation();
         if (Clock::isManual()) {
             if (Scheduler::shared().drive(Clock::now(), condition, true, end)) {
                 return true;
@@ -58,9 +61,13 @@ bool waitUntil(const std::function<bool()>& condition, double realSeconds) {
         if (remaining <= 0) {
             return condition();
         }
-        // Background work that changes `condition` without posting to the main loop only wakes
-        // a manual-clock wait; with the real clock look again every few milliseconds.
-        RunLoop::main().waitForWork(Clock::isManual() ? remaining : std::min(remaining, 0.005));
+        // Threads of our own wake this wait; sockets and raw threads are looked at every few ms.
+        double slice = std::min(remaining, kLookAgainSeconds);
+        if (Clock::isManual()) {
+            Activity::shared().waitForChange(generation, Clock::realNow() + slice);
+        } else {
+            RunLoop::main().waitForWork(slice);
+        }
     }
 }
 

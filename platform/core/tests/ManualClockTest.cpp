@@ -1,0 +1,47 @@
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/ProgrammingError.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using plat::Clock;
+using plat::DispatchQueue;
+using plat::testing::ManualClock;
+
+TEST(ManualClock, ReadsVirtualTimeWhileInstalled) {
+    const double wallStart = 1'700'000'000.0;
+    {
+        ManualClock clock(wallStart);
+        EXPECT_TRUE(Clock::isManual());
+        EXPECT_EQ(Clock::now(), 0.0);
+        EXPECT_EQ(Clock::wallNow(), wallStart);
+        clock.advance(2.5);
+        EXPECT_EQ(Clock::now(), 2.5);
+        EXPECT_EQ(Clock::wallNow(), wallStart + 2.5);
+        EXPECT_THROW(ManualClock second, plat::ProgrammingError);
+    }
+    EXPECT_FALSE(Clock::isManual());
+    EXPECT_GT(Clock::wallNow(), wallStart);
+}
+
+TEST(ManualClock, PendingDelaysCarryOverWhenTheClockChanges) {
+    std::atomic<int> fired{0};
+    DispatchQueue::main().after(3.0, [&] { fired.fetch_add(1); });  // real time
+    {
+        ManualClock clock;
+        clock.advance(2.9);
+        EXPECT_EQ(fired, 0);
+        clock.advance(0.1);
+        EXPECT_EQ(fired, 1);
+        DispatchQueue::main().after(0.02, [&] { fired.fetch_add(1); });  // left pending
+    }
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return fired.load() == 2; }));
+}
+
+}  // namespace
