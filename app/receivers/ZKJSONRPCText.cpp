@@ -1,6 +1,7 @@
 #include "app/receivers/ZKJSONRPCText.h"
 
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Utf8.h"
 
 #include <cmath>
 
@@ -21,37 +22,6 @@ void report(std::optional<plat::Error>* error, long code, const std::string& des
     *error = e;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isUTF8(const std::string& text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p++;
-        if (c < 0x80) {
-            continue;
-        }
-        const int more = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
-        if (more == 0) {
-            return false;
-        }
-        static constexpr uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-        uint32_t cp = c & (0x3F >> more);
-        if (end - p < more) {
-            return false;
-        }
-        for (int i = 0; i < more; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                return false;
-            }
-            cp = (cp << 6) | (*p & 0x3F);
-        }
-        if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The first part of the value that JSON text cannot hold, or nothing.
 std::optional<std::string> unwritable(const plat::Value& value) {
     switch (value.type()) {
@@ -61,7 +31,7 @@ std::optional<std::string> unwritable(const plat::Value& value) {
             }
             return std::nullopt;
         case Json::stringValue:
-            if (!isUTF8(value.asString())) {
+            if (!plat::isValidUtf8(value.asString())) {
                 return "Invalid string value (not UTF-8) in JSON write";
             }
             return std::nullopt;
@@ -74,7 +44,7 @@ std::optional<std::string> unwritable(const plat::Value& value) {
             return std::nullopt;
         case Json::objectValue:
             for (auto it = value.begin(); it != value.end(); ++it) {
-                if (!isUTF8(it.name())) {
+                if (!plat::isValidUtf8(it.name())) {
                     return "Invalid key (not UTF-8) in JSON write";
                 }
                 if (auto why = unwritable(*it)) {
@@ -95,7 +65,7 @@ std::optional<plat::Value> read(const std::string& text, std::optional<plat::Err
     if (error) {
         error->reset();
     }
-    if (!isUTF8(text)) {
+    if (!plat::isValidUtf8(text)) {
         report(error, kReadCorruptError, kReadDescription, "Unable to convert data to string");
         return std::nullopt;
     }
