@@ -87,8 +87,14 @@ void PeriodicSource::run() {
         m_running = true;
         handler = m_handler;  // a copy: the handler may cancel its own source
     }
+    struct Ran {
+        PeriodicSource& source;
+        ~Ran() { source.ran(); }
+    } ran{*this};
     handler();
-    handler = nullptr;
+}
+
+void PeriodicSource::ran() {
     std::lock_guard lock(m_mutex);
     m_running = false;
     if (m_again && !m_cancelled) {

@@ -29,6 +29,7 @@ private:
     PeriodicSource(double interval, bool repeats, Poster post, std::function<void()> handler);
     void fire(double deadline);
     void run();
+    void ran();
     void post();
 
     const double m_interval;

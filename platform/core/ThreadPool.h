@@ -22,7 +22,7 @@ private:
     ThreadPool() = default;
     void work();
 
-    static constexpr int kMaxThreads = 64;
+    static constexpr int kMaxThreads = 128;
     static constexpr int kKeptThreads = 4;
     static constexpr double kIdleExitSeconds = 10.0;
 
