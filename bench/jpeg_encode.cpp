@@ -1,4 +1,6 @@
-// Time to encode one video frame as JPEG at quality 0.7, the picture path's setting.
+// Time to encode one video frame as JPEG at quality 0.7, the picture path's setting, next to the
+// same work done by calling libjpeg-turbo directly (TurboJPEG, same pixel format, subsampling,
+// quality and preallocated output buffer) in the same process.
 // LUMORA_BENCH_FRAMES may name a folder holding frame-<w>x<h>.ppm (binary PPM) to encode;
 // otherwise the frame is a synthetic picture of gradients and noise.
 
@@ -6,6 +8,7 @@
 #include "platform/graphics/JpegCodec.h"
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,13 @@ plat::Image frame(int width, int height) {
     return synthetic(width, height);
 }
 
+// Every run carries the same counters (the CSV report needs them in each row).
+void report(benchmark::State& state, const plat::Image& image, size_t jpegBytes) {
+    state.counters["jpeg_bytes"] = double(jpegBytes);
+    state.counters["Mpixels/s"] = benchmark::Counter(
+        double(image.width()) * image.height() * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void EncodeJPEG(benchmark::State& state) {
     plat::Image image = frame(int(state.range(0)), int(state.range(1)));
     size_t bytes = 0;
@@ -82,6 +92,25 @@ void EncodeJPEG(benchmark::State& state) {
         double(image.width()) * image.height() * 1e-6 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void TurboJPEGDirect(benchmark::State& state) {
+    plat::Image image = frame(int(state.range(0)), int(state.range(1)));
+    tjhandle handle = tjInitCompress();
+    unsigned long capacity = tjBufSize(image.width(), image.height(), TJSAMP_420);
+    unsigned char* buffer = tjAlloc(int(capacity));
+    unsigned long size = 0;
+    for (auto _ : state) {
+        size = capacity;
+        tjCompress2(handle, reinterpret_cast<const unsigned char*>(image.pixels()), image.width(),
+                    int(image.bytesPerRow()), image.height(), TJPF_BGRX, &buffer, &size, TJSAMP_420, 70,
+                    TJFLAG_NOREALLOC);
+        benchmark::DoNotOptimize(buffer);
+    }
+    tjFree(buffer);
+    tjDestroy(handle);
+    report(state, image, size);
+}
+
 BENCHMARK(EncodeJPEG)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK(TurboJPEGDirect)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace

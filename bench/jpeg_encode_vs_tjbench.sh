@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Encodes the same 1280x720 and 1920x1080 frames as JPEG at quality 70 (4:2:0, BGRX pixels) with
 # our encoder (bench_jpeg_encode) and with libjpeg-turbo's own tjbench, alternating the two for a
-# few rounds, and prints the best time per frame of each and their ratio.
+# few rounds, and prints the best time per frame of each and their ratio. Then, as a figure less
+# exposed to other load on the machine, the medians of ours and of a direct TurboJPEG call in the
+# same process, their repetitions interleaved at random.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 rounds=${ROUNDS:-3}
+# Every run is pinned to the same CPU, so that both sides meet the same share of other load.
+pin=(taskset -c "${BENCH_CPU:-$(($(nproc) - 1))}")
 seconds=${SECONDS_PER_RUN:-2}
 scripts/setup.sh
 scripts/build.sh bench >/dev/null
@@ -23,13 +27,13 @@ for ((round = 1; round <= rounds; round++)); do
         w=${size%x*}
         h=${size#*x}
         # tjbench reports compression speed in megapixels per second (seventh column).
-        mpps=$(tjbench "$frames/frame-$size.ppm" 70 -bgrx -subsamp 420 -componly -nowrite -quiet \
+        mpps=$("${pin[@]}" tjbench "$frames/frame-$size.ppm" 70 -bgrx -subsamp 420 -componly -nowrite -quiet \
             -benchtime "$seconds" -warmup 0.5 | awk '$1 == "BGRX" { print $7 }')
         t=$(awk -v w="$w" -v h="$h" -v r="$mpps" 'BEGIN { printf "%.4f", w * h / 1e6 / r * 1000 }')
         if [ -z "${theirs[$size]:-}" ] || awk -v a="$t" -v b="${theirs[$size]}" 'BEGIN { exit !(a < b) }'; then
             theirs[$size]=$t
         fi
-        t=$(LUMORA_BENCH_FRAMES=$frames "$bench" --benchmark_filter="EncodeJPEG/$w/$h\$" \
+        t=$(LUMORA_BENCH_FRAMES=$frames "${pin[@]}" "$bench" --benchmark_filter="^EncodeJPEG/$w/$h\$" \
             --benchmark_min_time="$seconds" --benchmark_format=csv 2>/dev/null |
             awk -F, '/^"EncodeJPEG/ { printf "%.4f", $3 }')
         if [ -z "${ours[$size]:-}" ] || awk -v a="$t" -v b="${ours[$size]}" 'BEGIN { exit !(a < b) }'; then
@@ -43,3 +47,17 @@ for size in 1280x720 1920x1080; do
     printf '%-10s %12s %12s %8s\n' "$size" "${ours[$size]}" "${theirs[$size]}" \
         "$(awk -v a="${ours[$size]}" -v b="${theirs[$size]}" 'BEGIN { printf "%.3f", a / b }')"
 done
+
+echo
+LUMORA_BENCH_FRAMES=$frames "${pin[@]}" "$bench" --benchmark_repetitions=20 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.3 --benchmark_format=csv 2>/dev/null |
+    awk -F, '/_median"/ { gsub(/"|_median/, "", $1); split($1, n, "/"); t[n[1], n[2] "x" n[3]] = $3 }
+        END {
+            printf "%-10s %12s %12s %8s\n", "frame", "ours (ms)", "direct (ms)", "ratio"
+            split("1280x720 1920x1080", sizes, " ")
+            for (i = 1; i <= 2; i++) {
+                s = sizes[i]
+                printf "%-10s %12.4f %12.4f %8.3f\n", s, t["EncodeJPEG", s], t["TurboJPEGDirect", s],
+                    t["EncodeJPEG", s] / t["TurboJPEGDirect", s]
+            }
+        }'
