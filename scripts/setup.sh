@@ -28,6 +28,7 @@ packages=(
     imagemagick
     jq
     tzdata
+    xdg-utils
 )
 
 missing=()

@@ -1,0 +1,88 @@
+#include "platform/ui/AlertView.h"
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/MainThread.h"
+
+namespace plat::ui {
+
+std::shared_ptr<AlertView> AlertView::create(const std::string& title, const std::string& message,
+                                             std::weak_ptr<AlertViewDelegate> delegate,
+                                             const std::optional<std::string>& cancelButtonTitle,
+                                             const std::vector<std::string>& otherButtonTitles) {
+    return ui::create<AlertView>(title, message, std::move(delegate), cancelButtonTitle, otherButtonTitles);
+}
+
+AlertView::AlertView(const std::string& title, const std::string& message, std::weak_ptr<AlertViewDelegate> delegate,
+                     const std::optional<std::string>& cancelButtonTitle,
+                     const std::vector<std::string>& otherButtonTitles)
+    : m_title(title), m_message(message), m_delegate(std::move(delegate)) {
+    if (cancelButtonTitle) {
+        m_cancelButtonIndex = 0;
+        m_buttonTitles.push_back(*cancelButtonTitle);
+    }
+    m_buttonTitles.insert(m_buttonTitles.end(), otherButtonTitles.begin(), otherButtonTitles.end());
+}
+
+long AlertView::addButtonWithTitle(const std::string& title) {
+    requireMainThread("AlertView::addButtonWithTitle");
+    m_buttonTitles.push_back(title);
+    return numberOfButtons() - 1;
+}
+
+std::string AlertView::buttonTitleAtIndex(long buttonIndex) const {
+    return buttonIndex >= 0 && buttonIndex < numberOfButtons() ? m_buttonTitles[buttonIndex] : std::string();
+}
+
+long AlertView::firstOtherButtonIndex() const {
+    long first = m_cancelButtonIndex == 0 ? 1 : 0;
+    return first < numberOfButtons() ? first : -1;
+}
+
+void AlertView::show() {
+    requireMainThread("AlertView::show");
+    if (m_state != State::Hidden) {
+        return;
+    }
+    auto self = std::static_pointer_cast<AlertView>(shared_from_this());
+    m_state = State::Showing;
+    Application::shared().alertWillShow(self);
+    DispatchQueue::main().async([self] {
+        if (self->m_state == State::Showing) {
+            self->m_state = State::Visible;
+        }
+    });
+}
+
+void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool /*animated*/) {
+    requireMainThread("AlertView::dismissWithClickedButtonIndex");
+    if (m_state == State::Hidden) {
+        return;
+    }
+    auto self = shared_from_this();  // the delegate may drop its last reference
+    auto delegate = m_delegate.lock();
+    if (delegate) {
+        delegate->alertViewWillDismissWithButtonIndex(*this, buttonIndex);
+    }
+    m_state = State::Hidden;
+    Application::shared().alertDidHide(*this);
+    if (delegate) {
+        delegate->alertViewDidDismissWithButtonIndex(*this, buttonIndex);
+    }
+}
+
+bool AlertView::tapButton(long buttonIndex) {
+    requireMainThread("AlertView::tapButton");
+    if (m_state != State::Visible || buttonIndex < 0 || buttonIndex >= numberOfButtons()) {
+        return false;
+    }
+    auto self = shared_from_this();
+    if (auto delegate = m_delegate.lock()) {
+        delegate->alertViewClickedButtonAtIndex(*this, buttonIndex);
+    }
+    dismissWithClickedButtonIndex(buttonIndex, true);
+    return true;
+}
+
+}  // namespace plat::ui

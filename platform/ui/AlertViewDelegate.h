@@ -1,0 +1,18 @@
+#pragma once
+// What an alert tells its delegate. A tap on a button sends clicked, then will-dismiss and
+// did-dismiss; a dismissal by code sends only will-dismiss and did-dismiss.
+
+namespace plat::ui {
+
+class AlertView;
+
+class AlertViewDelegate {
+public:
+    virtual ~AlertViewDelegate() = default;
+
+    virtual void alertViewClickedButtonAtIndex(AlertView& /*alertView*/, long /*buttonIndex*/) {}
+    virtual void alertViewWillDismissWithButtonIndex(AlertView& /*alertView*/, long /*buttonIndex*/) {}
+    virtual void alertViewDidDismissWithButtonIndex(AlertView& /*alertView*/, long /*buttonIndex*/) {}
+};
+
+}  // namespace plat::ui

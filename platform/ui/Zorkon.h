@@ -1,0 +1,20 @@
+#pragma once
+// The app's own helpers on the application: the one way screens show a simple alert or an error.
+// Both may be called from any thread; the alert is made and shown on the main queue after the
+// caller has returned.
+
+#include "platform/foundation/Error.h"
+
+#include <optional>
+#include <string>
+
+namespace Zorkon {
+
+// The title and message are shown unchanged (the caller localises them), with no delegate and
+// one localised "OK" button.
+void showSimpleAlertMessageWithTitle(const std::string& title, const std::string& alertMsg);
+
+// A localised "Error" alert with the error's localised description; nothing for no error.
+void showError(const std::optional<plat::Error>& error);
+
+}  // namespace Zorkon

@@ -1,0 +1,126 @@
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Files.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Zorkon.h"
+#include "platform/ui/tests/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using plat::ui::AlertView;
+using plat::ui::testing::ShownAlert;
+using Lines = std::vector<std::string>;
+
+class RecordingAlertDelegate : public plat::ui::AlertViewDelegate {
+public:
+    void alertViewClickedButtonAtIndex(AlertView& alert, long index) override { add("clicked", alert, index); }
+    void alertViewWillDismissWithButtonIndex(AlertView& alert, long index) override {
+        add("willDismiss", alert, index);
+    }
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, long index) override { add("didDismiss", alert, index); }
+
+    void add(const std::string& event, AlertView& alert, long index) {
+        lines.push_back(alert.title() + " " + event + " " + std::to_string(index) +
+                        (alert.isVisible() ? " visible" : " hidden"));
+    }
+    Lines lines;
+};
+
+using AlertViewTest = UiFixture;
+
+TEST_F(AlertViewTest, ButtonsAreNumberedFromTheCancelButton) {
+    auto withCancel = AlertView::create("T", "M", {}, "Cancel", {"Save", "Delete"});
+    EXPECT_EQ(withCancel->buttonTitles(), (Lines{"Cancel", "Save", "Delete"}));
+    EXPECT_EQ(withCancel->cancelButtonIndex(), 0);
+    EXPECT_EQ(withCancel->firstOtherButtonIndex(), 1);
+    EXPECT_EQ(withCancel->addButtonWithTitle("More"), 3);
+
+    auto withoutCancel = AlertView::create("T", "M", {}, std::nullopt, {"OK"});
+    EXPECT_EQ(withoutCancel->cancelButtonIndex(), -1);
+    EXPECT_EQ(withoutCancel->firstOtherButtonIndex(), 0);
+    EXPECT_EQ(withoutCancel->buttonTitleAtIndex(1), "");
+}
+
+TEST_F(AlertViewTest, DismissByCodeSkipsClickedWhileATapSendsClickedFirst) {
+    auto delegate = std::make_shared<RecordingAlertDelegate>();
+    auto dismissed = AlertView::create("A", "", delegate, "Cancel", {"OK"});
+    auto tapped = AlertView::create("B", "", delegate, "Cancel", {"OK"});
+    dismissed->show();
+    tapped->show();
+    clock.advance(0);
+
+    dismissed->dismissWithClickedButtonIndex(1, true);
+    ASSERT_EQ(driver.alertViews(), std::vector<std::shared_ptr<AlertView>>{tapped});
+    EXPECT_TRUE(driver.tapAlertButton("OK"));
+
+    EXPECT_EQ(delegate->lines, (Lines{"A willDismiss 1 visible", "A didDismiss 1 hidden", "B clicked 1 visible",
+                                      "B willDismiss 1 visible", "B didDismiss 1 hidden"}));
+    EXPECT_TRUE(driver.alerts().empty());
+    EXPECT_FALSE(driver.tapAlertButton(0));  // nothing left to tap
+
+    dismissed->dismissWithClickedButtonIndex(0, false);  // no longer shown: nothing happens
+    EXPECT_EQ(delegate->lines.size(), 5u);
+}
+
+TEST_F(AlertViewTest, ShownAlertsBecomeVisibleOnTheNextTurnInOrder) {
+    auto first = AlertView::create("First", "one", {}, "OK");
+    auto second = AlertView::create("Second", "two", {}, "Cancel", {"Go"});
+    first->show();
+    second->show();
+    second->show();  // already shown: no second copy
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(driver.alerts().empty());
+
+    clock.advance(0);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(driver.alerts(),
+              (std::vector<ShownAlert>{{"First", "one", {"OK"}}, {"Second", "two", {"Cancel", "Go"}}}));
+
+    EXPECT_FALSE(driver.tapAlertButton(5));
+    EXPECT_TRUE(driver.tapAlertButton(1));  // the front alert is the last shown
+    EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"First", "one", {"OK"}}}));
+}
+
+TEST_F(AlertViewTest, ShowErrorShowsOneErrorAlertWithTheDescription) {
+    Zorkon::showError(plat::Error{"domain", 1005, "The display could not start.", {}});
+    Zorkon::showError(std::nullopt);
+    std::thread([] { Zorkon::showSimpleAlertMessageWithTitle("Warning", "From a worker"); }).join();
+    EXPECT_TRUE(driver.alerts().empty());  // shown later, on the main queue
+    clock.advance(0);
+
+    // showError hops to the main queue once more than showSimpleAlertMessageWithTitle.
+    EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"Warning", "From a worker", {"OK"}},
+                                                        {"Error", "The display could not start.", {"OK"}}}));
+    EXPECT_TRUE(driver.tapAlertButton("OK"));
+    EXPECT_TRUE(driver.tapAlertButton("OK"));
+    EXPECT_TRUE(driver.alerts().empty());
+}
+
+TEST_F(AlertViewTest, ShowErrorLocalisesItsOwnTextsOnly) {
+    auto bundle = home.path() / "bundle";
+    std::filesystem::create_directories(bundle / "fr.lproj");
+    plat::files::writeFileAtomically(bundle / "fr.lproj" / "Localizable.strings",
+                                     "\"Error\" = \"Erreur\";\n\"OK\" = \"D'accord\";\n\"Disk full\" = \"Plein\";\n");
+    ScopedEnv env("LUMORA_BUNDLE", bundle.string());
+    plat::Bundle::resetForTesting();
+    plat::DeviceInfo::shared().pinLanguage("fr");
+
+    Zorkon::showError(plat::Error{"domain", 1, "Disk full", {}});
+    Zorkon::showSimpleAlertMessageWithTitle("Error", "OK");
+    clock.advance(0);
+
+    EXPECT_EQ(driver.alerts(),
+              (std::vector<ShownAlert>{{"Error", "OK", {"D'accord"}}, {"Erreur", "Disk full", {"D'accord"}}}));
+    plat::Bundle::resetForTesting();
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "platform/foundation/Log.h"
+#include "platform/foundation/ProgrammingError.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/tests/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using plat::ui::Rect;
+using plat::ui::View;
+using plat::ui::ViewController;
+using plat::ui::Window;
+using Lines = std::vector<std::string>;
+
+// Writes every view event to a shared list as "<name> <event>".
+class RecordingController : public ViewController {
+public:
+    RecordingController(std::string name, Lines& lines) : m_name(std::move(name)), m_lines(lines) {}
+
+    void viewDidLoad() override { add("viewDidLoad"); }
+    void viewWillAppear(bool) override { add("viewWillAppear"); }
+    void viewDidAppear(bool) override { add("viewDidAppear"); }
+    void viewWillDisappear(bool) override { add("viewWillDisappear"); }
+    void viewDidDisappear(bool) override { add("viewDidDisappear"); }
+
+    void add(const std::string& event) { m_lines.push_back(m_name + " " + event); }
+
+private:
+    std::string m_name;
+    Lines& m_lines;
+};
+
+class ViewControllerTest : public UiFixture {
+protected:
+    std::shared_ptr<RecordingController> controller(const std::string& name) {
+        return plat::ui::create<RecordingController>(name, lines);
+    }
+    // A key window showing `root`, its appearance done and forgotten.
+    void showRoot(const std::shared_ptr<ViewController>& root) {
+        window = Window::create(Rect(0, 0, 1024, 768));
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        clock.advance(0);
+        lines.clear();
+    }
+    // Counts the runs of a completion and logs them.
+    ViewController::Completion completion(const std::string& name, int& runs) {
+        return [this, name, &runs] {
+            ++runs;
+            lines.push_back(name + " done");
+        };
+    }
+    std::vector<std::shared_ptr<View>> windowLayers() const { return window->subviews(); }
+
+    Lines lines;
+    std::shared_ptr<Window> window;
+};
+
+TEST_F(ViewControllerTest, RootAppearsWhenTheWindowBecomesKeyAndVisible) {
+    auto root = controller("A");
+    window = Window::create(Rect(0, 0, 1024, 768));
+    window->setRootViewController(root);
+    EXPECT_FALSE(root->isViewLoaded());  // a hidden window shows nothing yet
+
+    window->makeKeyAndVisible();
+    EXPECT_EQ(lines, (Lines{"A viewDidLoad", "A viewWillAppear"}));
+    clock.advance(0);
+
+    EXPECT_EQ(lines, (Lines{"A viewDidLoad", "A viewWillAppear", "A viewDidAppear"}));
+    EXPECT_TRUE(window->isKeyWindow());
+    EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{root->view()});
+    EXPECT_EQ(root->view()->frame(), Rect(0, 0, 1024, 768));
+}
+
+TEST_F(ViewControllerTest, PresentingTwoDeepAndDismissingBackRunsCallbacksInOrderAndEachCompletionOnce) {
+    auto a = controller("A");
+    auto b = controller("B");
+    auto c = controller("C");
+    showRoot(a);
+    int presentedB = 0, presentedC = 0, dismissedC = 0, dismissedB = 0;
+
+    a->presentViewController(b, false, completion("present B", presentedB));
+    clock.advance(0);
+    EXPECT_EQ(lines, (Lines{"B viewDidLoad", "A viewWillDisappear", "B viewWillAppear", "B viewDidAppear",
+                            "A viewDidDisappear", "present B done"}));
+    EXPECT_EQ(a->presentedViewController(), b);
+    EXPECT_EQ(b->presentingViewController(), a);
+    EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{b->view()});
+
+    lines.clear();
+    b->presentViewController(c, true, completion("present C", presentedC));
+    clock.advance(0.29);  // an animated presentation ends after 0.3 s
+    EXPECT_EQ(lines, (Lines{"C viewDidLoad", "B viewWillDisappear", "C viewWillAppear"}));
+    clock.advance(0.01);
+    EXPECT_EQ(lines, (Lines{"C viewDidLoad", "B viewWillDisappear", "C viewWillAppear", "C viewDidAppear",
+                            "B viewDidDisappear", "present C done"}));
+
+    lines.clear();
+    c->dismissViewControllerAnimated(false, completion("dismiss C", dismissedC));
+    clock.advance(0);
+    EXPECT_EQ(lines, (Lines{"C viewWillDisappear", "B viewWillAppear", "B viewDidAppear", "C viewDidDisappear",
+                            "dismiss C done"}));
+    EXPECT_EQ(b->presentedViewController(), nullptr);
+    EXPECT_EQ(c->presentingViewController(), nullptr);
+
+    lines.clear();
+    b->dismissViewControllerAnimated(true, completion("dismiss B", dismissedB));
+    clock.advance(0.3);
+    EXPECT_EQ(lines, (Lines{"B viewWillDisappear", "A viewWillAppear", "A viewDidAppear", "B viewDidDisappear",
+                            "dismiss B done"}));
+    EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{a->view()});
+
+    clock.advance(5);
+    EXPECT_EQ(presentedB, 1);
+    EXPECT_EQ(presentedC, 1);
+    EXPECT_EQ(dismissedC, 1);
+    EXPECT_EQ(dismissedB, 1);
+}
+
+TEST_F(ViewControllerTest, DismissingOnThePresenterClosesTheWholeChain) {
+    auto a = controller("A");
+    auto b = controller("B");
+    auto c = controller("C");
+    showRoot(a);
+    a->presentViewController(b, false);
+    clock.advance(0);
+    b->presentViewController(c, false);
+    clock.advance(0);
+    lines.clear();
+    int dismissed = 0;
+
+    a->dismissViewControllerAnimated(false, completion("dismiss", dismissed));
+    clock.advance(0);
+
+    // B was already off screen: it hears nothing.
+    EXPECT_EQ(lines, (Lines{"C viewWillDisappear", "A viewWillAppear", "A viewDidAppear", "C viewDidDisappear",
+                            "dismiss done"}));
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(b->presentedViewController(), nullptr);
+    EXPECT_EQ(b->presentingViewController(), nullptr);
+    EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{a->view()});
+}
+
+TEST_F(ViewControllerTest, RefusedPresentationsLogAWarningAndRunNoCompletion) {
+    auto a = controller("A");
+    auto b = controller("B");
+    auto c = controller("C");
+    auto offScreen = controller("D");
+    showRoot(a);
+    plat::LogCapture log;
+    int runs = 0;
+
+    a->presentViewController(b, false, completion("B", runs));
+    a->presentViewController(c, false, completion("C", runs));  // same turn: A already presents B
+    b->presentViewController(c, false, completion("C", runs));  // B is still being presented
+    offScreen->presentViewController(c, false, completion("C", runs));
+    clock.advance(1);
+
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(a->presentedViewController(), b);
+    EXPECT_EQ(c->presentingViewController(), nullptr);
+    EXPECT_FALSE(c->isViewLoaded());
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_NE(log.lines()[0].find("which is already presenting " + b->description()), std::string::npos);
+    EXPECT_NE(log.lines()[1].find("while a presentation is in progress!"), std::string::npos);
+    EXPECT_NE(log.lines()[2].find("whose view is not in the window hierarchy!"), std::string::npos);
+
+    // Presenting a controller that is already on screen is a programming error.
+    EXPECT_THROW(b->presentViewController(a, false), plat::ProgrammingError);
+}
+
+TEST_F(ViewControllerTest, DismissingWithNothingPresentedStillRunsTheCompletion) {
+    auto a = controller("A");
+    showRoot(a);
+    int runs = 0;
+    a->dismissViewControllerAnimated(true, completion("nothing", runs));
+    clock.advance(0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(lines, Lines{"nothing done"});
+}
+
+TEST_F(ViewControllerTest, CallsFromAnotherThreadAreProgrammingErrors) {
+    auto a = controller("A");
+    auto view = View::create();
+    const std::vector<std::function<void()>> calls = {
+        [&] { a->view(); },
+        [&] { a->presentViewController(controller("B"), false); },
+        [&] { view->setFrame(Rect(0, 0, 1, 1)); },
+        [&] { view->addSubview(View::create()); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) {
+        bool threw = false;
+        std::thread([&] {
+            try {
+                calls[i]();
+            } catch (const plat::ProgrammingError&) {
+                threw = true;
+            }
+        }).join();
+        EXPECT_TRUE(threw) << "call " << i;
+    }
+    EXPECT_FALSE(a->isViewLoaded());
+}
+
+}  // namespace
