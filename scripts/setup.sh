@@ -19,6 +19,7 @@ packages=(
     uthash-dev
     hyperfine
     libglm-dev
+    libgles-dev
     openssl
     libssl-dev
     libturbojpeg0-dev

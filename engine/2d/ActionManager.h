@@ -1,0 +1,22 @@
+#pragma once
+// Steps the actions of every node once per frame. No actions exist yet: the manager keeps nothing
+// and every call is accepted and does nothing.
+
+#include "engine/base/Ref.h"
+
+namespace lumo2d {
+
+class Node;
+
+class ActionManager : public Ref {
+public:
+    ActionManager() = default;
+    ~ActionManager() override = default;
+
+    void update(float) {}
+    void removeAllActionsFromTarget(Node*) {}
+    void pauseTarget(Node*) {}
+    void resumeTarget(Node*) {}
+};
+
+}  // namespace lumo2d
