@@ -17,8 +17,8 @@ Activity& Activity::shared() {
     return *activity;
 }
 
-void Activity::end() {
-    m_busy.fetch_sub(1, std::memory_order_acq_rel);
+void Activity::end(int64_t units) {
+    m_busy.fetch_sub(units, std::memory_order_acq_rel);
     notify();
 }
 
@@ -52,22 +52,22 @@ bool Activity::waitForChange(uint64_t generation, double realDeadline) {
 }
 
 Activity::Waiter::Waiter(std::mutex& mutex, std::condition_variable& changed, const std::function<bool()>& ready)
-    : m_mutex(mutex), m_changed(changed), m_ready(ready), m_counted(t_working > 0) {
+    : m_mutex(mutex), m_changed(changed), m_ready(ready), m_counted(t_working) {
     Activity& activity = Activity::shared();
     {
         std::lock_guard lock(activity.m_waitersMutex);
         m_id = activity.m_nextWaiter++;
         activity.m_waiters.emplace(m_id, this);
     }
-    if (m_counted) {
-        activity.end();
+    if (m_counted > 0) {
+        activity.end(m_counted);
     }
 }
 
 Activity::Waiter::~Waiter() {
     Activity& activity = Activity::shared();
-    if (m_counted) {
-        activity.begin();
+    if (m_counted > 0) {
+        activity.begin(m_counted);
     }
     {
         std::lock_guard lock(activity.m_waitersMutex);
@@ -95,7 +95,7 @@ bool Activity::expire(uint64_t id) {
 bool Activity::waiterReady() {
     std::lock_guard lock(m_waitersMutex);
     for (auto& [id, waiter] : m_waiters) {
-        if (!waiter->m_counted) {
+        if (waiter->m_counted == 0) {
             continue;
         }
         if (!waiter->m_mutex.try_lock()) {
@@ -118,15 +118,15 @@ Activity::Working::~Working() {
     --t_working;
 }
 
-Activity::Idle::Idle() : m_counted(t_working > 0) {
-    if (m_counted) {
-        Activity::shared().end();
+Activity::Idle::Idle() : m_counted(t_working) {
+    if (m_counted > 0) {
+        Activity::shared().end(m_counted);
     }
 }
 
 Activity::Idle::~Idle() {
-    if (m_counted) {
-        Activity::shared().begin();
+    if (m_counted > 0) {
+        Activity::shared().begin(m_counted);
     }
 }
 

@@ -17,8 +17,8 @@ class Activity {
 public:
     static Activity& shared();
 
-    void begin() { m_busy.fetch_add(1, std::memory_order_acq_rel); }
-    void end();
+    void begin(int64_t units = 1) { m_busy.fetch_add(units, std::memory_order_acq_rel); }
+    void end(int64_t units = 1);
     int64_t busy() const { return m_busy.load(std::memory_order_acquire); }
 
     // Wakes a manual-clock driver waiting in waitForChange().
@@ -27,7 +27,8 @@ public:
     // Returns false when `realDeadline` (Clock::realNow() time) passed first.
     bool waitForChange(uint64_t generation, double realDeadline);
 
-    // Marks the current thread as running counted work (a queued block) for its lifetime.
+    // Marks the current thread as running counted work (a queued block) for its lifetime. A thread
+    // may hold several units: a block that runs a nested run loop runs further counted blocks.
     class Working {
     public:
         Working();
@@ -54,7 +55,7 @@ public:
         std::mutex& m_mutex;
         std::condition_variable& m_changed;
         const std::function<bool()>& m_ready;
-        bool m_counted;
+        int m_counted;  // the busy units this thread gives up while it waits
         uint64_t m_id = 0;
         bool m_expired = false;  // guarded by m_mutex
     };
@@ -74,7 +75,7 @@ public:
         Idle& operator=(const Idle&) = delete;
 
     private:
-        bool m_counted;
+        int m_counted;
     };
 
 private:

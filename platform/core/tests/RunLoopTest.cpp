@@ -2,6 +2,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Semaphore.h"
 #include "platform/core/Timer.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,29 @@ TEST(RunLoop, WorkerRunLoopWaitsForVirtualTimeAndFiresItsTimers) {
     clock.advance(0.2);
     EXPECT_TRUE(returned);
     EXPECT_EQ(fired, 2);
+}
+
+TEST(RunLoop, BlockWaitingInsideAWorkersNestedRunLetsTheClockSettle) {
+    ManualClock clock;
+    plat::Semaphore release(0);
+    std::atomic<bool> itemDone{false};
+    std::atomic<bool> returned{false};
+    DispatchQueue::global().async([&] {
+        RunLoop::current().post([&] {
+            release.wait();
+            itemDone = true;
+        });
+        RunLoop::current().runFor(10.0);
+        returned = true;
+    });
+    clock.advance(1.0);  // returns although the worker's thread is blocked in its nested run
+    EXPECT_FALSE(itemDone);
+    release.signal();
+    clock.advance(0);
+    EXPECT_TRUE(itemDone);
+    EXPECT_FALSE(returned);
+    clock.advance(9.0);
+    EXPECT_TRUE(returned);
 }
 
 TEST(RunLoop, FileDescriptorSourceCallsItsHandlerOnTheLoopThread) {
