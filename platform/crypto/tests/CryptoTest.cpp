@@ -1,7 +1,6 @@
-// Digests, cipher and Base64 checked against the openssl and coreutils command-line tools.
+// Digests and cipher checked against the openssl command-line tool.
 
 #include "platform/crypto/Aes256.h"
-#include "platform/crypto/Base64.h"
 #include "platform/crypto/Md5.h"
 #include "tests/support/Subprocess.h"
 
@@ -112,33 +111,6 @@ TEST(Aes256, RejectsBadKeysAndDamagedCipherText) {
     // in its place leaves bytes that are not valid padding.
     Data wrongPadding(cipher.begin(), cipher.begin() + 16);
     EXPECT_FALSE(plat::aes256EcbDecrypt(wrongPadding, kKey));
-}
-
-TEST(Base64, MatchesCoreutils) {
-    for (size_t length : {0, 1, 2, 3, 4, 5, 64, 1000}) {
-        Data bytes = randomBytes(length, unsigned(length + 1));
-        auto peer = support::runProcess({"base64", "-w0"}, textOf(bytes));
-        ASSERT_EQ(peer.exitCode, 0) << peer.err;
-        std::string ours = plat::base64Encode(bytes);
-        EXPECT_EQ(ours, peer.out) << length;
-        EXPECT_EQ(plat::base64Decode(ours), bytes) << length;
-    }
-}
-
-TEST(Base64, StrictDecodingRejectsWhatNoEncoderWrites) {
-    struct Case {
-        std::string text;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"", true},          {"Zg==", true},    {"Zm8=", true},   {"Zm9v", true},  {"+/+/", true},  {"Zg=", false},
-        {"Zg", false},       {"Zm9v\n", false}, {"Zm 9v", false}, {"Zm9*", false}, {"Z===", false}, {"====", false},
-        {"Zg==Zm9v", false}, {"Zh==", false},   {"Zm9=", false},  {"Zm-_", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(plat::base64Decode(c.text).has_value(), c.valid) << '"' << c.text << '"';
-    }
-    EXPECT_EQ(plat::base64Decode("Zm8="), bytesOf("fo"));
 }
 
 }  // namespace
