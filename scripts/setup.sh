@@ -30,6 +30,13 @@ packages=(
     jq
     tzdata
     xdg-utils
+    libopenal-dev
+    libavformat-dev
+    libavcodec-dev
+    libswresample-dev
+    libavutil-dev
+    sox
+    ffmpeg
 )
 
 missing=()

@@ -1,0 +1,29 @@
+#include "engine/audio/LDAsynchBufferLoader.h"
+
+#include "engine/audio/LDBufferLoadRequest.h"
+#include "engine/audio/LDSoundEngine.h"
+#include "engine/audio/LDSoundEngineConstants.h"
+#include "platform/core/NotificationCenter.h"
+
+std::shared_ptr<LDAsynchBufferLoader> LDAsynchBufferLoader::create(
+    std::vector<std::shared_ptr<LDBufferLoadRequest>> loadRequests, std::shared_ptr<LDSoundEngine> theSoundEngine) {
+    return std::shared_ptr<LDAsynchBufferLoader>(
+        new LDAsynchBufferLoader(std::move(loadRequests), std::move(theSoundEngine)));
+}
+
+LDAsynchBufferLoader::LDAsynchBufferLoader(std::vector<std::shared_ptr<LDBufferLoadRequest>> loadRequests,
+                                           std::shared_ptr<LDSoundEngine> theSoundEngine)
+    : m_loadRequests(std::move(loadRequests)), m_soundEngine(std::move(theSoundEngine)) {}
+
+void LDAsynchBufferLoader::main() {
+    m_soundEngine->setAsynchLoadProgress(0.0f);
+    if (!m_loadRequests.empty()) {
+        const float increment = 1.0f / static_cast<float>(m_loadRequests.size());
+        for (const auto& request : m_loadRequests) {
+            m_soundEngine->loadBuffer(request->soundId(), request->filePath());
+            m_soundEngine->setAsynchLoadProgress(m_soundEngine->asynchLoadProgress() + increment);
+        }
+    }
+    m_soundEngine->setAsynchLoadProgress(1.0f);
+    plat::NotificationCenter::defaultCenter().post(kLDN_AsynchLoadComplete);
+}
