@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Aes256.h"
 #include "platform/crypto/Md5.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -12,23 +13,9 @@
 namespace {
 
 using plat::Data;
-
-Data bytesOf(const std::string& text) {
-    return Data(text.begin(), text.end());
-}
-
-std::string textOf(const Data& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-Data randomBytes(size_t count, unsigned seed) {
-    std::mt19937 generator(seed);
-    Data bytes(count);
-    for (auto& b : bytes) {
-        b = uint8_t(generator());
-    }
-    return bytes;
-}
+using support::bytesOf;
+using support::randomBytes;
+using support::textOf;
 
 std::string hexOf(const Data& bytes) {
     std::string hex;

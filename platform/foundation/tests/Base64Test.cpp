@@ -1,6 +1,7 @@
 // Base64 checked against coreutils' base64.
 
 #include "platform/foundation/Base64.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 
 #include <gtest/gtest.h>
@@ -11,23 +12,9 @@
 namespace {
 
 using plat::Data;
-
-Data bytesOf(const std::string& text) {
-    return Data(text.begin(), text.end());
-}
-
-std::string textOf(const Data& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-Data randomBytes(size_t count, unsigned seed) {
-    std::mt19937 generator(seed);
-    Data bytes(count);
-    for (auto& b : bytes) {
-        b = uint8_t(generator());
-    }
-    return bytes;
-}
+using support::bytesOf;
+using support::randomBytes;
+using support::textOf;
 
 TEST(Base64, MatchesCoreutils) {
     for (size_t length : {0, 1, 2, 3, 4, 5, 64, 1000}) {

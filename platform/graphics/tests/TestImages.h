@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/graphics/Image.h"
+#include "tests/support/Bytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,9 @@
 #include <string>
 
 namespace testimages {
+
+using support::bytesOf;
+using support::textOf;
 
 // Smooth gradients, opaque: what a JPEG keeps well.
 inline plat::Image gradient(int width, int height) {
@@ -55,14 +59,6 @@ inline std::optional<PPMHeader> ppmHeader(const std::string& ppm) {
         return std::nullopt;
     }
     return header;
-}
-
-inline plat::Data bytesOf(const std::string& text) {
-    return plat::Data(text.begin(), text.end());
-}
-
-inline std::string textOf(const plat::Data& bytes) {
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // Largest difference of one colour channel between two images of the same size.
