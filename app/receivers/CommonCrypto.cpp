@@ -1,8 +1,8 @@
 #include "app/receivers/CommonCrypto.h"
 
 #include "app/receivers/AES256Encrypt.h"
-#include "platform/crypto/Base64.h"
 #include "platform/crypto/Md5.h"
+#include "platform/foundation/Base64.h"
 #include "platform/foundation/Utf8.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "app/receivers/AES256Encrypt.h"
 #include "app/receivers/CommonCrypto.h"
 #include "app/receivers/toString.h"
-#include "platform/crypto/Base64.h"
+#include "platform/foundation/Base64.h"
 #include "tests/support/Subprocess.h"
 
 #include <gtest/gtest.h>
