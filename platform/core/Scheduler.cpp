@@ -116,7 +116,7 @@ bool Scheduler::drive(double target, const std::function<bool()>& done, bool run
         }
         double deadline = 0;
         std::function<void()> fire;
-        if (!popDue(target, deadline, fire)) {
+        if (!popDue(target + kDueTolerance, deadline, fire)) {
             break;
         }
         Clock::setManualNow(deadline);

@@ -43,6 +43,9 @@ public:
 
 private:
     static constexpr double kWaiterPollSeconds = 0.001;
+    // Steps of virtual time add up with rounding errors (ten steps of 0.1 make 0.9999999999999999);
+    // an event this close past the target is due.
+    static constexpr double kDueTolerance = 1e-9;
 
     Scheduler();
     void loop();

@@ -30,6 +30,16 @@ TEST(ManualClock, ReadsVirtualTimeWhileInstalled) {
     EXPECT_GT(Clock::wallNow(), wallStart);
 }
 
+TEST(ManualClock, SmallStepsReachADeadlineDespiteRounding) {
+    ManualClock clock;
+    int fired = 0;
+    DispatchQueue::main().after(1.0, [&] { ++fired; });
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(0.1);
+    }
+    EXPECT_EQ(fired, 1);
+}
+
 TEST(ManualClock, PendingDelaysCarryOverWhenTheClockChanges) {
     std::atomic<int> fired{0};
     DispatchQueue::main().after(3.0, [&] { fired.fetch_add(1); });  // real time
