@@ -3,6 +3,7 @@
 #include "engine/audio/LDSoundSource.h"
 #include "engine/audio/tests/SoundFixtures.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/media/OpenALDevice.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +270,26 @@ TEST_F(LDSoundEngineTest, AsynchronousLoadOfNothingCompletes) {
     center.removeObserver(token);
     ASSERT_EQ(status, std::future_status::ready);
     EXPECT_EQ(engine->asynchLoadProgress(), 1.0f);
+    EXPECT_TRUE(soundtest::releaseAndWait(engine));
+}
+
+// The engine opens the shared device at the mixer rate, and closing leaves it to its other users.
+TEST(LDSoundEngineDevice, OpensAtTheMixerRateAndLeavesASharedDeviceOpen) {
+    TestHome home;
+    LDSoundEngine::setMixerSampleRate(22050.0f);
+    auto engine = LDSoundEngine::create();
+    LDSoundEngine::setMixerSampleRate(CD_DEFAULT_MIXER_RATE);
+    ASSERT_TRUE(engine->functioning());
+    auto device = plat::media::OpenALDevice::current();
+    ASSERT_NE(device, nullptr);
+    ALCint frequency = 0;
+    alcGetIntegerv(device->device(), ALC_FREQUENCY, 1, &frequency);
+    EXPECT_EQ(frequency, 22050);
+
+    engine.reset();
+    EXPECT_EQ(alcGetCurrentContext(), device->context());
+    device.reset();
+    EXPECT_EQ(plat::media::OpenALDevice::current(), nullptr);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ TEST(LDSoundEngineThreads, LoaderGrowsTheTableWhileTheMainThreadPlays) {
         ASSERT_TRUE(engine->validateBufferId(soundId)) << soundId;
     }
     EXPECT_EQ(engine->bufferSizeInBytes(200), 440);
+    EXPECT_TRUE(soundtest::releaseAndWait(engine));
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include "tests/support/Subprocess.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace soundtest {
@@ -18,5 +21,17 @@ std::vector<int16_t> sine(int frames, int rate, double frequency = 440.0);
 void make(const std::vector<std::string>& argv);
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path);
+
+// Drops `object` and waits until no other thread holds it (an asynchronous loader lets go of its
+// engine just after posting that it finished).
+template <typename T>
+bool releaseAndWait(std::shared_ptr<T>& object) {
+    std::weak_ptr<T> watched = object;
+    object.reset();
+    for (int i = 0; i < 30'000 && !watched.expired(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return watched.expired();
+}
 
 }  // namespace soundtest
