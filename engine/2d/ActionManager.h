@@ -6,6 +6,7 @@
 
 namespace lumo2d {
 
+class Action;
 class Node;
 
 class ActionManager : public Ref {
@@ -13,6 +14,8 @@ public:
     ActionManager() = default;
     ~ActionManager() override = default;
 
+    void addAction(Action*, Node*, bool) {}
+    void removeAction(Action*) {}
     void update(float) {}
     void removeAllActionsFromTarget(Node*) {}
     void pauseTarget(Node*) {}

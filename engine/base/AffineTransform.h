@@ -30,6 +30,10 @@ AffineTransform affineTransformRotate(const AffineTransform& t, float angle);
 // t1 first, then t2.
 AffineTransform affineTransformConcat(const AffineTransform& t1, const AffineTransform& t2);
 AffineTransform affineTransformInvert(const AffineTransform& t);
+// The 2D part of a matrix: a = m[0], b = m[1], c = m[4], d = m[5], tx = m[12], ty = m[13].
+inline AffineTransform affineTransformFromMat4(const Mat4& m) {
+    return {m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
+}
 // t1 x t2: for column vectors t2 applies first, the opposite of affineTransformConcat.
 Mat4 transformConcat(const Mat4& t1, const Mat4& t2);
 

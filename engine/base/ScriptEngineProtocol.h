@@ -26,6 +26,12 @@ struct ScriptEvent {
     void* data;
 };
 
+struct SchedulerScriptData {
+    int handler;
+    float elapse;
+    void* node;
+};
+
 struct BasicScriptData {
     void* nativeObject;
     void* value;
