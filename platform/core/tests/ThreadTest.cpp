@@ -1,0 +1,65 @@
+#include "platform/core/ConditionLock.h"
+#include "platform/core/ManualClock.h"
+#include "platform/core/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using plat::testing::ManualClock;
+
+constexpr int kDataWaiting = 1;
+constexpr int kEmpty = 2;
+
+// A consumer thread that takes one item at a time from a pool guarded by a condition lock.
+struct Pool {
+    plat::ConditionLock lock{kEmpty};
+    std::deque<int> items;      // guarded by lock
+    std::vector<int> consumed;  // written by the consumer only
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+
+    void produce(int item) {
+        lock.lock();
+        items.push_back(item);
+        lock.unlockWithCondition(kDataWaiting);
+    }
+    void consume() {
+        while (!stop) {
+            lock.lockWhenCondition(kDataWaiting);
+            if (!items.empty()) {
+                consumed.push_back(items.front());
+                items.pop_front();
+            }
+            lock.unlockWithCondition(items.empty() ? kEmpty : kDataWaiting);
+        }
+        ended = true;
+    }
+};
+
+TEST(Thread, AdvanceReturnsOnceAConsumerHasHandledWhatWokeIt) {
+    ManualClock clock;
+    auto pool = std::make_shared<Pool>();
+    plat::Thread::detachNew([pool] { pool->consume(); }, "test consumer");
+    clock.advance(0);
+    EXPECT_TRUE(pool->consumed.empty());
+
+    pool->produce(1);
+    pool->produce(2);
+    clock.advance(0);
+    EXPECT_EQ(pool->consumed, (std::vector<int>{1, 2}));
+    EXPECT_EQ(pool->lock.condition(), kEmpty);
+
+    pool->stop = true;
+    pool->lock.lock();
+    pool->lock.unlockWithCondition(kDataWaiting);  // one more pass, then it ends
+    clock.advance(0);
+    EXPECT_TRUE(pool->ended);
+}
+
+}  // namespace
