@@ -37,6 +37,8 @@ packages=(
     libavutil-dev
     sox
     ffmpeg
+    libboost-dev
+    iproute2
 )
 
 missing=()

@@ -1,0 +1,81 @@
+#pragma once
+// Hands a socket's delegate calls to the delegate's dispatch queue one at a time, in the order
+// they were made, also when that queue is concurrent: a call starts only after the one before it
+// returned. The delegate and the socket are looked up when the call runs, so a call made before
+// the delegate was cleared or the socket dropped does nothing. Internal to platform/net.
+
+#include "platform/core/DispatchQueue.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace plat::net {
+
+template <class Socket, class Delegate>
+class DelegateRelay : public std::enable_shared_from_this<DelegateRelay<Socket, Delegate>> {
+public:
+    using Call = std::function<void(Delegate&, Socket&)>;
+
+    DelegateRelay(std::weak_ptr<Delegate> delegate, DispatchQueue queue)
+        : m_delegate(std::move(delegate)), m_queue(std::move(queue)) {}
+
+    void setSocket(std::weak_ptr<Socket> socket) {
+        std::lock_guard lock(m_mutex);
+        m_socket = std::move(socket);
+    }
+
+    // The queue takes effect from the next batch of calls.
+    void setDelegate(std::weak_ptr<Delegate> delegate, DispatchQueue queue) {
+        std::lock_guard lock(m_mutex);
+        m_delegate = std::move(delegate);
+        m_queue = std::move(queue);
+    }
+
+    void clearDelegate() {
+        std::lock_guard lock(m_mutex);
+        m_delegate.reset();
+    }
+
+    void post(Call call) {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(call));
+        if (!m_scheduled) {
+            m_scheduled = true;
+            m_queue.async([self = this->shared_from_this()] { self->drain(); });
+        }
+    }
+
+private:
+    void drain() {
+        for (;;) {
+            Call call;
+            std::shared_ptr<Delegate> delegate;
+            std::shared_ptr<Socket> socket;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_calls.empty()) {
+                    m_scheduled = false;
+                    return;
+                }
+                call = std::move(m_calls.front());
+                m_calls.pop_front();
+                delegate = m_delegate.lock();
+                socket = m_socket.lock();
+            }
+            if (delegate && socket) {
+                call(*delegate, *socket);
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::weak_ptr<Socket> m_socket;
+    std::weak_ptr<Delegate> m_delegate;
+    DispatchQueue m_queue;
+    std::deque<Call> m_calls;
+    bool m_scheduled = false;  // a drain is queued or running
+};
+
+}  // namespace plat::net

@@ -1,0 +1,416 @@
+#include "platform/net/TcpSocket.h"
+
+#include "platform/foundation/Assert.h"
+#include "platform/net/AsioSupport.h"
+#include "platform/net/DelegateRelay.h"
+#include "platform/net/SocketError.h"
+
+#include <boost/asio/write.hpp>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace plat::net {
+
+using boost::asio::ip::tcp;
+using ErrorCode = boost::system::error_code;
+using namespace detail;
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;      // most one receive asks the system for
+constexpr size_t kReadAhead = 64 * 1024;  // buffered beyond the current read, to notice a closing peer
+
+// One connection's system socket and receive buffer; handlers keep it alive until they have run.
+struct Link {
+    explicit Link(tcp::socket made) : socket(std::move(made)) {}
+    tcp::socket socket;
+    std::vector<uint8_t> chunk;
+};
+
+struct WriteOp {
+    std::shared_ptr<const Data> data;
+    double timeout;
+    long tag;
+};
+
+struct ReadOp {
+    size_t length = 0;  // for a read to a length
+    Data delimiter;     // for a read to a delimiter
+    size_t maxLength = 0;
+    double timeout;
+    long tag;
+    uint64_t id = 0;  // set when the read starts
+};
+
+}  // namespace
+
+// Public calls and I/O handlers meet under m_mutex. Asio objects are touched only on the I/O
+// thread, except that connect() opens the system socket on the caller's thread before handing it on.
+class TcpSocket::Impl : public std::enable_shared_from_this<Impl> {
+public:
+    enum class State { Idle, Connecting, Connected, Disconnected };
+    using Relay = DelegateRelay<TcpSocket, TcpSocketDelegate>;
+
+    Impl(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue)
+        : m_relay(std::make_shared<Relay>(std::move(delegate), std::move(queue))) {}
+
+    mutable std::mutex m_mutex;
+    const std::shared_ptr<Relay> m_relay;
+    State m_state = State::Idle;
+    uint64_t m_generation = 0;  // one per connection: handlers and time-outs of older ones do nothing
+    uint64_t m_operation = 0;   // numbers reads, writes and their time-outs
+    std::shared_ptr<Link> m_link;
+    std::string m_host;
+    uint16_t m_port = 0;
+    uint16_t m_localPort = 0;
+    std::deque<WriteOp> m_writes;
+    bool m_writing = false;  // the front write is on its way
+    uint64_t m_writeId = 0;
+    std::deque<ReadOp> m_reads;
+    bool m_receiving = false;
+    Data m_pending;  // received, not yet read
+
+    void notify(Relay::Call call) { m_relay->post(std::move(call)); }
+
+    void schedulePump() {
+        onIoThread([self = shared_from_this()] {
+            std::lock_guard lock(self->m_mutex);
+            self->pump();
+        });
+    }
+
+    void armTimeout(double seconds, uint64_t id, SocketErrorCode code) {
+        afterTimeout(seconds, [self = weak_from_this(), generation = m_generation, id, code] {
+            if (auto impl = self.lock()) {
+                std::lock_guard lock(impl->m_mutex);
+                impl->timedOut(generation, id, code);
+            }
+        });
+    }
+
+    void timedOut(uint64_t generation, uint64_t id, SocketErrorCode code) {
+        if (generation != m_generation) {
+            return;
+        }
+        bool live = (code == SocketErrorCode::ConnectTimeout && m_state == State::Connecting) ||
+                    (code == SocketErrorCode::WriteTimeout && m_writing && m_writeId == id) ||
+                    (code == SocketErrorCode::ReadTimeout && !m_reads.empty() && m_reads.front().id == id);
+        if (live) {
+            finish(socketError(code));
+        }
+    }
+
+    // Ends the connection once: drops what is pending and tells the delegate.
+    void finish(std::optional<Error> error) {
+        if (m_state != State::Connecting && m_state != State::Connected) {
+            m_reads.clear();
+            m_writes.clear();
+            return;
+        }
+        m_state = State::Disconnected;
+        ++m_generation;
+        m_reads.clear();
+        m_writes.clear();
+        m_pending.clear();
+        m_writing = m_receiving = false;
+        m_host.clear();
+        m_port = m_localPort = 0;
+        onIoThread([link = std::move(m_link)] {
+            ErrorCode ignored;
+            link->socket.close(ignored);
+        });
+        notify([error = std::move(error)](TcpSocketDelegate& delegate, TcpSocket& socket) {
+            delegate.socketDidDisconnect(socket, error);
+        });
+    }
+
+    void becomeConnected() {
+        m_state = State::Connected;
+        ErrorCode error;
+        auto local = m_link->socket.local_endpoint(error);
+        m_localPort = error ? 0 : local.port();
+        auto remote = m_link->socket.remote_endpoint(error);
+        if (!error) {
+            m_host = hostText(remote.address());
+            m_port = remote.port();
+        }
+    }
+
+    void notifyConnected() {
+        notify([host = m_host, port = m_port](TcpSocketDelegate& delegate, TcpSocket& socket) {
+            delegate.socketDidConnect(socket, host, port);
+        });
+    }
+
+    void connected(uint64_t generation, const ErrorCode& error) {
+        if (generation != m_generation || m_state != State::Connecting) {
+            return;
+        }
+        if (error) {
+            finish(errorFrom(error));
+            return;
+        }
+        becomeConnected();
+        // What was queued meanwhile starts (and its time-outs run) before the delegate hears.
+        if (!m_writes.empty()) {
+            startWrite();
+        }
+        startFrontRead();
+        notifyConnected();
+        serveReads();
+    }
+
+    // On the I/O thread, under m_mutex.
+    void pump() {
+        if (m_state != State::Connected) {
+            return;
+        }
+        if (!m_writing && !m_writes.empty()) {
+            startWrite();
+        }
+        serveReads();
+    }
+
+    // Starts the front write: its time-out runs from here, on the caller's thread or the I/O thread.
+    void startWrite() {
+        m_writing = true;
+        const WriteOp& op = m_writes.front();
+        m_writeId = ++m_operation;
+        armTimeout(op.timeout, m_writeId, SocketErrorCode::WriteTimeout);
+        onIoThread([self = shared_from_this(), link = m_link, data = op.data, generation = m_generation] {
+            boost::asio::async_write(link->socket, boost::asio::buffer(*data),
+                                     [self, link, data, generation](const ErrorCode& error, size_t) {
+                                         std::lock_guard lock(self->m_mutex);
+                                         self->wrote(generation, error);
+                                     });
+        });
+    }
+
+    void wrote(uint64_t generation, const ErrorCode& error) {
+        if (generation != m_generation) {
+            return;
+        }
+        if (error) {
+            finish(errorFrom(error));
+            return;
+        }
+        long tag = m_writes.front().tag;
+        m_writes.pop_front();
+        m_writing = false;
+        notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
+        pump();
+    }
+
+    // How many buffered bytes complete the front read: nullopt while more must arrive.
+    std::optional<size_t> completes(const ReadOp& op) const {
+        if (op.delimiter.empty()) {
+            return m_pending.size() >= op.length ? std::optional<size_t>(op.length) : std::nullopt;
+        }
+        auto end = m_pending.begin() + static_cast<std::ptrdiff_t>(std::min(m_pending.size(), op.maxLength));
+        auto found = std::search(m_pending.begin(), end, op.delimiter.begin(), op.delimiter.end());
+        if (found == end) {
+            return std::nullopt;
+        }
+        return static_cast<size_t>(found - m_pending.begin()) + op.delimiter.size();
+    }
+
+    void startFrontRead() {
+        if (!m_reads.empty() && m_reads.front().id == 0) {
+            ReadOp& op = m_reads.front();
+            op.id = ++m_operation;
+            armTimeout(op.timeout, op.id, SocketErrorCode::ReadTimeout);
+        }
+    }
+
+    void serveReads() {
+        while (!m_reads.empty()) {
+            startFrontRead();
+            ReadOp& op = m_reads.front();
+            auto count = completes(op);
+            if (!count) {
+                if (!op.delimiter.empty() && m_pending.size() >= op.maxLength) {
+                    finish(socketError(SocketErrorCode::ReadMaxedOut));
+                    return;
+                }
+                break;
+            }
+            auto split = m_pending.begin() + static_cast<std::ptrdiff_t>(*count);
+            Data data(m_pending.begin(), split);
+            m_pending.erase(m_pending.begin(), split);
+            long tag = op.tag;
+            m_reads.pop_front();
+            notify([data = std::move(data), tag](TcpSocketDelegate& delegate, TcpSocket& socket) {
+                delegate.socketDidRead(socket, data, tag);
+            });
+        }
+        receive();
+    }
+
+    void receive() {
+        size_t wanted = kReadAhead;
+        if (!m_reads.empty()) {
+            const ReadOp& op = m_reads.front();
+            wanted = std::max(wanted, op.delimiter.empty() ? op.length : op.maxLength);
+        }
+        if (m_receiving || m_pending.size() >= wanted) {
+            return;
+        }
+        m_receiving = true;
+        m_link->chunk.resize(std::min(kChunk, wanted - m_pending.size()));
+        m_link->socket.async_read_some(
+            boost::asio::buffer(m_link->chunk),
+            [self = shared_from_this(), link = m_link, generation = m_generation](const ErrorCode& error, size_t n) {
+                std::lock_guard lock(self->m_mutex);
+                self->received(generation, *link, error, n);
+            });
+    }
+
+    void received(uint64_t generation, const Link& link, const ErrorCode& error, size_t count) {
+        if (generation != m_generation) {
+            return;
+        }
+        m_receiving = false;
+        if (error) {
+            finish(errorFrom(error));
+            return;
+        }
+        m_pending.insert(m_pending.end(), link.chunk.begin(), link.chunk.begin() + static_cast<std::ptrdiff_t>(count));
+        serveReads();
+    }
+
+    void queueRead(ReadOp op) {
+        std::lock_guard lock(m_mutex);
+        if (m_state == State::Disconnected) {
+            return;
+        }
+        m_reads.push_back(std::move(op));
+        if (m_state == State::Connected) {
+            startFrontRead();
+            schedulePump();
+        }
+    }
+};
+
+std::shared_ptr<TcpSocket> TcpSocket::create(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue) {
+    std::shared_ptr<TcpSocket> socket(new TcpSocket);
+    socket->m_impl = std::make_shared<Impl>(std::move(delegate), std::move(queue));
+    socket->m_impl->m_relay->setSocket(socket);
+    return socket;
+}
+
+std::shared_ptr<TcpSocket> TcpSocket::createAccepted(detail::AcceptedSocket&& accepted, DispatchQueue queue) {
+    auto socket = create({}, std::move(queue));
+    Impl& impl = *socket->m_impl;
+    std::lock_guard lock(impl.m_mutex);
+    impl.m_link = std::make_shared<Link>(std::move(accepted.socket));
+    impl.becomeConnected();
+    impl.notifyConnected();
+    impl.schedulePump();
+    return socket;
+}
+
+TcpSocket::~TcpSocket() {
+    m_impl->m_relay->clearDelegate();
+    std::lock_guard lock(m_impl->m_mutex);
+    m_impl->finish(std::nullopt);
+}
+
+void TcpSocket::setDelegate(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue) {
+    m_impl->m_relay->setDelegate(std::move(delegate), std::move(queue));
+}
+
+std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, double timeout) {
+    auto address = parseAddress(host);
+    if (!address) {
+        return socketError(SocketErrorCode::BadParam);
+    }
+    Impl& impl = *m_impl;
+    std::lock_guard lock(impl.m_mutex);
+    if (impl.m_state == Impl::State::Connecting || impl.m_state == Impl::State::Connected) {
+        return socketError(SocketErrorCode::BadConfig);
+    }
+    ErrorCode error;
+    tcp::socket made(ioContext());
+    made.open(address->is_v4() ? tcp::v4() : tcp::v6(), error);
+    if (error) {
+        return errorFrom(error);
+    }
+    impl.m_link = std::make_shared<Link>(std::move(made));
+    impl.m_state = Impl::State::Connecting;
+    impl.m_pending.clear();
+    uint64_t generation = ++impl.m_generation;
+    impl.armTimeout(timeout, 0, SocketErrorCode::ConnectTimeout);
+    onIoThread(
+        [self = impl.shared_from_this(), link = impl.m_link, generation, endpoint = tcp::endpoint(*address, port)] {
+            link->socket.async_connect(endpoint, [self, link, generation](const ErrorCode& failure) {
+                std::lock_guard lock(self->m_mutex);
+                self->connected(generation, failure);
+            });
+        });
+    return std::nullopt;
+}
+
+void TcpSocket::write(Data data, double timeout, long tag) {
+    std::lock_guard lock(m_impl->m_mutex);
+    if (m_impl->m_state == Impl::State::Disconnected) {
+        return;
+    }
+    m_impl->m_writes.push_back({std::make_shared<const Data>(std::move(data)), timeout, tag});
+    if (m_impl->m_state == Impl::State::Connected && !m_impl->m_writing) {
+        m_impl->startWrite();
+    }
+}
+
+void TcpSocket::readToLength(size_t length, double timeout, long tag) {
+    ReadOp op;
+    op.length = length;
+    op.timeout = timeout;
+    op.tag = tag;
+    m_impl->queueRead(std::move(op));
+}
+
+void TcpSocket::readToDelimiter(Data delimiter, size_t maxLength, double timeout, long tag) {
+    ZK_ASSERT(!delimiter.empty() && maxLength >= delimiter.size(),
+              "A delimiter read needs a delimiter and a maximum length that can hold it");
+    ReadOp op;
+    op.delimiter = std::move(delimiter);
+    op.maxLength = maxLength;
+    op.timeout = timeout;
+    op.tag = tag;
+    m_impl->queueRead(std::move(op));
+}
+
+void TcpSocket::disconnect() {
+    std::lock_guard lock(m_impl->m_mutex);
+    m_impl->finish(std::nullopt);
+}
+
+bool TcpSocket::isConnected() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_state == Impl::State::Connected;
+}
+
+bool TcpSocket::isDisconnected() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_state == Impl::State::Idle || m_impl->m_state == Impl::State::Disconnected;
+}
+
+std::string TcpSocket::connectedHost() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_host;
+}
+
+uint16_t TcpSocket::connectedPort() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_port;
+}
+
+uint16_t TcpSocket::localPort() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_localPort;
+}
+
+}  // namespace plat::net

@@ -1,0 +1,87 @@
+#pragma once
+// An asynchronous TCP connection in the delegate-and-tag style. Every call returns at once; the
+// work runs on the process's one I/O thread and its results reach the delegate on the dispatch
+// queue given at creation, one call at a time and in order. Hosts are IP address literals.
+//
+// Writes and reads queue up in order and may be issued while the connection is still being made;
+// they start once it is up. Reads and writes issued after the end of a connection are dropped
+// until the next connect(). A read completes only with exactly what it asked for: a length, or
+// the bytes up to and including a delimiter within `maxLength`. Received bytes are buffered only
+// up to what the current read asks for (plus a small read-ahead), never beyond the caller's bound.
+//
+// Time-outs read plat::Clock: an operation fails when Clock time passes its deadline, counted from
+// when it starts (a queued write starts when the ones before it are done). With a manual clock
+// installed that happens only when the test advances time; the bytes themselves move in real time
+// on the I/O thread, so a test waits for traffic with waitUntil() and advances for time-outs.
+// A negative time-out (kNoTimeout) never expires.
+//
+// The end of a connection is reported once through socketDidDisconnect: with no error after a
+// local disconnect(), else with an error that socketFailure() classifies (connect time-out,
+// refused, closed by the peer, read or write time-out, other). Pending reads and writes are
+// dropped. Dropping the last reference disconnects without telling the delegate.
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace plat::net {
+
+namespace detail {
+struct AcceptedSocket;
+}
+
+class TcpSocket;
+
+class TcpSocketDelegate {
+public:
+    virtual ~TcpSocketDelegate() = default;
+    virtual void socketDidConnect(TcpSocket& /*socket*/, const std::string& /*host*/, uint16_t /*port*/) {}
+    virtual void socketDidRead(TcpSocket& /*socket*/, const Data& /*data*/, long /*tag*/) {}
+    virtual void socketDidWrite(TcpSocket& /*socket*/, long /*tag*/) {}
+    virtual void socketDidDisconnect(TcpSocket& /*socket*/, const std::optional<Error>& /*error*/) {}
+};
+
+class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
+public:
+    static constexpr double kNoTimeout = -1.0;
+
+    static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue);
+    // A connection accepted by a TcpListener: connected, without a delegate until one is set.
+    static std::shared_ptr<TcpSocket> createAccepted(detail::AcceptedSocket&& accepted, DispatchQueue queue);
+    ~TcpSocket();
+    TcpSocket(const TcpSocket&) = delete;
+    TcpSocket& operator=(const TcpSocket&) = delete;
+
+    void setDelegate(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue);
+
+    // Starts connecting. An error that is known at once (not an address, already connected, no
+    // socket to be had) is returned and nothing is reported; later failures reach the delegate.
+    // The system socket is made on the calling thread, in that thread's network namespace.
+    std::optional<Error> connect(const std::string& host, uint16_t port, double timeout);
+    void write(Data data, double timeout, long tag);
+    void readToLength(size_t length, double timeout, long tag);
+    // Fails with ReadMaxedOut when `maxLength` bytes arrive without the delimiter (which counts
+    // towards the length).
+    void readToDelimiter(Data delimiter, size_t maxLength, double timeout, long tag);
+    void disconnect();
+
+    bool isConnected() const;
+    bool isDisconnected() const;
+    // The peer while connected; "" and 0 otherwise.
+    std::string connectedHost() const;
+    uint16_t connectedPort() const;
+    uint16_t localPort() const;
+
+    class Impl;
+
+private:
+    TcpSocket() = default;
+    std::shared_ptr<Impl> m_impl;
+};
+
+}  // namespace plat::net

@@ -1,0 +1,211 @@
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/ProgrammingError.h"
+#include "platform/net/SocketError.h"
+#include "platform/net/TcpListener.h"
+#include "platform/net/TcpSocket.h"
+#include "platform/net/tests/Recorders.h"
+#include "tests/support/BridgedHosts.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nettest::Acceptor;
+using nettest::bytes;
+using nettest::TcpRecorder;
+using plat::DispatchQueue;
+using plat::net::SocketErrorCode;
+using plat::net::SocketFailure;
+using plat::net::TcpListener;
+using plat::net::TcpSocket;
+using plat::testing::ManualClock;
+
+constexpr double kNoTimeout = TcpSocket::kNoTimeout;
+
+// A listener on a free loopback port and a client connected to it.
+struct LoopbackPair {
+    LoopbackPair() {
+        EXPECT_EQ(listener->listen(0), std::nullopt);
+        EXPECT_EQ(client->connect("127.0.0.1", listener->localPort(), 5.0), std::nullopt);
+        std::tie(server, serverRecorder) = acceptor->accepted();
+    }
+
+    std::shared_ptr<Acceptor> acceptor = std::make_shared<Acceptor>();
+    std::shared_ptr<TcpListener> listener = TcpListener::create(acceptor, DispatchQueue::serial("test.listener"));
+    std::shared_ptr<TcpRecorder> clientRecorder = std::make_shared<TcpRecorder>();
+    std::shared_ptr<TcpSocket> client = TcpSocket::create(clientRecorder, DispatchQueue::serial("test.client"));
+    std::shared_ptr<TcpSocket> server;
+    std::shared_ptr<TcpRecorder> serverRecorder;
+};
+
+TEST(TcpSocket, ConnectsAndKnowsBothEnds) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+
+    std::string port = std::to_string(pair.listener->localPort());
+    EXPECT_EQ(pair.clientRecorder->eventsNow(), std::vector<std::string>{"connect 127.0.0.1:" + port});
+    EXPECT_TRUE(pair.client->isConnected());
+    EXPECT_EQ(pair.client->connectedHost(), "127.0.0.1");
+    EXPECT_EQ(pair.server->connectedPort(), pair.client->localPort());
+}
+
+TEST(TcpSocket, ImmediateConnectErrorsAreReturned) {
+    auto recorder = std::make_shared<TcpRecorder>();
+    auto socket = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
+    auto notAnAddress = socket->connect("receiver.local", 80, 5.0);
+    ASSERT_TRUE(notAnAddress);
+    EXPECT_EQ(notAnAddress->code, static_cast<long>(SocketErrorCode::BadParam));
+
+    LoopbackPair pair;
+    auto again = pair.client->connect("127.0.0.1", pair.listener->localPort(), 5.0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->code, static_cast<long>(SocketErrorCode::BadConfig));
+    EXPECT_TRUE(recorder->eventsNow().empty());
+}
+
+TEST(TcpSocket, ClosedPortIsRefused) {
+    auto acceptor = std::make_shared<Acceptor>();
+    auto listener = TcpListener::create(acceptor, DispatchQueue::serial("test.listener"));
+    ASSERT_EQ(listener->listen(0), std::nullopt);
+    uint16_t port = listener->localPort();
+    listener->close();
+
+    auto recorder = std::make_shared<TcpRecorder>();
+    auto socket = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
+    ASSERT_EQ(socket->connect("127.0.0.1", port, 5.0), std::nullopt);
+    ASSERT_TRUE(recorder->waitForDisconnect());
+    EXPECT_EQ(recorder->failuresNow(), std::vector{SocketFailure::Refused});
+    EXPECT_EQ(recorder->eventsNow(), std::vector<std::string>{"disconnect"});
+}
+
+TEST(TcpSocket, PeerCloseIsReportedOnceAndLocalDisconnectWithoutError) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    pair.client->readToLength(4, kNoTimeout, 104);
+    pair.server->disconnect();
+
+    ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
+    ASSERT_TRUE(pair.serverRecorder->waitForDisconnect());
+    EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::ClosedByPeer});
+    EXPECT_EQ(pair.serverRecorder->failuresNow(), std::vector{SocketFailure::None});
+    pair.client->disconnect();
+    EXPECT_TRUE(pair.client->isDisconnected());
+    EXPECT_EQ(pair.client->connectedHost(), "");
+}
+
+TEST(TcpSocket, PeerCloseIsNoticedWithoutAPendingRead) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    pair.server->disconnect();
+    ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
+    EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::ClosedByPeer});
+}
+
+TEST(TcpSocket, OneSegmentIsCutIntoExactReads) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    std::string first = std::string("\x02\x00\x00\x00", 4);
+    std::string second = std::string("\x03\x00\x00\x00", 4);
+    pair.server->write(bytes(first + "hi" + second + "you"), 5.0, 1000);
+    pair.client->readToLength(4, kNoTimeout, 104);
+    pair.client->readToLength(2, kNoTimeout, 105);
+    pair.client->readToLength(4, kNoTimeout, 104);
+    pair.client->readToLength(3, kNoTimeout, 105);
+
+    ASSERT_TRUE(pair.clientRecorder->waitFor([&] { return pair.clientRecorder->reads.size() == 4; }));
+    using Reads = std::vector<std::pair<long, std::string>>;
+    EXPECT_EQ(pair.clientRecorder->readsNow(), (Reads{{104, first}, {105, "hi"}, {104, second}, {105, "you"}}));
+    EXPECT_EQ(pair.serverRecorder->eventsNow(), std::vector<std::string>{"write 1000"});
+}
+
+TEST(TcpSocket, WritesIssuedWhileConnectingGoOutInOrder) {
+    auto acceptor = std::make_shared<Acceptor>();
+    auto listener = TcpListener::create(acceptor, DispatchQueue::serial("test.listener"));
+    ASSERT_EQ(listener->listen(0), std::nullopt);
+    auto recorder = std::make_shared<TcpRecorder>();
+    // A concurrent queue: the socket still hands its calls over one at a time, in order.
+    auto client = TcpSocket::create(recorder, DispatchQueue::global(DispatchQueue::Priority::High));
+    std::string big(300 * 1024, 'b');
+    client->write(bytes("early "), 5.0, 1);
+    ASSERT_EQ(client->connect("127.0.0.1", listener->localPort(), 5.0), std::nullopt);
+    client->write(bytes(big), 5.0, 2);
+    client->write(bytes(" last"), 5.0, 3);
+
+    auto [server, serverRecorder] = acceptor->accepted();
+    ASSERT_TRUE(server);
+    server->readToLength(6 + big.size() + 5, 5.0, 7);
+    ASSERT_TRUE(serverRecorder->waitFor([&] { return serverRecorder->reads.size() == 1; }));
+    EXPECT_EQ(serverRecorder->readsNow()[0].second, "early " + big + " last");
+    ASSERT_TRUE(recorder->waitForEvents(4));
+    std::string port = std::to_string(listener->localPort());
+    EXPECT_EQ(recorder->eventsNow(),
+              (std::vector<std::string>{"connect 127.0.0.1:" + port, "write 1", "write 2", "write 3"}));
+}
+
+TEST(TcpSocket, DelimiterReadsStopAtTheDelimiterOrFailPastTheirBound) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    plat::Data crlf = bytes("\r\n");
+    pair.server->write(bytes("GET / HTTP/1.1\r\nHost: x\r\n0123456789"), 5.0, 1);
+    pair.client->readToDelimiter(crlf, 16, kNoTimeout, 1);  // the delimiter fits exactly
+    pair.client->readToDelimiter(crlf, 64, kNoTimeout, 2);
+    pair.client->readToDelimiter(crlf, 8, kNoTimeout, 3);  // ten bytes follow without one
+
+    ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
+    using Reads = std::vector<std::pair<long, std::string>>;
+    EXPECT_EQ(pair.clientRecorder->readsNow(), (Reads{{1, "GET / HTTP/1.1\r\n"}, {2, "Host: x\r\n"}}));
+    EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::Other});
+    EXPECT_THROW(pair.client->readToDelimiter({}, 8, kNoTimeout, 4), plat::ProgrammingError);
+}
+
+TEST(TcpSocket, ReadTimeOutFollowsTheClock) {
+    ManualClock clock;
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+    // A read that completes in time leaves nothing behind to expire.
+    pair.client->readToLength(4, 2.0, 1);
+    pair.server->write(bytes("abcd"), 5.0, 1);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(2));
+    clock.advance(3.0);
+
+    pair.client->readToLength(4, 2.0, 2);
+    clock.advance(1.9);
+    EXPECT_EQ(pair.clientRecorder->eventsNow().size(), 2u);
+    clock.advance(0.1);
+    ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
+    EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::ReadTimeout});
+}
+
+TEST(TcpSocket, WriteTimesOutWhenThePeerStopsReading) {
+    ManualClock clock;
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+    // Far more than the socket buffers hold; the server reads nothing.
+    pair.client->write(plat::Data(64 * 1024 * 1024, 'x'), 5.0, 1);
+    clock.advance(5.0);
+    ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
+    EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::WriteTimeout});
+}
+
+// A connect to an address nobody answers ends only by its own time-out, read on the clock.
+TEST(TcpSocketNetns, ConnectToASilentAddressTimesOut) {
+    ManualClock clock;
+    support::BridgedHosts hosts(1);
+    auto recorder = std::make_shared<TcpRecorder>();
+    auto socket = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
+    {
+        support::NetNamespace::Enter inside(hosts.host(0));
+        ASSERT_EQ(socket->connect(hosts.silentAddress(), 63630, 5.0), std::nullopt);
+    }
+    clock.advance(4.9);
+    EXPECT_TRUE(recorder->eventsNow().empty());
+    clock.advance(0.1);
+    ASSERT_TRUE(recorder->waitForDisconnect());
+    EXPECT_EQ(recorder->failuresNow(), std::vector{SocketFailure::ConnectTimeout});
+}
+
+}  // namespace
