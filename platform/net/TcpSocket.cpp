@@ -180,13 +180,20 @@ public:
         const WriteOp& op = m_writes.front();
         m_writeId = ++m_operation;
         armTimeout(op.timeout, m_writeId, SocketErrorCode::WriteTimeout);
-        onIoThread([self = shared_from_this(), link = m_link, data = op.data, generation = m_generation] {
-            boost::asio::async_write(link->socket, boost::asio::buffer(*data),
+        auto initiate = [self = shared_from_this(), link = m_link, data = op.data, generation = m_generation] {
+            // Hands the system all that is left at each step (Asio's default stops at 64 KB).
+            auto rest = [size = data->size()](const ErrorCode& error, size_t done) { return error ? 0 : size - done; };
+            boost::asio::async_write(link->socket, boost::asio::buffer(*data), rest,
                                      [self, link, data, generation](const ErrorCode& error, size_t) {
                                          std::lock_guard lock(self->m_mutex);
                                          self->wrote(generation, error);
                                      });
-        });
+        };
+        if (ioContext().get_executor().running_in_this_thread()) {
+            initiate();
+        } else {
+            onIoThread(std::move(initiate));
+        }
     }
 
     void wrote(uint64_t generation, const ErrorCode& error) {

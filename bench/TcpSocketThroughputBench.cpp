@@ -1,0 +1,135 @@
+// Loopback throughput of TcpSocket writing 200 KB buffers back to back, next to a plain blocking
+// send() loop into the same kind of sink, in the same run.
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/net/TcpSocket.h"
+
+#include <arpa/inet.h>
+#include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr size_t kBufferSize = 200 * 1024;
+constexpr int kBuffersPerIteration = 32;
+
+// As the app does at start-up: large blocks come from the heap instead of fresh mappings.
+const int kMallocTuned = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return 0;
+}();
+
+// Accepts one connection on a loopback port and reads everything into a scratch buffer.
+class Sink {
+public:
+    Sink() {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 1);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            int connection = accept(m_listener, nullptr, nullptr);
+            std::vector<char> scratch(256 * 1024);
+            while (recv(connection, scratch.data(), scratch.size(), 0) > 0) {
+            }
+            close(connection);
+        });
+    }
+    ~Sink() {
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_thread.join();
+    }
+    uint16_t port() const { return m_port; }
+
+private:
+    int m_listener;
+    uint16_t m_port;
+    std::thread m_thread;
+};
+
+class Counter : public plat::net::TcpSocketDelegate {
+public:
+    void socketDidConnect(plat::net::TcpSocket&, const std::string&, uint16_t) override { bump(); }
+    void socketDidWrite(plat::net::TcpSocket&, long) override { bump(); }
+    void waitFor(long count) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_count >= count; });
+    }
+
+private:
+    void bump() {
+        std::lock_guard lock(m_mutex);
+        ++m_count;
+        m_changed.notify_all();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    long m_count = 0;
+};
+
+void TcpSocketWrites(benchmark::State& state) {
+    Sink sink;
+    auto counter = std::make_shared<Counter>();
+    auto socket = plat::net::TcpSocket::create(counter, plat::DispatchQueue::serial("bench.tcp"));
+    socket->connect("127.0.0.1", sink.port(), 5.0);
+    counter->waitFor(1);
+    plat::Data buffer(kBufferSize, 'x');
+    long expected = 1;
+    for (auto _ : state) {
+        for (int i = 0; i < kBuffersPerIteration; ++i) {
+            socket->write(buffer, 5.0, i);  // a copy, as a caller that keeps its buffer pays
+        }
+        expected += kBuffersPerIteration;
+        counter->waitFor(expected);
+    }
+    state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * static_cast<int64_t>(kBufferSize));
+    socket->disconnect();
+}
+
+void BlockingSendLoop(benchmark::State& state) {
+    Sink sink;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(sink.port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    std::vector<char> buffer(kBufferSize, 'x');
+    for (auto _ : state) {
+        for (int i = 0; i < kBuffersPerIteration; ++i) {
+            size_t sent = 0;
+            while (sent < buffer.size()) {
+                ssize_t n = send(fd, buffer.data() + sent, buffer.size() - sent, 0);
+                if (n <= 0) {
+                    state.SkipWithError("send failed");
+                    close(fd);
+                    return;
+                }
+                sent += static_cast<size_t>(n);
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * static_cast<int64_t>(kBufferSize));
+    close(fd);
+}
+
+}  // namespace
+
+BENCHMARK(TcpSocketWrites)->UseRealTime();
+BENCHMARK(BlockingSendLoop)->UseRealTime();
