@@ -7,6 +7,7 @@
 #include "platform/net/TcpListener.h"
 #include "platform/net/TcpSocket.h"
 #include "platform/net/UdpSocket.h"
+#include "tests/support/Bytes.h"
 
 #include <functional>
 #include <mutex>
@@ -43,7 +44,7 @@ public:
     }
     void socketDidRead(plat::net::TcpSocket&, const plat::Data& data, long tag) override {
         std::lock_guard lock(m_mutex);
-        reads.emplace_back(tag, std::string(data.begin(), data.end()));
+        reads.emplace_back(tag, support::textOf(data));
         events.push_back("read " + std::to_string(tag));
     }
     void socketDidWrite(plat::net::TcpSocket&, long tag) override {
@@ -136,9 +137,5 @@ public:
     std::vector<std::pair<long, plat::Error>> notSent;
     std::vector<std::optional<plat::Error>> closes;
 };
-
-inline plat::Data bytes(const std::string& text) {
-    return plat::Data(text.begin(), text.end());
-}
 
 }  // namespace nettest

@@ -12,7 +12,6 @@
 namespace {
 
 using nettest::Acceptor;
-using nettest::bytes;
 using nettest::TcpRecorder;
 using plat::DispatchQueue;
 using plat::net::SocketErrorCode;
@@ -20,6 +19,7 @@ using plat::net::SocketFailure;
 using plat::net::TcpListener;
 using plat::net::TcpSocket;
 using plat::testing::ManualClock;
+using support::bytesOf;
 
 constexpr double kNoTimeout = TcpSocket::kNoTimeout;
 
@@ -108,7 +108,7 @@ TEST(TcpSocket, OneSegmentIsCutIntoExactReads) {
     ASSERT_TRUE(pair.server);
     std::string first = std::string("\x02\x00\x00\x00", 4);
     std::string second = std::string("\x03\x00\x00\x00", 4);
-    pair.server->write(bytes(first + "hi" + second + "you"), 5.0, 1000);
+    pair.server->write(bytesOf(first + "hi" + second + "you"), 5.0, 1000);
     pair.client->readToLength(4, kNoTimeout, 104);
     pair.client->readToLength(2, kNoTimeout, 105);
     pair.client->readToLength(4, kNoTimeout, 104);
@@ -128,10 +128,10 @@ TEST(TcpSocket, WritesIssuedWhileConnectingGoOutInOrder) {
     // A concurrent queue: the socket still hands its calls over one at a time, in order.
     auto client = TcpSocket::create(recorder, DispatchQueue::global(DispatchQueue::Priority::High));
     std::string big(300 * 1024, 'b');
-    client->write(bytes("early "), 5.0, 1);
+    client->write(bytesOf("early "), 5.0, 1);
     ASSERT_EQ(client->connect("127.0.0.1", listener->localPort(), 5.0), std::nullopt);
-    client->write(bytes(big), 5.0, 2);
-    client->write(bytes(" last"), 5.0, 3);
+    client->write(bytesOf(big), 5.0, 2);
+    client->write(bytesOf(" last"), 5.0, 3);
 
     auto [server, serverRecorder] = acceptor->accepted();
     ASSERT_TRUE(server);
@@ -147,8 +147,8 @@ TEST(TcpSocket, WritesIssuedWhileConnectingGoOutInOrder) {
 TEST(TcpSocket, DelimiterReadsStopAtTheDelimiterOrFailPastTheirBound) {
     LoopbackPair pair;
     ASSERT_TRUE(pair.server);
-    plat::Data crlf = bytes("\r\n");
-    pair.server->write(bytes("GET / HTTP/1.1\r\nHost: x\r\n0123456789"), 5.0, 1);
+    plat::Data crlf = bytesOf("\r\n");
+    pair.server->write(bytesOf("GET / HTTP/1.1\r\nHost: x\r\n0123456789"), 5.0, 1);
     pair.client->readToDelimiter(crlf, 16, kNoTimeout, 1);  // the delimiter fits exactly
     pair.client->readToDelimiter(crlf, 64, kNoTimeout, 2);
     pair.client->readToDelimiter(crlf, 8, kNoTimeout, 3);  // ten bytes follow without one
@@ -167,7 +167,7 @@ TEST(TcpSocket, ReadTimeOutFollowsTheClock) {
     ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
     // A read that completes in time leaves nothing behind to expire.
     pair.client->readToLength(4, 2.0, 1);
-    pair.server->write(bytes("abcd"), 5.0, 1);
+    pair.server->write(bytesOf("abcd"), 5.0, 1);
     ASSERT_TRUE(pair.clientRecorder->waitForEvents(2));
     clock.advance(3.0);
 

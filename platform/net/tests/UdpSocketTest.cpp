@@ -11,11 +11,11 @@
 
 namespace {
 
-using nettest::bytes;
 using nettest::UdpRecorder;
 using plat::DispatchQueue;
 using plat::net::SocketErrorCode;
 using plat::net::UdpSocket;
+using support::bytesOf;
 
 struct Endpoint {
     std::shared_ptr<UdpRecorder> recorder = std::make_shared<UdpRecorder>();
@@ -28,11 +28,11 @@ TEST(UdpSocket, BroadcastOnLoopbackReachesAReceiver) {
     ASSERT_EQ(receiver.socket->beginReceiving(), std::nullopt);
     Endpoint sender;
     ASSERT_EQ(sender.socket->enableBroadcast(true), std::nullopt);
-    sender.socket->send(bytes("2:1:Vrel:Vrel:1:hello"), "127.255.255.255", receiver.socket->localPort(), 10.0, 106);
+    sender.socket->send(bytesOf("2:1:Vrel:Vrel:1:hello"), "127.255.255.255", receiver.socket->localPort(), 10.0, 106);
 
     auto probe = receiver.recorder->waitForDatagram();
     ASSERT_TRUE(probe);
-    EXPECT_EQ(probe->data, bytes("2:1:Vrel:Vrel:1:hello"));
+    EXPECT_EQ(probe->data, bytesOf("2:1:Vrel:Vrel:1:hello"));
     EXPECT_EQ(probe->host, "127.0.0.1");
     EXPECT_EQ(probe->port, sender.socket->localPort());
     EXPECT_TRUE(sender.recorder->waitFor([&] { return sender.recorder->sent == std::vector<long>{106}; }));
@@ -50,7 +50,7 @@ TEST(UdpSocket, SetupAndSendErrorsAreReported) {
     EXPECT_EQ(twice->code, static_cast<long>(SocketErrorCode::BadConfig));
     EXPECT_TRUE(Endpoint().socket->beginReceiving());
 
-    first.socket->send(bytes("x"), "receiver.local", 2425, 10.0, 7);
+    first.socket->send(bytesOf("x"), "receiver.local", 2425, 10.0, 7);
     ASSERT_TRUE(first.recorder->waitFor([&] { return !first.recorder->notSent.empty(); }));
     EXPECT_EQ(first.recorder->notSent[0].first, 7);
     EXPECT_EQ(first.recorder->notSent[0].second.code, static_cast<long>(SocketErrorCode::BadParam));
@@ -68,10 +68,10 @@ TEST(UdpSocket, CloseIsReportedOnceAndTheSocketCanBeBoundAgain) {
     ASSERT_EQ(endpoint.socket->bind(0), std::nullopt);
     ASSERT_EQ(endpoint.socket->beginReceiving(), std::nullopt);
     Endpoint sender;
-    sender.socket->send(bytes("again"), "127.0.0.1", endpoint.socket->localPort(), UdpSocket::kNoTimeout, 1);
+    sender.socket->send(bytesOf("again"), "127.0.0.1", endpoint.socket->localPort(), UdpSocket::kNoTimeout, 1);
     auto datagram = endpoint.recorder->waitForDatagram();
     ASSERT_TRUE(datagram);
-    EXPECT_EQ(datagram->data, bytes("again"));
+    EXPECT_EQ(datagram->data, bytesOf("again"));
 }
 
 // Two hosts on one subnet: a probe broadcast by one reaches the other, whose answer comes back
@@ -91,17 +91,17 @@ TEST(UdpSocketNetns, SubnetBroadcastReachesTheOtherHostAndTheAnswerReturns) {
         ASSERT_EQ(receiver.socket->bind(2425), std::nullopt);
         ASSERT_EQ(receiver.socket->beginReceiving(), std::nullopt);
     }
-    seeker.socket->send(bytes("hello"), hosts.broadcastAddress(), 2425, 10.0, 106);
+    seeker.socket->send(bytesOf("hello"), hosts.broadcastAddress(), 2425, 10.0, 106);
     auto probe = receiver.recorder->waitForDatagram();
     ASSERT_TRUE(probe);
     EXPECT_EQ(probe->host, hosts.address(0));
     EXPECT_EQ(probe->port, seeker.socket->localPort());
 
-    receiver.socket->send(bytes("answer"), probe->host, probe->port, 10.0, 1);
+    receiver.socket->send(bytesOf("answer"), probe->host, probe->port, 10.0, 1);
     // The seeker hears its own broadcast too; look for the answer.
     ASSERT_TRUE(seeker.recorder->waitFor([&] {
         for (const auto& datagram : seeker.recorder->received) {
-            if (datagram.data == bytes("answer")) {
+            if (datagram.data == bytesOf("answer")) {
                 return datagram.host == hosts.address(1) && datagram.port == 2425;
             }
         }
