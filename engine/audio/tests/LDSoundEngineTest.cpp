@@ -259,6 +259,25 @@ TEST_F(LDSoundEngineTest, ReservedSourceControlsItsSound) {
     EXPECT_EQ(source->lastError(), AL_NO_ERROR);
 }
 
+// A play that fails while no context is current answers CD_NO_SOURCE and posts kLDN_BadAlContext.
+TEST_F(LDSoundEngineTest, PlayWithoutContextPostsBadContext) {
+    auto source = engine->soundSourceForSound(1, 0);
+    ASSERT_NE(source, nullptr);
+    int posted = 0;
+    auto& center = plat::NotificationCenter::defaultCenter();
+    const auto token = center.addObserver(kLDN_BadAlContext, nullptr, [&](const plat::Notification&) { ++posted; });
+    alcMakeContextCurrent(nullptr);
+    const uint32_t played = playLooped(0);
+    const bool sourcePlayed = source->play();
+    alcMakeContextCurrent(engine->openALContext());
+    center.removeObserver(token);
+
+    EXPECT_EQ(played, CD_NO_SOURCE);
+    EXPECT_FALSE(sourcePlayed);
+    EXPECT_EQ(posted, 2);
+    EXPECT_NE(playLooped(0), CD_NO_SOURCE);
+}
+
 // An asynchronous load of nothing still completes: progress 1 and the notification.
 TEST_F(LDSoundEngineTest, AsynchronousLoadOfNothingCompletes) {
     std::promise<void> posted;
