@@ -10,14 +10,15 @@
 // loop's blocks on the calling thread and waits for the global and serial queues (real threads)
 // until nothing is queued or running there, including work those blocks post in turn. advance(0)
 // runs only what is due now. An event less than 1 ns past the target counts as due, so that
-// small steps that add up with rounding errors still reach it. RunLoop::runFor/runUntil on the main thread advance time
-// the same way, also when nested inside a handler that advance() runs.
+// small steps that add up with rounding errors still reach it. RunLoop::runFor/runUntil on the
+// main thread advance time the same way, also when nested inside a handler that advance() runs.
 //
 // The rule for code under test: a queued block counts as busy until it returns, except while it
 // waits in one of our waits (Semaphore, ConditionLock, DispatchQueue::sync, a run loop), which
-// count as idle; threads started with plat::Thread count the same way. A block that waits on anything else that only
-// virtual time or the main thread would release (a bare std::mutex held by the test, a socket that never answers) keeps
-// advance() waiting. Socket traffic stays real: use waitUntil() for it, then advance().
+// count as idle; threads started with plat::Thread count the same way. A block that waits on
+// anything else that only virtual time or the main thread would release (a bare std::mutex held
+// by the test, a socket that never answers) keeps advance() waiting. Socket traffic stays real:
+// use waitUntil() for it, then advance().
 
 #include <functional>
 
