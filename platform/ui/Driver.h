@@ -2,11 +2,19 @@
 // What a test sees of the user interface and how it works it, headless. Making a driver resets
 // the application and makes openURL record URLs without starting anything; the driver's end
 // resets the application again. Nothing here draws.
+//
+// Fingers go through the window's hit testing and gesture recognizers, as a person's would.
+// Points are in the given view's coordinates (its centre when none is given), and the view must
+// be in a window. Inside a gesture the driver runs the main run loop for the gesture's time, which
+// on a manual clock advances it: moves come at 60 Hz, a tap lifts at once, a double tap's second
+// tap comes 0.1 s after the first, a drag without a fling holds still 0.1 s before lifting.
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Touch.h"
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,6 +48,27 @@ public:
 
     // The URLs the application handed on, oldest first.
     std::vector<std::string> openedURLs() const;
+
+    static constexpr double kMoveInterval = 1.0 / 60;
+    static constexpr double kDoubleTapGap = 0.1;
+
+    // Fingers one at a time, for gestures the calls below do not cover.
+    Touches touchDown(const std::shared_ptr<View>& view, const std::vector<Point>& points);
+    void moveTouches(const Touches& touches, const std::shared_ptr<View>& view, const std::vector<Point>& points);
+    void liftTouches(const Touches& touches);
+    // Runs the main run loop for this long (on a manual clock: advances it).
+    void wait(double seconds);
+
+    void tap(const std::shared_ptr<View>& view, std::optional<Point> point = {});
+    void doubleTap(const std::shared_ptr<View>& view, std::optional<Point> point = {});
+    void twoFingerTap(const std::shared_ptr<View>& view);
+    void longPress(const std::shared_ptr<View>& view, double seconds, std::optional<Point> point = {});
+    // 100 points in a SwipeGestureRecognizerDirection from the view's centre, in 0.1 s.
+    void swipe(const std::shared_ptr<View>& view, unsigned direction);
+    // From one point to another in `steps` moves; with fling the finger lifts while moving.
+    void drag(const std::shared_ptr<View>& view, Point from, Point to, bool fling, int steps = 10);
+    // Two fingers 100 points apart about the centre, spread or closed to `scale` times that.
+    void pinch(const std::shared_ptr<View>& view, double scale, int steps = 10);
 
     void enterBackground();
     void enterForeground();

@@ -3,6 +3,7 @@
 // it key and visible shows it (the root controller appears) and makes it the application's key
 // window. A window starts hidden.
 
+#include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -25,10 +26,14 @@ public:
     void makeKeyAndVisible();
     bool isKeyWindow() const;
 
+    // Where the driver, and the window host, send touches.
+    TouchRouter& touchRouter() { return m_touchRouter; }
+
 private:
     void showRoot(const std::shared_ptr<ViewController>& controller);
 
     std::shared_ptr<ViewController> m_rootViewController;
+    TouchRouter m_touchRouter{*this};
 };
 
 }  // namespace plat::ui

@@ -188,9 +188,12 @@ TEST_F(ViewControllerTest, DismissingWithNothingPresentedStillRunsTheCompletion)
     EXPECT_EQ(lines, Lines{"nothing done"});
 }
 
+// A tree in a window is main-thread only; one outside any window may be built elsewhere.
 TEST_F(ViewControllerTest, CallsFromAnotherThreadAreProgrammingErrors) {
     auto a = controller("A");
+    auto window = plat::ui::Window::create(Rect(0, 0, 320, 480));
     auto view = View::create();
+    window->addSubview(view);
     const std::vector<std::function<void()>> calls = {
         [&] { a->view(); },
         [&] { a->presentViewController(controller("B"), false); },
@@ -209,6 +212,13 @@ TEST_F(ViewControllerTest, CallsFromAnotherThreadAreProgrammingErrors) {
         EXPECT_TRUE(threw) << "call " << i;
     }
     EXPECT_FALSE(a->isViewLoaded());
+
+    auto loose = View::create();
+    std::thread([&] {
+        loose->setFrame(Rect(0, 0, 10, 10));
+        loose->addSubview(View::create());
+    }).join();
+    EXPECT_EQ(loose->subviews().size(), 1u);
 }
 
 }  // namespace
