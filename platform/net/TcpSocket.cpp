@@ -315,7 +315,6 @@ std::shared_ptr<TcpSocket> TcpSocket::createAccepted(detail::AcceptedSocket&& ac
     impl.m_link = std::make_shared<Link>(std::move(accepted.socket));
     impl.becomeConnected();
     impl.notifyConnected();
-    impl.schedulePump();
     return socket;
 }
 
@@ -327,6 +326,12 @@ TcpSocket::~TcpSocket() {
 
 void TcpSocket::setDelegate(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue) {
     m_impl->m_relay->setDelegate(std::move(delegate), std::move(queue));
+    // An accepted connection starts reading only now, so that a close by the peer is not
+    // reported before anyone listens.
+    std::lock_guard lock(m_impl->m_mutex);
+    if (m_impl->m_state == Impl::State::Connected) {
+        m_impl->schedulePump();
+    }
 }
 
 std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, double timeout) {

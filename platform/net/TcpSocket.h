@@ -51,7 +51,8 @@ public:
     static constexpr double kNoTimeout = -1.0;
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue);
-    // A connection accepted by a TcpListener: connected, without a delegate until one is set.
+    // A connection accepted by a TcpListener: connected, without a delegate until one is set;
+    // nothing is read from it before then.
     static std::shared_ptr<TcpSocket> createAccepted(detail::AcceptedSocket&& accepted, DispatchQueue queue);
     ~TcpSocket();
     TcpSocket(const TcpSocket&) = delete;
