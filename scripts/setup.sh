@@ -36,6 +36,7 @@ packages=(
     libswresample-dev
     libavutil-dev
     sox
+    libplist-utils
     ffmpeg
     libboost-dev
     iproute2

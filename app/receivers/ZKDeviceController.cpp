@@ -1,0 +1,262 @@
+#include "app/receivers/ZKDeviceController.h"
+
+#include "app/receivers/ZKDeviceControllerDelegate.h"
+#include "app/receivers/ZKPrototypeDevice.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Zorkon.h"
+
+namespace {
+
+std::mutex sharedLock;
+std::shared_ptr<ZKDeviceController> sharedController;
+
+}  // namespace
+
+std::shared_ptr<ZKDeviceController> ZKDeviceController::sharedDeviceController() {
+    std::lock_guard guard(sharedLock);
+    if (!sharedController) {
+        sharedController.reset(new ZKDeviceController());
+    }
+    return sharedController;
+}
+
+void ZKDeviceController::resetForTesting() {
+    std::shared_ptr<ZKDeviceController> previous;
+    {
+        std::lock_guard guard(sharedLock);
+        previous = std::move(sharedController);
+    }
+    if (previous) {
+        previous->unregisterAllScannerForAllDevices();
+    }
+}
+
+void ZKDeviceController::registerScanner(ScannerClass scanner, std::shared_ptr<ZKPredicate> scannerPredicate,
+                                         TransmitterClass transmitterClass, const std::string& forDeviceClass) {
+    std::lock_guard guard(m_tablesLock);
+    const std::string scannerName = scanner.name;
+    m_scannerClassMappingDict[forDeviceClass] = scannerName;
+    m_transmitterClassMappingDict[forDeviceClass] = transmitterClass.name;
+    if (scannerPredicate) {
+        m_scannerPredicateClassMappingDict[scannerName] = std::move(scannerPredicate);
+    }
+    m_scannerClasses[scannerName] = std::move(scanner);
+    m_transmitterClasses[transmitterClass.name] = std::move(transmitterClass);
+}
+
+void ZKDeviceController::unregisterScannerDeviceClass(const std::string& deviceClass) {
+    {
+        std::lock_guard guard(m_foundLock);
+        std::erase_if(m_discoveredDevices, [&](const auto& entry) { return entry.second->isKindOfClass(deviceClass); });
+    }
+    // Released after the lock: a scanner or transmitter may take it again as it goes.
+    std::shared_ptr<ZKPrototypeDeviceScanner> scanner;
+    std::shared_ptr<ZKDataTransmitter> transmitter;
+    std::lock_guard guard(m_tablesLock);
+    if (auto found = m_scannerClassMappingDict.find(deviceClass); found != m_scannerClassMappingDict.end()) {
+        if (auto filed = m_scanners.find(found->second); filed != m_scanners.end()) {
+            scanner = std::move(filed->second);
+            m_scanners.erase(filed);
+        }
+        m_scannerPredicateClassMappingDict.erase(found->second);
+        m_scannerClassMappingDict.erase(found);
+    }
+    if (auto found = m_transmitterClassMappingDict.find(deviceClass); found != m_transmitterClassMappingDict.end()) {
+        if (auto filed = m_transmitters.find(found->second); filed != m_transmitters.end()) {
+            transmitter = std::move(filed->second);
+            m_transmitters.erase(filed);
+        }
+        m_transmitterClassMappingDict.erase(found);
+    }
+}
+
+void ZKDeviceController::unregisterAllScannerForAllDevices() {
+    stopScan();
+    {
+        std::lock_guard guard(m_foundLock);
+        m_discoveredDevices.clear();
+    }
+    decltype(m_scanners) scanners;
+    decltype(m_transmitters) transmitters;
+    std::lock_guard guard(m_tablesLock);
+    scanners.swap(m_scanners);
+    m_scannerClassMappingDict.clear();
+    transmitters.swap(m_transmitters);
+    m_transmitterClassMappingDict.clear();
+    m_scannerPredicateClassMappingDict.clear();
+    m_scannerClasses.clear();
+    m_transmitterClasses.clear();
+}
+
+std::shared_ptr<ZKPrototypeDeviceScanner> ZKDeviceController::scannerForClass(const std::string& scannerClass) {
+    std::lock_guard guard(m_tablesLock);
+    if (auto filed = m_scanners.find(scannerClass); filed != m_scanners.end()) {
+        return filed->second;
+    }
+    auto maker = m_scannerClasses.find(scannerClass);
+    if (maker == m_scannerClasses.end()) {
+        return nullptr;
+    }
+    auto scanner = maker->second.make(kScannerDuration, weak_from_this());
+    if (!scanner) {
+        return nullptr;
+    }
+    auto predicate = m_scannerPredicateClassMappingDict.find(scannerClass);
+    scanner->setPredicate(predicate == m_scannerPredicateClassMappingDict.end() ? nullptr : predicate->second);
+    m_scanners[scannerClass] = scanner;
+    return scanner;
+}
+
+void ZKDeviceController::startScan() {
+    std::lock_guard scan(m_scanLock);
+    if (m_scanning) {
+        return;
+    }
+    m_scanning = true;
+    {
+        std::lock_guard guard(m_foundLock);
+        m_discoveredDevices.clear();
+    }
+    std::vector<std::string> scannerClasses;
+    {
+        std::lock_guard guard(m_tablesLock);
+        for (const auto& [deviceClass, scannerClass] : m_scannerClassMappingDict) {
+            scannerClasses.push_back(scannerClass);
+        }
+    }
+    for (const auto& scannerClass : scannerClasses) {
+        if (auto scanner = scannerForClass(scannerClass)) {
+            scanner->startScan();
+        }
+    }
+    plat::RunLoop::current().runFor(kScanWait);
+}
+
+void ZKDeviceController::stopScan() {
+    std::lock_guard scan(m_scanLock);
+    std::vector<std::shared_ptr<ZKPrototypeDeviceScanner>> scanners;
+    {
+        std::lock_guard guard(m_tablesLock);
+        for (const auto& [name, scanner] : m_scanners) {
+            scanners.push_back(scanner);
+        }
+    }
+    for (const auto& scanner : scanners) {
+        scanner->stopScan();
+    }
+    m_scanning = false;
+}
+
+std::vector<std::shared_ptr<ZKPrototypeDevice>> ZKDeviceController::disvoceredDevices() const {
+    std::lock_guard guard(m_foundLock);
+    std::vector<std::shared_ptr<ZKPrototypeDevice>> devices;
+    for (const auto& [address, device] : m_discoveredDevices) {
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForClass(const std::string& deviceClass) {
+    std::lock_guard guard(m_tablesLock);
+    auto registered = m_transmitterClassMappingDict.find(deviceClass);
+    if (deviceClass.empty() || registered == m_transmitterClassMappingDict.end()) {
+        return nullptr;
+    }
+    const std::string& transmitterClass = registered->second;
+    if (auto filed = m_transmitters.find(transmitterClass); filed != m_transmitters.end()) {
+        return filed->second;
+    }
+    auto maker = m_transmitterClasses.find(transmitterClass);
+    if (maker == m_transmitterClasses.end()) {
+        return nullptr;
+    }
+    auto transmitter = maker->second.make();
+    if (transmitter) {
+        m_transmitters[transmitterClass] = transmitter;
+    }
+    return transmitter;
+}
+
+std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForDevice(
+    const std::shared_ptr<ZKPrototypeDevice>& /*device*/) {
+    auto selected = selectedDevice();
+    return dataTransmitterForClass(selected ? selected->className() : std::string());
+}
+
+std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForCurrentDevice() {
+    return dataTransmitterForDevice(selectedDevice());
+}
+
+std::shared_ptr<ZKPrototypeDevice> ZKDeviceController::selectedDevice() const {
+    std::lock_guard guard(m_stateLock);
+    return m_selectedDevice;
+}
+
+void ZKDeviceController::setSelectedDevice(std::shared_ptr<ZKPrototypeDevice> device) {
+    std::lock_guard guard(m_stateLock);
+    m_selectedDevice = std::move(device);
+}
+
+std::shared_ptr<ZKDeviceControllerDelegate> ZKDeviceController::delegate() const {
+    std::lock_guard guard(m_stateLock);
+    return m_delegate.lock();
+}
+
+void ZKDeviceController::setDelegate(std::weak_ptr<ZKDeviceControllerDelegate> delegate) {
+    std::lock_guard guard(m_stateLock);
+    m_delegate = std::move(delegate);
+}
+
+void ZKDeviceController::chooseDevice(const void* /*sender*/) {
+    if (auto target = delegate()) {
+        target->shouldDisplayModalDeviceController();
+    }
+}
+
+void ZKDeviceController::scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& /*scanner*/,
+                                                  const std::shared_ptr<ZKPrototypeDevice>& device) {
+    if (!device) {
+        return;
+    }
+    if (auto address = device->ipAddress()) {
+        std::lock_guard guard(m_foundLock);
+        m_discoveredDevices[*address] = device;
+    }
+    if (auto target = delegate()) {
+        target->didDiscoverDeviceOnNetwork();
+    }
+    postChange(kZKDeviceControllerDevicesChangedTypeDisvoceried, device);
+}
+
+void ZKDeviceController::scannerDisappearedDevice(ZKPrototypeDeviceScanner& /*scanner*/,
+                                                  const std::shared_ptr<ZKPrototypeDevice>& device) {
+    std::shared_ptr<ZKPrototypeDevice> removed;
+    const auto address = device ? device->ipAddress() : std::nullopt;
+    if (address) {
+        std::lock_guard guard(m_foundLock);
+        for (auto entry = m_discoveredDevices.begin(); entry != m_discoveredDevices.end(); ++entry) {
+            if (entry->second->ipAddress() == address) {
+                removed = std::move(entry->second);
+                m_discoveredDevices.erase(entry);
+                break;
+            }
+        }
+    }
+    if (auto target = delegate()) {
+        target->didDetectDeviceDisappeared();
+    }
+    if (removed) {
+        postChange(kZKDeviceControllerDevicesChangedTypeDisappeared, removed);
+    }
+}
+
+void ZKDeviceController::scannerFailToScan(ZKPrototypeDeviceScanner& /*scanner*/, const plat::Error& error) {
+    Zorkon::showError(error);
+}
+
+void ZKDeviceController::postChange(const std::string& type, const std::shared_ptr<ZKPrototypeDevice>& device) {
+    plat::NotificationCenter::defaultCenter().post(
+        kZKDeviceControllerDevicesChangedNotification, this,
+        {{kZKDeviceControllerDevicesChangedType, type}, {kZKDeviceControllerDevicesChangedDevice, device}});
+}
