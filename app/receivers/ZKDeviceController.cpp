@@ -95,7 +95,7 @@ std::shared_ptr<ZKPrototypeDeviceScanner> ZKDeviceController::scannerForClass(co
         return filed->second;
     }
     auto maker = m_scannerClasses.find(scannerClass);
-    if (maker == m_scannerClasses.end()) {
+    if (maker == m_scannerClasses.end() || !maker->second.make) {
         return nullptr;
     }
     auto scanner = maker->second.make(kScannerDuration, weak_from_this());
@@ -168,7 +168,7 @@ std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForClass(c
         return filed->second;
     }
     auto maker = m_transmitterClasses.find(transmitterClass);
-    if (maker == m_transmitterClasses.end()) {
+    if (maker == m_transmitterClasses.end() || !maker->second.make) {
         return nullptr;
     }
     auto transmitter = maker->second.make();
