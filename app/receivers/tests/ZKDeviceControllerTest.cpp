@@ -4,6 +4,7 @@
 #include "app/receivers/ZKOfflineDevice.h"
 #include "app/receivers/ZKPredicate.h"
 #include "app/receivers/ZKProjectorDevice.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Driver.h"
@@ -22,13 +23,19 @@ public:
     static inline int made = 0;
     static inline int started = 0;
     static inline int stopped = 0;
+    static inline std::shared_ptr<ZKPrototypeDevice> reportFromQueue;  // reported half a second after start
 
     static std::shared_ptr<HandScanner> create(double duration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> d) {
         ++made;
         return std::make_shared<HandScanner>(duration, std::move(d));
     }
     using ZKPrototypeDeviceScanner::ZKPrototypeDeviceScanner;
-    void startScan() override { ++started; }
+    void startScan() override {
+        ++started;
+        if (reportFromQueue) {
+            plat::DispatchQueue::global().after(0.5, [this, device = reportFromQueue] { found(device); });
+        }
+    }
     void stopScan() override { ++stopped; }
     void found(const std::shared_ptr<ZKPrototypeDevice>& device) { reportDiscovered(device); }
     void gone(const std::shared_ptr<ZKPrototypeDevice>& device) { reportDisappeared(device); }
@@ -69,6 +76,7 @@ class DeviceControllerTest : public ::testing::Test {
 protected:
     DeviceControllerTest() {
         HandScanner::made = HandScanner::started = HandScanner::stopped = 0;
+        HandScanner::reportFromQueue = nullptr;
         CountingTransmitter::made = 0;
         m_token = plat::NotificationCenter::defaultCenter().addObserver(
             kZKDeviceControllerDevicesChangedNotification, nullptr, [this](const plat::Notification& note) {
@@ -229,6 +237,18 @@ TEST_F(DeviceControllerTest, ScanStartsAndStopsScanners) {
     EXPECT_EQ(HandScanner::stopped, 1);
     registry->startScan();
     EXPECT_EQ(HandScanner::started, 4);
+}
+
+// A report from another thread during the scan's wait is filed before the scan returns: reports
+// never wait for the lock the scan holds.
+TEST_F(DeviceControllerTest, ReportFromAQueueArrivesDuringTheWait) {
+    registry->registerScanner<HandScanner, CountingTransmitter, ZKProjectorDevice>();
+    auto device = at("10.0.0.3");
+    HandScanner::reportFromQueue = device;
+    registry->startScan();
+    EXPECT_EQ(registry->disvoceredDevices(), std::vector<std::shared_ptr<ZKPrototypeDevice>>{device});
+    EXPECT_EQ(delegate->discovered, 1);
+    HandScanner::reportFromQueue = nullptr;
 }
 
 // A scanner's failure shows one alert and leaves the scan as it was.
