@@ -40,6 +40,12 @@ packages=(
     ffmpeg
     libboost-dev
     iproute2
+    libplist-dev
+    libminizip-dev
+    python3
+    zip
+    unzip
+    libxml2-utils
 )
 
 missing=()
