@@ -1,12 +1,15 @@
 #pragma once
 // What the engine hands to the event dispatcher. Events are plain objects: producers build them on
-// the stack or keep one for reuse, fill them and dispatch them.
+// the stack or keep one for reuse, fill them and dispatch them. A listener stops the delivery of an
+// event with stopPropagation; the dispatcher sets the current target before each callback.
+
+#include "engine/base/Ref.h"
 
 namespace lumo2d {
 
 class Node;
 
-class Event {
+class Event : public Ref {
 public:
     enum class Type : int {
         TOUCH = 0,
@@ -19,7 +22,7 @@ public:
     };
 
     explicit Event(Type type) : m_type(type) {}
-    virtual ~Event() = default;
+    ~Event() override = default;
 
     Type getType() const { return m_type; }
     void stopPropagation() { m_isStopped = true; }
@@ -30,7 +33,7 @@ public:
 private:
     Type m_type;
     bool m_isStopped = false;
-    Node* m_currentTarget = nullptr;
+    Node* m_currentTarget = nullptr;  // not owned
 };
 
 }  // namespace lumo2d

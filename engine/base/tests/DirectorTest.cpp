@@ -4,6 +4,7 @@
 #include "engine/base/DisplayLinkDirector.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 
@@ -36,8 +37,12 @@ protected:
                 }
             },
             this, 0, false);
-        director->getEventDispatcher()->setDispatchObserverForTesting(
-            [this](Event* event) { events.push_back(static_cast<EventCustom*>(event)->getEventName()); });
+        for (const char* name : {Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_VISIT, Director::EVENT_AFTER_DRAW,
+                                 Director::EVENT_PROJECTION_CHANGED}) {
+            auto* listener = EventListenerCustom::create(
+                name, [this](EventCustom* event) { events.push_back(event->getEventName()); });
+            director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        }
     }
 
     void runScene() {
