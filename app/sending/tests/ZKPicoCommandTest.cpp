@@ -13,6 +13,7 @@
 #include "platform/foundation/ProgrammingError.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -37,10 +38,6 @@ Bytes le64(uint64_t value) {
     return bytes;
 }
 
-Bytes text(const std::string& string) {
-    return Bytes(string.begin(), string.end());
-}
-
 // A command laid out field by field: tag, flag 0, len, two reserved bytes, four block words, payload.
 Bytes layout(uint32_t tag, uint8_t len, std::array<uint32_t, 4> words, const Bytes& payload = {}) {
     Bytes bytes = le32(tag);
@@ -60,13 +57,9 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 // A picture with detail everywhere, so that its JPEG is a few kilobytes at least.
 Bytes noisyJPEG(int width, int height) {
-    plat::Image image(width, height);
-    uint32_t* pixels = image.mutablePixels();
-    uint32_t seed = 12345;
-    for (int i = 0; i < width * height; ++i) {
-        seed = seed * 1103515245 + 12345;
-        pixels[i] = plat::premultipliedPixel(uint8_t(seed >> 8), uint8_t(seed >> 16), uint8_t(seed >> 24), 255);
-    }
+    const auto pixels = support::randomBytes(size_t(width) * size_t(height) * 4, 7);
+    const auto image = plat::Image::fromPixels(width, height, pixels.data(), size_t(width) * 4,
+                                               plat::Image::PixelFormat::RGBA, plat::Image::AlphaMode::Straight);
     return plat::encodeJPEG(image, 0.7).value();
 }
 
@@ -110,7 +103,7 @@ TEST(PicoCommand, PictureSizeAgreesWithIdentify) {
     }
 
     // Bytes that are no picture still make a command, of size 0 x 0.
-    const Bytes garbage = text("not a picture");
+    const Bytes garbage = support::bytesOf("not a picture");
     EXPECT_EQ(ZKPicoImage(garbage).data(), layout(2, 16, {1, 0, 0, 13}, garbage));
 }
 
@@ -135,7 +128,7 @@ TEST(PicoCommand, EveryBuiltCommandMatchesItsLayout) {
         {"request", {request.data(), layout(6, 16, {1, 2, 1, 1})}},
         {"auto split", {ZKPicoRequest::autoSplitRequest().data(), layout(6, 16, {1, 0, 0, 1})}},
         {"set data, empty", {ZKPicoSetDataCommand().data(), layout(9, 16, {1, 0, 0, 0})}},
-        {"set data, named", {namedHost.data(), layout(9, 16, {1, 0, 0, 12}, text("Küchen Nord"))}},
+        {"set data, named", {namedHost.data(), layout(9, 16, {1, 0, 0, 12}, support::bytesOf("Küchen Nord"))}},
         {"query info", {ZKPicoQueryInfoCommand().data(), layout(5, 16, {1, 0, 0, 0})}},
         {"low bits of wide fields", {raw.data(), Bytes{7, 0, 0, 0, 0xff, 0x10} + Bytes(18, 0)}},
         {"start", {Media::startMediaStreamingCommand().data(), layout(8, 16, {1, 0, 0, 0})}},
@@ -155,9 +148,10 @@ TEST(PicoCommand, EveryBuiltCommandMatchesItsLayout) {
         {"http stop", {Media::stopHTTPMeidaStreamingCommand().data(), layout(8, 16, {19, 0, 0, 0})}},
         {"url",
          {Media::getURLResponseWithURL("http://127.0.0.1/a.mp4").data(),
-          layout(8, 16, {20, 3, 22, 0}, text("http://127.0.0.1/a.mp4"))}},
+          layout(8, 16, {20, 3, 22, 0}, support::bytesOf("http://127.0.0.1/a.mp4"))}},
         {"user agent",
-         {Media::getUserAgentResponseWithUserAgent("Lümora").data(), layout(8, 16, {21, 3, 7, 0}, text("Lümora"))}},
+         {Media::getUserAgentResponseWithUserAgent("Lümora").data(),
+          layout(8, 16, {21, 3, 7, 0}, support::bytesOf("Lümora"))}},
         {"empty text", {Media::responseWithCommand(21, "").data(), layout(8, 16, {21, 3, 0, 0})}},
         {"audio streaming", {Media::startAudioStreamingCommand().data(), layout(8, 16, {22, 0, 0, 0})}},
     };
@@ -182,7 +176,7 @@ TEST(PicoCommand, EveryBuiltCommandMatchesItsLayout) {
 }
 
 TEST(PicoCommand, ReceivedCommandsAreRead) {
-    const Bytes address = text("http://127.0.0.1/");  // 17 characters
+    const Bytes address = support::bytesOf("http://127.0.0.1/");  // 17 characters
     struct WebAddress {
         const char* name;
         Bytes bytes;
@@ -191,12 +185,13 @@ TEST(PicoCommand, ReceivedCommandsAreRead) {
     const std::vector<WebAddress> answers = {
         {"with zero", layout(5, 16, {1, 17, 1, 0}, address + Bytes{0}), "http://127.0.0.1/"},
         {"without zero", layout(5, 16, {1, 17, 1, 0}, address), "http://127.0.0.1/"},
-        {"text before it", layout(5, 16, {1, 17, 1, 0}, text("xx") + address + Bytes{0}), "http://127.0.0.1/"},
+        {"text before it", layout(5, 16, {1, 17, 1, 0}, support::bytesOf("xx") + address + Bytes{0}),
+         "http://127.0.0.1/"},
         {"word 2 is 0", layout(5, 16, {1, 17, 0, 0}, address + Bytes{0}), std::nullopt},
         {"word 0 is 2", layout(5, 16, {2, 17, 1, 0}, address), std::nullopt},
         {"longer than the payload", layout(5, 16, {1, 18, 1, 0}, address + Bytes{0}), std::nullopt},
         {"far too long", layout(5, 16, {1, 0xffffffff, 1, 0}, address), std::nullopt},
-        {"not ASCII", layout(5, 16, {1, 18, 1, 0}, text("http://127.0.0.1/\xc3\xa9")), std::nullopt},
+        {"not ASCII", layout(5, 16, {1, 18, 1, 0}, support::bytesOf("http://127.0.0.1/\xc3\xa9")), std::nullopt},
         {"no payload", layout(5, 16, {1, 0, 1, 0}), std::nullopt},
     };
     for (const auto& answer : answers) {
@@ -224,7 +219,7 @@ TEST(PicoCommand, ReceivedCommandsAreRead) {
     EXPECT_EQ(time.additionalData(), 75u);
     const auto stop = ZKPicoMediaStreamingCommand::fromData(layout(8, 16, {19, 0, 0, 6}));
     EXPECT_EQ(stop.requestResult(), 6);
-    const auto url = ZKPicoMediaStreamingCommand::fromData(layout(8, 16, {20, 3, 4, 0}, text("abcd")));
+    const auto url = ZKPicoMediaStreamingCommand::fromData(layout(8, 16, {20, 3, 4, 0}, support::bytesOf("abcd")));
     EXPECT_EQ(url.additionalData(), 0u);
     EXPECT_FALSE(url.stringData());
     EXPECT_EQ(ZKPicoMediaStreamingCommand::operationName(13), "uncategorized media streaming: 13");
