@@ -30,7 +30,9 @@ std::optional<std::string> ZKJSONRPCObject::JSONRPCMessage() const {
 std::string ZKJSONRPCObject::description() const {
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
-    return "<" + className() + ":" + address + "> " + JSONRPCMessage().value_or("(null)");
+    std::string text = "<";
+    text.append(className()).append(":").append(address).append("> ");
+    return text.append(JSONRPCMessage().value_or("(null)"));
 }
 
 std::shared_ptr<ZKJSONRPCObject> ZKJSONRPCObject::parse(const std::optional<std::string>& text,
