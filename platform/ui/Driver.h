@@ -11,6 +11,9 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Stepper.h"
 #include "platform/ui/Touch.h"
 
 #include <memory>
@@ -69,6 +72,19 @@ public:
     void drag(const std::shared_ptr<View>& view, Point from, Point to, bool fling, int steps = 10);
     // Two fingers 100 points apart about the centre, spread or closed to `scale` times that.
     void pinch(const std::shared_ptr<View>& view, double scale, int steps = 10);
+
+    // Keys reach the first responder: type sends one key per character, paste the whole text at
+    // once. Each returns false when nothing has the focus.
+    bool type(const std::string& text);
+    bool paste(const std::string& text);
+    bool backspace();
+    bool pressReturn();
+
+    // Controls worked by finger.
+    void slide(const std::shared_ptr<Slider>& slider, double value, bool fling = false);
+    void pickSegment(const std::shared_ptr<SegmentedControl>& control, long index);
+    // Taps the plus (up) or minus button.
+    void step(const std::shared_ptr<Stepper>& stepper, bool up);
 
     void enterBackground();
     void enterForeground();

@@ -278,6 +278,51 @@ void View::touchesCancelled(const Touches& touches, const Event& event) {
     }
 }
 
+namespace {
+
+std::weak_ptr<View>& firstResponderSlot() {
+    static std::weak_ptr<View> slot;
+    return slot;
+}
+
+}  // namespace
+
+bool View::becomeFirstResponder() {
+    requireMainThread("View::becomeFirstResponder");
+    if (isFirstResponder()) {
+        return true;
+    }
+    if (!canBecomeFirstResponder()) {
+        return false;
+    }
+    if (auto current = currentFirstResponder(); current && !current->resignFirstResponder()) {
+        return false;
+    }
+    firstResponderSlot() = weak_from_this();
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    requireMainThread("View::resignFirstResponder");
+    if (isFirstResponder()) {
+        firstResponderSlot().reset();
+    }
+    return true;
+}
+
+bool View::isFirstResponder() const {
+    return firstResponderSlot().lock().get() == this;
+}
+
+std::shared_ptr<View> View::currentFirstResponder() {
+    return firstResponderSlot().lock();
+}
+
+bool View::endEditing(bool) {
+    auto current = currentFirstResponder();
+    return !current || !current->isDescendantOfView(this) || current->resignFirstResponder();
+}
+
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
     checkThread("View::addGestureRecognizer");
     ZK_ASSERT(recognizer, "View::addGestureRecognizer: no recognizer");

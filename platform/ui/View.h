@@ -124,6 +124,19 @@ public:
     virtual void touchesEnded(const Touches& touches, const Event& event);
     virtual void touchesCancelled(const Touches& touches, const Event& event);
 
+    // The first responder takes keyboard input; there is at most one.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    static std::shared_ptr<View> currentFirstResponder();
+    // Resigns the first responder when it is this view or inside it.
+    bool endEditing(bool force);
+    // Keyboard input the first responder receives.
+    virtual void insertText(const std::string&) {}
+    virtual void deleteBackward() {}
+    virtual void insertReturn() {}
+
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_recognizers; }

@@ -1,0 +1,27 @@
+#pragma once
+// Text ranges counted in UTF-16 units, as the text-editing delegates receive them, over UTF-8
+// strings. A character outside the Basic Multilingual Plane counts two units.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::ui {
+
+struct Range {
+    long location = 0;
+    long length = 0;
+    bool operator==(const Range&) const = default;
+};
+
+long utf16Length(std::string_view text);
+// The empty range at the end of the text (where typing inserts).
+Range endRange(std::string_view text);
+// The last code point of the text (what backspace removes); empty at an empty text.
+Range lastCharacterRange(std::string_view text);
+// The text with the range replaced; a range beyond the text is cut to it.
+std::string replacingRange(std::string_view text, Range range, std::string_view replacement);
+// The text split into code points (keys typed one at a time).
+std::vector<std::string> codePoints(std::string_view text);
+
+}  // namespace plat::ui
