@@ -22,9 +22,12 @@ TEST(NetworkInterfaceNetns, ListsUpInterfacesWithAddressesAndFlags) {
     support::BridgedHosts hosts(1);
     support::NetNamespace::Enter inside(hosts.host(0));
     hosts.host(0).ip({"link", "add", "spare", "type", "veth", "peer", "name", "spare1"});  // stays down
+    hosts.host(0).ip({"tuntap", "add", "dev", "tun0", "mode", "tun"});
+    hosts.host(0).ip({"addr", "add", "10.9.0.1", "peer", "10.9.0.2", "dev", "tun0"});
+    hosts.host(0).ip({"link", "set", "tun0", "up"});
 
     auto list = plat::net::interfaces();
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 3u);
     const NetworkInterface* loopback = find(list, "lo");
     ASSERT_TRUE(loopback);
     EXPECT_TRUE(loopback->loopback);
@@ -40,6 +43,14 @@ TEST(NetworkInterfaceNetns, ListsUpInterfacesWithAddressesAndFlags) {
     EXPECT_EQ(ethernet->ipv4[0].address, hosts.address(0));
     EXPECT_EQ(ethernet->ipv4[0].netmask, "255.255.255.0");
     EXPECT_EQ(ethernet->ipv4[0].broadcast, hosts.broadcastAddress());
+
+    // On a point-to-point link the peer stands where the broadcast address would.
+    const NetworkInterface* tunnel = find(list, "tun0");
+    ASSERT_TRUE(tunnel);
+    EXPECT_TRUE(tunnel->pointToPoint);
+    EXPECT_FALSE(tunnel->canBroadcast);
+    ASSERT_EQ(tunnel->ipv4.size(), 1u);
+    EXPECT_EQ(tunnel->ipv4[0].broadcast, "10.9.0.2");
 
     // Unconfigured, Wi-Fi is the first up interface with IPv4 that is not loopback.
     ASSERT_TRUE(plat::net::wifiInterface());
