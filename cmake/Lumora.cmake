@@ -1,7 +1,10 @@
 # Helpers that keep each folder's CMakeLists to a few lines.
 #
-#   lumora_add_library(<target> [DEPS <libs>...])
+#   lumora_add_library(<target> [REGISTERS] [DEPS <libs>...])
 #       A static library whose sources come from the folders that call lumora_folder(<target>).
+#       REGISTERS marks a library whose classes register themselves with the object factory from
+#       file-static records that nothing references: every library and test that links it through
+#       these helpers links it whole, so the linker keeps those records.
 #   lumora_folder(<target> [TEST_DEPS <libs>...])
 #       Adds this folder's *.cpp to <target>, and builds tests/*.cpp into one test executable.
 #
@@ -16,8 +19,25 @@ set(LUMORA_WARNINGS -Wall -Wextra)
 set(LUMORA_TEST_LABELS netns gl web slow)
 set(LUMORA_TEST_SUFFIXES Netns Gl Web Slow)
 
+# Sets <out> to the libraries, with those marked REGISTERS wrapped to be linked whole.
+function(lumora_link_items out)
+    set(items "")
+    foreach(lib IN LISTS ARGN)
+        set(registers OFF)
+        if(TARGET ${lib})
+            get_target_property(registers ${lib} LUMORA_REGISTERS)
+        endif()
+        if(registers)
+            list(APPEND items "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        else()
+            list(APPEND items ${lib})
+        endif()
+    endforeach()
+    set(${out} "${items}" PARENT_SCOPE)
+endfunction()
+
 function(lumora_add_library target)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "REGISTERS" "" "DEPS" ${ARGN})
     set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${target}_library.cpp")
     if(NOT EXISTS "${placeholder}")
         file(WRITE "${placeholder}" "// ${target}\n")
@@ -25,7 +45,11 @@ function(lumora_add_library target)
     add_library(${target} STATIC "${placeholder}")
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_compile_options(${target} PRIVATE ${LUMORA_WARNINGS})
-    target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_DEPS})
+    lumora_link_items(deps ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC Threads::Threads ${deps})
+    if(ARG_REGISTERS)
+        set_property(TARGET ${target} PROPERTY LUMORA_REGISTERS ON)
+    endif()
 endfunction()
 
 function(lumora_test_environment out)
@@ -81,6 +105,8 @@ function(lumora_folder target)
     string(REPLACE "/" "_" exe "${rel}_tests")
     add_executable(${exe} ${tests})
     target_compile_options(${exe} PRIVATE ${LUMORA_WARNINGS})
-    target_link_libraries(${exe} PRIVATE ${target} tests_support ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    lumora_link_items(libs ${target})
+    lumora_link_items(test_deps ${ARG_TEST_DEPS})
+    target_link_libraries(${exe} PRIVATE ${libs} tests_support ${test_deps} GTest::gmock GTest::gtest_main)
     lumora_add_tests(${exe})
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "engine/2d/ActionManager.h"
 #include "engine/2d/Scene.h"
+#include "engine/base/ComponentContainer.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
@@ -96,6 +97,9 @@ Node::~Node() {
     for (Node* child : m_children) {
         child->m_parent = nullptr;
     }
+    removeAllComponents();
+    delete m_componentContainer;
+    m_componentContainer = nullptr;
     setPhysicsBody(nullptr);
     retainAndStore(m_actionManager, nullptr);
     retainAndStore(m_scheduler, nullptr);
@@ -661,6 +665,30 @@ void Node::update(float delta) {
             ScriptEvent event{kScheduleEvent, &data};
             engine->sendEvent(&event);
         }
+    }
+    if (m_componentContainer != nullptr && !m_componentContainer->isEmpty()) {
+        m_componentContainer->visit(delta);
+    }
+}
+
+Component* Node::getComponent(const std::string& name) {
+    return m_componentContainer != nullptr ? m_componentContainer->get(name) : nullptr;
+}
+
+bool Node::addComponent(Component* component) {
+    if (m_componentContainer == nullptr) {
+        m_componentContainer = new ComponentContainer(this);
+    }
+    return m_componentContainer->add(component);
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return m_componentContainer != nullptr && m_componentContainer->remove(name);
+}
+
+void Node::removeAllComponents() {
+    if (m_componentContainer != nullptr) {
+        m_componentContainer->removeAll();
     }
 }
 

@@ -24,6 +24,8 @@ namespace lumo2d {
 
 class Action;
 class ActionManager;
+class Component;
+class ComponentContainer;
 class EventDispatcher;
 class GLProgramState;
 class PhysicsBody;
@@ -174,6 +176,12 @@ public:
     virtual void update(float delta);
     virtual void updateTransform();
 
+    // Components by name; the container is made by the first add.
+    virtual Component* getComponent(const std::string& name);
+    virtual bool addComponent(Component* component);
+    virtual bool removeComponent(const std::string& name);
+    virtual void removeAllComponents();
+
     virtual const Mat4& getNodeToParentTransform() const;
     virtual AffineTransform getNodeToParentAffineTransform() const;
     virtual void setNodeToParentTransform(const Mat4& transform);
@@ -309,6 +317,7 @@ protected:
     int m_scriptHandler = 0;
     int m_updateScriptHandler = 0;
     int m_scriptType = 0;
+    ComponentContainer* m_componentContainer = nullptr;  // owned
     PhysicsBody* m_physicsBody = nullptr;
     float m_physicsScaleStartX = 1.0f;
     float m_physicsScaleStartY = 1.0f;
