@@ -20,6 +20,12 @@ packages=(
     hyperfine
     libglm-dev
     libgles-dev
+    libegl-dev
+    libglfw3-dev
+    mesa-utils
+    xvfb
+    libegl-mesa0
+    libgl1-mesa-dri
     openssl
     libssl-dev
     libturbojpeg0-dev

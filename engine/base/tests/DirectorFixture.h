@@ -25,6 +25,11 @@ public:
     bool applicationDidFinishLaunching() override { return true; }
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
+    // Remembered only: these tests run the main loop by hand, with no display link.
+    void setAnimationInterval(double interval) override { animationInterval = interval; }
+    double getAnimationInterval() const { return animationInterval; }
+
+    double animationInterval = 0.0;
 };
 
 class RecordingGLView : public GLView {
