@@ -1,0 +1,530 @@
+#include "platform/http/HttpSession.h"
+
+#include "platform/core/Clock.h"
+#include "platform/http/ByteRange.h"
+#include "platform/http/HttpIo.h"
+#include "platform/http/HttpServer.h"
+#include "platform/net/SocketError.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/status.hpp>
+
+#include <atomic>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat::http::detail {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+
+namespace {
+
+constexpr size_t kReadSize = 16 * 1024;
+constexpr size_t kChunkSize = 64 * 1024;
+constexpr size_t kFileChunkSize = 256 * 1024;
+constexpr uint32_t kHeaderLimit = 64 * 1024;
+
+Error errorFrom(const boost::system::error_code& error) {
+    if (error == asio::error::eof || error == asio::error::connection_reset) {
+        return net::socketError(net::SocketErrorCode::ClosedByPeer);
+    }
+    if (error.category() == boost::system::system_category()) {
+        return net::posixError(error.value());
+    }
+    return net::socketError(net::SocketErrorCode::Other);
+}
+
+std::string httpDate() {
+    std::time_t now = std::time_t(Clock::wallNow());
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    return text;
+}
+
+}  // namespace
+
+class StreamWriter : public HttpStreamWriter {
+public:
+    explicit StreamWriter(std::weak_ptr<HttpSession> session) : m_session(std::move(session)) {}
+
+    bool write(Data bytes) override {
+        if (m_closed) {
+            return false;
+        }
+        m_pending += bytes.size();
+        asio::post(httpIoContext(), [session = m_session, bytes = std::move(bytes)]() mutable {
+            if (auto live = session.lock()) {
+                live->streamWrite(std::move(bytes));
+            }
+        });
+        return true;
+    }
+    void close() override {
+        asio::post(httpIoContext(), [session = m_session] {
+            if (auto live = session.lock()) {
+                live->streamClose();
+            }
+        });
+    }
+    bool isClosed() const override { return m_closed; }
+    size_t pendingBytes() const override { return m_pending; }
+
+    void sent(size_t bytes) { m_pending -= bytes; }
+    void markClosed() { m_closed = true; }
+
+private:
+    std::weak_ptr<HttpSession> m_session;
+    std::atomic<bool> m_closed{false};
+    std::atomic<size_t> m_pending{0};
+};
+
+HttpSession::HttpSession(asio::ip::tcp::socket socket, std::shared_ptr<HttpConnection> connection,
+                         DispatchQueue queue, Limits limits, Ended ended)
+    : m_socket(std::move(socket)),
+      m_connection(std::move(connection)),
+      m_queue(std::move(queue)),
+      m_limits(std::move(limits)),
+      m_ended(std::move(ended)) {
+    boost::system::error_code error;
+    auto peer = m_socket.remote_endpoint(error);
+    if (!error) {
+        auto address = peer.address();
+        if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+            address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+        }
+        m_connection->m_peerHost = address.to_string();
+        m_connection->m_peerPort = peer.port();
+    }
+    m_connection->m_documentRoot = m_limits.documentRoot;
+}
+
+void HttpSession::armFirstRequest() {
+    armTimeout(m_connection->readHeaderTimeout());
+}
+
+void HttpSession::start() {
+    startRequest(true);
+}
+
+void HttpSession::stop() {
+    end(std::nullopt);
+}
+
+void HttpSession::onQueue(std::function<void(HttpConnection&)> hook, std::function<void()> then) {
+    m_queue.async([self = shared_from_this(), hook = std::move(hook), then = std::move(then)] {
+        hook(*self->m_connection);
+        asio::post(httpIoContext(), [self, then] {
+            if (!self->m_isEnded) {
+                then();
+            }
+        });
+    });
+}
+
+void HttpSession::startRequest(bool armed) {
+    m_state = State::Header;
+    m_parser.emplace();
+    m_parser->header_limit(kHeaderLimit);
+    m_parser->body_limit(m_limits.bodyLimit);
+    m_scanned = 0;
+    m_lineLength = 0;
+    m_firstLineSeen = false;
+    if (!armed) {
+        armTimeout(m_connection->readHeaderTimeout());
+    }
+    parseHeader();
+}
+
+void HttpSession::armTimeout(double seconds) {
+    long generation = ++m_timerGeneration;
+    if (seconds < 0) {
+        return;
+    }
+    std::weak_ptr<HttpSession> weak = shared_from_this();
+    DispatchQueue::global().after(seconds, [weak, generation] {
+        asio::post(httpIoContext(), [weak, generation] {
+            auto self = weak.lock();
+            if (self && self->m_timerGeneration == generation && self->m_state == State::Header) {
+                self->end(net::socketError(net::SocketErrorCode::ReadTimeout));
+            }
+        });
+    });
+}
+
+void HttpSession::readMore() {
+    m_socket.async_read_some(m_in.prepare(kReadSize),
+                             [self = shared_from_this()](const boost::system::error_code& error, size_t count) {
+                                 if (self->m_isEnded) {
+                                     return;
+                                 }
+                                 if (error) {
+                                     self->end(errorFrom(error));
+                                     return;
+                                 }
+                                 self->m_in.commit(count);
+                                 if (self->m_state == State::Header) {
+                                     self->parseHeader();
+                                 } else {
+                                     self->readBody();
+                                 }
+                             });
+}
+
+// Checks the header lines that arrived since the last look; false when one is too long.
+bool HttpSession::scanLines() {
+    auto bytes = static_cast<const char*>(m_in.data().data());
+    for (; m_scanned < m_in.size(); ++m_scanned) {
+        if (bytes[m_scanned] == '\n') {
+            m_lineLength = 0;
+            if (!m_firstLineSeen) {
+                m_firstLineSeen = true;
+                armTimeout(m_connection->readHeaderTimeout() < 0 ? -1 : HttpConnection::kDefaultReadHeaderTimeout);
+            }
+        } else if (++m_lineLength > HttpServer::kMaxHeaderLine) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void HttpSession::parseHeader() {
+    if (!scanLines()) {
+        end(net::socketError(net::SocketErrorCode::ReadMaxedOut));
+        return;
+    }
+    if (m_in.size() == 0) {
+        readMore();
+        return;
+    }
+    boost::system::error_code error;
+    size_t used = m_parser->put(m_in.data(), error);
+    m_in.consume(used);
+    m_scanned -= std::min(m_scanned, used);
+    if (error == bhttp::error::need_more) {
+        readMore();
+        return;
+    }
+    if (error) {
+        writeSimple(error == bhttp::error::body_limit ? 413 : 400, true);
+        return;
+    }
+    if (m_parser->is_header_done()) {
+        headerDone();
+    } else {
+        parseHeader();
+    }
+}
+
+void HttpSession::headerDone() {
+    ++m_timerGeneration;
+    m_state = State::Body;
+    auto& message = m_parser->get();
+    m_request = HttpRequest{};
+    m_request.method = std::string(message.method_string());
+    m_request.uri = std::string(message.target());
+    m_request.path = m_request.uri.substr(0, m_request.uri.find('?'));
+    m_request.version = message.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
+    for (const auto& field : message) {
+        m_request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    m_keepAlive = message.keep_alive();
+    m_isHead = m_request.method == "HEAD";
+    uint64_t length = m_parser->content_length().value_or(0);
+    onQueue(
+        [this, length](HttpConnection& connection) {
+            connection.m_request = m_request;
+            m_supported = connection.supportsMethod(m_request.method, m_request.path);
+            m_expectsBody = m_supported && connection.expectsRequestBody(m_request.method);
+            if (m_expectsBody) {
+                connection.prepareForBody(length);
+            }
+        },
+        [this] {
+            if (!m_supported) {
+                writeSimple(405, true);
+                return;
+            }
+            m_chunk.resize(kChunkSize);
+            readBody();
+        });
+}
+
+void HttpSession::readBody() {
+    while (true) {
+        if (m_parser->is_done()) {
+            respond();
+            return;
+        }
+        auto& body = m_parser->get().body();
+        body.data = m_chunk.data();
+        body.size = m_chunk.size();
+        boost::system::error_code error;
+        size_t used = m_parser->put(m_in.data(), error);
+        m_in.consume(used);
+        size_t got = m_chunk.size() - body.size;
+        if (error == bhttp::error::need_buffer || error == bhttp::error::need_more) {
+            error = {};
+        }
+        if (error) {
+            writeSimple(error == bhttp::error::body_limit ? 413 : 400, true);
+            return;
+        }
+        if (got > 0 && m_expectsBody) {
+            m_piece.assign(m_chunk.begin(), m_chunk.begin() + long(got));
+            onQueue([this](HttpConnection& connection) { connection.processBodyData(m_piece); }, [this] { readBody(); });
+            return;
+        }
+        if (got == 0 && used == 0 && !m_parser->is_done()) {
+            readMore();
+            return;
+        }
+    }
+}
+
+void HttpSession::respond() {
+    m_state = State::Writing;
+    onQueue(
+        [this](HttpConnection& connection) { m_response = connection.responseFor(m_request.method, m_request.uri); },
+        [this] { write(std::move(m_response)); });
+}
+
+std::string HttpSession::headText(int status, const HttpResponse::Headers& headers, std::optional<uint64_t> length,
+                                  bool close) const {
+    std::string head = "HTTP/1.1 " + std::to_string(status) + " ";
+    head += std::string(bhttp::obsolete_reason(bhttp::int_to_status(unsigned(status))));
+    head += "\r\nDate: " + httpDate() + "\r\n";
+    for (const auto& [name, value] : headers) {
+        if (value.find_first_of("\r\n") == std::string::npos && name.find_first_of("\r\n:") == std::string::npos) {
+            head += name + ": " + value + "\r\n";
+        }
+    }
+    if (length) {
+        head += "Content-Length: " + std::to_string(*length) + "\r\n";
+    }
+    if (close) {
+        head += "Connection: close\r\n";
+    }
+    return head + "\r\n";
+}
+
+void HttpSession::writeSimple(int status, bool close) {
+    m_state = State::Writing;
+    if (close) {
+        m_keepAlive = false;
+    }
+    write(HttpResponse::data({}, status));
+}
+
+void HttpSession::write(std::shared_ptr<HttpResponse> response) {
+    if (!response) {
+        response = HttpResponse::data({}, 404);
+    }
+    m_response = response;
+    bool close = !m_keepAlive;
+    switch (response->kind()) {
+    case HttpResponse::Kind::Data:
+    case HttpResponse::Kind::Redirect: {
+        m_head = headText(response->status(), response->headers(), response->body().size(), close);
+        std::vector<asio::const_buffer> buffers{asio::buffer(m_head)};
+        if (!m_isHead && !response->body().empty()) {
+            buffers.push_back(asio::buffer(response->body()));
+        }
+        asio::async_write(m_socket, buffers,
+                          [self = shared_from_this()](const boost::system::error_code& error, size_t) {
+                              if (self->m_isEnded) {
+                                  return;
+                              }
+                              if (error) {
+                                  self->end(errorFrom(error));
+                              } else {
+                                  self->finishResponse();
+                              }
+                          });
+        return;
+    }
+    case HttpResponse::Kind::File:
+        writeFile(*response, {});
+        return;
+    case HttpResponse::Kind::Stream: {
+        m_keepAlive = false;
+        m_state = State::Streaming;
+        m_writer = std::make_shared<StreamWriter>(weak_from_this());
+        m_streamQueue.push_back(Data(0));
+        m_head = headText(response->status(), response->headers(), std::nullopt, true);
+        m_streamQueue.front().assign(m_head.begin(), m_head.end());
+        writeStreamNext();
+        if (response->streamStart() && !m_isHead) {
+            m_queue.async([start = response->streamStart(), writer = m_writer] { start(writer); });
+        } else {
+            streamClose();
+        }
+        return;
+    }
+    }
+}
+
+void HttpSession::writeFile(const HttpResponse& response, const std::string&) {
+    int file = ::open(response.filePath().c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (file >= 0) {
+            ::close(file);
+        }
+        write(HttpResponse::data({}, 404));
+        return;
+    }
+    uint64_t size = uint64_t(info.st_size);
+    auto range = resolveRange(m_request.header("Range"), size);
+    auto headers = response.headers();
+    headers.emplace_back("Accept-Ranges", "bytes");
+    bool close = !m_keepAlive;
+    if (range.kind == RangeKind::Unsatisfiable) {
+        ::close(file);
+        headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+        m_response = HttpResponse::data({}, 416, headers);
+        write(m_response);
+        return;
+    }
+    m_file = file;
+    int status = 200;
+    m_fileOffset = 0;
+    m_fileRemaining = size;
+    if (range.kind == RangeKind::Partial) {
+        status = 206;
+        m_fileOffset = range.range.first;
+        m_fileRemaining = range.range.length();
+        headers.emplace_back("Content-Range", "bytes " + std::to_string(range.range.first) + "-" +
+                                                  std::to_string(range.range.last) + "/" + std::to_string(size));
+    }
+    m_head = headText(status, headers, m_fileRemaining, close);
+    if (m_isHead) {
+        m_fileRemaining = 0;
+    }
+    asio::async_write(m_socket, asio::buffer(m_head),
+                      [self = shared_from_this()](const boost::system::error_code& error, size_t) {
+                          if (self->m_isEnded) {
+                              return;
+                          }
+                          if (error) {
+                              self->end(errorFrom(error));
+                          } else {
+                              self->sendFileChunk();
+                          }
+                      });
+}
+
+void HttpSession::sendFileChunk() {
+    if (m_fileRemaining == 0) {
+        ::close(m_file);
+        m_file = -1;
+        finishResponse();
+        return;
+    }
+    m_fileBuffer.resize(size_t(std::min<uint64_t>(kFileChunkSize, m_fileRemaining)));
+    ssize_t count = ::pread(m_file, m_fileBuffer.data(), m_fileBuffer.size(), off_t(m_fileOffset));
+    if (count <= 0) {
+        // The file shrank or failed under us: the length is already promised, so end here.
+        end(net::posixError(count < 0 ? errno : EIO));
+        return;
+    }
+    m_fileOffset += uint64_t(count);
+    m_fileRemaining -= uint64_t(count);
+    asio::async_write(m_socket, asio::buffer(m_fileBuffer.data(), size_t(count)),
+                      [self = shared_from_this()](const boost::system::error_code& error, size_t) {
+                          if (self->m_isEnded) {
+                              return;
+                          }
+                          if (error) {
+                              self->end(errorFrom(error));
+                          } else {
+                              self->sendFileChunk();
+                          }
+                      });
+}
+
+void HttpSession::streamWrite(Data bytes) {
+    if (m_isEnded || m_streamClosing) {
+        return;
+    }
+    m_streamQueue.push_back(std::move(bytes));
+    writeStreamNext();
+}
+
+void HttpSession::streamClose() {
+    m_streamClosing = true;
+    if (!m_streamWriting && m_streamQueue.empty()) {
+        end(std::nullopt);
+    }
+}
+
+void HttpSession::writeStreamNext() {
+    if (m_streamWriting || m_isEnded) {
+        return;
+    }
+    if (m_streamQueue.empty()) {
+        if (m_streamClosing) {
+            end(std::nullopt);
+        }
+        return;
+    }
+    m_streamWriting = true;
+    asio::async_write(m_socket, asio::buffer(m_streamQueue.front()),
+                      [self = shared_from_this()](const boost::system::error_code& error, size_t count) {
+                          self->m_streamWriting = false;
+                          if (self->m_isEnded) {
+                              return;
+                          }
+                          if (error) {
+                              self->end(errorFrom(error));
+                              return;
+                          }
+                          self->m_streamQueue.pop_front();
+                          if (self->m_streamHeadSent) {
+                              self->m_writer->sent(count);
+                          }
+                          self->m_streamHeadSent = true;
+                          self->writeStreamNext();
+                      });
+}
+
+void HttpSession::finishResponse() {
+    m_response.reset();
+    if (!m_keepAlive) {
+        boost::system::error_code ignored;
+        m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        end(std::nullopt);
+        return;
+    }
+    startRequest(false);
+}
+
+void HttpSession::end(std::optional<Error> error) {
+    if (m_isEnded) {
+        return;
+    }
+    m_isEnded = true;
+    ++m_timerGeneration;
+    if (m_writer) {
+        m_writer->markClosed();
+    }
+    if (m_file >= 0) {
+        ::close(m_file);
+        m_file = -1;
+    }
+    boost::system::error_code ignored;
+    m_socket.close(ignored);
+    m_queue.async([connection = m_connection, error] { connection->didClose(error); });
+    if (m_ended) {
+        m_ended(this);
+    }
+}
+
+}  // namespace plat::http::detail
