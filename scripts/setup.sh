@@ -52,6 +52,7 @@ packages=(
     zip
     unzip
     libxml2-utils
+    curl
 )
 
 missing=()

@@ -44,12 +44,15 @@ std::shared_ptr<HttpResponse> HttpResponse::stream(StreamStart start, int status
 
 std::string HttpResponse::contentTypeForExtension(const std::string& extension) {
     static const std::map<std::string, std::string> types = {
-        {".html", "text/html"},        {".htm", "text/html"},        {".css", "text/css"},
-        {".js", "application/javascript"}, {".json", "application/json"}, {".txt", "text/plain"},
-        {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},      {".png", "image/png"},
-        {".gif", "image/gif"},         {".mp4", "video/mp4"},        {".m4v", "video/x-m4v"},
-        {".mov", "video/quicktime"},   {".mp3", "audio/mpeg"},       {".m4a", "audio/mp4"},
-        {".wav", "audio/wav"},         {".pdf", "application/pdf"},  {".svg", "image/svg+xml"},
+        {".html", "text/html"},        {".htm", "text/html"},
+        {".css", "text/css"},          {".js", "application/javascript"},
+        {".json", "application/json"}, {".txt", "text/plain"},
+        {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".png", "image/png"},         {".gif", "image/gif"},
+        {".mp4", "video/mp4"},         {".m4v", "video/x-m4v"},
+        {".mov", "video/quicktime"},   {".mp3", "audio/mpeg"},
+        {".m4a", "audio/mp4"},         {".wav", "audio/wav"},
+        {".pdf", "application/pdf"},   {".svg", "image/svg+xml"},
     };
     std::string lower = extension;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });

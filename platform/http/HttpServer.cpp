@@ -7,11 +7,11 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <future>
 #include <mutex>
 #include <set>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace plat::http {
 

@@ -53,7 +53,8 @@ public:
 
     // Serves a socket this program connected itself (the file descriptor is taken over and
     // closed by the server). Works whether or not the server listens.
-    std::shared_ptr<HttpConnection> serveConnectedSocket(int fileDescriptor, std::shared_ptr<HttpConnection> connection);
+    std::shared_ptr<HttpConnection> serveConnectedSocket(int fileDescriptor,
+                                                         std::shared_ptr<HttpConnection> connection);
 
     class Impl;
 

@@ -11,11 +11,11 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/status.hpp>
 
-#include <atomic>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <ctime>
 
 namespace plat::http::detail {
 
@@ -86,8 +86,8 @@ private:
     std::atomic<size_t> m_pending{0};
 };
 
-HttpSession::HttpSession(asio::ip::tcp::socket socket, std::shared_ptr<HttpConnection> connection,
-                         DispatchQueue queue, Limits limits, Ended ended)
+HttpSession::HttpSession(asio::ip::tcp::socket socket, std::shared_ptr<HttpConnection> connection, DispatchQueue queue,
+                         Limits limits, Ended ended)
     : m_socket(std::move(socket)),
       m_connection(std::move(connection)),
       m_queue(std::move(queue)),
@@ -108,6 +108,20 @@ HttpSession::HttpSession(asio::ip::tcp::socket socket, std::shared_ptr<HttpConne
 
 void HttpSession::armFirstRequest() {
     armTimeout(m_connection->readHeaderTimeout());
+}
+
+// A write's completion: on to `next`, or the end of the connection on an error.
+auto HttpSession::whenWritten(void (HttpSession::*next)()) {
+    return [self = shared_from_this(), next](const boost::system::error_code& error, size_t) {
+        if (self->m_isEnded) {
+            return;
+        }
+        if (error) {
+            self->end(errorFrom(error));
+        } else {
+            ((*self).*next)();
+        }
+    };
 }
 
 void HttpSession::start() {
@@ -279,7 +293,8 @@ void HttpSession::readBody() {
         }
         if (got > 0 && m_expectsBody) {
             m_piece.assign(m_chunk.begin(), m_chunk.begin() + long(got));
-            onQueue([this](HttpConnection& connection) { connection.processBodyData(m_piece); }, [this] { readBody(); });
+            onQueue([this](HttpConnection& connection) { connection.processBodyData(m_piece); },
+                    [this] { readBody(); });
             return;
         }
         if (got == 0 && used == 0 && !m_parser->is_done()) {
@@ -330,48 +345,38 @@ void HttpSession::write(std::shared_ptr<HttpResponse> response) {
     m_response = response;
     bool close = !m_keepAlive;
     switch (response->kind()) {
-    case HttpResponse::Kind::Data:
-    case HttpResponse::Kind::Redirect: {
-        m_head = headText(response->status(), response->headers(), response->body().size(), close);
-        std::vector<asio::const_buffer> buffers{asio::buffer(m_head)};
-        if (!m_isHead && !response->body().empty()) {
-            buffers.push_back(asio::buffer(response->body()));
+        case HttpResponse::Kind::Data:
+        case HttpResponse::Kind::Redirect: {
+            m_head = headText(response->status(), response->headers(), response->body().size(), close);
+            std::vector<asio::const_buffer> buffers{asio::buffer(m_head)};
+            if (!m_isHead && !response->body().empty()) {
+                buffers.push_back(asio::buffer(response->body()));
+            }
+            asio::async_write(m_socket, buffers, whenWritten(&HttpSession::finishResponse));
+            return;
         }
-        asio::async_write(m_socket, buffers,
-                          [self = shared_from_this()](const boost::system::error_code& error, size_t) {
-                              if (self->m_isEnded) {
-                                  return;
-                              }
-                              if (error) {
-                                  self->end(errorFrom(error));
-                              } else {
-                                  self->finishResponse();
-                              }
-                          });
-        return;
-    }
-    case HttpResponse::Kind::File:
-        writeFile(*response, {});
-        return;
-    case HttpResponse::Kind::Stream: {
-        m_keepAlive = false;
-        m_state = State::Streaming;
-        m_writer = std::make_shared<StreamWriter>(weak_from_this());
-        m_streamQueue.push_back(Data(0));
-        m_head = headText(response->status(), response->headers(), std::nullopt, true);
-        m_streamQueue.front().assign(m_head.begin(), m_head.end());
-        writeStreamNext();
-        if (response->streamStart() && !m_isHead) {
-            m_queue.async([start = response->streamStart(), writer = m_writer] { start(writer); });
-        } else {
-            streamClose();
+        case HttpResponse::Kind::File:
+            writeFile(*response);
+            return;
+        case HttpResponse::Kind::Stream: {
+            m_keepAlive = false;
+            m_state = State::Streaming;
+            m_writer = std::make_shared<StreamWriter>(weak_from_this());
+            m_streamQueue.push_back(Data(0));
+            m_head = headText(response->status(), response->headers(), std::nullopt, true);
+            m_streamQueue.front().assign(m_head.begin(), m_head.end());
+            writeStreamNext();
+            if (response->streamStart() && !m_isHead) {
+                m_queue.async([start = response->streamStart(), writer = m_writer] { start(writer); });
+            } else {
+                streamClose();
+            }
+            return;
         }
-        return;
-    }
     }
 }
 
-void HttpSession::writeFile(const HttpResponse& response, const std::string&) {
+void HttpSession::writeFile(const HttpResponse& response) {
     int file = ::open(response.filePath().c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -408,17 +413,7 @@ void HttpSession::writeFile(const HttpResponse& response, const std::string&) {
     if (m_isHead) {
         m_fileRemaining = 0;
     }
-    asio::async_write(m_socket, asio::buffer(m_head),
-                      [self = shared_from_this()](const boost::system::error_code& error, size_t) {
-                          if (self->m_isEnded) {
-                              return;
-                          }
-                          if (error) {
-                              self->end(errorFrom(error));
-                          } else {
-                              self->sendFileChunk();
-                          }
-                      });
+    asio::async_write(m_socket, asio::buffer(m_head), whenWritten(&HttpSession::sendFileChunk));
 }
 
 void HttpSession::sendFileChunk() {
@@ -438,16 +433,7 @@ void HttpSession::sendFileChunk() {
     m_fileOffset += uint64_t(count);
     m_fileRemaining -= uint64_t(count);
     asio::async_write(m_socket, asio::buffer(m_fileBuffer.data(), size_t(count)),
-                      [self = shared_from_this()](const boost::system::error_code& error, size_t) {
-                          if (self->m_isEnded) {
-                              return;
-                          }
-                          if (error) {
-                              self->end(errorFrom(error));
-                          } else {
-                              self->sendFileChunk();
-                          }
-                      });
+                      whenWritten(&HttpSession::sendFileChunk));
 }
 
 void HttpSession::streamWrite(Data bytes) {

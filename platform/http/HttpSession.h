@@ -57,11 +57,12 @@ private:
     void respond();
     void write(std::shared_ptr<HttpResponse> response);
     void writeSimple(int status, bool close);
-    void writeFile(const HttpResponse& response, const std::string& head);
+    void writeFile(const HttpResponse& response);
     void sendFileChunk();
     void writeStreamNext();
     void finishResponse();
     void end(std::optional<Error> error);
+    auto whenWritten(void (HttpSession::*next)());
     void onQueue(std::function<void(HttpConnection&)> hook, std::function<void()> then);
     std::string headText(int status, const HttpResponse::Headers& headers, std::optional<uint64_t> length,
                          bool close) const;

@@ -30,7 +30,8 @@ plat::Data readFile(const std::filesystem::path& path) {
 }
 
 struct FileServer {
-    explicit FileServer(HttpServer::ConnectionFactory factory = nullptr) : server(HttpServer::create(std::move(factory))) {
+    explicit FileServer(HttpServer::ConnectionFactory factory = nullptr)
+        : server(HttpServer::create(std::move(factory))) {
         std::filesystem::create_directories(root);
         server->setDocumentRoot(root);
         server->setBindAddress("127.0.0.1");
@@ -111,13 +112,13 @@ TEST(HttpServerFiles, PathsStayInsideTheDocumentRoot) {
         std::string status;
     };
     const Case cases[] = {
-        {"/page.html", "200"},           {"/../secret.txt", "404"}, {"/%2e%2e/secret.txt", "404"},
-        {"/link.txt", "404"},            {"/", "404"},              {"/missing.html", "404"},
-        {"/page.html%00.txt", "404"},
+        {"/page.html", "200"}, {"/../secret.txt", "404"}, {"/%2e%2e/secret.txt", "404"}, {"/link.txt", "404"},
+        {"/", "404"},          {"/missing.html", "404"},  {"/page.html%00.txt", "404"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        auto result = runProcess({"curl", "-s", "--path-as-is", "-o", "/dev/null", "-w", "%{http_code}", files.url(c.path)});
+        auto result =
+            runProcess({"curl", "-s", "--path-as-is", "-o", "/dev/null", "-w", "%{http_code}", files.url(c.path)});
         EXPECT_EQ(result.out, c.status);
     }
 }
@@ -151,21 +152,22 @@ TEST(HttpServerMethods, PostBodiesReachTheConnectionWithThePeer) {
     EXPECT_EQ(result.out, "127.0.0.1 /jsonrpc?a=1 hello body");
 
     // A 404 for a GET of nothing, then a POST on the same connection.
-    auto keepAlive =
-        runProcess({"curl", "-s", "-w", " %{http_code} %{num_connects}\n", "-o", "/dev/null", files.url("/none"), "--next",
-                    "-s", "-w", " %{http_code} %{num_connects}\n", "-o", "/dev/null", "--data-binary", "x",
-                    files.url("/y")});
+    auto keepAlive = runProcess({"curl", "-s", "-w", " %{http_code} %{num_connects}\n", "-o", "/dev/null",
+                                 files.url("/none"), "--next", "-s", "-w", " %{http_code} %{num_connects}\n", "-o",
+                                 "/dev/null", "--data-binary", "x", files.url("/y")});
     EXPECT_EQ(keepAlive.out, " 404 1\n 200 0\n");
 }
 
 TEST(HttpServerMethods, BodiesOverTheLimitGet413) {
     FileServer files([] { return std::make_shared<EchoConnection>(); });
     files.server->setBodyLimit(1000);
-    auto small = runProcess({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@-", files.url("/")},
-                            std::string(1000, 'a'));
+    auto small =
+        runProcess({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@-", files.url("/")},
+                   std::string(1000, 'a'));
     EXPECT_EQ(small.out, "200");
-    auto large = runProcess({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@-", files.url("/")},
-                            std::string(1001, 'a'));
+    auto large =
+        runProcess({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--data-binary", "@-", files.url("/")},
+                   std::string(1001, 'a'));
     EXPECT_EQ(large.out, "413");
 }
 

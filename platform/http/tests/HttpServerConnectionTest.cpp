@@ -1,0 +1,131 @@
+// Connection handling checked with a raw loopback peer: first-line time-outs on the manual clock,
+// header-line bounds, and serving a socket the program connected itself.
+
+#include "platform/core/ManualClock.h"
+#include "platform/http/HttpServer.h"
+#include "platform/http/tests/RawClient.h"
+#include "tests/support/Bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <atomic>
+
+namespace {
+
+using httptest::RawClient;
+using plat::http::HttpConnection;
+using plat::http::HttpResponse;
+using plat::http::HttpServer;
+using plat::testing::ManualClock;
+using plat::testing::waitUntil;
+
+class HelloConnection : public HttpConnection {
+public:
+    explicit HelloConnection(double timeout) { setReadHeaderTimeout(timeout); }
+    std::shared_ptr<HttpResponse> responseFor(const std::string&, const std::string& uri) override {
+        return HttpResponse::data(support::bytesOf("hello " + uri));
+    }
+};
+
+struct Server {
+    explicit Server(double timeout)
+        : server(HttpServer::create([this, timeout] {
+              ++made;
+              return std::make_shared<HelloConnection>(timeout);
+          })) {
+        server->setBindAddress("127.0.0.1");
+        EXPECT_EQ(server->start(), std::nullopt);
+    }
+    std::atomic<int> made{0};
+    std::shared_ptr<HttpServer> server;
+};
+
+TEST(HttpServerTimeouts, SilentClientIsDroppedAfterTheFirstLineTimeout) {
+    ManualClock clock;
+    Server hello(5.0);
+    RawClient client(hello.server->listeningPort());
+    ASSERT_TRUE(waitUntil([&] { return hello.made == 1; }));
+
+    clock.advance(4.9);
+    client.readFor(0.05);
+    EXPECT_FALSE(client.closed());
+    clock.advance(0.1);
+    client.readFor(5.0);
+    EXPECT_TRUE(client.closed());
+}
+
+TEST(HttpServerTimeouts, EachRequestGetsItsOwnTimeoutAndNegativeWaitsForever) {
+    ManualClock clock;
+    Server patient(-1.0);
+    RawClient client(patient.server->listeningPort());
+    ASSERT_TRUE(waitUntil([&] { return patient.made == 1; }));
+    clock.advance(3600);
+    client.send("GET /late HTTP/1.1\r\nHost: x\r\n\r\n");
+    auto answer = client.readFor(0.5);
+    EXPECT_NE(answer.find("\r\n\r\nhello /late"), std::string::npos) << answer;
+    EXPECT_FALSE(client.closed());
+
+    Server strict(5.0);
+    RawClient second(strict.server->listeningPort());
+    second.send("GET /one HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_NE(second.readFor(0.5).find("hello /one"), std::string::npos);
+    clock.advance(4.0);
+    second.send("GET /two HTTP/1.1\r\nHost: x\r\n\r\n");  // a kept-alive connection's next request
+    EXPECT_NE(second.readFor(0.5).find("hello /two"), std::string::npos);
+    clock.advance(5.0);
+    second.readFor(5.0);
+    EXPECT_TRUE(second.closed());
+}
+
+TEST(HttpServerLimits, HeaderLinesAreBounded) {
+    Server hello(30.0);
+    for (size_t length : {HttpServer::kMaxHeaderLine - 20, HttpServer::kMaxHeaderLine + 1}) {
+        SCOPED_TRACE(length);
+        RawClient client(hello.server->listeningPort());
+        std::string field = "X-Long: " + std::string(length - 8, 'a');
+        client.send("GET /a HTTP/1.1\r\nHost: x\r\n" + field + "\r\nConnection: close\r\n\r\n");
+        auto answer = client.readFor(5.0);
+        EXPECT_TRUE(client.closed());
+        EXPECT_EQ(answer.find("hello /a") != std::string::npos, length <= HttpServer::kMaxHeaderLine) << answer;
+    }
+}
+
+TEST(HttpServerConnected, ServesASocketTheProgramConnected) {
+    // The peer listens; the program connects out and then answers the peer's requests.
+    int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    RawClient outgoing(ntohs(address.sin_port));
+    int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+
+    auto server = HttpServer::create();  // not listening
+    auto connection = std::make_shared<HelloConnection>(-1.0);
+    EXPECT_EQ(server->serveConnectedSocket(::dup(outgoing.fd()), connection), connection);
+    std::string request = "GET /reverse HTTP/1.1\r\nHost: x\r\n\r\n";
+    ::send(peer, request.data(), request.size(), 0);
+    // Read the answer from the peer's side.
+    std::string answer;
+    char buffer[4096];
+    while (answer.find("hello /reverse") == std::string::npos) {
+        ssize_t count = ::recv(peer, buffer, sizeof buffer, 0);
+        if (count <= 0) {
+            break;
+        }
+        answer.append(buffer, size_t(count));
+    }
+    EXPECT_NE(answer.find("HTTP/1.1 200 OK"), std::string::npos) << answer;
+    EXPECT_EQ(connection->peerHost(), "127.0.0.1");
+    server->stop();
+    ::close(peer);
+    ::close(listener);
+}
+
+}  // namespace
