@@ -1,3 +1,4 @@
+#include "engine/base/Component.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptEngineManager.h"
 
@@ -90,6 +91,29 @@ TEST_F(ScriptEngineManagerTest, GuardedNodeEventsSkipCallsFromScript) {
     EXPECT_FALSE(ScriptEngineManager::sendNodeEventGuarded(nullptr, 1));
     EXPECT_FALSE(engine->calledFromScript);
     EXPECT_EQ(calls.size(), 2u);
+}
+
+// A component made while a guarded-type engine is plugged in reports enter, exit and update as
+// component events, except for a call that came from script; under another type it reports nothing.
+TEST_F(ScriptEngineManagerTest, ComponentHooksReachAGuardedEngine) {
+    RecordingScriptEngine* engine = plugIn(kScriptTypeGuarded);
+    Component component;
+    component.onEnter();
+    component.update(0.1f);
+    engine->calledFromScript = true;
+    component.onExit();
+    EXPECT_FALSE(engine->calledFromScript);
+    component.onExit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"event 10 action 0", "event 10 action 2", "event 10 action 1"}));
+
+    ScriptEngineManager::destroyInstance();
+    calls.clear();
+    plugIn(kScriptTypeDirect);
+    Component quiet;
+    quiet.onEnter();
+    quiet.update(0.1f);
+    quiet.onExit();
+    EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace
