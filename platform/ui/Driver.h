@@ -14,6 +14,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Touch.h"
 
 #include <memory>
@@ -72,6 +73,11 @@ public:
     void drag(const std::shared_ptr<View>& view, Point from, Point to, bool fling, int steps = 10);
     // Two fingers 100 points apart about the centre, spread or closed to `scale` times that.
     void pinch(const std::shared_ptr<View>& view, double scale, int steps = 10);
+
+    // Scrolls the row into view and taps it.
+    void tapRow(const std::shared_ptr<TableView>& table, const IndexPath& path);
+    // Drags the content down past the refresh distance and lets go.
+    void pullToRefresh(const std::shared_ptr<ScrollView>& scroll);
 
     // Keys reach the first responder: type sends one key per character, paste the whole text at
     // once. Each returns false when nothing has the focus.

@@ -2,6 +2,7 @@
 #include "platform/foundation/Assert.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 
 namespace plat::ui::testing {
@@ -87,10 +88,14 @@ void Driver::swipe(const std::shared_ptr<View>& view, unsigned direction) {
 }
 
 void Driver::drag(const std::shared_ptr<View>& view, Point from, Point to, bool fling, int steps) {
-    auto touches = touchDown(view, {from});
+    // Fixed on the screen from the start: the view may move under the finger (a scroll view does).
+    auto window = windowOf(view);
+    from = view->convertPointToView(from, nullptr);
+    to = view->convertPointToView(to, nullptr);
+    auto touches = touchDown(window, {from});
     for (int i = 1; i <= steps; ++i) {
         wait(kMoveInterval);
-        moveTouches(touches, view, {between(from, to, double(i) / steps)});
+        moveTouches(touches, window, {between(from, to, double(i) / steps)});
     }
     if (!fling) {
         wait(0.1);
@@ -100,17 +105,30 @@ void Driver::drag(const std::shared_ptr<View>& view, Point from, Point to, bool 
 }
 
 void Driver::pinch(const std::shared_ptr<View>& view, double scale, int steps) {
-    Point c = centre(view);
+    auto window = windowOf(view);
+    Point c = view->convertPointToView(centre(view), nullptr);
     auto fingers = [&](double spread) {
         return std::vector<Point>{{c.x - 50 * spread, c.y}, {c.x + 50 * spread, c.y}};
     };
-    auto touches = touchDown(view, fingers(1));
+    auto touches = touchDown(window, fingers(1));
     for (int i = 1; i <= steps; ++i) {
         wait(kMoveInterval);
-        moveTouches(touches, view, fingers(1 + (scale - 1) * i / steps));
+        moveTouches(touches, window, fingers(1 + (scale - 1) * i / steps));
     }
     liftTouches(touches);
     wait(0);
+}
+
+void Driver::tapRow(const std::shared_ptr<TableView>& table, const IndexPath& path) {
+    table->scrollToRowAtIndexPath(path, TableViewScrollPosition::None, false);
+    Rect row = table->rectForRowAtIndexPath(path);
+    tap(table, Point{row.midX(), row.midY()});
+}
+
+void Driver::pullToRefresh(const std::shared_ptr<ScrollView>& scroll) {
+    const Rect& b = scroll->bounds();
+    double pull = 2 * (ScrollView::kPullDistance + 20);  // the content moves half the finger's way
+    drag(scroll, {b.midX(), b.y() + 10}, {b.midX(), b.y() + 10 + pull}, false);
 }
 
 }  // namespace plat::ui::testing

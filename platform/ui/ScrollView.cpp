@@ -4,6 +4,7 @@
 #include "platform/ui/Create.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/RefreshControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,7 @@ void ScrollView::changeOffset(const Point& offset) {
     Rect b = bounds();
     b.origin = offset;
     setBounds(b);
+    contentOffsetDidChange();
     if (auto d = delegate()) {
         d->scrollViewDidScroll(*this);
     }
@@ -127,6 +129,17 @@ void ScrollView::scrollToTop() {
     }
 }
 
+void ScrollView::setRefreshControl(std::shared_ptr<RefreshControl> control) {
+    if (m_refreshControl) {
+        m_refreshControl->removeFromSuperview();
+    }
+    m_refreshControl = std::move(control);
+    if (m_refreshControl) {
+        m_refreshControl->setFrame(Rect(0, -kPullDistance, bounds().width(), kPullDistance));
+        insertSubview(m_refreshControl, 0);
+    }
+}
+
 // Dragging
 
 void ScrollView::handlePan() {
@@ -155,6 +168,11 @@ void ScrollView::handlePan() {
                 inside = {inside.x + (wanted.x - inside.x) / 2, inside.y + (wanted.y - inside.y) / 2};
             }
             changeOffset(inside);
+            if (m_refreshControl && !m_refreshControl->isRefreshing() &&
+                contentOffset().y <= minimumOffset().y - kPullDistance) {
+                m_refreshControl->beginRefreshing();
+                m_refreshControl->sendActionsForControlEvents(ControlEventValueChanged);
+            }
             break;
         }
         case State::Ended:

@@ -17,6 +17,7 @@
 namespace plat::ui {
 
 class PanGestureRecognizer;
+class RefreshControl;
 class PinchGestureRecognizer;
 
 class ScrollView : public View {
@@ -81,6 +82,16 @@ public:
     // The status bar's tap: scrolls to the top when allowed.
     void scrollToTop();
 
+    // Pulled kPullDistance points past the top while dragging, it begins refreshing and sends
+    // value-changed.
+    static constexpr double kPullDistance = 60;
+    const std::shared_ptr<RefreshControl>& refreshControl() const { return m_refreshControl; }
+    void setRefreshControl(std::shared_ptr<RefreshControl> control);
+
+protected:
+    // Before did-scroll is sent (table and collection views place their cells here).
+    virtual void contentOffsetDidChange() {}
+
 private:
     void handlePan();
     void handlePinch();
@@ -123,6 +134,7 @@ private:
     unsigned m_generation = 0;  // steps of an older deceleration stop
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<PinchGestureRecognizer> m_pinch;
+    std::shared_ptr<RefreshControl> m_refreshControl;
 };
 
 }  // namespace plat::ui

@@ -9,7 +9,7 @@ void TapGestureRecognizer::touchesBegan(const Touches& touches, const Event&) {
         m_start = touches.front()->windowLocation();
     }
     m_seen += touches.size();
-    if (static_cast<long>(m_seen) > m_touchesRequired || touches.front()->tapCount() > m_taps) {
+    if (static_cast<long>(m_seen) > m_touchesRequired) {
         setState(GestureRecognizerState::Failed);
     }
 }
@@ -25,7 +25,7 @@ void TapGestureRecognizer::touchesEnded(const Touches& touches, const Event&) {
     if (touches.size() < numberOfTouches()) {
         return;  // others still down
     }
-    if (static_cast<long>(m_seen) == m_touchesRequired && touches.front()->tapCount() == m_taps) {
+    if (static_cast<long>(m_seen) == m_touchesRequired && touches.front()->tapCount() % m_taps == 0) {
         setState(GestureRecognizerState::Ended);
     }
 }

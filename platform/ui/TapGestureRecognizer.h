@@ -1,6 +1,7 @@
 #pragma once
 // Recognizes when the required number of fingers come down and lift without moving more than
-// kAllowableMovement points, on the required tap (the touches' tap count).
+// kAllowableMovement points, on every tap count that is a multiple of the required taps (a
+// single-tap recognizer fires on both taps of a double tap, as UIKit's does).
 
 #include "platform/ui/GestureRecognizer.h"
 

@@ -113,7 +113,7 @@ TEST_F(Gesture, TapRecognizersMatchTapsAndFingers) {
     driver.twoFingerTap(view);
     driver.wait(1);
     driver.drag(view, {100, 100}, {100, 200}, false);  // moved: no tap
-    EXPECT_EQ(log, (std::vector<std::string>{"single ended", "double ended", "two ended"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"single ended", "single ended", "double ended", "two ended"}));
 }
 
 TEST_F(Gesture, LongPressBeginsWhenItsDurationHasPassedOnTheClock) {
