@@ -47,6 +47,7 @@ bool GLView::initWithEAGLView(LMEAGLView* eaglView) {
     }
     m_eaglView = eaglView;
     m_eaglView->retain();
+    m_eaglView->didMoveToWindow();
     const auto width = static_cast<float>(eaglView->getWidth());
     const auto height = static_cast<float>(eaglView->getHeight());
     setFrameSize(width, height);

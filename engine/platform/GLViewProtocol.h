@@ -7,6 +7,7 @@
 #include "engine/base/Size.h"
 #include "engine/base/Vec2.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lumo2d {
@@ -32,6 +33,11 @@ public:
     virtual void swapBuffers() = 0;
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual void pollInputEvents() {}
+    // Touches from the platform view, in pixels with the origin top left.
+    virtual void handleTouchesBegin(int /*num*/, intptr_t /*ids*/[], float /*xs*/[], float /*ys*/[]) {}
+    virtual void handleTouchesMove(int /*num*/, intptr_t /*ids*/[], float /*xs*/[], float /*ys*/[]) {}
+    virtual void handleTouchesEnd(int /*num*/, intptr_t /*ids*/[], float /*xs*/[], float /*ys*/[]) {}
+    virtual void handleTouchesCancel(int /*num*/, intptr_t /*ids*/[], float /*xs*/[], float /*ys*/[]) {}
 
     virtual const Size& getFrameSize() const { return m_screenSize; }
     // Sets the design resolution to the same size; scales and viewport stay.

@@ -1,8 +1,12 @@
 #include "engine/platform/LMEAGLView.h"
 
 #include "engine/base/Director.h"
+#include "engine/base/IMEDelegate.h"
 #include "engine/base/IMEDispatcher.h"
+#include "engine/platform/GLView.h"
 
+#include <algorithm>
+#include <any>
 #include <cmath>
 
 namespace lumo2d {
@@ -27,7 +31,9 @@ LMEAGLView* LMEAGLView::viewWithFrame(const Rect& frame, const std::string& pixe
     return view;
 }
 
-LMEAGLView::~LMEAGLView() = default;
+LMEAGLView::~LMEAGLView() {
+    stopObservingKeyboard();
+}
 
 bool LMEAGLView::initWithFrame(const Rect& frame, const std::string& pixelFormat, GLuint depthFormat,
                                bool preserveBackbuffer, void* sharegroup, bool multiSampling,
@@ -91,13 +97,28 @@ bool LMEAGLView::canBecomeFirstResponder() {
 
 bool LMEAGLView::becomeFirstResponder() {
     m_isUseUITextField = false;
+    const bool wasFirstResponder = m_isFirstResponder;
     m_isFirstResponder = canBecomeFirstResponder();
+    if (m_isFirstResponder && !wasFirstResponder) {
+        const float width = m_frame.size.width;
+        const float height = m_frame.size.height;
+        postKeyboard(kUIKeyboardWillShowNotification, kUIKeyboardDidShowNotification,
+                     Rect(0, height, width, kKeyboardHeight),
+                     Rect(0, height - kKeyboardHeight, width, kKeyboardHeight));
+    }
     return m_isFirstResponder;
 }
 
 bool LMEAGLView::resignFirstResponder() {
     m_isUseUITextField = true;
-    m_isFirstResponder = false;
+    if (m_isFirstResponder) {
+        m_isFirstResponder = false;
+        const float width = m_frame.size.width;
+        const float height = m_frame.size.height;
+        postKeyboard(kUIKeyboardWillHideNotification, kUIKeyboardDidHideNotification,
+                     Rect(0, height - kKeyboardHeight, width, kKeyboardHeight),
+                     Rect(0, height, width, kKeyboardHeight));
+    }
     return true;
 }
 
@@ -129,6 +150,181 @@ void LMEAGLView::unmarkText() {
     }
     IMEDispatcher::sharedDispatcher()->dispatchInsertText(m_markedText->data(), m_markedText->size());
     m_markedText.reset();
+}
+
+}  // namespace lumo2d
+
+namespace lumo2d {
+
+namespace {
+
+Rect rectFrom(const plat::Notification& notification, const std::string& key) {
+    auto found = notification.userInfo.find(key);
+    if (found == notification.userInfo.end()) {
+        return Rect();
+    }
+    const Rect* rect = std::any_cast<Rect>(&found->second);
+    return rect ? *rect : Rect();
+}
+
+double durationFrom(const plat::Notification& notification) {
+    auto found = notification.userInfo.find(kUIKeyboardAnimationDurationUserInfoKey);
+    if (found == notification.userInfo.end()) {
+        return 0;
+    }
+    const double* duration = std::any_cast<double>(&found->second);
+    return duration ? *duration : 0;
+}
+
+GLView* directorView() {
+    Director* director = Director::getExistingInstance();
+    return director ? director->getOpenGLView() : nullptr;
+}
+
+// The window never rotates: the status bar is always in portrait.
+constexpr int kStatusBarOrientation = 1;
+constexpr float kSmallSystemFontSize = 12.0f;
+
+}  // namespace
+
+template <typename Handler>
+void LMEAGLView::forwardTouches(const std::vector<PlatformTouch>& touches, Handler handler) {
+    GLView* glView = directorView();
+    if (!m_takesInput || glView == nullptr) {
+        return;
+    }
+    intptr_t ids[kMaxTouches] = {};
+    float xs[kMaxTouches] = {};
+    float ys[kMaxTouches] = {};
+    int count = 0;
+    for (const PlatformTouch& touch : touches) {
+        if (count == kMaxTouches) {
+            break;
+        }
+        ids[count] = touch.identifier;
+        xs[count] = touch.x * m_contentScaleFactor;
+        ys[count] = touch.y * m_contentScaleFactor;
+        ++count;
+    }
+    (glView->*handler)(count, ids, xs, ys);
+}
+
+void LMEAGLView::touchesBegan(const std::vector<PlatformTouch>& touches) {
+    forwardTouches(touches, &GLViewProtocol::handleTouchesBegin);
+}
+
+void LMEAGLView::touchesMoved(const std::vector<PlatformTouch>& touches) {
+    forwardTouches(touches, &GLViewProtocol::handleTouchesMove);
+}
+
+void LMEAGLView::touchesEnded(const std::vector<PlatformTouch>& touches) {
+    forwardTouches(touches, &GLViewProtocol::handleTouchesEnd);
+}
+
+void LMEAGLView::touchesCancelled(const std::vector<PlatformTouch>& touches) {
+    forwardTouches(touches, &GLViewProtocol::handleTouchesCancel);
+}
+
+void LMEAGLView::didMoveToWindow() {
+    stopObservingKeyboard();
+    for (const std::string* name : {&kUIKeyboardWillShowNotification, &kUIKeyboardDidShowNotification,
+                                    &kUIKeyboardWillHideNotification, &kUIKeyboardDidHideNotification}) {
+        m_keyboardObservers.push_back(plat::NotificationCenter::defaultCenter().addObserver(
+            *name, nullptr, [this](const plat::Notification& n) { onUIKeyboardNotification(n); }));
+    }
+}
+
+void LMEAGLView::stopObservingKeyboard() {
+    for (auto token : m_keyboardObservers) {
+        plat::NotificationCenter::defaultCenter().removeObserver(token);
+    }
+    m_keyboardObservers.clear();
+}
+
+void LMEAGLView::detachInput() {
+    m_takesInput = false;
+    stopObservingKeyboard();
+}
+
+void LMEAGLView::postKeyboard(const std::string& willName, const std::string& didName, const Rect& begin,
+                              const Rect& end) {
+    std::map<std::string, std::any> info = {{kUIKeyboardFrameBeginUserInfoKey, begin},
+                                            {kUIKeyboardFrameEndUserInfoKey, end},
+                                            {kUIKeyboardAnimationDurationUserInfoKey, 0.0}};
+    plat::NotificationCenter::defaultCenter().post(willName, nullptr, info);
+    plat::NotificationCenter::defaultCenter().post(didName, nullptr, info);
+}
+
+void LMEAGLView::onUIKeyboardNotification(const plat::Notification& notification) {
+    Rect begin = rectFrom(notification, kUIKeyboardFrameBeginUserInfoKey);
+    Rect end = rectFrom(notification, kUIKeyboardFrameEndUserInfoKey);
+    const double duration = durationFrom(notification);
+    const float viewHeight = m_frame.size.height;
+    if (kStatusBarOrientation == 1) {
+        begin.origin.y = viewHeight - begin.origin.y - begin.size.height;
+        end.origin.y = viewHeight - end.origin.y - end.size.height;
+    }
+    if (m_contentScaleFactor == 2.0f) {
+        begin = Rect(begin.origin.x * 2, begin.origin.y * 2, begin.size.width * 2, begin.size.height * 2);
+        end = Rect(end.origin.x * 2, end.origin.y * 2, end.size.width * 2, end.size.height * 2);
+    }
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    if (GLView* glView = directorView()) {
+        const float offestY = glView->getViewPortRect().origin.y;
+        if (offestY < 0.0f) {
+            begin.origin.y += offestY;
+            begin.size.height -= offestY;
+            end.size.height -= offestY;
+        }
+        scaleX = glView->getScaleX();
+        scaleY = glView->getScaleY();
+    }
+    auto toDesign = [scaleX, scaleY](const Rect& r) {
+        return Rect(r.origin.x / scaleX, r.origin.y / scaleY, r.size.width / scaleX, r.size.height / scaleY);
+    };
+    IMEKeyboardNotificationInfo info;
+    info.begin = toDesign(begin);
+    info.end = toDesign(end);
+    info.duration = static_cast<float>(duration);
+
+    auto* dispatcher = IMEDispatcher::sharedDispatcher();
+    if (notification.name == kUIKeyboardWillShowNotification) {
+        m_keyboardShowNotification = notification;
+        dispatcher->dispatchKeyboardWillShow(info);
+    } else if (notification.name == kUIKeyboardDidShowNotification) {
+        dispatcher->dispatchKeyboardDidShow(info);
+        m_caretRect = end;
+        m_caretRect.origin.y = viewHeight - (m_caretRect.origin.y + m_caretRect.size.height + kSmallSystemFontSize);
+        m_caretRect.size.height = 0;
+        m_isKeyboardShown = true;
+    } else if (notification.name == kUIKeyboardWillHideNotification) {
+        dispatcher->dispatchKeyboardWillHide(info);
+    } else if (notification.name == kUIKeyboardDidHideNotification) {
+        m_caretRect = Rect();
+        dispatcher->dispatchKeyboardDidHide(info);
+        m_isKeyboardShown = false;
+    }
+}
+
+void LMEAGLView::doAnimationWhenKeyboardMoveWithDuration(float /*duration*/, float distance) {
+    // The window has no animations: the frame moves at once.
+    GLView* glView = directorView();
+    distance = std::max(distance, 0.0f) * (glView ? glView->getScaleY() : 1.0f);
+    if (m_contentScaleFactor == 2.0f) {
+        distance /= 2.0f;
+    }
+    m_frame = m_originalRect;
+    if (kStatusBarOrientation == 1) {
+        m_frame.origin.y -= distance;
+    }
+}
+
+void LMEAGLView::doAnimationWhenAnotherEditBeClicked() {
+    if (m_keyboardShowNotification) {
+        const plat::Notification saved = *m_keyboardShowNotification;
+        plat::NotificationCenter::defaultCenter().post(saved.name, saved.object, saved.userInfo);
+    }
 }
 
 }  // namespace lumo2d

@@ -7,14 +7,33 @@
 #include "engine/base/Ref.h"
 #include "engine/platform/LMES2Renderer.h"
 
+#include "platform/core/NotificationCenter.h"
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumo2d {
 
 inline const std::string kEAGLColorFormat565 = "EAGLColorFormat565";
 inline const std::string kEAGLColorFormatRGBA8 = "EAGLColorFormatRGBA8";
+
+inline const std::string kUIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline const std::string kUIKeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline const std::string kUIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline const std::string kUIKeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+// userInfo entries: lumo2d::Rect frames in view points, the duration as a double.
+inline const std::string kUIKeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline const std::string kUIKeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline const std::string kUIKeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+
+// One finger as the window reports it: an identifier and a point in view points, origin top left.
+struct PlatformTouch {
+    intptr_t identifier;
+    float x;
+    float y;
+};
 
 class LMEAGLView : public Ref {
 public:
@@ -53,14 +72,35 @@ public:
     const std::optional<std::string>& markedText() const { return m_markedText; }
     bool hasText() const { return false; }
 
+    // Touches: at most 10 per call reach the director's GL view, in pixels; more are dropped.
+    static constexpr int kMaxTouches = 10;
+    void touchesBegan(const std::vector<PlatformTouch>& touches);
+    void touchesMoved(const std::vector<PlatformTouch>& touches);
+    void touchesEnded(const std::vector<PlatformTouch>& touches);
+    void touchesCancelled(const std::vector<PlatformTouch>& touches);
+
+    // Keyboard: the view listens for the four keyboard notifications once it is in a window.
+    void didMoveToWindow();
+    void onUIKeyboardNotification(const plat::Notification& notification);
+    bool isKeyboardShown() const { return m_isKeyboardShown; }
+    const Rect& caretRect() const { return m_caretRect; }
+    void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
+    void doAnimationWhenAnotherEditBeClicked();
+    // The keyboard this window stands in for: its height in points.
+    static constexpr float kKeyboardHeight = 216.0f;
+
     // Called when the GL view ends: no more input reaches the engine from this view.
-    void detachInput() { m_takesInput = false; }
+    void detachInput();
 
 private:
     LMEAGLView() = default;
     bool initWithFrame(const Rect& frame, const std::string& pixelFormat, GLuint depthFormat, bool preserveBackbuffer,
                        void* sharegroup, bool multiSampling, unsigned int numberOfSamples);
     bool setupSurfaceWithSharegroup(void* sharegroup);
+    template <typename Handler>
+    void forwardTouches(const std::vector<PlatformTouch>& touches, Handler handler);
+    void postKeyboard(const std::string& willName, const std::string& didName, const Rect& begin, const Rect& end);
+    void stopObservingKeyboard();
 
     std::unique_ptr<LMES2Renderer> m_renderer;
     std::string m_pixelformat;
@@ -77,6 +117,10 @@ private:
     float m_contentScaleFactor = 1.0f;
     bool m_isFirstResponder = false;
     bool m_takesInput = true;
+    Rect m_caretRect;
+    std::optional<plat::Notification> m_keyboardShowNotification;
+    bool m_isKeyboardShown = false;
+    std::vector<plat::NotificationCenter::ObserverToken> m_keyboardObservers;
 };
 
 }  // namespace lumo2d

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace lumo2d {
 namespace {
@@ -177,6 +178,97 @@ TEST(EngineViewGl, TypedAndComposedTextReachTheAttachedDelegate) {
     glView->release();
     eaglView->release();
     delegate.detachWithIME();
+}
+
+class TouchRecordingView : public GLView {
+public:
+    void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) override {
+        calls.push_back(std::vector<std::array<float, 3>>());
+        for (int i = 0; i < num; ++i) {
+            calls.back().push_back({static_cast<float>(ids[i]), xs[i], ys[i]});
+        }
+    }
+    std::vector<std::vector<std::array<float, 3>>> calls;
+};
+
+class KeyboardDelegate : public IMEDelegate {
+public:
+    void keyboardWillShow(IMEKeyboardNotificationInfo&) override { heard.push_back("willShow"); }
+    void keyboardDidShow(IMEKeyboardNotificationInfo& info) override {
+        heard.push_back("didShow");
+        lastEnd = info.end;
+    }
+    void keyboardWillHide(IMEKeyboardNotificationInfo&) override { heard.push_back("willHide"); }
+    void keyboardDidHide(IMEKeyboardNotificationInfo&) override { heard.push_back("didHide"); }
+    std::vector<std::string> heard;
+    Rect lastEnd;
+};
+
+class EngineViewInputGl : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eaglView = LMEAGLView::viewWithFrame(Rect(0, 0, 320, 568), kEAGLColorFormatRGBA8);
+        ASSERT_NE(eaglView, nullptr);
+        eaglView->retain();
+        recorder = new TouchRecordingView();
+        recorder->setFrameSize(320, 568);
+        recorder->setDesignResolutionSize(320, 568, ResolutionPolicy::EXACT_FIT);
+        Director::getInstance()->setOpenGLView(recorder);
+    }
+    void TearDown() override {
+        Director::getInstance()->end();
+        Director::getInstance()->mainLoop();
+        recorder->release();
+        eaglView->release();
+    }
+    plat::testing::ManualClock clock;
+    LMEAGLView* eaglView = nullptr;
+    TouchRecordingView* recorder = nullptr;
+};
+
+TEST_F(EngineViewInputGl, TouchesReachTheGLViewInOneCallAtMostTen) {
+    std::vector<PlatformTouch> touches;
+    for (int i = 0; i < 11; ++i) {
+        touches.push_back({100 + i, static_cast<float>(i), static_cast<float>(2 * i)});
+    }
+    eaglView->touchesBegan({touches.begin(), touches.begin() + 3});
+    eaglView->touchesBegan(touches);
+    ASSERT_EQ(recorder->calls.size(), 2u);
+    EXPECT_EQ(recorder->calls[0].size(), 3u);
+    EXPECT_THAT(recorder->calls[0][2], ::testing::ElementsAre(102, 2, 4));  // points are pixels at scale 1
+    EXPECT_EQ(recorder->calls[1].size(), 10u);
+}
+
+TEST_F(EngineViewInputGl, KeyboardNotificationsReachEveryDelegateInDesignPoints) {
+    GLView* wrapper = GLView::createWithEAGLView(eaglView);  // in a window: observes the keyboard
+    wrapper->retain();
+    KeyboardDelegate delegate;
+
+    plat::NotificationCenter::defaultCenter().post(kUIKeyboardDidShowNotification, nullptr,
+                                                   {{kUIKeyboardFrameBeginUserInfoKey, Rect(0, 568, 320, 216)},
+                                                    {kUIKeyboardFrameEndUserInfoKey, Rect(0, 352, 320, 216)},
+                                                    {kUIKeyboardAnimationDurationUserInfoKey, 0.25}});
+    EXPECT_EQ(delegate.lastEnd.origin.y, 0);  // 568 - 352 - 216
+    EXPECT_EQ(delegate.lastEnd.size.height, 216);
+    EXPECT_TRUE(eaglView->isKeyboardShown());
+
+    delegate.heard.clear();
+    wrapper->setIMEKeyboardState(true);
+    wrapper->setIMEKeyboardState(false);
+    EXPECT_THAT(delegate.heard, ::testing::ElementsAre("willShow", "didShow", "willHide", "didHide"));
+    EXPECT_FALSE(eaglView->isKeyboardShown());
+
+    eaglView->doAnimationWhenKeyboardMoveWithDuration(0.3f, -5);
+    EXPECT_EQ(eaglView->frame().origin.y, 0);
+    eaglView->doAnimationWhenKeyboardMoveWithDuration(0.3f, 100);
+    EXPECT_EQ(eaglView->frame().origin.y, -100);
+
+    wrapper->end();
+    delegate.heard.clear();
+    wrapper->setIMEKeyboardState(true);
+    plat::NotificationCenter::defaultCenter().post(kUIKeyboardWillShowNotification);
+    EXPECT_TRUE(delegate.heard.empty());
+    wrapper->release();
 }
 
 }  // namespace
