@@ -1,5 +1,7 @@
 #include "app/receivers/ZKRemoteHost.h"
 
+#include "app/receivers/ZKRemoteHostSeeker.h"
+
 namespace {
 
 [[maybe_unused]] const bool registered = ZKRegisterArchivedRecord<ZKRemoteHost>();
@@ -10,8 +12,14 @@ std::shared_ptr<ZKRemoteHost> ZKRemoteHost::create() {
     return std::shared_ptr<ZKRemoteHost>(new ZKRemoteHost());
 }
 
-std::shared_ptr<ZKRemoteHost> ZKRemoteHost::createWithCoder(plat::KeyedUnarchiver& coder) {
+std::shared_ptr<ZKRemoteHost> ZKRemoteHost::createWithSeeker(std::weak_ptr<ZKRemoteHostSeeker> seeker) {
     auto host = create();
+    host->m_seeker = std::move(seeker);
+    return host;
+}
+
+std::shared_ptr<ZKRemoteHost> ZKRemoteHost::createWithCoder(plat::KeyedUnarchiver& coder) {
+    auto host = createWithSeeker(ZKRemoteHostSeeker::defaultSeeker());
     host->decodeBaseFields(coder);
     return host;
 }

@@ -9,13 +9,20 @@
 #include <optional>
 #include <string>
 
+class ZKRemoteHostSeeker;
+
 class ZKRemoteHost : public ZKPrototypeDevice {
 public:
     static constexpr const char* kClassName = "ZKRemoteHost";
     static constexpr uint32_t kClientModeBit = 0x200000;
 
     static std::shared_ptr<ZKRemoteHost> create();
+    static std::shared_ptr<ZKRemoteHost> createWithSeeker(std::weak_ptr<ZKRemoteHostSeeker> seeker);
+    // A restored host belongs to the process's seeker.
     static std::shared_ptr<ZKRemoteHost> createWithCoder(plat::KeyedUnarchiver& coder);
+
+    // The seeker that found the receiver.
+    std::shared_ptr<ZKRemoteHostSeeker> seeker() const { return m_seeker.lock(); }
 
     std::string className() const override { return kClassName; }
     bool isKindOfClass(const std::string& name) const override {
@@ -34,4 +41,7 @@ public:
 
 protected:
     ZKRemoteHost() = default;
+
+private:
+    std::weak_ptr<ZKRemoteHostSeeker> m_seeker;
 };

@@ -1,0 +1,84 @@
+#pragma once
+// Finds the control side of dongles. It owns the handset's remote-host port: while scanning it
+// broadcasts the echo probe every 0.5 s and reads datagrams that come from the receivers' port.
+// Each answering address is reported once per scan, as a ZKRemoteHost, to the scanner delegate
+// on a global queue; none is ever reported as gone. stopScan keeps the socket open; close() and
+// the app going to the background close it, and the next startScan opens it again.
+
+#include "app/receivers/ZKPrototypeDeviceScanner.h"
+#include "app/receivers/ZKSeekerSupport.h"
+#include "app/receivers/ZKSocketDataParserDelegate.h"
+#include "platform/core/DispatchTimer.h"
+#include "platform/core/OperationQueue.h"
+#include "platform/net/UdpSocket.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZKRemoteHost;
+
+inline const std::string kZKRemoteSeekerErrorDomain = "com.zorkon.ZKRemoteSeekerErrorDomain";
+inline const std::string kZKRemoteHostSeekerUDPPort = "kZKRemoteHostSeekerUDPPort";
+
+class ZKRemoteHostSeeker : public ZKPrototypeDeviceScanner,
+                           public ZKSocketDataParserDelegate,
+                           public plat::net::UdpSocketDelegate,
+                           public std::enable_shared_from_this<ZKRemoteHostSeeker> {
+public:
+    static constexpr uint16_t kDefaultPort = 63630;
+    static constexpr double kDefaultDuration = 2.0;
+
+    // The process's seeker, made on first use without a delegate.
+    static std::shared_ptr<ZKRemoteHostSeeker> defaultSeeker();
+    static void resetForTesting();
+
+    // Binds `localPort` (0: any free port), probes and reads `remotePort`.
+    static std::shared_ptr<ZKRemoteHostSeeker> create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,
+                                                      uint16_t localPort = kDefaultPort,
+                                                      uint16_t remotePort = kDefaultPort);
+    static std::shared_ptr<ZKRemoteHostSeeker> create(double scanDuration,
+                                                      std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,
+                                                      uint16_t localPort = kDefaultPort,
+                                                      uint16_t remotePort = kDefaultPort);
+    ~ZKRemoteHostSeeker() override;
+
+    std::optional<std::string> identifier() const override { return "ZKRemoteHostSeeker"; }
+    void startScan() override;
+    void stopScan() override;
+    // Makes and binds the socket when there is none.
+    void setupUDPSocket();
+    void close();
+    bool isClosed() const;
+    // The bound port while open, else 0.
+    uint16_t localPort() const;
+    void sendSearchCommand(const plat::Data& bytes, const std::vector<std::string>& addresses);
+
+    // Where probes go; the broadcast address of every interface unless set.
+    void setProbeTargets(std::optional<std::vector<std::string>> targets);
+
+    void didFinishParsing(const plat::Value& object, const std::shared_ptr<ZKSocketDataParser>& parser) override;
+    void parseErrorOccurred(const plat::Error&, const std::shared_ptr<ZKSocketDataParser>&) override {}
+
+    void udpSocketDidReceive(plat::net::UdpSocket& socket, const plat::Data& data, const std::string& host,
+                             uint16_t port) override;
+    void udpSocketDidClose(plat::net::UdpSocket& socket, const std::optional<plat::Error>& error) override;
+
+private:
+    ZKRemoteHostSeeker(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,
+                       uint16_t localPort, uint16_t remotePort);
+    void init();
+    void probe();
+
+    uint16_t m_localPort;
+    uint16_t m_remotePort;
+    plat::DispatchQueue m_serialQueue{plat::DispatchQueue::serial("ZKRemoteHostSeeker")};
+    mutable std::recursive_mutex m_lock;  // guards the timer, the socket and the targets
+    std::unique_ptr<plat::DispatchTimer> m_timerSource;
+    std::shared_ptr<plat::net::UdpSocket> m_udpSocket;
+    std::optional<std::vector<std::string>> m_probeTargets;
+    ZKSeekerSupport::FoundTable<ZKRemoteHost> m_workingDict;
+    plat::OperationQueue m_operationQueue;
+};

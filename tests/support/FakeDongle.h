@@ -1,0 +1,63 @@
+#pragma once
+// A dongle's discovery side on UDP, for tests. It answers the remote-host echo "0:2" on its
+// remote port with a "LUMOREMOTE:..." text or with a reply that begins with its own address, and
+// the projector probe on its projector port with a command-3 answer whose "md5" is right, wrong or
+// missing for a given secret. Every datagram it receives is recorded. It can also send
+// "CUSTOMER:" texts from its remote port. Answers go back to the sender's address and port.
+
+#include "platform/foundation/Data.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace support {
+
+class FakeDongle {
+public:
+    enum class Md5 { Right, Wrong, Missing };
+
+    struct Options {
+        uint16_t projectorPort = 0;  // 0: any free port
+        uint16_t remotePort = 0;     // 0: any free port
+        std::string bindAddress;     // "": every interface
+        // The remote-host answer; none: "<ownAddress>:hello".
+        std::optional<std::string> remoteReply = "LUMOREMOTE:vendor=lumora:model=LD1:hostname=Living:srcvers=1.2";
+        std::string ownAddress = "127.0.0.1";
+        // The projector answer without its md5 pair.
+        std::string projectorFields = "2:5:user:host:3:model=M1:vendor=lumora:discovery=1:service=0x0A05,1";
+        std::string secret = "0123456789abcdef";
+        // The md5 kind of each answer in turn; the last one repeats.
+        std::vector<Md5> md5 = {Md5::Right};
+    };
+
+    explicit FakeDongle(Options options);
+    FakeDongle() : FakeDongle(Options{}) {}
+    ~FakeDongle();
+    FakeDongle(const FakeDongle&) = delete;
+    FakeDongle& operator=(const FakeDongle&) = delete;
+
+    uint16_t projectorPort() const;
+    uint16_t remotePort() const;
+
+    // Every datagram received on each port, in arrival order.
+    std::vector<plat::Data> projectorProbes() const;
+    std::vector<plat::Data> remoteProbes() const;
+    int projectorAnswers() const;
+    int remoteAnswers() const;
+
+    // The projector answer of the given md5 kind.
+    std::string projectorAnswer(Md5 kind) const;
+
+    // Sends "CUSTOMER:<number>:<text>" from the remote port.
+    void sendCustomer(const std::string& text, const std::string& host, uint16_t port, int number = 1);
+
+    class Peer;
+
+private:
+    std::shared_ptr<Peer> m_peer;
+};
+
+}  // namespace support
