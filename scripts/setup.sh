@@ -53,6 +53,7 @@ packages=(
     unzip
     libxml2-utils
     curl
+    tshark
 )
 
 missing=()

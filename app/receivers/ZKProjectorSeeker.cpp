@@ -89,6 +89,11 @@ bool ZKProjectorSeeker::hasSocket() const {
     return m_udpSocket != nullptr;
 }
 
+uint16_t ZKProjectorSeeker::localPort() const {
+    std::lock_guard guard(m_lock);
+    return m_udpSocket ? m_udpSocket->localPort() : 0;
+}
+
 void ZKProjectorSeeker::setProbeTargets(std::optional<std::vector<std::string>> targets) {
     std::lock_guard guard(m_lock);
     m_probeTargets = std::move(targets);

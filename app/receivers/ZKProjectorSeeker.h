@@ -51,6 +51,8 @@ public:
     // Where probes go; the broadcast address of every interface unless set.
     void setProbeTargets(std::optional<std::vector<std::string>> targets);
     bool hasSocket() const;
+    // The bound port while there is a socket, else 0.
+    uint16_t localPort() const;
 
     void didFinishParsing(const plat::Value& object, const std::shared_ptr<ZKSocketDataParser>& parser) override;
     void parseErrorOccurred(const plat::Error&, const std::shared_ptr<ZKSocketDataParser>&) override {}
