@@ -44,6 +44,7 @@ packages=(
     sox
     libplist-utils
     ffmpeg
+    curl
     libboost-dev
     iproute2
     libplist-dev

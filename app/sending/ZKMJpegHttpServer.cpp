@@ -1,0 +1,207 @@
+#include "app/sending/ZKMJpegHttpServer.h"
+
+#include <utility>
+
+using plat::net::TcpListener;
+using plat::net::TcpSocket;
+
+namespace {
+
+void append(plat::Data& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+}  // namespace
+
+std::shared_ptr<ZKMJpegHttpServer> ZKMJpegHttpServer::create() {
+    return std::shared_ptr<ZKMJpegHttpServer>(new ZKMJpegHttpServer());
+}
+
+ZKMJpegHttpServer::~ZKMJpegHttpServer() {
+    if (m_clientSocket) {
+        m_clientSocket->disconnect();
+    }
+    if (m_listenSocket) {
+        m_listenSocket->close();
+    }
+}
+
+plat::Data ZKMJpegHttpServer::replyHeader() {
+    plat::Data header;
+    append(header,
+           "HTTP/1.0 200 OK\r\n"
+           "Server: LumoraStreamer\r\n"
+           "Connection: close\r\n"
+           "Max-Age: 0\r\n"
+           "Expires: 0\r\n"
+           "Cache-Control: no-store, no-cache, must-revalidate, pre-check=0, post-check=0, max-age=0\r\n"
+           "Pragma: no-cache\r\n"
+           "Content-Type:multipart/x-mixed-replace;boundary=" +
+               std::string(kBoundary) +
+               "\r\n"
+               "\r\n"
+               "--" +
+               kBoundary + "\r\n");
+    return header;
+}
+
+plat::Data ZKMJpegHttpServer::frameBuffer(const plat::Data& jpeg) {
+    const std::string boundaryLine = std::string("\r\n--") + kBoundary + "\r\n";
+    plat::Data buffer;
+    buffer.reserve(jpeg.size() + 160);
+    append(buffer, "Content-type:image/jpeg\r\nContent-Length:" + std::to_string(jpeg.size()) + "\r\n\r\n");
+    buffer.insert(buffer.end(), jpeg.begin(), jpeg.end());
+    append(buffer, boundaryLine + "Content-type:image/jpeg\r\n\r\n" + boundaryLine);
+    return buffer;
+}
+
+void ZKMJpegHttpServer::startOnPort(uint16_t port, ZKCompletionBlock completionBlock, ZKDisconnectBlock disconnect) {
+    std::optional<plat::Error> error;
+    {
+        std::lock_guard lock(m_lock);
+        m_isReadyToSend = true;
+        m_disconnectBlock = std::move(disconnect);
+        if (!m_listenSocket) {
+            m_listenSocket = TcpListener::create(weak_from_this(), m_delegateQueue);
+        }
+        error = m_listenSocket->listen(port);
+        if (error) {
+            disconnect = std::exchange(m_disconnectBlock, nullptr);
+        }
+    }
+    if (error) {
+        if (disconnect) {
+            disconnect(error);
+        }
+    } else if (completionBlock) {
+        completionBlock();
+    }
+}
+
+uint16_t ZKMJpegHttpServer::port() const {
+    std::lock_guard lock(m_lock);
+    return m_listenSocket ? m_listenSocket->localPort() : 0;
+}
+
+void ZKMJpegHttpServer::sendJpgData(const plat::Data& data) {
+    std::lock_guard lock(m_lock);
+    if (!m_clientSocket) {
+        m_pendingFrame = data;
+        return;
+    }
+    writeFrameLocked(data);
+}
+
+void ZKMJpegHttpServer::writeFrameLocked(const plat::Data& data) {
+    m_isReadyToSend = false;
+    m_clientSocket->write(frameBuffer(data), kWriteTimeout, kFrameTag);
+}
+
+bool ZKMJpegHttpServer::isReadyToSend() const {
+    std::lock_guard lock(m_lock);
+    return m_isReadyToSend;
+}
+
+void ZKMJpegHttpServer::setIsReadyToSend(bool isReadyToSend) {
+    std::lock_guard lock(m_lock);
+    m_isReadyToSend = isReadyToSend;
+}
+
+void ZKMJpegHttpServer::stop() {
+    ZKDisconnectBlock disconnect;
+    std::shared_ptr<TcpListener> listenSocket;
+    {
+        std::lock_guard lock(m_lock);
+        dropClientLocked();
+        disconnect = std::exchange(m_disconnectBlock, nullptr);
+        listenSocket = std::exchange(m_listenSocket, nullptr);
+    }
+    if (disconnect) {
+        disconnect(std::nullopt);
+    }
+    if (listenSocket) {
+        listenSocket->close();
+    }
+}
+
+void ZKMJpegHttpServer::setReceiverAddress(const std::string& address) {
+    std::lock_guard lock(m_lock);
+    m_receiverAddress = address;
+}
+
+void ZKMJpegHttpServer::setReadyHandler(ZKReadyHandler handler) {
+    std::lock_guard lock(m_lock);
+    m_readyHandler = std::move(handler);
+}
+
+bool ZKMJpegHttpServer::dropClientLocked() {
+    auto client = std::exchange(m_clientSocket, nullptr);
+    if (!client) {
+        return false;
+    }
+    client->disconnect();
+    // A frame write still outstanding on that connection will never complete.
+    bool becameReady = !m_isReadyToSend;
+    m_isReadyToSend = true;
+    return becameReady;
+}
+
+void ZKMJpegHttpServer::notifyReady() {
+    ZKReadyHandler handler;
+    {
+        std::lock_guard lock(m_lock);
+        handler = m_readyHandler;
+    }
+    if (handler) {
+        handler();
+    }
+}
+
+void ZKMJpegHttpServer::listenerDidAccept(TcpListener& listener, std::shared_ptr<TcpSocket> socket) {
+    bool becameReady = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (&listener != m_listenSocket.get() || m_receiverAddress.empty() ||
+            socket->connectedHost() != m_receiverAddress) {
+            socket->disconnect();
+            return;
+        }
+        becameReady = dropClientLocked();
+        m_clientSocket = socket;
+        socket->setDelegate(weak_from_this(), m_delegateQueue);
+        socket->write(replyHeader(), kWriteTimeout, kHeaderTag);
+        if (m_pendingFrame) {
+            auto frame = std::exchange(m_pendingFrame, std::nullopt);
+            writeFrameLocked(*frame);
+            becameReady = false;
+        }
+    }
+    if (becameReady) {
+        notifyReady();
+    }
+}
+
+void ZKMJpegHttpServer::socketDidWrite(TcpSocket& socket, long tag) {
+    {
+        std::lock_guard lock(m_lock);
+        if (tag != kFrameTag || &socket != m_clientSocket.get()) {
+            return;
+        }
+        m_isReadyToSend = true;
+    }
+    notifyReady();
+}
+
+void ZKMJpegHttpServer::socketDidDisconnect(TcpSocket& socket, const std::optional<plat::Error>& /*error*/) {
+    bool becameReady = false;
+    {
+        std::lock_guard lock(m_lock);
+        if (&socket != m_clientSocket.get()) {
+            return;
+        }
+        becameReady = dropClientLocked();
+    }
+    if (becameReady) {
+        notifyReady();
+    }
+}
