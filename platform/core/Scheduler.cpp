@@ -90,6 +90,11 @@ bool Scheduler::settle(const std::function<bool()>& done, bool runMain, double r
         }
         if (activity.busy() <= 0 && (!runMain || !RunLoop::main().hasReady())) {
             if (!activity.waiterReady()) {
+                // A waiter that woke between the two reads counts itself busy before it leaves
+                // the waiter list, so one more look at the count settles it.
+                if (activity.busy() > 0 || activity.generation() != generation) {
+                    continue;
+                }
                 return false;
             }
             // A waiter is waking up; it notifies once it counts as busy again.
