@@ -57,7 +57,7 @@ public:
     const std::string& pixelFormat() const { return m_pixelformat; }
     GLuint depthFormat() const { return m_depthFormat; }
     bool multiSampling() const { return m_multiSampling; }
-    plat::gl::EglContext* context() const { return m_renderer ? m_renderer->context() : nullptr; }
+    plat::gl::Context* context() const { return m_renderer ? m_renderer->context() : nullptr; }
     LMES2Renderer* renderer() const { return m_renderer.get(); }
 
     // Keyboard and text input.

@@ -1,5 +1,7 @@
 #include "engine/platform/LMES2Renderer.h"
 
+#include "platform/gl/EglContext.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,7 +12,16 @@ namespace {
 constexpr const char* kSource = "lumo2d/platform/ios/LMES2Renderer";
 constexpr GLuint kDepth24Stencil8 = 0x88F0;  // GL_DEPTH24_STENCIL8_OES
 
+LMES2Renderer::ContextFactory& contextFactory() {
+    static LMES2Renderer::ContextFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void LMES2Renderer::setContextFactory(ContextFactory factory) {
+    contextFactory() = std::move(factory);
+}
 
 void checkGLError(const char* method, int line) {
     GLenum error = plat::gl::api().glGetError();
@@ -27,7 +38,11 @@ void reportAssertion(const char* text, const char* file, int line) {
 std::unique_ptr<LMES2Renderer> LMES2Renderer::create(GLuint depthFormat, GLuint pixelFormat, void* /*sharegroup*/,
                                                      bool multiSampling, unsigned int numberOfSamples) {
     std::unique_ptr<LMES2Renderer> renderer(new LMES2Renderer());
-    renderer->m_context = plat::gl::EglContext::createHeadless();
+    if (contextFactory()) {
+        renderer->m_context = contextFactory()();
+    } else {
+        renderer->m_context = plat::gl::EglContext::createHeadless();
+    }
     if (!renderer->m_context || !renderer->m_context->makeCurrent()) {
         return nullptr;
     }
@@ -144,6 +159,14 @@ void LMES2Renderer::present(bool discardSupported) {
         }
     }
     // Headless there is nothing to show: the picture stays in the default framebuffer.
+    if (m_context->hasWindow()) {
+        gl().glBindFramebuffer(GL_READ_FRAMEBUFFER, m_defaultFramebuffer);
+        gl().glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl().glBlitFramebuffer(0, 0, m_backingWidth, m_backingHeight, 0, 0, m_backingWidth, m_backingHeight,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        m_context->swapWindowBuffers();
+        gl().glBindFramebuffer(GL_FRAMEBUFFER, m_defaultFramebuffer);
+    }
     if (m_multiSampling) {
         gl().glBindFramebuffer(GL_FRAMEBUFFER, m_msaaFramebuffer);
     }

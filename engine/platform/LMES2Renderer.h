@@ -6,9 +6,10 @@
 // the picture stays in the default framebuffer, where readPixels finds it.
 
 #include "engine/base/Size.h"
-#include "platform/gl/EglContext.h"
+#include "platform/gl/Context.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ namespace lumo2d {
 
 class LMES2Renderer {
 public:
+    // Makes the context of every new render target: headless EGL unless a window host sets one.
+    using ContextFactory = std::function<std::unique_ptr<plat::gl::Context>()>;
+    static void setContextFactory(ContextFactory factory);
+
     // Null when no ES 2 context can be made current.
     static std::unique_ptr<LMES2Renderer> create(GLuint depthFormat, GLuint pixelFormat, void* sharegroup,
                                                  bool multiSampling, unsigned int numberOfSamples);
@@ -29,7 +34,7 @@ public:
     void present(bool discardSupported);
 
     Size backingSize() const { return Size(static_cast<float>(m_backingWidth), static_cast<float>(m_backingHeight)); }
-    plat::gl::EglContext* context() const { return m_context.get(); }
+    plat::gl::Context* context() const { return m_context.get(); }
     GLuint colorRenderBuffer() const { return m_colorRenderbuffer; }
     GLuint defaultFrameBuffer() const { return m_defaultFramebuffer; }
     GLuint msaaFrameBuffer() const { return m_msaaFramebuffer; }
@@ -55,7 +60,7 @@ private:
     GLuint m_depthBuffer = 0;
     GLuint m_msaaFramebuffer = 0;
     GLuint m_msaaColorbuffer = 0;
-    std::unique_ptr<plat::gl::EglContext> m_context;
+    std::unique_ptr<plat::gl::Context> m_context;
 };
 
 // Prints "OpenGL error 0x%04X in %s %d\n" when an error is pending.

@@ -1,27 +1,13 @@
 #include "platform/gl/EglContext.h"
 
+#include "platform/gl/LoadFunctions.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
 namespace plat::gl {
 
 namespace {
-
-template <typename F>
-void load(F& slot, const char* name) {
-    slot = reinterpret_cast<F>(eglGetProcAddress(name));
-}
-
-// The core name first, then the extension names a driver may give it under.
-template <typename F>
-void loadAny(F& slot, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        load(slot, name);
-        if (slot != nullptr) {
-            return;
-        }
-    }
-}
 
 void fail(std::string* error, const std::string& text) {
     if (error != nullptr) {
@@ -64,7 +50,7 @@ std::unique_ptr<EglContext> EglContext::createHeadless(std::string* error) {
         return nullptr;
     }
     context->m_context = eglContext;
-    context->loadFunctions();
+    loadFunctions(reinterpret_cast<ProcLoader>(eglGetProcAddress), context->m_functions, context->m_renderTarget);
     return context;
 }
 
@@ -76,36 +62,6 @@ EglContext::~EglContext() {
         eglDestroyContext(m_display, m_context);
     }
     // The display stays initialised: Mesa shares it with every other context of the process.
-}
-
-void EglContext::loadFunctions() {
-    load(m_functions.glClear, "glClear");
-    load(m_functions.glClearColor, "glClearColor");
-    load(m_functions.glEnable, "glEnable");
-    load(m_functions.glDisable, "glDisable");
-    load(m_functions.glBlendFunc, "glBlendFunc");
-    load(m_functions.glViewport, "glViewport");
-    load(m_functions.glGetString, "glGetString");
-    load(m_functions.glGetIntegerv, "glGetIntegerv");
-    load(m_functions.glGetError, "glGetError");
-
-    auto& rt = m_renderTarget;
-    loadAny(rt.glGenFramebuffers, {"glGenFramebuffers", "glGenFramebuffersOES"});
-    loadAny(rt.glBindFramebuffer, {"glBindFramebuffer", "glBindFramebufferOES"});
-    loadAny(rt.glDeleteFramebuffers, {"glDeleteFramebuffers", "glDeleteFramebuffersOES"});
-    loadAny(rt.glGenRenderbuffers, {"glGenRenderbuffers", "glGenRenderbuffersOES"});
-    loadAny(rt.glBindRenderbuffer, {"glBindRenderbuffer", "glBindRenderbufferOES"});
-    loadAny(rt.glDeleteRenderbuffers, {"glDeleteRenderbuffers", "glDeleteRenderbuffersOES"});
-    loadAny(rt.glRenderbufferStorage, {"glRenderbufferStorage", "glRenderbufferStorageOES"});
-    loadAny(rt.glRenderbufferStorageMultisample,
-            {"glRenderbufferStorageMultisample", "glRenderbufferStorageMultisampleEXT"});
-    loadAny(rt.glFramebufferRenderbuffer, {"glFramebufferRenderbuffer", "glFramebufferRenderbufferOES"});
-    loadAny(rt.glCheckFramebufferStatus, {"glCheckFramebufferStatus", "glCheckFramebufferStatusOES"});
-    loadAny(rt.glGetRenderbufferParameteriv, {"glGetRenderbufferParameteriv", "glGetRenderbufferParameterivOES"});
-    loadAny(rt.glBlitFramebuffer, {"glBlitFramebuffer", "glBlitFramebufferNV"});
-    load(rt.glDiscardFramebufferEXT, "glDiscardFramebufferEXT");
-    load(rt.glReadPixels, "glReadPixels");
-    load(rt.glFinish, "glFinish");
 }
 
 bool EglContext::makeCurrent() {

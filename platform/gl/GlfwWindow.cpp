@@ -1,0 +1,146 @@
+#include "platform/gl/GlfwWindow.h"
+
+#include "platform/gl/LoadFunctions.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace plat::gl {
+
+namespace {
+
+GlfwWindow* owner(GLFWwindow* window) {
+    return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(window));
+}
+
+std::string utf8(unsigned int c) {
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std::string& title, std::string* error) {
+    if (glfwInit() != GLFW_TRUE) {
+        if (error != nullptr) {
+            *error = "no display for a window";
+        }
+        return nullptr;
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+    if (window == nullptr) {
+        if (error != nullptr) {
+            *error = "no OpenGL ES 2 window";
+        }
+        glfwTerminate();
+        return nullptr;
+    }
+    std::unique_ptr<GlfwWindow> result(new GlfwWindow());
+    result->m_window = window;
+    glfwSetWindowUserPointer(window, result.get());
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int b, int a, int m) { onMouseButton(w, b, a, m); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) { onCursor(w, x, y); });
+    glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) { onChar(w, c); });
+    glfwSetKeyCallback(window, [](GLFWwindow* w, int k, int s, int a, int m) { onKey(w, k, s, a, m); });
+    glfwMakeContextCurrent(window);
+    loadFunctions(reinterpret_cast<ProcLoader>(glfwGetProcAddress), result->m_functions, result->m_renderTarget);
+    install(&result->m_functions);
+    return result;
+}
+
+GlfwWindow::~GlfwWindow() {
+    clearCurrent();
+    glfwDestroyWindow(static_cast<GLFWwindow*>(m_window));
+    glfwTerminate();
+}
+
+bool GlfwWindow::makeCurrent() {
+    glfwMakeContextCurrent(static_cast<GLFWwindow*>(m_window));
+    install(&m_functions);
+    return true;
+}
+
+bool GlfwWindow::isCurrent() const {
+    return glfwGetCurrentContext() == m_window;
+}
+
+void GlfwWindow::clearCurrent() {
+    if (isCurrent()) {
+        glfwMakeContextCurrent(nullptr);
+    }
+    if (&api() == &m_functions) {
+        install(nullptr);
+    }
+}
+
+void GlfwWindow::swapWindowBuffers() {
+    glfwSwapBuffers(static_cast<GLFWwindow*>(m_window));
+}
+
+void GlfwWindow::pollEvents() {
+    glfwPollEvents();
+}
+
+bool GlfwWindow::shouldClose() const {
+    return glfwWindowShouldClose(static_cast<GLFWwindow*>(m_window)) == GLFW_TRUE;
+}
+
+void GlfwWindow::onMouseButton(void* w, int button, int action, int) {
+    auto* self = owner(static_cast<GLFWwindow*>(w));
+    if (button != GLFW_MOUSE_BUTTON_LEFT || !self->m_onTouch) {
+        return;
+    }
+    double x = 0;
+    double y = 0;
+    glfwGetCursorPos(static_cast<GLFWwindow*>(w), &x, &y);
+    self->m_pressed = action == GLFW_PRESS;
+    self->m_onTouch(self->m_pressed ? TouchPhase::began : TouchPhase::ended, x, y);
+}
+
+void GlfwWindow::onCursor(void* w, double x, double y) {
+    auto* self = owner(static_cast<GLFWwindow*>(w));
+    if (self->m_pressed && self->m_onTouch) {
+        self->m_onTouch(TouchPhase::moved, x, y);
+    }
+}
+
+void GlfwWindow::onChar(void* w, unsigned int codepoint) {
+    auto* self = owner(static_cast<GLFWwindow*>(w));
+    if (self->m_onText) {
+        self->m_onText(utf8(codepoint));
+    }
+}
+
+void GlfwWindow::onKey(void* w, int key, int, int action, int) {
+    auto* self = owner(static_cast<GLFWwindow*>(w));
+    if (action == GLFW_RELEASE) {
+        return;
+    }
+    if (key == GLFW_KEY_BACKSPACE && self->m_onBackspace) {
+        self->m_onBackspace();
+    } else if (key == GLFW_KEY_ENTER && self->m_onText) {
+        self->m_onText("\n");
+    }
+}
+
+}  // namespace plat::gl

@@ -1,0 +1,57 @@
+#pragma once
+// A window with an OpenGL ES 2 context (GLFW on EGL), for running the engine on a desktop. It
+// needs a display: create() answers null without one. The mouse stands for one finger and the
+// keyboard for the on-screen one: their events go to the handlers while pollEvents() runs.
+
+#include "platform/gl/Context.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plat::gl {
+
+class GlfwWindow : public Context {
+public:
+    enum class TouchPhase { began, moved, ended };
+    using TouchHandler = std::function<void(TouchPhase phase, double x, double y)>;
+    using TextHandler = std::function<void(const std::string& utf8)>;
+    using BackspaceHandler = std::function<void()>;
+
+    static std::unique_ptr<GlfwWindow> create(int width, int height, const std::string& title,
+                                              std::string* error = nullptr);
+    ~GlfwWindow() override;
+    GlfwWindow(const GlfwWindow&) = delete;
+    GlfwWindow& operator=(const GlfwWindow&) = delete;
+
+    bool makeCurrent() override;
+    bool isCurrent() const override;
+    void clearCurrent() override;
+    const GLFunctions& functions() const override { return m_functions; }
+    const RenderTargetFunctions& renderTarget() const override { return m_renderTarget; }
+    bool hasWindow() const override { return true; }
+    void swapWindowBuffers() override;
+
+    void pollEvents();
+    bool shouldClose() const;
+    void setTouchHandler(TouchHandler handler) { m_onTouch = std::move(handler); }
+    void setTextHandler(TextHandler handler) { m_onText = std::move(handler); }
+    void setBackspaceHandler(BackspaceHandler handler) { m_onBackspace = std::move(handler); }
+
+private:
+    GlfwWindow() = default;
+    static void onMouseButton(void* window, int button, int action, int mods);
+    static void onCursor(void* window, double x, double y);
+    static void onChar(void* window, unsigned int codepoint);
+    static void onKey(void* window, int key, int scancode, int action, int mods);
+
+    void* m_window = nullptr;  // GLFWwindow
+    bool m_pressed = false;
+    GLFunctions m_functions{};
+    RenderTargetFunctions m_renderTarget{};
+    TouchHandler m_onTouch;
+    TextHandler m_onText;
+    BackspaceHandler m_onBackspace;
+};
+
+}  // namespace plat::gl
