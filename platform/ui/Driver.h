@@ -10,6 +10,7 @@
 // tap comes 0.1 s after the first, a drag without a fling holds still 0.1 s before lifting.
 
 #include "platform/ui/AlertView.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
@@ -76,6 +77,8 @@ public:
 
     // Scrolls the row into view and taps it.
     void tapRow(const std::shared_ptr<TableView>& table, const IndexPath& path);
+    // Scrolls the item into view and taps it.
+    void tapItem(const std::shared_ptr<CollectionView>& collection, const IndexPath& path);
     // Drags the content down past the refresh distance and lets go.
     void pullToRefresh(const std::shared_ptr<ScrollView>& scroll);
 

@@ -125,6 +125,12 @@ void Driver::tapRow(const std::shared_ptr<TableView>& table, const IndexPath& pa
     tap(table, Point{row.midX(), row.midY()});
 }
 
+void Driver::tapItem(const std::shared_ptr<CollectionView>& collection, const IndexPath& path) {
+    collection->scrollToItemAtIndexPath(path, false);
+    Rect item = collection->frameForItemAtIndexPath(path);
+    tap(collection, Point{item.midX(), item.midY()});
+}
+
 void Driver::pullToRefresh(const std::shared_ptr<ScrollView>& scroll) {
     const Rect& b = scroll->bounds();
     double pull = 2 * (ScrollView::kPullDistance + 20);  // the content moves half the finger's way
