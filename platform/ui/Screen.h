@@ -1,0 +1,16 @@
+#pragma once
+// The screen as plat::DeviceInfo reports it (tests pin it): bounds in points and scale.
+
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Geometry.h"
+
+namespace plat::ui {
+
+class Screen {
+public:
+    static Screen mainScreen() { return {}; }
+    Rect bounds() const;
+    double scale() const;
+};
+
+}  // namespace plat::ui
