@@ -55,6 +55,7 @@ packages=(
     libxml2-utils
     curl
     tshark
+    libcurl4-openssl-dev
 )
 
 missing=()

@@ -1,0 +1,9 @@
+#include "platform/http/HttpError.h"
+
+namespace plat::http {
+
+Error httpError(HttpErrorCode code, const std::string& description) {
+    return Error{kHttpErrorDomain, static_cast<long>(code), description, Value()};
+}
+
+}  // namespace plat::http
