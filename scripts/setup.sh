@@ -56,6 +56,8 @@ packages=(
     curl
     tshark
     libcurl4-openssl-dev
+    nginx
+    wrk
 )
 
 missing=()

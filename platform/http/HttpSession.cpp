@@ -29,6 +29,8 @@ constexpr size_t kReadSize = 16 * 1024;
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr size_t kFileChunkSize = 256 * 1024;
 constexpr uint32_t kHeaderLimit = 64 * 1024;
+constexpr double kLingerSeconds = 2.0;
+constexpr size_t kMaxDrained = 64 << 20;
 
 Error errorFrom(const boost::system::error_code& error) {
     if (error == asio::error::eof || error == asio::error::connection_reset) {
@@ -151,6 +153,7 @@ void HttpSession::startRequest(bool armed) {
     m_scanned = 0;
     m_lineLength = 0;
     m_firstLineSeen = false;
+    m_headerEndSeen = false;
     if (!armed) {
         armTimeout(m_connection->readHeaderTimeout());
     }
@@ -166,8 +169,13 @@ void HttpSession::armTimeout(double seconds) {
     DispatchQueue::global().after(seconds, [weak, generation] {
         asio::post(httpIoContext(), [weak, generation] {
             auto self = weak.lock();
-            if (self && self->m_timerGeneration == generation && self->m_state == State::Header) {
+            if (!self || self->m_timerGeneration != generation) {
+                return;
+            }
+            if (self->m_state == State::Header) {
                 self->end(net::socketError(net::SocketErrorCode::ReadTimeout));
+            } else if (self->m_state == State::Draining) {
+                self->end(std::nullopt);
             }
         });
     });
@@ -192,19 +200,24 @@ void HttpSession::readMore() {
                              });
 }
 
-// Checks the header lines that arrived since the last look; false when one is too long.
+// Checks the header lines that arrived since the last look, up to the empty line that ends the
+// header (what follows is body); false when one is too long.
 bool HttpSession::scanLines() {
     auto bytes = static_cast<const char*>(m_in.data().data());
-    for (; m_scanned < m_in.size(); ++m_scanned) {
-        if (bytes[m_scanned] == '\n') {
-            m_lineLength = 0;
-            if (!m_firstLineSeen) {
-                m_firstLineSeen = true;
-                armTimeout(m_connection->readHeaderTimeout() < 0 ? -1 : HttpConnection::kDefaultReadHeaderTimeout);
+    for (; m_scanned < m_in.size() && !m_headerEndSeen; ++m_scanned) {
+        if (bytes[m_scanned] != '\n') {
+            if (bytes[m_scanned] != '\r' && ++m_lineLength > HttpServer::kMaxHeaderLine) {
+                return false;
             }
-        } else if (++m_lineLength > HttpServer::kMaxHeaderLine) {
-            return false;
+            continue;
         }
+        if (!m_firstLineSeen && m_lineLength > 0) {
+            m_firstLineSeen = true;
+            armTimeout(m_connection->readHeaderTimeout() < 0 ? -1 : HttpConnection::kDefaultReadHeaderTimeout);
+        } else if (m_firstLineSeen && m_lineLength == 0) {
+            m_headerEndSeen = true;
+        }
+        m_lineLength = 0;
     }
     return true;
 }
@@ -446,8 +459,8 @@ void HttpSession::streamWrite(Data bytes) {
 
 void HttpSession::streamClose() {
     m_streamClosing = true;
-    if (!m_streamWriting && m_streamQueue.empty()) {
-        end(std::nullopt);
+    if (!m_streamWriting && m_streamQueue.empty() && m_state == State::Streaming) {
+        closeGracefully();
     }
 }
 
@@ -457,7 +470,7 @@ void HttpSession::writeStreamNext() {
     }
     if (m_streamQueue.empty()) {
         if (m_streamClosing) {
-            end(std::nullopt);
+            closeGracefully();
         }
         return;
     }
@@ -484,12 +497,42 @@ void HttpSession::writeStreamNext() {
 void HttpSession::finishResponse() {
     m_response.reset();
     if (!m_keepAlive) {
-        boost::system::error_code ignored;
-        m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-        end(std::nullopt);
+        closeGracefully();
         return;
     }
     startRequest(false);
+}
+
+// Sends the end of the answer, then reads and drops what the peer still sends (a body that was
+// never read) until it closes, so that closing does not reset the connection before the peer has
+// read the answer. Bounded in bytes and in time.
+void HttpSession::closeGracefully() {
+    if (m_state == State::Draining) {
+        return;
+    }
+    boost::system::error_code ignored;
+    m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    m_state = State::Draining;
+    m_drained = 0;
+    armTimeout(kLingerSeconds);
+    drain();
+}
+
+void HttpSession::drain() {
+    m_in.consume(m_in.size());
+    m_socket.async_read_some(m_in.prepare(kReadSize),
+                             [self = shared_from_this()](const boost::system::error_code& error, size_t count) {
+                                 if (self->m_isEnded) {
+                                     return;
+                                 }
+                                 self->m_drained += count;
+                                 if (error || self->m_drained > kMaxDrained) {
+                                     self->end(std::nullopt);
+                                     return;
+                                 }
+                                 self->m_in.commit(count);
+                                 self->drain();
+                             });
 }
 
 void HttpSession::end(std::optional<Error> error) {

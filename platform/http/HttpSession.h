@@ -44,7 +44,7 @@ public:
     void streamClose();
 
 private:
-    enum class State { Header, Body, Writing, Streaming };
+    enum class State { Header, Body, Writing, Streaming, Draining };
     using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
 
     void startRequest(bool armed);
@@ -61,6 +61,8 @@ private:
     void sendFileChunk();
     void writeStreamNext();
     void finishResponse();
+    void closeGracefully();
+    void drain();
     void end(std::optional<Error> error);
     auto whenWritten(void (HttpSession::*next)());
     void onQueue(std::function<void(HttpConnection&)> hook, std::function<void()> then);
@@ -80,6 +82,8 @@ private:
     size_t m_scanned = 0;
     size_t m_lineLength = 0;
     bool m_firstLineSeen = false;
+    bool m_headerEndSeen = false;
+    size_t m_drained = 0;
     std::atomic<long> m_timerGeneration{0};
     Data m_chunk;
 

@@ -125,8 +125,10 @@ TEST(HttpServerFiles, PathsStayInsideTheDocumentRoot) {
 
 TEST(HttpServerMethods, UnsupportedMethodClosesWith405) {
     FileServer files;
-    auto result = runProcess({"curl", "-s", "-i", "-X", "PUT", files.url("/x")});
-    EXPECT_EQ(result.out.substr(0, 12), "HTTP/1.1 405");
+    // With a body the server never reads: the answer must still arrive before the connection ends.
+    auto result = runProcess({"curl", "-sS", "-i", "-X", "PUT", "--data-binary", "@-", files.url("/x")},
+                             std::string(1 << 20, 'b'));
+    EXPECT_EQ(result.out.substr(0, 12), "HTTP/1.1 405") << result.err;
     EXPECT_NE(result.out.find("Connection: close"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Content-Length: 0"), std::string::npos) << result.out;
 }

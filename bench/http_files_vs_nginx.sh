@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Serves one 1 GB file from our HttpServer and from nginx (Debian's package, started here on
+# loopback with a private configuration) in the same run, fetches 1 MB ranges at random offsets
+# from each, and prints both throughputs and their ratio. Then wrk's load against our server with
+# its resident memory before and after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+scripts/build.sh bench >/dev/null
+bench=build/bench/bench/bench_HttpFileServingBench
+
+work=$(mktemp -d)
+nginx_pid=""
+cleanup() {
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/files" "$work/nginx"
+head -c 1G /dev/urandom >"$work/files/big.bin"
+head -c 1M /dev/urandom >"$work/files/1mb.bin"
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+error_log $work/nginx/error.log;
+pid $work/nginx/nginx.pid;
+events { worker_connections 256; }
+http {
+    access_log off;
+    sendfile on;
+    client_body_temp_path $work/nginx;
+    proxy_temp_path $work/nginx;
+    fastcgi_temp_path $work/nginx;
+    uwsgi_temp_path $work/nginx;
+    scgi_temp_path $work/nginx;
+    server {
+        listen 127.0.0.1:$port;
+        root $work/files;
+    }
+}
+CONF
+nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
+nginx_pid=$!
+for _ in $(seq 50); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/1mb.bin" && break
+    sleep 0.1
+done
+
+LUMORA_BENCH_FILE_DIR="$work/files" LUMORA_BENCH_NGINX_PORT=$port "$bench" --benchmark_counters_tabular=true \
+    --benchmark_format=csv >"$work/result.csv" 2>"$work/wrk.txt"
+cat "$work/wrk.txt"
+awk -F, '
+    /^"RandomRangesOurs/ { ours = ($6 > ours ? $6 : ours) }
+    /^"RandomRangesNginx/ { nginx = ($6 > nginx ? $6 : nginx) }
+    /^"WrkLoadOurs/ { print "our server resident memory around wrk: " $NF " KB before, " $(NF - 1) " KB after" }
+    END {
+        printf "random 1 MB ranges of a 1 GB file: ours %.2f GB/s, nginx %.2f GB/s, ratio ours/nginx %.2f\n",
+            ours / 1e9, nginx / 1e9, ours / nginx
+    }' "$work/result.csv"
