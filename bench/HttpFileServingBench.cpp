@@ -114,21 +114,25 @@ void WrkLoadOurs(benchmark::State& state) {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);  // the report stays off our output
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawnp(&pid, "wrk", nullptr, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
+        if (posix_spawnp(&pid, "wrk", &actions, nullptr, argv.data(), environ) != 0 || waitpid(pid, &status, 0) < 0 ||
             status != 0) {
             state.SkipWithError("wrk failed");
         }
+        posix_spawn_file_actions_destroy(&actions);
     }
     state.counters["rss_before_kb"] = double(before);
     state.counters["rss_after_kb"] = double(residentKilobytes());
 }
 
-BENCHMARK(RandomRangesOurs)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(RandomRangesNginx)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(RandomRangesOurs)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(RandomRangesNginx)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(RandomRangesOurs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(RandomRangesNginx)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(RandomRangesOurs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(RandomRangesNginx)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(WrkLoadOurs)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(WrkLoadOurs)->Unit(benchmark::kSecond)->Iterations(1);
 

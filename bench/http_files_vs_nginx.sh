@@ -2,7 +2,7 @@
 # Serves one 1 GB file from our HttpServer and from nginx (Debian's package, started here on
 # loopback with a private configuration) in the same run, fetches 1 MB ranges at random offsets
 # from each, and prints both throughputs and their ratio. Then wrk's load against our server with
-# its resident memory before and after.
+# its resident memory before and after. Throughputs are per wall-clock second, best of two runs each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -49,14 +49,20 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-LUMORA_BENCH_FILE_DIR="$work/files" LUMORA_BENCH_NGINX_PORT=$port "$bench" --benchmark_counters_tabular=true \
-    --benchmark_format=csv >"$work/result.csv" 2>"$work/wrk.txt"
+LUMORA_BENCH_FILE_DIR="$work/files" LUMORA_BENCH_NGINX_PORT=$port "$bench" --benchmark_format=json \
+    >"$work/result.json" 2>"$work/wrk.txt"
 cat "$work/wrk.txt"
-awk -F, '
-    /^"RandomRangesOurs/ { ours = ($6 > ours ? $6 : ours) }
-    /^"RandomRangesNginx/ { nginx = ($6 > nginx ? $6 : nginx) }
-    /^"WrkLoadOurs/ { print "our server resident memory around wrk: " $NF " KB before, " $(NF - 1) " KB after" }
-    END {
-        printf "random 1 MB ranges of a 1 GB file: ours %.2f GB/s, nginx %.2f GB/s, ratio ours/nginx %.2f\n",
-            ours / 1e9, nginx / 1e9, ours / nginx
-    }' "$work/result.csv"
+python3 - "$work/result.json" <<'REPORT'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+best = {}
+for run in runs:
+    name = run["name"].split("/")[0]
+    if name.startswith("RandomRanges"):
+        best[name] = max(best.get(name, 0), run["bytes_per_second"])
+    else:
+        print(f"our server resident memory around wrk: {run['rss_before_kb']:.0f} KB before, {run['rss_after_kb']:.0f} KB after")
+ours, nginx = best["RandomRangesOurs"], best["RandomRangesNginx"]
+print(f"random 1 MB ranges of a 1 GB file: ours {ours / 1e9:.2f} GB/s, nginx {nginx / 1e9:.2f} GB/s, "
+      f"ratio ours/nginx {ours / nginx:.2f}")
+REPORT
