@@ -16,6 +16,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Touch.h"
 
 #include <memory>
@@ -77,6 +78,8 @@ public:
 
     // Scrolls the row into view and taps it.
     void tapRow(const std::shared_ptr<TableView>& table, const IndexPath& path);
+    // Taps a toolbar's item where it sits on the bar.
+    void tapBarItem(const std::shared_ptr<Toolbar>& toolbar, const std::shared_ptr<BarButtonItem>& item);
     // Scrolls the item into view and taps it.
     void tapItem(const std::shared_ptr<CollectionView>& collection, const IndexPath& path);
     // Drags the content down past the refresh distance and lets go.

@@ -131,6 +131,11 @@ void Driver::tapItem(const std::shared_ptr<CollectionView>& collection, const In
     tap(collection, Point{item.midX(), item.midY()});
 }
 
+void Driver::tapBarItem(const std::shared_ptr<Toolbar>& toolbar, const std::shared_ptr<BarButtonItem>& item) {
+    Rect rect = toolbar->rectForItem(item);
+    tap(toolbar, Point{rect.midX(), rect.midY()});
+}
+
 void Driver::pullToRefresh(const std::shared_ptr<ScrollView>& scroll) {
     const Rect& b = scroll->bounds();
     double pull = 2 * (ScrollView::kPullDistance + 20);  // the content moves half the finger's way

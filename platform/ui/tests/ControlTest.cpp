@@ -5,6 +5,7 @@
 #include "platform/ui/Stepper.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
 
@@ -154,6 +155,31 @@ TEST_F(ControlTest, ValueControlsChangeByFingerAndSendValueChanged) {
     driver.tap(pages, Point{190, 20});
     EXPECT_EQ(pages->currentPage(), 1);
     EXPECT_EQ(log.size(), 6u);  // segment, two steps, one step back, switch, page
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+TEST_F(ControlTest, ToolbarItemsRunTheirActionsWhenTappedAndEnabled) {
+    auto toolbar = Toolbar::create(Rect(0, 436, 320, 44));
+    window->addSubview(toolbar);
+    std::vector<std::string> log;
+    auto edit =
+        BarButtonItem::withTitle("Edit", BarButtonItemStyle::Plain, [&](BarButtonItem&) { log.push_back("edit"); });
+    auto trash =
+        BarButtonItem::withSystemItem(BarButtonSystemItem::Trash, [&](BarButtonItem&) { log.push_back("trash"); });
+    toolbar->setItems({edit, BarButtonItem::withSystemItem(BarButtonSystemItem::FlexibleSpace), trash});
+    EXPECT_EQ(toolbar->rectForItem(trash), Rect(276, 0, 44, 44));
+    driver.tapBarItem(toolbar, trash);
+    driver.wait(1);
+    driver.tapBarItem(toolbar, edit);
+    driver.wait(1);
+    edit->setEnabled(false);
+    driver.tapBarItem(toolbar, edit);
+    EXPECT_EQ(log, (std::vector<std::string>{"trash", "edit"}));
 }
 
 }  // namespace
