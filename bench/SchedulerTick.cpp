@@ -2,45 +2,14 @@
 // same 20,000 calls held in a std::vector<std::function<void(float)>>. The allocator is counted, so
 // the report shows how many allocations a steady tick makes.
 
+#include "bench/CountingAllocator.h"
 #include "engine/base/Scheduler.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void __libc_free(void* block);
-}
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-extern "C" void* malloc(size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* block, size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(block, size);
-}
-
-extern "C" void free(void* block) noexcept {
-    __libc_free(block);
-}
 
 namespace {
 
@@ -56,17 +25,6 @@ public:
 private:
     float m_total = 0;
 };
-
-constexpr int kCountedTicks = 1000;
-
-// Counted outside the timed loop, so nothing of the benchmark library's own bookkeeping is included.
-void countAllocations(benchmark::State& state, const std::function<void()>& tick) {
-    const long before = g_allocations.load();
-    for (int i = 0; i < kCountedTicks; ++i) {
-        tick();
-    }
-    state.counters["allocs/tick"] = static_cast<double>(g_allocations.load() - before) / kCountedTicks;
-}
 
 void BM_SchedulerTick(benchmark::State& state) {
     const long beforeSetup = g_allocations.load();
@@ -97,15 +55,7 @@ void BM_FunctionVectorLoop(benchmark::State& state) {
         calls.emplace_back([target](float dt) { target->update(dt); });
         calls.emplace_back([target](float dt) { target->tick(dt); });
     }
-    auto runAll = [&calls] {
-        for (const auto& call : calls) {
-            call(kFrame);
-        }
-    };
-    for (auto _ : state) {
-        runAll();
-    }
-    countAllocations(state, runAll);
+    timeCallLoop(state, calls, kFrame);
     benchmark::DoNotOptimize(targets.front()->total());
 }
 BENCHMARK(BM_FunctionVectorLoop);
