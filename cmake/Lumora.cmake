@@ -8,16 +8,17 @@
 #   lumora_folder(<target> [TEST_DEPS <libs>...])
 #       Adds this folder's *.cpp to <target>, and builds tests/*.cpp into one test executable.
 #
-# Tests are labelled by their suite name: suites ending in Netns, Gl, Web or Slow get the label
-# netns, gl, web or slow; every other suite is unit.
+# Tests are labelled by their suite name: suites ending in Netns, Gl, Web, Slow or Mdns get the label
+# netns, gl, web, slow or mdns (the test Avahi daemon of scripts/test-services.sh); every other
+# suite is unit.
 
 include_guard(GLOBAL)
 
 find_package(Threads REQUIRED)
 
 set(LUMORA_WARNINGS -Wall -Wextra)
-set(LUMORA_TEST_LABELS netns gl web slow)
-set(LUMORA_TEST_SUFFIXES Netns Gl Web Slow)
+set(LUMORA_TEST_LABELS netns gl web slow mdns)
+set(LUMORA_TEST_SUFFIXES Netns Gl Web Slow Mdns)
 
 # Sets <out> to the libraries, with those marked REGISTERS wrapped to be linked whole.
 function(lumora_link_items out)

@@ -58,6 +58,10 @@ packages=(
     libcurl4-openssl-dev
     nginx
     wrk
+    dbus
+    avahi-daemon
+    avahi-utils
+    libavahi-client-dev
 )
 
 missing=()
@@ -80,4 +84,15 @@ fi
 echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq >/dev/null
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Packages must not start their services here (avahi-daemon would announce on the real network):
+# the tests start what they need inside a namespace.
+guard=""
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+    guard=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' | "${as_root[@]}" tee "$guard" >/dev/null
+    "${as_root[@]}" chmod 755 "$guard"
+fi
+status=0
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
+[ -n "$guard" ] && "${as_root[@]}" rm -f "$guard"
+exit $status

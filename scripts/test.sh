@@ -13,8 +13,8 @@ fi
 jobs=${LUMORA_JOBS:-$(nproc)}
 scripts/build.sh ci
 source scripts/test-services.sh
-start_test_services
 trap stop_test_services EXIT
+start_test_services
 
 status=0
 ctest --preset ci -j "$jobs" --output-on-failure --timeout 600 "$@" >build/ci/ctest.log 2>&1 || status=$?

@@ -1,0 +1,53 @@
+#pragma once
+// Browses for multicast-DNS services of one type, through the Avahi daemon. Results reach the
+// delegate on the queue given at creation (the main queue unless told otherwise), in order. A
+// service seen on several interfaces is found once and removed when the last of them goes.
+// "More coming" tells that another find or removal is already waiting behind this one.
+//
+// When no daemon answers, searching fails at once through serviceBrowserDidNotSearch with the
+// error "multicast DNS is not available"; a second search while one runs fails with
+// ActivityInProgress. stop() ends the search and reports did stop.
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/NetService.h"
+
+#include <memory>
+#include <string>
+
+namespace plat::net {
+
+class ServiceBrowser;
+
+class ServiceBrowserDelegate {
+public:
+    virtual ~ServiceBrowserDelegate() = default;
+    virtual void serviceBrowserWillSearch(ServiceBrowser& /*browser*/) {}
+    virtual void serviceBrowserDidFindService(ServiceBrowser& /*browser*/,
+                                              const std::shared_ptr<NetService>& /*service*/, bool /*moreComing*/) {}
+    virtual void serviceBrowserDidRemoveService(ServiceBrowser& /*browser*/,
+                                                const std::shared_ptr<NetService>& /*service*/, bool /*moreComing*/) {}
+    virtual void serviceBrowserDidNotSearch(ServiceBrowser& /*browser*/, const Value& /*errorDict*/) {}
+    virtual void serviceBrowserDidStopSearch(ServiceBrowser& /*browser*/) {}
+};
+
+class ServiceBrowser {
+public:
+    static std::shared_ptr<ServiceBrowser> create(std::weak_ptr<ServiceBrowserDelegate> delegate,
+                                                  DispatchQueue queue = DispatchQueue::main());
+    ~ServiceBrowser();
+    ServiceBrowser(const ServiceBrowser&) = delete;
+    ServiceBrowser& operator=(const ServiceBrowser&) = delete;
+
+    // `domain` "" is the default domain.
+    void searchForServices(const std::string& type, const std::string& domain);
+    void stop();
+
+    class Impl;
+
+private:
+    ServiceBrowser() = default;
+    std::shared_ptr<Impl> m_impl;
+};
+
+}  // namespace plat::net

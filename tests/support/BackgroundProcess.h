@@ -1,0 +1,28 @@
+#pragma once
+// A program left running beside a test (a peer such as avahi-publish-service), started with an
+// argument vector (no shell), its output discarded. It is stopped with SIGTERM and reaped by
+// stop() or when the object goes, also when the test failed.
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace support {
+
+class BackgroundProcess {
+public:
+    // Throws std::runtime_error when the program cannot be started.
+    explicit BackgroundProcess(const std::vector<std::string>& argv);
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    // Stops the program and waits for it; nothing when it was stopped already.
+    void stop();
+
+private:
+    pid_t m_pid = -1;
+};
+
+}  // namespace support
