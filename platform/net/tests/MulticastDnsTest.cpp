@@ -36,16 +36,19 @@ std::string uniqueName(const std::string& stem) {
     return stem + "-" + std::to_string(getpid());
 }
 
-// The resolved lines ("=;lo;IPv4;name;type;domain;host;address;port;txt") avahi-browse gives for `name`.
-std::vector<std::string> browseLines(const std::string& type, const std::string& name) {
-    auto result = support::runProcess({"avahi-browse", "-rpt", type});
+// The lines avahi-browse gives for `name`: "=;..." resolved lines with `resolve`, "+;..." otherwise. Each test
+// browses a service type of its own, and the browse is bounded, so a service withdrawn by another test
+// never leaves avahi-browse waiting on a resolve.
+std::vector<std::string> browseLines(const std::string& type, const std::string& name, bool resolve) {
+    auto result = support::runProcess({"timeout", "-s", "KILL", "20", "avahi-browse", resolve ? "-rpt" : "-pt", type});
+    const std::string prefix = resolve ? "=;" : "+;";
     std::vector<std::string> lines;
     size_t at = 0;
     while (at < result.out.size()) {
         size_t end = result.out.find('\n', at);
         std::string line = result.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? result.out.size() : end + 1;
-        if (line.rfind("=;", 0) == 0 && line.find(";" + name + ";") != std::string::npos) {
+        if (line.rfind(prefix, 0) == 0 && line.find(";" + name + ";") != std::string::npos) {
             lines.push_back(line);
         }
     }
@@ -56,15 +59,16 @@ std::vector<std::string> browseLines(const std::string& type, const std::string&
 
 TEST(MulticastDnsMdns, FindsResolvesAndLosesAPublishedScreenBox) {
     REQUIRE_TEST_AVAHI();
+    std::string name = uniqueName("Living Room");
     auto publisher = std::make_unique<support::BackgroundProcess>(std::vector<std::string>{
-        "avahi-publish-service", "-s", "Living Room", "_lumoscreen._tcp", "8765", "deviceid=abc", "srcvers=20000"});
+        "avahi-publish-service", "-s", name, "_lumoscreen._tcp", "8765", "deviceid=abc", "srcvers=20000"});
     auto recorder = std::make_shared<MdnsRecorder>();
     auto browser = ServiceBrowser::create(recorder);
 
     browser->searchForServices("_lumoscreen._tcp.", "");
-    ASSERT_TRUE(recorder->waitFor("found Living Room"));
+    ASSERT_TRUE(recorder->waitFor("found " + name));
     EXPECT_EQ(recorder->events.front(), "will search");
-    auto service = recorder->foundNamed("Living Room");
+    auto service = recorder->foundNamed(name);
     EXPECT_EQ(service->type(), "_lumoscreen._tcp.");
     EXPECT_EQ(service->domain(), "local.");
 
@@ -82,7 +86,7 @@ TEST(MulticastDnsMdns, FindsResolvesAndLosesAPublishedScreenBox) {
     EXPECT_EQ(NetService::dictionaryFromTXTRecordData(recorder->txtUpdates.front()), expected);
 
     publisher->stop();
-    ASSERT_TRUE(recorder->waitFor("removed Living Room"));
+    ASSERT_TRUE(recorder->waitFor("removed " + name));
     browser->stop();
     ASSERT_TRUE(recorder->waitFor("did stop search"));
     EXPECT_FALSE(recorder->offMainThread);
@@ -92,13 +96,13 @@ TEST(MulticastDnsMdns, PublishedServiceIsListedByAvahiBrowseUntilStopped) {
     REQUIRE_TEST_AVAHI();
     std::string name = uniqueName("LumoraPublisher");
     auto recorder = std::make_shared<MdnsRecorder>();
-    auto publisher = ServicePublisher::create(name, "_lumotest._tcp.", 4321,
+    auto publisher = ServicePublisher::create(name, "_lumopub._tcp.", 4321,
                                               {{"deviceid", bytesOf("xyz")}, {"srcvers", bytesOf("20000")}}, recorder);
 
     publisher->publish();
     ASSERT_TRUE(recorder->waitFor("published")) << ::testing::PrintToString(recorder->events);
     EXPECT_EQ(recorder->events.front(), "will publish");
-    auto lines = browseLines("_lumotest._tcp", name);
+    auto lines = browseLines("_lumopub._tcp", name, true);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(";127.0.0.1;4321;"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("\"deviceid=xyz\""), std::string::npos) << lines[0];
@@ -107,20 +111,20 @@ TEST(MulticastDnsMdns, PublishedServiceIsListedByAvahiBrowseUntilStopped) {
     publisher->stop();
     ASSERT_TRUE(recorder->waitFor("did stop"));
     // Other daemons drop the service a moment after its goodbye.
-    EXPECT_TRUE(plat::testing::waitUntil([&] { return browseLines("_lumotest._tcp", name).empty(); }));
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return browseLines("_lumopub._tcp", name, false).empty(); }));
 }
 
 TEST(MulticastDnsMdns, TakenNameIsRenamedAndPublished) {
     REQUIRE_TEST_AVAHI();
     std::string name = uniqueName("Taken");
-    support::BackgroundProcess peer({"avahi-publish-service", name, "_lumotest._tcp", "1111"});
+    support::BackgroundProcess peer({"avahi-publish-service", name, "_lumotaken._tcp", "1111"});
     auto watcher = std::make_shared<MdnsRecorder>();
     auto browser = ServiceBrowser::create(watcher);
-    browser->searchForServices("_lumotest._tcp", "");
+    browser->searchForServices("_lumotaken._tcp", "");
     ASSERT_TRUE(watcher->waitFor("found " + name));
 
     auto recorder = std::make_shared<MdnsRecorder>();
-    auto publisher = ServicePublisher::create(name, "_lumotest._tcp", 2222, {}, recorder);
+    auto publisher = ServicePublisher::create(name, "_lumotaken._tcp", 2222, {}, recorder);
     publisher->publish();
     ASSERT_TRUE(recorder->waitFor("published")) << ::testing::PrintToString(recorder->events);
     EXPECT_EQ(publisher->name(), name + " #2");
@@ -132,10 +136,10 @@ TEST(MulticastDnsMdns, ResolvingAServiceWhosePublisherVanishedTimesOut) {
     plat::testing::ManualClock clock;
     std::string name = uniqueName("Vanishing");
     auto peer = std::make_unique<support::BackgroundProcess>(
-        std::vector<std::string>{"avahi-publish-service", name, "_lumotest._tcp", "3333"});
+        std::vector<std::string>{"avahi-publish-service", name, "_lumogone._tcp", "3333"});
     auto recorder = std::make_shared<MdnsRecorder>();
     auto browser = ServiceBrowser::create(recorder);
-    browser->searchForServices("_lumotest._tcp", "");
+    browser->searchForServices("_lumogone._tcp", "");
     ASSERT_TRUE(recorder->waitFor("found " + name));
     peer->stop();
     ASSERT_TRUE(recorder->waitFor("removed " + name));
