@@ -10,13 +10,15 @@ namespace {
 
 std::mutex sharedLock;
 std::shared_ptr<ZKRemoteHostSeeker> sharedSeeker;
+uint16_t sharedLocalPort = ZKRemoteHostSeeker::kDefaultPort;
+uint16_t sharedRemotePort = ZKRemoteHostSeeker::kDefaultPort;
 
 }  // namespace
 
 std::shared_ptr<ZKRemoteHostSeeker> ZKRemoteHostSeeker::defaultSeeker() {
     std::lock_guard guard(sharedLock);
     if (!sharedSeeker) {
-        sharedSeeker = create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate>());
+        sharedSeeker = create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate>(), sharedLocalPort, sharedRemotePort);
     }
     return sharedSeeker;
 }
@@ -26,11 +28,18 @@ void ZKRemoteHostSeeker::resetForTesting() {
     {
         std::lock_guard guard(sharedLock);
         old = std::move(sharedSeeker);
+        sharedLocalPort = sharedRemotePort = kDefaultPort;
     }
     if (old) {
         old->stopScan();
         old->close();
     }
+}
+
+void ZKRemoteHostSeeker::setDefaultSeekerPorts(uint16_t localPort, uint16_t remotePort) {
+    std::lock_guard guard(sharedLock);
+    sharedLocalPort = localPort;
+    sharedRemotePort = remotePort;
 }
 
 std::shared_ptr<ZKRemoteHostSeeker> ZKRemoteHostSeeker::create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,

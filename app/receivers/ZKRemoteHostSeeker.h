@@ -33,7 +33,10 @@ public:
 
     // The process's seeker, made on first use without a delegate.
     static std::shared_ptr<ZKRemoteHostSeeker> defaultSeeker();
+    // Closes the process's seeker and restores the default ports.
     static void resetForTesting();
+    // The ports the process's seeker is made with (tests: before its first use).
+    static void setDefaultSeekerPorts(uint16_t localPort, uint16_t remotePort);
 
     // Binds `localPort` (0: any free port), probes and reads `remotePort`.
     static std::shared_ptr<ZKRemoteHostSeeker> create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,

@@ -6,6 +6,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
+#include "tests/support/TestBundle.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -21,39 +22,11 @@ namespace {
 constexpr double kJanuary5At1430Utc = 1767623400;
 constexpr double kJuly5At1330Utc = 1783258200;
 
-// A bundle of its own for one test, found through LUMORA_BUNDLE while it lives.
-class TestBundle {
-public:
-    explicit TestBundle(const std::filesystem::path& root) : m_root(root) {
-        if (const char* previous = std::getenv("LUMORA_BUNDLE")) {
-            m_previous = previous;
-        }
-        std::filesystem::create_directories(root);
-        setenv("LUMORA_BUNDLE", root.c_str(), 1);
-        TestHome::resetSingletons();
-    }
-    ~TestBundle() {
-        if (m_previous) {
-            setenv("LUMORA_BUNDLE", m_previous->c_str(), 1);
-        } else {
-            unsetenv("LUMORA_BUNDLE");
-        }
-        TestHome::resetSingletons();
-    }
-
-    void addImage(const std::string& name, int width, int height) const {
-        const auto png = plat::encodePNG(plat::Image(width, height));
-        ASSERT_TRUE(png);
-        ASSERT_TRUE(plat::files::writeFileAtomically(m_root / name, *png));
-    }
-    void addFile(const std::string& name, const std::string& text) const {
-        ASSERT_TRUE(plat::files::writeFileAtomically(m_root / name, text));
-    }
-
-private:
-    std::filesystem::path m_root;
-    std::optional<std::string> m_previous;
-};
+void addImage(const TestBundle& bundle, const std::string& name, int width, int height) {
+    const auto png = plat::encodePNG(plat::Image(width, height));
+    ASSERT_TRUE(png);
+    bundle.addFile(name, *png);
+}
 
 }  // namespace
 
@@ -81,11 +54,11 @@ TEST(UserDocPath, FolderURLsLieInTheAppHome) {
 TEST(ImageUtility, SuffixedImageElseThePlainOne) {
     TestHome home;
     TestBundle bundle(home.path() / "bundle");
-    bundle.addImage("background.png", 1, 1);
-    bundle.addImage("background-568h.png", 2, 3);
-    bundle.addImage("logo.jpg.png", 4, 4);
+    addImage(bundle, "background.png", 1, 1);
+    addImage(bundle, "background-568h.png", 2, 3);
+    addImage(bundle, "logo.jpg.png", 4, 4);
     bundle.addFile("broken.png", "not a picture");
-    bundle.addImage("broken-wide.png", 5, 5);
+    addImage(bundle, "broken-wide.png", 5, 5);
 
     const struct {
         std::string name, suffix;

@@ -10,6 +10,7 @@
 #include "tests/support/BridgedHosts.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/FakeDongle.h"
+#include "tests/support/RecordingScannerDelegate.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -22,33 +23,9 @@
 namespace {
 
 using support::FakeDongle;
+using support::RecordingScannerDelegate;
 
 const std::vector<std::string> kLoopbackBroadcast{"127.255.255.255"};
-
-class RecordingScannerDelegate : public ZKPrototypeDeviceScannerDelegate {
-public:
-    void scannerDiscoveriedDevice(ZKPrototypeDeviceScanner&, const std::shared_ptr<ZKPrototypeDevice>& d) override {
-        std::lock_guard guard(m_lock);
-        m_reports.push_back(d);
-    }
-    void scannerFailToScan(ZKPrototypeDeviceScanner&, const plat::Error& error) override {
-        std::lock_guard guard(m_lock);
-        m_failures.push_back(error);
-    }
-    std::vector<std::shared_ptr<ZKPrototypeDevice>> reports() const {
-        std::lock_guard guard(m_lock);
-        return m_reports;
-    }
-    std::vector<plat::Error> failures() const {
-        std::lock_guard guard(m_lock);
-        return m_failures;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<std::shared_ptr<ZKPrototypeDevice>> m_reports;
-    std::vector<plat::Error> m_failures;
-};
 
 class SeekerFixture : public ::testing::Test {
 protected:

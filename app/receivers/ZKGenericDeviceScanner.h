@@ -1,0 +1,81 @@
+#pragma once
+// Finds dongles and projectors of the app's family. It drives the process's remote-host seeker
+// (control channels) and its own projector seeker (picture channels), merges the two halves found
+// at one address into one ZKGenericDevice and reports only merged records. With a predicate set,
+// only remote hosts the predicate accepts are reported, and a projector only together with an
+// accepted remote host at its address; without one, every half is reported. Stopping forgets
+// every merged record without reporting any as gone.
+//
+// Locks: startScan and stopScan take the scanner lock, then (stop only) the merge lock; merges
+// take only the merge lock and report while holding it, so the delegate must never call back
+// into start or stop from its report.
+
+#include "app/receivers/ZKPrototypeDeviceScanner.h"
+#include "app/receivers/ZKPrototypeDeviceScannerDelegate.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZKGenericDevice;
+class ZKPredicate;
+class ZKProjectorDevice;
+class ZKProjectorSeeker;
+class ZKRemoteHostSeeker;
+
+class ZKGenericDeviceScanner : public ZKPrototypeDeviceScanner,
+                               public ZKPrototypeDeviceScannerDelegate,
+                               public std::enable_shared_from_this<ZKGenericDeviceScanner> {
+public:
+    static constexpr const char* kClassName = "ZKGenericDeviceScanner";
+
+    static std::shared_ptr<ZKGenericDeviceScanner> create(double scanDuration,
+                                                          std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
+    ~ZKGenericDeviceScanner() override;
+
+    void startScan() override;
+    void stopScan() override;
+
+    // The projector port and where both seekers probe (every interface's broadcast address
+    // unless set). Used when the seekers are taken on the first start.
+    void setProjectorPort(uint16_t port);
+    void setProbeTargets(std::optional<std::vector<std::string>> targets);
+
+    std::shared_ptr<ZKRemoteHostSeeker> remoteSeeker() const;
+    std::shared_ptr<ZKProjectorSeeker> projectorSeeker() const;
+    // Copies of the two tables: merged records, and projectors waiting for or merged with a host.
+    std::map<std::string, std::shared_ptr<ZKGenericDevice>> genericDevices() const;
+    std::map<std::string, std::shared_ptr<ZKProjectorDevice>> projectorDeices() const;
+
+    void scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& scanner,
+                                  const std::shared_ptr<ZKPrototypeDevice>& device) override;
+    void scannerDisappearedDevice(ZKPrototypeDeviceScanner& scanner,
+                                  const std::shared_ptr<ZKPrototypeDevice>& device) override;
+    void scannerFailToScan(ZKPrototypeDeviceScanner& scanner, const plat::Error& error) override;
+
+    // The family filters, evaluated on a remote-host record.
+    static std::shared_ptr<ZKPredicate> lumoraPredicate();
+    static std::shared_ptr<ZKPredicate> lumoraPredicate(const std::string& vendor);
+    static std::shared_ptr<ZKPredicate> lumoraProPredicate();
+    static std::shared_ptr<ZKPredicate> lumoraProPredicate(const std::string& vendor);
+    static std::shared_ptr<ZKPredicate> lumoraDebugPredicate();
+    // The vendor text is the pattern. Throws plat::ProgrammingError for an empty text.
+    static std::shared_ptr<ZKPredicate> vendorPredicate(const std::string& vendor);
+
+private:
+    ZKGenericDeviceScanner(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
+
+    mutable std::mutex m_scanLock;  // guards the seekers and their settings
+    std::shared_ptr<ZKRemoteHostSeeker> m_remoteSeeker;
+    std::shared_ptr<ZKProjectorSeeker> m_projectorSeeker;
+    uint16_t m_projectorPort;
+    std::optional<std::vector<std::string>> m_probeTargets;
+
+    mutable std::mutex m_mergeLock;  // guards both tables, and each merge with its report
+    std::map<std::string, std::shared_ptr<ZKGenericDevice>> m_genericDevices;     // by address
+    std::map<std::string, std::shared_ptr<ZKProjectorDevice>> m_projectorDeices;  // by address
+};
