@@ -6,6 +6,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 
+#include <algorithm>
+
 namespace {
 
 std::mutex sharedLock;
@@ -188,11 +190,43 @@ void ZKRemoteHostSeeker::udpSocketDidClose(plat::net::UdpSocket& socket, const s
     }
 }
 
+void ZKRemoteHostSeeker::addRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host) {
+    std::lock_guard guard(m_listenersLock);
+    if (std::find(m_listeners.begin(), m_listeners.end(), host) == m_listeners.end()) {
+        m_listeners.push_back(host);
+    }
+}
+
+void ZKRemoteHostSeeker::removeRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host) {
+    std::lock_guard guard(m_listenersLock);
+    std::erase(m_listeners, host);
+}
+
+void ZKRemoteHostSeeker::dispatchCustomerMessage(const std::string& message, const std::string& from) {
+    std::vector<std::shared_ptr<ZKRemoteHost>> snapshot;
+    {
+        std::lock_guard guard(m_listenersLock);
+        snapshot = m_listeners;
+    }
+    for (const auto& host : snapshot) {
+        if (host->sendMessageViaUDP() && host->ipAddress() == from) {
+            host->dispatchCustomerMessage(message);
+            return;
+        }
+    }
+}
+
 void ZKRemoteHostSeeker::didFinishParsing(const plat::Value&, const std::shared_ptr<ZKSocketDataParser>& parser) {
     const auto message = std::dynamic_pointer_cast<ZKLumoRemoteSocketDataParser>(parser);
-    // Customer messages reach remote hosts once they take UDP messages; until then they, JSON-RPC
-    // and standard datagrams are dropped.
-    if (!message || !message->isDiscoveryMessage() || !message->host()) {
+    if (!message || !message->host()) {
+        return;
+    }
+    // JSON-RPC and standard datagrams are dropped.
+    if (message->isCustomerMessage() && message->messageBody()) {
+        dispatchCustomerMessage(*message->messageBody(), *message->host());
+        return;
+    }
+    if (!message->isDiscoveryMessage()) {
         return;
     }
     auto host = ZKRemoteHost::createWithSeeker(weak_from_this());
@@ -202,6 +236,7 @@ void ZKRemoteHostSeeker::didFinishParsing(const plat::Value&, const std::shared_
     host->setVendor(message->vendor());
     host->setHostName(message->hostName());
     host->setSrcvers(message->srcvers());
+    host->setRemotePort(m_remotePort);
     if (m_workingDict.insertIfNew(*message->host(), host)) {
         reportDiscovered(host);
     }

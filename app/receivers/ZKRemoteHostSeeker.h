@@ -4,6 +4,9 @@
 // Each answering address is reported once per scan, as a ZKRemoteHost, to the scanner delegate
 // on a global queue; none is ever reported as gone. stopScan keeps the socket open; close() and
 // the app going to the background close it, and the next startScan opens it again.
+//
+// Remote hosts with listeners register here; a "CUSTOMER:" datagram goes to the first registered
+// host that takes UDP messages and has the sender's address. Registered hosts are kept alive.
 
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
 #include "app/receivers/ZKSeekerSupport.h"
@@ -59,6 +62,10 @@ public:
     uint16_t localPort() const;
     void sendSearchCommand(const plat::Data& bytes, const std::vector<std::string>& addresses);
 
+    void addRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host);
+    void removeRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host);
+    void dispatchCustomerMessage(const std::string& message, const std::string& from);
+
     // Where probes go; the broadcast address of every interface unless set.
     void setProbeTargets(std::optional<std::vector<std::string>> targets);
 
@@ -83,5 +90,7 @@ private:
     std::shared_ptr<plat::net::UdpSocket> m_udpSocket;
     std::optional<std::vector<std::string>> m_probeTargets;
     ZKSeekerSupport::FoundTable<ZKRemoteHost> m_workingDict;
+    std::mutex m_listenersLock;
+    std::vector<std::shared_ptr<ZKRemoteHost>> m_listeners;
     plat::OperationQueue m_operationQueue;
 };

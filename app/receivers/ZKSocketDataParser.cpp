@@ -87,7 +87,8 @@ int64_t ZKSocketDataParser::integerValue(std::string_view text) {
 
 void ZKSocketDataParser::finish(plat::DispatchQueue::Priority priority) {
     auto self = std::static_pointer_cast<ZKSocketDataParser>(shared_from_this());
-    plat::DispatchQueue::global(priority).async([self] {
+    const auto queue = m_delegateQueue ? *m_delegateQueue : plat::DispatchQueue::global(priority);
+    queue.async([self] {
         if (auto target = self->delegate()) {
             target->didFinishParsing(plat::Value(), self);
         }

@@ -26,6 +26,9 @@ public:
 
     std::shared_ptr<ZKSocketDataParserDelegate> delegate() const { return m_delegate; }
     void setDelegate(std::shared_ptr<ZKSocketDataParserDelegate> delegate) { m_delegate = std::move(delegate); }
+    // Where the delegate is told; a global queue unless set. A serial queue keeps the results of
+    // parsers run one at a time in their order.
+    void setDelegateQueue(plat::DispatchQueue queue) { m_delegateQueue = std::move(queue); }
     const plat::Data& dataToParse() const { return m_dataToParse; }
     void setDataToParse(plat::Data data) { m_dataToParse = std::move(data); }
     const std::optional<std::string>& host() const { return m_host; }
@@ -53,7 +56,8 @@ protected:
 
     // stringContent split at ":"; no fields when there is no text.
     std::vector<std::string> fields();
-    // Hands this parser to the delegate on the global queue of the given priority.
+    // Hands this parser to the delegate on its delegate queue, else on the global queue of the
+    // given priority.
     void finish(plat::DispatchQueue::Priority priority);
 
     std::optional<std::string> m_deviceModel;
@@ -64,6 +68,7 @@ protected:
 private:
     std::optional<std::optional<std::string>> m_stringContent;  // outer: computed yet
     std::shared_ptr<ZKSocketDataParserDelegate> m_delegate;
+    std::optional<plat::DispatchQueue> m_delegateQueue;
     plat::Data m_dataToParse;
     std::optional<std::string> m_host;
     uint16_t m_port = 0;

@@ -2,14 +2,32 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/crypto/Md5.h"
+#include "platform/net/TcpListener.h"
+#include "platform/net/TcpSocket.h"
 #include "platform/net/UdpSocket.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
 namespace support {
 
-class FakeDongle::Peer : public plat::net::UdpSocketDelegate {
+namespace {
+
+constexpr long kLengthTag = 1;
+constexpr long kBodyTag = 2;
+
+uint32_t lengthOf(const plat::Data& header) {
+    return uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24;
+}
+
+}  // namespace
+
+class FakeDongle::Peer : public plat::net::UdpSocketDelegate,
+                         public plat::net::TcpListenerDelegate,
+                         public plat::net::TcpSocketDelegate,
+                         public std::enable_shared_from_this<FakeDongle::Peer> {
 public:
     explicit Peer(Options options) : options(std::move(options)) {}
 
@@ -36,6 +54,60 @@ public:
         socket.send(plat::Data(answer.begin(), answer.end()), host, port, plat::net::UdpSocket::kNoTimeout, 0);
     }
 
+    void listenerDidAccept(plat::net::TcpListener&, std::shared_ptr<plat::net::TcpSocket> socket) override {
+        {
+            std::lock_guard guard(lock);
+            connections.push_back(socket);
+            ++accepted;
+        }
+        socket->setDelegate(weak_from_this(), queue);
+        socket->readToLength(4, plat::net::TcpSocket::kNoTimeout, kLengthTag);
+    }
+
+    void socketDidRead(plat::net::TcpSocket& socket, const plat::Data& data, long tag) override {
+        if (tag == kLengthTag) {
+            const uint32_t length = lengthOf(data);
+            if (length > 0) {
+                std::lock_guard guard(lock);
+                headers[&socket] = data;
+                socket.readToLength(length, plat::net::TcpSocket::kNoTimeout, kBodyTag);
+                return;
+            }
+            std::lock_guard guard(lock);
+            frames.push_back(data);
+        } else {
+            std::lock_guard guard(lock);
+            plat::Data frame = headers[&socket];
+            frame.insert(frame.end(), data.begin(), data.end());
+            frames.push_back(std::move(frame));
+        }
+        socket.readToLength(4, plat::net::TcpSocket::kNoTimeout, kLengthTag);
+    }
+
+    void socketDidDisconnect(plat::net::TcpSocket& socket, const std::optional<plat::Error>&) override {
+        std::lock_guard guard(lock);
+        headers.erase(&socket);
+        std::erase_if(connections, [&](const auto& open) { return open.get() == &socket; });
+    }
+
+    std::shared_ptr<plat::net::TcpSocket> newestConnection() {
+        std::lock_guard guard(lock);
+        if (connections.empty()) {
+            throw std::runtime_error("FakeDongle: no control connection");
+        }
+        return connections.back();
+    }
+
+    std::optional<plat::Error> listen(uint16_t port) {
+        auto made = plat::net::TcpListener::create(weak_from_this(), queue);
+        auto error = made->listen(port);
+        if (!error) {
+            std::lock_guard guard(lock);
+            listener = std::move(made);
+        }
+        return error;
+    }
+
     std::string answerFor(Md5 kind) const {
         switch (kind) {
             case Md5::Right:
@@ -57,6 +129,11 @@ public:
     std::vector<plat::Data> remoteProbes;
     size_t projectorAnswers = 0;
     int remoteAnswers = 0;
+    std::shared_ptr<plat::net::TcpListener> listener;
+    std::vector<std::shared_ptr<plat::net::TcpSocket>> connections;  // open ones, oldest first
+    std::map<const plat::net::TcpSocket*, plat::Data> headers;       // length read, body awaited
+    std::vector<plat::Data> frames;
+    int accepted = 0;
 };
 
 namespace {
@@ -79,12 +156,31 @@ FakeDongle::FakeDongle(Options options) : m_peer(std::make_shared<Peer>(std::mov
         throw std::invalid_argument("FakeDongle: no md5 kind");
     }
     m_peer->projector = openSocket(m_peer, m_peer->queue, m_peer->options.projectorPort, m_peer->options.bindAddress);
-    m_peer->remote = openSocket(m_peer, m_peer->queue, m_peer->options.remotePort, m_peer->options.bindAddress);
+    // The control channel takes the remote port's number; with any free port, one free for both.
+    for (int attempt = 0;; ++attempt) {
+        m_peer->remote = openSocket(m_peer, m_peer->queue, m_peer->options.remotePort, m_peer->options.bindAddress);
+        if (!m_peer->listen(m_peer->remote->localPort())) {
+            break;
+        }
+        m_peer->remote->close();
+        if (m_peer->options.remotePort != 0 || attempt == 20) {
+            throw std::runtime_error("FakeDongle: cannot listen on the remote port");
+        }
+    }
 }
 
 FakeDongle::~FakeDongle() {
     m_peer->projector->close();
     m_peer->remote->close();
+    stopListening();
+    std::vector<std::shared_ptr<plat::net::TcpSocket>> open;
+    {
+        std::lock_guard guard(m_peer->lock);
+        open.swap(m_peer->connections);
+    }
+    for (const auto& socket : open) {
+        socket->disconnect();
+    }
 }
 
 uint16_t FakeDongle::projectorPort() const {
@@ -122,6 +218,77 @@ std::string FakeDongle::projectorAnswer(Md5 kind) const {
 void FakeDongle::sendCustomer(const std::string& text, const std::string& host, uint16_t port, int number) {
     const std::string message = "CUSTOMER:" + std::to_string(number) + ":" + text;
     m_peer->remote->send(plat::Data(message.begin(), message.end()), host, port, plat::net::UdpSocket::kNoTimeout, 0);
+}
+
+plat::Data FakeDongle::frame(const std::string& body) {
+    const auto length = static_cast<uint32_t>(body.size());
+    plat::Data bytes{uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+std::vector<plat::Data> FakeDongle::frames() const {
+    std::lock_guard guard(m_peer->lock);
+    return m_peer->frames;
+}
+
+int FakeDongle::connections() const {
+    std::lock_guard guard(m_peer->lock);
+    return m_peer->accepted;
+}
+
+void FakeDongle::sendFrames(const std::vector<std::string>& bodies, Delivery delivery) {
+    const auto socket = m_peer->newestConnection();
+    plat::Data all;
+    for (const auto& body : bodies) {
+        const auto bytes = frame(body);
+        switch (delivery) {
+            case Delivery::FramePerWrite:
+                socket->write(bytes, plat::net::TcpSocket::kNoTimeout, 0);
+                break;
+            case Delivery::BytePerWrite:
+                for (uint8_t byte : bytes) {
+                    socket->write(plat::Data{byte}, plat::net::TcpSocket::kNoTimeout, 0);
+                }
+                break;
+            case Delivery::OneWrite:
+                all.insert(all.end(), bytes.begin(), bytes.end());
+                break;
+        }
+    }
+    if (!all.empty()) {
+        socket->write(std::move(all), plat::net::TcpSocket::kNoTimeout, 0);
+    }
+}
+
+void FakeDongle::sendRaw(const plat::Data& bytes) {
+    m_peer->newestConnection()->write(bytes, plat::net::TcpSocket::kNoTimeout, 0);
+}
+
+void FakeDongle::closeConnection() {
+    const auto socket = m_peer->newestConnection();
+    {
+        std::lock_guard guard(m_peer->lock);
+        std::erase(m_peer->connections, socket);
+    }
+    socket->disconnect();
+}
+
+void FakeDongle::stopListening() {
+    std::shared_ptr<plat::net::TcpListener> listener;
+    {
+        std::lock_guard guard(m_peer->lock);
+        listener = std::move(m_peer->listener);
+    }
+    if (listener) {
+        listener->close();
+    }
+}
+
+void FakeDongle::listenAgain() {
+    if (m_peer->listen(remotePort())) {
+        throw std::runtime_error("FakeDongle: cannot listen again");
+    }
 }
 
 }  // namespace support

@@ -4,6 +4,10 @@
 // the projector probe on its projector port with a command-3 answer whose "md5" is right, wrong or
 // missing for a given secret. Every datagram it receives is recorded. It can also send
 // "CUSTOMER:" texts from its remote port. Answers go back to the sender's address and port.
+//
+// Its control channel listens for TCP on the remote port's number. It records every frame it
+// receives (length and body, byte for byte) and sends raw bytes or frames on the newest
+// connection: each frame in one write, one byte per write, or all frames in one write.
 
 #include "platform/foundation/Data.h"
 
@@ -53,6 +57,22 @@ public:
 
     // Sends "CUSTOMER:<number>:<text>" from the remote port.
     void sendCustomer(const std::string& text, const std::string& host, uint16_t port, int number = 1);
+
+    enum class Delivery { FramePerWrite, BytePerWrite, OneWrite };
+
+    // A 32-bit little-endian length and the body.
+    static plat::Data frame(const std::string& body);
+    // Every frame received on the control channel, in arrival order.
+    std::vector<plat::Data> frames() const;
+    // Control connections accepted so far.
+    int connections() const;
+    // These throw std::runtime_error when no control connection is open.
+    void sendFrames(const std::vector<std::string>& bodies, Delivery delivery = Delivery::FramePerWrite);
+    void sendRaw(const plat::Data& bytes);
+    void closeConnection();
+    // Stops accepting control connections (open ones stay) and starts again on the same port.
+    void stopListening();
+    void listenAgain();
 
     class Peer;
 
