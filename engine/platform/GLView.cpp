@@ -64,6 +64,10 @@ void GLView::end() {
     }
 }
 
+float GLView::getContentScaleFactor() const {
+    return m_eaglView != nullptr ? m_eaglView->contentScaleFactor() : 1.0f;
+}
+
 void GLView::swapBuffers() {
     if (m_eaglView != nullptr) {
         m_eaglView->swapBuffers();

@@ -27,7 +27,8 @@ public:
     bool isOpenGLReady() override { return m_eaglView != nullptr; }
     void swapBuffers() override;
     void setIMEKeyboardState(bool open) override;
-    float getContentScaleFactor() const { return 1.0f; }
+    // The EAGL view's points-to-pixels factor; 1 without a view.
+    float getContentScaleFactor() const;
     LMEAGLView* getEAGLView() const { return m_eaglView; }
 
 private:

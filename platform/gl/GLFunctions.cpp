@@ -20,9 +20,19 @@ void GL_APIENTRY noIntegerv(GLenum, GLint* data) {
 GLenum GL_APIENTRY noError() {
     return GL_NO_ERROR;
 }
+void GL_APIENTRY noScissor(GLint, GLint, GLsizei, GLsizei) {}
+GLboolean GL_APIENTRY noIsEnabled(GLenum) {
+    return GL_FALSE;
+}
+void GL_APIENTRY noFloatv(GLenum, GLfloat* data) {
+    if (data != nullptr) {
+        *data = 0;
+    }
+}
 
 constexpr GLFunctions kNoContext{
-    noClear, noClearColor, noCapability, noCapability, noBlendFunc, noViewport, noString, noIntegerv, noError,
+    noClear,  noClearColor, noCapability, noCapability, noBlendFunc, noViewport,
+    noString, noIntegerv,   noError,      noScissor,    noIsEnabled, noFloatv,
 };
 
 thread_local const GLFunctions* t_current = nullptr;

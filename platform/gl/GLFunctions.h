@@ -18,6 +18,9 @@ struct GLFunctions {
     PFNGLGETSTRINGPROC glGetString;
     PFNGLGETINTEGERVPROC glGetIntegerv;
     PFNGLGETERRORPROC glGetError;
+    PFNGLSCISSORPROC glScissor;
+    PFNGLISENABLEDPROC glIsEnabled;
+    PFNGLGETFLOATVPROC glGetFloatv;
 };
 
 // The table of the calling thread's current context, or the table that does nothing.

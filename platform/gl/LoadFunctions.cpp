@@ -28,6 +28,9 @@ void loadFunctions(ProcLoader loader, GLFunctions& f, RenderTargetFunctions& rt)
     loadAny(loader, f.glGetString, {"glGetString"});
     loadAny(loader, f.glGetIntegerv, {"glGetIntegerv"});
     loadAny(loader, f.glGetError, {"glGetError"});
+    loadAny(loader, f.glScissor, {"glScissor"});
+    loadAny(loader, f.glIsEnabled, {"glIsEnabled"});
+    loadAny(loader, f.glGetFloatv, {"glGetFloatv"});
 
     loadAny(loader, rt.glGenFramebuffers, {"glGenFramebuffers", "glGenFramebuffersOES"});
     loadAny(loader, rt.glBindFramebuffer, {"glBindFramebuffer", "glBindFramebufferOES"});

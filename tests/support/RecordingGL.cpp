@@ -23,7 +23,8 @@ std::string number(double value) {
 RecordingGL* RecordingGL::s_active = nullptr;
 
 RecordingGL::RecordingGL()
-    : m_table{clear, clearColor, enable, disable, blendFunc, viewport, getString, getIntegerv, getError},
+    : m_table{clear,     clearColor,  enable,   disable, blendFunc, viewport,
+              getString, getIntegerv, getError, scissor, isEnabled, getFloatv},
       m_previous(plat::gl::install(&m_table)) {
     s_active = this;
 }
@@ -57,10 +58,12 @@ void RecordingGL::clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
 
 void RecordingGL::enable(GLenum cap) {
     record("glEnable(" + hex(cap) + ")");
+    s_active->m_enabled.insert(cap);
 }
 
 void RecordingGL::disable(GLenum cap) {
     record("glDisable(" + hex(cap) + ")");
+    s_active->m_enabled.erase(cap);
 }
 
 void RecordingGL::blendFunc(GLenum sfactor, GLenum dfactor) {
@@ -99,6 +102,32 @@ GLenum RecordingGL::getError() {
     GLenum error = s_active->m_errors.front();
     s_active->m_errors.erase(s_active->m_errors.begin());
     return error;
+}
+
+void RecordingGL::scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    record("glScissor(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " +
+           std::to_string(h) + ")");
+    GLint* box = s_active->m_scissorBox;
+    box[0] = x;
+    box[1] = y;
+    box[2] = w;
+    box[3] = h;
+}
+
+GLboolean RecordingGL::isEnabled(GLenum cap) {
+    record("glIsEnabled(" + hex(cap) + ")");
+    return s_active->m_enabled.count(cap) != 0 ? GL_TRUE : GL_FALSE;
+}
+
+void RecordingGL::getFloatv(GLenum name, GLfloat* data) {
+    record("glGetFloatv(" + hex(name) + ")");
+    if (name == GL_SCISSOR_BOX) {
+        for (int i = 0; i < 4; ++i) {
+            data[i] = static_cast<GLfloat>(s_active->m_scissorBox[i]);
+        }
+        return;
+    }
+    *data = 0;
 }
 
 }  // namespace support

@@ -2,6 +2,7 @@
 // A GL function table for tests: installed on the calling thread while it lives, it logs every call
 // as text ("glClear(0x4100)") and answers glGetString and glGetIntegerv with the values a test sets.
 // Integer queries a test marks as rejected raise GL_INVALID_ENUM, as a strict ES 2 driver does.
+// It keeps the state a driver would report back: enabled capabilities and the scissor box.
 // One at a time.
 
 #include "platform/gl/GLFunctions.h"
@@ -44,6 +45,9 @@ private:
     static const GLubyte* GL_APIENTRY getString(GLenum name);
     static void GL_APIENTRY getIntegerv(GLenum name, GLint* data);
     static GLenum GL_APIENTRY getError();
+    static void GL_APIENTRY scissor(GLint x, GLint y, GLsizei w, GLsizei h);
+    static GLboolean GL_APIENTRY isEnabled(GLenum cap);
+    static void GL_APIENTRY getFloatv(GLenum name, GLfloat* data);
 
     plat::gl::GLFunctions m_table;
     const plat::gl::GLFunctions* m_previous;
@@ -51,6 +55,8 @@ private:
     std::map<GLenum, GLint> m_integers;
     std::set<GLenum> m_rejected;
     std::vector<GLenum> m_errors;
+    std::set<GLenum> m_enabled;
+    GLint m_scissorBox[4] = {};
     std::vector<std::string> m_calls;
 };
 
