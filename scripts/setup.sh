@@ -62,6 +62,7 @@ packages=(
     avahi-daemon
     avahi-utils
     libavahi-client-dev
+    protobuf-compiler
 )
 
 missing=()

@@ -1,0 +1,122 @@
+#pragma once
+// One connection to one Cast device: connect and disconnect, launch, join, leave and stop a
+// receiver application by id, the device volume, and the channels that talk to the connected
+// application. A ping goes out every kHeartbeatInterval seconds of plat::Clock; a ping still
+// unanswered at the next one ends the connection through the usual disconnect report.
+//
+// Used on the main queue; every report reaches the delegate there, after the call that caused it
+// has returned.
+
+#include "platform/foundation/Error.h"
+#include "platform/services/cast/ApplicationMetadata.h"
+#include "platform/services/cast/CastSocket.h"
+#include "platform/services/cast/Device.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat {
+class DispatchTimer;
+}
+
+namespace plat::cast {
+
+class CastChannel;
+class DeviceManager;
+
+class DeviceManagerDelegate {
+public:
+    virtual ~DeviceManagerDelegate() = default;
+    virtual void deviceManagerDidConnect(DeviceManager& /*manager*/) {}
+    virtual void deviceManagerDidFailToConnect(DeviceManager& /*manager*/, const Error& /*error*/) {}
+    virtual void deviceManagerDidConnectToCastApplication(DeviceManager& /*manager*/,
+                                                          const ApplicationMetadata& /*metadata*/,
+                                                          const std::string& /*sessionID*/,
+                                                          bool /*launchedApplication*/) {}
+    virtual void deviceManagerDidFailToConnectToApplication(DeviceManager& /*manager*/, const Error& /*error*/) {}
+    virtual void deviceManagerDidDisconnectFromApplication(DeviceManager& /*manager*/,
+                                                           const std::optional<Error>& /*error*/) {}
+    virtual void deviceManagerDidDisconnect(DeviceManager& /*manager*/, const std::optional<Error>& /*error*/) {}
+    virtual void deviceManagerDidReceiveStatusForApplication(DeviceManager& /*manager*/,
+                                                             const std::optional<ApplicationMetadata>& /*metadata*/) {}
+    virtual void deviceManagerVolumeDidChange(DeviceManager& /*manager*/, float /*level*/, bool /*muted*/) {}
+};
+
+class DeviceManager : public CastSocketDelegate, public std::enable_shared_from_this<DeviceManager> {
+public:
+    static constexpr double kConnectTimeout = 10.0;
+    static constexpr double kHeartbeatInterval = 5.0;
+
+    static std::shared_ptr<DeviceManager> create(Device device, std::string clientPackageName);
+    ~DeviceManager() override;
+
+    void setDelegate(std::weak_ptr<DeviceManagerDelegate> delegate) { m_delegate = std::move(delegate); }
+    const Device& device() const { return m_device; }
+
+    void connect();
+    void disconnect();
+    bool isConnected() const { return m_connected; }
+    bool isConnectedToApp() const { return m_application.has_value(); }
+    // The application connected to.
+    const std::optional<ApplicationMetadata>& applicationMetadata() const { return m_application; }
+    float deviceVolume() const { return m_volume; }
+    bool deviceMuted() const { return m_muted; }
+
+    // False when not connected to the device. Launching an application that already runs, without
+    // `relaunchIfRunning`, joins it.
+    bool launchApplication(const std::string& applicationID, bool relaunchIfRunning = false);
+    bool joinApplication(const std::string& applicationID);
+    // Closes this sender's connection to the application, which goes on running.
+    bool leaveApplication();
+    bool stopApplication();
+    bool setVolume(float level);
+
+    void addChannel(std::shared_ptr<CastChannel> channel);
+    void removeChannel(const std::shared_ptr<CastChannel>& channel);
+
+    void castSocketDidConnect(CastSocket& socket) override;
+    void castSocketDidReceive(CastSocket& socket, const CastMessage& message) override;
+    void castSocketDidDisconnect(CastSocket& socket, const std::optional<Error>& error) override;
+
+private:
+    DeviceManager(Device device, std::string clientPackageName);
+
+    template <class Call>
+    void report(Call call);
+    void send(const std::string& destination, const std::string& nameSpace, const Value& payload);
+    void sendRaw(const std::string& destination, const std::string& nameSpace, const std::string& text);
+    void heartbeat();
+    void receiverStatus(const Value& reply);
+    void receiverError(const Value& reply);
+    void connectToApplication(const ApplicationMetadata& application, bool launched);
+    void applicationEnded(const std::optional<Error>& error);
+    void end(const std::optional<Error>& error);
+
+    struct Pending {
+        std::string applicationID;
+        long requestID = 0;
+        bool join = false;
+    };
+
+    Device m_device;
+    std::string m_clientPackageName;
+    std::weak_ptr<DeviceManagerDelegate> m_delegate;
+    std::shared_ptr<CastSocket> m_socket;
+    std::unique_ptr<DispatchTimer> m_heartbeat;
+    bool m_connected = false;
+    bool m_pingOutstanding = false;
+    std::optional<ApplicationMetadata> m_running;  // from the last receiver status
+    bool m_haveStatus = false;
+    std::optional<ApplicationMetadata> m_application;
+    std::optional<Pending> m_pending;
+    bool m_stopRequested = false;
+    float m_volume = 1.0f;
+    bool m_muted = false;
+    bool m_haveVolume = false;
+    long m_nextRequestID = 1;
+    std::vector<std::shared_ptr<CastChannel>> m_channels;
+};
+
+}  // namespace plat::cast

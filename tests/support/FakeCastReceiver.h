@@ -1,0 +1,65 @@
+#pragma once
+// A Cast device for tests: a TLS server on a free port with a certificate made at start. It speaks
+// the connection, heartbeat, receiver and media namespaces, launches and stops applications by id
+// with their own session and transport ids, keeps what the custom namespaces carry, and answers a
+// LOAD with a media status whose position moves with plat::Clock. With `announce` and the test
+// Avahi daemon it is also announced as "_googlecast._tcp". Everything it hears is recorded;
+// readers may call from any thread.
+
+#include "platform/foundation/Data.h"
+#include "platform/services/cast/CastMessage.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace support {
+
+class FakeCastReceiver {
+public:
+    struct Options {
+        std::string deviceID = "fakecast0001";
+        std::string friendlyName = "Fake Cast";
+        bool announce = false;
+        bool answerPings = true;
+        std::set<std::string> failingApplications;  // LAUNCH answers LAUNCH_ERROR
+        std::set<std::string> failingMedia;         // LOAD answers LOAD_FAILED
+        double mediaDuration = 60.0;
+    };
+
+    explicit FakeCastReceiver(Options options);
+    FakeCastReceiver() : FakeCastReceiver(Options{}) {}
+    ~FakeCastReceiver();
+    FakeCastReceiver(const FakeCastReceiver&) = delete;
+    FakeCastReceiver& operator=(const FakeCastReceiver&) = delete;
+
+    uint16_t port() const;
+    // Closes the listener and every connection, as a device that is switched off.
+    void stop();
+
+    void setAnswerPings(bool answer);
+    // A text to the senders connected to the running application.
+    void sendApplicationMessage(const std::string& nameSpace, const std::string& text);
+    // Bytes written as they are on every connection, for malformed input.
+    void sendRawBytes(const plat::Data& bytes);
+
+    std::vector<plat::cast::CastMessage> received() const;
+    // The "type" of each JSON message received on `nameSpace`, in order.
+    std::vector<std::string> typesOn(const std::string& nameSpace) const;
+    // The payloads received on a namespace, byte for byte.
+    std::vector<std::string> payloadsOn(const std::string& nameSpace) const;
+    std::string runningApplication() const;
+    std::string transportID() const;
+    std::string sessionID() const;
+    size_t openConnections() const;
+    size_t connectionsEnded() const;
+
+    class Impl;
+
+private:
+    std::shared_ptr<Impl> m_impl;
+};
+
+}  // namespace support
