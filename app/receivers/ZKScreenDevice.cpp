@@ -1,10 +1,27 @@
 #include "app/receivers/ZKScreenDevice.h"
 
+#include "app/receivers/NetServiceUtility.h"
+#include "platform/net/NetService.h"
+
 namespace {
 
 [[maybe_unused]] const bool registered = ZKRegisterArchivedRecord<ZKScreenDevice>();
 
 }  // namespace
+
+std::shared_ptr<ZKScreenDevice> ZKScreenDevice::create(std::shared_ptr<plat::net::NetService> netService) {
+    if (!netService) {
+        return create(nullptr, Service{}, {});
+    }
+    const auto& resolved = *netService;
+    Service service{
+        .name = resolved.name().empty() ? std::nullopt : std::optional<std::string>(resolved.name()),
+        .hostName = resolved.hostName().empty() ? std::nullopt : std::optional<std::string>(resolved.hostName()),
+        .addresses = Utility::ipAddress(resolved),
+        .port = resolved.port()};
+    auto txtRecord = Utility::stringDictionaryFromTXTRecordData(resolved.txtRecordData());
+    return create(std::move(netService), std::move(service), std::move(txtRecord));
+}
 
 std::shared_ptr<ZKScreenDevice> ZKScreenDevice::create(std::shared_ptr<plat::net::NetService> netService,
                                                        Service service, StringDictionary txtRecord) {

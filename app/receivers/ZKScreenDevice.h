@@ -25,6 +25,8 @@ public:
         int port = 0;
     };
 
+    // From a resolved service: its name, host name, address texts, port and TXT record.
+    static std::shared_ptr<ZKScreenDevice> create(std::shared_ptr<plat::net::NetService> netService);
     static std::shared_ptr<ZKScreenDevice> create(std::shared_ptr<plat::net::NetService> netService, Service service,
                                                   StringDictionary txtRecord);
     static std::shared_ptr<ZKScreenDevice> createWithCoder(plat::KeyedUnarchiver& coder);

@@ -1,0 +1,75 @@
+#pragma once
+// Finds screen boxes: browses multicast DNS for "_lumoscreen._tcp." in the default domain,
+// resolves each service found (5.0 s a try, tried again for as long as it times out), and reports
+// a new ZKScreenDevice for each resolved service, filed by service name. A service the browser
+// removes is reported gone with the record reported found; one removed before it resolved is
+// dropped quietly. isScanning follows the browser's own start and stop events. Stopping keeps
+// the records already reported and cancels resolutions under way.
+//
+// Browser and resolver calls arrive on the main queue.
+
+#include "app/receivers/ZKPrototypeDeviceScanner.h"
+#include "platform/net/ServiceBrowser.h"
+#include "platform/net/ServiceResolver.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class ZKScreenDevice;
+
+class ZKScreenDeviceScanner : public ZKPrototypeDeviceScanner,
+                              public plat::net::ServiceBrowserDelegate,
+                              public plat::net::ServiceResolverDelegate,
+                              public std::enable_shared_from_this<ZKScreenDeviceScanner> {
+public:
+    static constexpr const char* kClassName = "ZKScreenDeviceScanner";
+    static inline const std::string kServiceType = "_lumoscreen._tcp.";
+    static inline const std::string kServiceDomain = "";
+    static constexpr double kResolveTimeout = 5.0;
+    static constexpr long kResolveTimeoutError = -72007;  // tried again
+
+    static std::shared_ptr<ZKScreenDeviceScanner> create(double scanDuration,
+                                                         std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
+    ~ZKScreenDeviceScanner() override;
+
+    void startScan() override;
+    void stopScan() override;
+
+    const std::shared_ptr<plat::net::ServiceBrowser>& bonjourBrowser() const { return m_bonjourBrowser; }
+    // Copies: the records reported and not removed, and the resolutions under way, by service name.
+    std::map<std::string, std::shared_ptr<ZKScreenDevice>> screenDevices() const;
+    std::map<std::string, std::shared_ptr<plat::net::ServiceResolver>> unresolvedServices() const;
+
+    void serviceBrowserWillSearch(plat::net::ServiceBrowser& browser) override;
+    void serviceBrowserDidStopSearch(plat::net::ServiceBrowser& browser) override;
+    void serviceBrowserDidNotSearch(plat::net::ServiceBrowser& browser, const plat::Value& errorDict) override;
+    void serviceBrowserDidFindService(plat::net::ServiceBrowser& browser,
+                                      const std::shared_ptr<plat::net::NetService>& service, bool moreComing) override;
+    void serviceBrowserDidRemoveService(plat::net::ServiceBrowser& browser,
+                                        const std::shared_ptr<plat::net::NetService>& service,
+                                        bool moreComing) override;
+
+    void serviceWillResolve(plat::net::ServiceResolver& resolver) override;
+    void serviceDidResolveAddress(plat::net::ServiceResolver& resolver,
+                                  const std::shared_ptr<plat::net::NetService>& service) override;
+    void serviceDidNotResolve(plat::net::ServiceResolver& resolver, const plat::Value& errorDict) override;
+
+private:
+    ZKScreenDeviceScanner(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
+    void init();
+    // Forgets the resolution of `name`; the resolver is handed back so it ends outside the lock.
+    std::shared_ptr<plat::net::ServiceResolver> takeUnresolved(const std::string& name);
+    // Whether `resolver` is the one filed for its service (a later find replaces it).
+    bool isCurrent(const plat::net::ServiceResolver& resolver) const;
+
+    std::mutex m_scanLock;     // startScan and stopScan
+    std::mutex m_browserLock;  // the browser's start and stop events
+    std::shared_ptr<plat::net::ServiceBrowser> m_bonjourBrowser;
+
+    mutable std::mutex m_screenDevicesLock;  // guards m_screenDevices, each filing with its report
+    std::map<std::string, std::shared_ptr<ZKScreenDevice>> m_screenDevices;
+    mutable std::mutex m_unresolvedLock;  // guards m_unresolvedServices; never held while calling out
+    std::map<std::string, std::shared_ptr<plat::net::ServiceResolver>> m_unresolvedServices;
+};
