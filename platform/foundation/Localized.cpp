@@ -11,22 +11,26 @@
 namespace plat {
 
 std::string localized(const std::string& englishText) {
+    return localized(englishText, "Localizable");
+}
+
+std::string localized(const std::string& englishText, const std::string& table) {
     static std::mutex mutex;
     static std::map<std::string, std::map<std::string, std::string>> tables;  // by file path
 
-    auto file = Bundle::main().pathForResource("Localizable", "strings", DeviceInfo::shared().language() + ".lproj");
+    auto file = Bundle::main().pathForResource(table, "strings", DeviceInfo::shared().language() + ".lproj");
     if (!file) {
         return englishText;
     }
     std::lock_guard<std::mutex> lock(mutex);
-    auto table = tables.find(file->string());
-    if (table == tables.end()) {
+    auto entries = tables.find(file->string());
+    if (entries == tables.end()) {
         auto bytes = files::readFile(*file);
         auto parsed = bytes ? StringsFile::parse(*bytes) : std::nullopt;
-        table = tables.emplace(file->string(), parsed.value_or(std::map<std::string, std::string>{})).first;
+        entries = tables.emplace(file->string(), parsed.value_or(std::map<std::string, std::string>{})).first;
     }
-    auto entry = table->second.find(englishText);
-    return entry == table->second.end() ? englishText : entry->second;
+    auto entry = entries->second.find(englishText);
+    return entry == entries->second.end() ? englishText : entry->second;
 }
 
 }  // namespace plat

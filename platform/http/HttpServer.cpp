@@ -22,9 +22,14 @@ class HttpServer::Impl : public std::enable_shared_from_this<HttpServer::Impl> {
 public:
     explicit Impl(DispatchQueue queue) : queue(std::move(queue)) {}
 
+    // The factory runs outside the lock: it may read the server's settings.
     std::shared_ptr<HttpConnection> makeConnection() {
-        std::lock_guard lock(mutex);
-        return factory ? factory() : std::make_shared<HttpConnection>();
+        ConnectionFactory made;
+        {
+            std::lock_guard lock(mutex);
+            made = factory;
+        }
+        return made ? made() : std::make_shared<HttpConnection>();
     }
 
     detail::HttpSession::Limits limits() {
@@ -56,10 +61,27 @@ public:
         session->start();
     }
 
+    bool admits(const tcp::socket& socket) {
+        PeerFilter filter;
+        {
+            std::lock_guard lock(mutex);
+            filter = peerFilter;
+        }
+        if (!filter) {
+            return true;
+        }
+        boost::system::error_code error;
+        auto address = socket.remote_endpoint(error).address();
+        if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+            address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+        }
+        return !error && filter(address.to_string());
+    }
+
     void accepted(tcp::socket socket) {
         auto shared = std::make_shared<tcp::socket>(std::move(socket));
         queue.async([self = shared_from_this(), shared] {
-            auto connection = self->makeConnection();
+            auto connection = self->admits(*shared) ? self->makeConnection() : nullptr;
             if (!connection) {
                 boost::system::error_code ignored;
                 shared->close(ignored);
@@ -116,6 +138,7 @@ public:
     DispatchQueue queue;
     std::mutex mutex;  // guards the settings below
     ConnectionFactory factory;
+    PeerFilter peerFilter;
     uint16_t port = 0;
     std::string bindAddress;
     std::filesystem::path documentRoot;
@@ -157,6 +180,11 @@ HttpServer::~HttpServer() {
 void HttpServer::setConnectionFactory(ConnectionFactory factory) {
     std::lock_guard lock(m_impl->mutex);
     m_impl->factory = std::move(factory);
+}
+
+void HttpServer::setPeerFilter(PeerFilter filter) {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->peerFilter = std::move(filter);
 }
 
 void HttpServer::setPort(uint16_t port) {

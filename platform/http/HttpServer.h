@@ -24,6 +24,8 @@ namespace plat::http {
 class HttpServer : public std::enable_shared_from_this<HttpServer> {
 public:
     using ConnectionFactory = std::function<std::shared_ptr<HttpConnection>()>;
+    // Decides on an accepted peer by its address, on the connection queue.
+    using PeerFilter = std::function<bool(const std::string& host)>;
     static constexpr size_t kMaxHeaderLine = 8190;
     static constexpr uint64_t kDefaultBodyLimit = 64ull << 20;
 
@@ -34,6 +36,9 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     void setConnectionFactory(ConnectionFactory factory);
+    // Accepted sockets whose peer the filter refuses are closed before the factory runs or
+    // anything is read. Without a filter every peer is served.
+    void setPeerFilter(PeerFilter filter);
     void setPort(uint16_t port);
     // An IP address literal; "" listens on every IPv4 interface.
     void setBindAddress(const std::string& address);

@@ -39,6 +39,8 @@ TEST(Localized, LooksUpTheLanguageTable) {
     std::filesystem::create_directories(root / "zh.lproj");
     ASSERT_TRUE(plat::files::writeFileAtomically(root / "zh.lproj" / "Localizable.strings",
                                                  std::string("\"Error\" = \"\xe9\x8c\xaf\xe8\xaa\xa4\";\n")));
+    ASSERT_TRUE(plat::files::writeFileAtomically(root / "zh.lproj" / "Client.strings",
+                                                 std::string("\"Error\" = \"Fehler\";\n")));
     const char* previous = std::getenv("LUMORA_BUNDLE");
     std::string saved = previous ? previous : "";
     setenv("LUMORA_BUNDLE", root.c_str(), 1);
@@ -47,6 +49,8 @@ TEST(Localized, LooksUpTheLanguageTable) {
     plat::DeviceInfo::shared().pinLanguage("zh");
     EXPECT_EQ(plat::localized("Error"), "\xe9\x8c\xaf\xe8\xaa\xa4");
     EXPECT_EQ(plat::localized("Disconnected by device"), "Disconnected by device");
+    EXPECT_EQ(plat::localized("Error", "Client"), "Fehler");  // a named table
+    EXPECT_EQ(plat::localized("Error", "Missing"), "Error");
     plat::DeviceInfo::shared().pinLanguage("fr");
     EXPECT_EQ(plat::localized("Error"), "Error");
 

@@ -91,6 +91,21 @@ TEST(HttpServerLimits, HeaderLinesAreBounded) {
     }
 }
 
+TEST(HttpServerLimits, RefusedPeersAreClosedBeforeAConnectionIsMade) {
+    Server hello(30.0);
+    std::atomic<int> asked{0};
+    hello.server->setPeerFilter([&](const std::string& host) {
+        ++asked;
+        return host == "127.0.0.2";
+    });
+    RawClient client(hello.server->listeningPort());  // from 127.0.0.1
+    client.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(client.readFor(5.0), "");
+    EXPECT_TRUE(client.closed());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(hello.made, 0);
+}
+
 TEST(HttpServerConnected, ServesASocketTheProgramConnected) {
     // The peer listens; the program connects out and then answers the peer's requests.
     int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
