@@ -272,7 +272,8 @@ void HttpServer::stop() {
 }
 
 std::shared_ptr<HttpConnection> HttpServer::serveConnectedSocket(int fileDescriptor,
-                                                                 std::shared_ptr<HttpConnection> connection) {
+                                                                 std::shared_ptr<HttpConnection> connection,
+                                                                 Data readAhead) {
     if (!connection) {
         connection = m_impl->makeConnection();
     }
@@ -291,6 +292,7 @@ std::shared_ptr<HttpConnection> HttpServer::serveConnectedSocket(int fileDescrip
         return nullptr;
     }
     auto session = m_impl->makeSession(std::move(socket), connection);
+    session->preload(readAhead);
     asio::post(detail::httpIoContext(), [impl = m_impl, session] { impl->serve(session, false); });
     return connection;
 }

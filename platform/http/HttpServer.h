@@ -57,9 +57,10 @@ public:
     void stop();
 
     // Serves a socket this program connected itself (the file descriptor is taken over and
-    // closed by the server). Works whether or not the server listens.
-    std::shared_ptr<HttpConnection> serveConnectedSocket(int fileDescriptor,
-                                                         std::shared_ptr<HttpConnection> connection);
+    // closed by the server). Works whether or not the server listens. `readAhead` holds bytes
+    // already read from the socket: they are served before anything read later.
+    std::shared_ptr<HttpConnection> serveConnectedSocket(int fileDescriptor, std::shared_ptr<HttpConnection> connection,
+                                                         Data readAhead = {});
 
     class Impl;
 

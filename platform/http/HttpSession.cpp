@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <cstring>
 #include <ctime>
 
 namespace plat::http::detail {
@@ -106,6 +107,15 @@ HttpSession::HttpSession(asio::ip::tcp::socket socket, std::shared_ptr<HttpConne
         m_connection->m_peerPort = peer.port();
     }
     m_connection->m_documentRoot = m_limits.documentRoot;
+}
+
+void HttpSession::preload(const Data& bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    auto space = m_in.prepare(bytes.size());
+    std::memcpy(space.data(), bytes.data(), bytes.size());
+    m_in.commit(bytes.size());
 }
 
 void HttpSession::armFirstRequest() {

@@ -35,6 +35,8 @@ public:
                 Limits limits, Ended ended);
     // Arms the first request's time-out: call it where the connection was made, before start().
     void armFirstRequest();
+    // Bytes already read from the socket, to be parsed first: call it before start().
+    void preload(const Data& bytes);
     // On the I/O thread.
     void start();
     void stop();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -71,7 +72,8 @@ public:
     uint64_t m_writeId = 0;
     std::deque<ReadOp> m_reads;
     bool m_receiving = false;
-    Data m_pending;  // received, not yet read
+    Data m_pending;                                                          // received, not yet read
+    std::shared_ptr<std::promise<std::optional<ReleasedSocket>>> m_release;  // asked for, not yet done
 
     void notify(Relay::Call call) { m_relay->post(std::move(call)); }
 
@@ -105,6 +107,10 @@ public:
 
     // Ends the connection once: drops what is pending and tells the delegate.
     void finish(std::optional<Error> error) {
+        if (m_release) {
+            m_release->set_value(std::nullopt);
+            m_release.reset();
+        }
         if (m_state != State::Connecting && m_state != State::Connected) {
             m_reads.clear();
             m_writes.clear();
@@ -262,7 +268,7 @@ public:
             const ReadOp& op = m_reads.front();
             wanted = std::max(wanted, op.delimiter.empty() ? op.length : op.maxLength);
         }
-        if (m_receiving || m_pending.size() >= wanted) {
+        if (m_receiving || m_release || m_pending.size() >= wanted) {
             return;
         }
         m_receiving = true;
@@ -280,12 +286,42 @@ public:
             return;
         }
         m_receiving = false;
+        if (m_release) {
+            if (!error) {
+                m_pending.insert(m_pending.end(), link.chunk.begin(),
+                                 link.chunk.begin() + static_cast<std::ptrdiff_t>(count));
+            }
+            completeRelease();
+            return;
+        }
         if (error) {
             finish(errorFrom(error));
             return;
         }
         m_pending.insert(m_pending.end(), link.chunk.begin(), link.chunk.begin() + static_cast<std::ptrdiff_t>(count));
         serveReads();
+    }
+
+    // On the I/O thread, under m_mutex, with no receive in flight.
+    void completeRelease() {
+        ReleasedSocket released;
+        ErrorCode error;
+        released.fileDescriptor = m_link->socket.release(error);
+        released.readAhead = std::move(m_pending);
+        auto promise = std::move(m_release);
+        m_state = State::Disconnected;
+        ++m_generation;
+        m_reads.clear();
+        m_writes.clear();
+        m_pending.clear();
+        m_host.clear();
+        m_port = m_localPort = 0;
+        m_link.reset();
+        if (error) {
+            promise->set_value(std::nullopt);
+        } else {
+            promise->set_value(std::move(released));
+        }
     }
 
     void queueRead(ReadOp op) {
@@ -398,6 +434,32 @@ void TcpSocket::readToDelimiter(Data delimiter, size_t maxLength, double timeout
 void TcpSocket::disconnect() {
     std::lock_guard lock(m_impl->m_mutex);
     m_impl->finish(std::nullopt);
+}
+
+std::optional<ReleasedSocket> TcpSocket::releaseFileDescriptor() {
+    std::future<std::optional<ReleasedSocket>> done;
+    {
+        std::lock_guard lock(m_impl->m_mutex);
+        Impl& impl = *m_impl;
+        if (impl.m_state != Impl::State::Connected || impl.m_writing || !impl.m_writes.empty() || impl.m_release) {
+            return std::nullopt;
+        }
+        impl.m_release = std::make_shared<std::promise<std::optional<ReleasedSocket>>>();
+        done = impl.m_release->get_future();
+    }
+    onIoThread([self = m_impl->shared_from_this()] {
+        std::lock_guard lock(self->m_mutex);
+        if (!self->m_release) {
+            return;  // ended meanwhile
+        }
+        if (self->m_receiving) {
+            ErrorCode ignored;
+            self->m_link->socket.cancel(ignored);  // its handler completes the release
+        } else {
+            self->completeRelease();
+        }
+    });
+    return done.get();
 }
 
 bool TcpSocket::isConnected() const {

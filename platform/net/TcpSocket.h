@@ -46,6 +46,12 @@ public:
     virtual void socketDidDisconnect(TcpSocket& /*socket*/, const std::optional<Error>& /*error*/) {}
 };
 
+// A connection taken out of its TcpSocket: the system socket and the bytes already received.
+struct ReleasedSocket {
+    int fileDescriptor = -1;
+    Data readAhead;
+};
+
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
     static constexpr double kNoTimeout = -1.0;
@@ -70,6 +76,11 @@ public:
     // towards the length).
     void readToDelimiter(Data delimiter, size_t maxLength, double timeout, long tag);
     void disconnect();
+    // Takes the connection out of the socket: the caller owns the returned file descriptor, and
+    // the bytes received but not yet read come with it. The socket ends as after disconnect(),
+    // without telling the delegate; pending reads are dropped. Nothing while not connected or
+    // while a write is queued. Blocks until the I/O thread has let go: never call it from there.
+    std::optional<ReleasedSocket> releaseFileDescriptor();
 
     bool isConnected() const;
     bool isDisconnected() const;

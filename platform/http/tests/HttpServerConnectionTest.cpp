@@ -123,8 +123,9 @@ TEST(HttpServerConnected, ServesASocketTheProgramConnected) {
 
     auto server = HttpServer::create();  // not listening
     auto connection = std::make_shared<HelloConnection>(-1.0);
-    EXPECT_EQ(server->serveConnectedSocket(::dup(outgoing.fd()), connection), connection);
-    std::string request = "GET /reverse HTTP/1.1\r\nHost: x\r\n\r\n";
+    // The first request was read before the hand-over; the rest of it comes later.
+    EXPECT_EQ(server->serveConnectedSocket(::dup(outgoing.fd()), connection, support::bytesOf("GET /rev")), connection);
+    std::string request = "erse HTTP/1.1\r\nHost: x\r\n\r\n";
     ::send(peer, request.data(), request.size(), 0);
     // Read the answer from the peer's side.
     std::string answer;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using nettest::Acceptor;
@@ -118,6 +122,32 @@ TEST(TcpSocket, OneSegmentIsCutIntoExactReads) {
     using Reads = std::vector<std::pair<long, std::string>>;
     EXPECT_EQ(pair.clientRecorder->readsNow(), (Reads{{104, first}, {105, "hi"}, {104, second}, {105, "you"}}));
     EXPECT_EQ(pair.serverRecorder->eventsNow(), std::vector<std::string>{"write 1000"});
+}
+
+TEST(TcpSocket, ReleasedConnectionKeepsTheBytesReadAhead) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    pair.server->write(bytesOf("hello world"), 5.0, 1);
+    pair.client->readToLength(5, kNoTimeout, 2);
+    ASSERT_TRUE(pair.clientRecorder->waitFor([&] { return pair.clientRecorder->reads.size() == 1; }));
+
+    auto released = pair.client->releaseFileDescriptor();
+    ASSERT_TRUE(released);
+    EXPECT_EQ(support::textOf(released->readAhead), " world");
+    EXPECT_TRUE(pair.client->isDisconnected());
+    EXPECT_FALSE(pair.client->releaseFileDescriptor());
+
+    // The descriptor is the caller's: the connection goes on through it, and the socket is quiet.
+    pair.server->write(bytesOf("!"), 5.0, 3);
+    char byte = 0;
+    pollfd entry{released->fileDescriptor, POLLIN, 0};
+    EXPECT_EQ(::poll(&entry, 1, 5000), 1);  // the descriptor stays non-blocking
+    EXPECT_EQ(::recv(released->fileDescriptor, &byte, 1, 0), 1);
+    EXPECT_EQ(byte, '!');
+    ::close(released->fileDescriptor);
+    ASSERT_TRUE(pair.serverRecorder->waitForDisconnect());
+    EXPECT_EQ(pair.clientRecorder->eventsNow(),
+              (std::vector<std::string>{"connect 127.0.0.1:" + std::to_string(pair.listener->localPort()), "read 2"}));
 }
 
 TEST(TcpSocket, WritesIssuedWhileConnectingGoOutInOrder) {
