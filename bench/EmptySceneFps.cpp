@@ -2,6 +2,7 @@
 // (llvmpipe, two threads), each frame finished with glFinish; next to it, a bare glClear + glFinish
 // loop on the same context in the same run.
 
+#include "bench/HeadlessGL.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
@@ -9,18 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <cstdlib>
 
 namespace {
-
-const bool kTuned = [] {
-    setenv("LP_NUM_THREADS", "2", 0);
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
 
 constexpr GLuint kDepth24Stencil8 = 0x88F0;
 

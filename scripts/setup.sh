@@ -63,6 +63,7 @@ packages=(
     avahi-utils
     libavahi-client-dev
     protobuf-compiler
+    glslang-tools
 )
 
 missing=()

@@ -93,6 +93,8 @@ public:
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type);
+    // Every stack back to one identity matrix.
+    void resetMatrixStack() { initMatrixStack(); }
 
     bool isDisplayStats() const { return m_displayStats; }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }

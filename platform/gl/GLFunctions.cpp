@@ -1,46 +1,54 @@
 #include "platform/gl/GLFunctions.h"
 
+#include <type_traits>
+
 namespace plat::gl {
 
 namespace {
 
-void GL_APIENTRY noClear(GLbitfield) {}
-void GL_APIENTRY noClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
-void GL_APIENTRY noCapability(GLenum) {}
-void GL_APIENTRY noBlendFunc(GLenum, GLenum) {}
-void GL_APIENTRY noViewport(GLint, GLint, GLsizei, GLsizei) {}
-const GLubyte* GL_APIENTRY noString(GLenum) {
-    return nullptr;
-}
+template <typename F>
+struct Nothing;
+
+template <typename R, typename... Args>
+struct Nothing<R (*)(Args...)> {
+    static R GL_APIENTRY call(Args...) {
+        if constexpr (!std::is_void_v<R>) {
+            return R{};
+        }
+    }
+};
+
 void GL_APIENTRY noIntegerv(GLenum, GLint* data) {
     if (data != nullptr) {
         *data = 0;
     }
 }
-GLenum GL_APIENTRY noError() {
-    return GL_NO_ERROR;
-}
-void GL_APIENTRY noScissor(GLint, GLint, GLsizei, GLsizei) {}
-GLboolean GL_APIENTRY noIsEnabled(GLenum) {
-    return GL_FALSE;
-}
+
 void GL_APIENTRY noFloatv(GLenum, GLfloat* data) {
     if (data != nullptr) {
         *data = 0;
     }
 }
 
-constexpr GLFunctions kNoContext{
-    noClear,  noClearColor, noCapability, noCapability, noBlendFunc, noViewport,
-    noString, noIntegerv,   noError,      noScissor,    noIsEnabled, noFloatv,
-};
+const GLFunctions& noContext() {
+    static const GLFunctions table = [] {
+        GLFunctions t{};
+#define LUMORA_GL_NOTHING(type, name) t.name = &Nothing<type>::call;
+        LUMORA_GL_FUNCTIONS(LUMORA_GL_NOTHING)
+#undef LUMORA_GL_NOTHING
+        t.glGetIntegerv = noIntegerv;
+        t.glGetFloatv = noFloatv;
+        return t;
+    }();
+    return table;
+}
 
 thread_local const GLFunctions* t_current = nullptr;
 
 }  // namespace
 
 const GLFunctions& api() {
-    return t_current != nullptr ? *t_current : kNoContext;
+    return t_current != nullptr ? *t_current : noContext();
 }
 
 const GLFunctions* install(const GLFunctions* table) {

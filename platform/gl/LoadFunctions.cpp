@@ -1,6 +1,7 @@
 #include "platform/gl/LoadFunctions.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace plat::gl {
 
@@ -16,21 +17,27 @@ void loadAny(ProcLoader loader, F& slot, std::initializer_list<const char*> name
     }
 }
 
+// The entry point under its own name; an OES entry also under its core name, any other also with
+// the OES and EXT suffixes.
+template <typename F>
+void loadNamed(ProcLoader loader, F& slot, const std::string& name) {
+    const std::string oes = "OES";
+    if (name.size() > oes.size() && name.compare(name.size() - oes.size(), oes.size(), oes) == 0) {
+        const std::string core = name.substr(0, name.size() - oes.size());
+        loadAny(loader, slot, {name.c_str(), core.c_str()});
+    } else {
+        const std::string withOes = name + oes;
+        const std::string withExt = name + "EXT";
+        loadAny(loader, slot, {name.c_str(), withOes.c_str(), withExt.c_str()});
+    }
+}
+
 }  // namespace
 
 void loadFunctions(ProcLoader loader, GLFunctions& f, RenderTargetFunctions& rt) {
-    loadAny(loader, f.glClear, {"glClear"});
-    loadAny(loader, f.glClearColor, {"glClearColor"});
-    loadAny(loader, f.glEnable, {"glEnable"});
-    loadAny(loader, f.glDisable, {"glDisable"});
-    loadAny(loader, f.glBlendFunc, {"glBlendFunc"});
-    loadAny(loader, f.glViewport, {"glViewport"});
-    loadAny(loader, f.glGetString, {"glGetString"});
-    loadAny(loader, f.glGetIntegerv, {"glGetIntegerv"});
-    loadAny(loader, f.glGetError, {"glGetError"});
-    loadAny(loader, f.glScissor, {"glScissor"});
-    loadAny(loader, f.glIsEnabled, {"glIsEnabled"});
-    loadAny(loader, f.glGetFloatv, {"glGetFloatv"});
+#define LUMORA_GL_LOAD(type, name) loadNamed(loader, f.name, #name);
+    LUMORA_GL_FUNCTIONS(LUMORA_GL_LOAD)
+#undef LUMORA_GL_LOAD
 
     loadAny(loader, rt.glGenFramebuffers, {"glGenFramebuffers", "glGenFramebuffersOES"});
     loadAny(loader, rt.glBindFramebuffer, {"glBindFramebuffer", "glBindFramebufferOES"});

@@ -1,37 +1,142 @@
 #include "tests/support/RecordingGL.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 namespace support {
 
 namespace {
 
-std::string hex(unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
+template <typename T>
+std::string argument(T value) {
+    char text[32];
+    if constexpr (std::is_same_v<T, const char*>) {
+        return value == nullptr ? "0" : "\"" + std::string(value) + "\"";
+    } else if constexpr (std::is_pointer_v<T>) {
+        auto address = reinterpret_cast<uintptr_t>(value);
+        if (address >= 4096) {
+            return "ptr";
+        }
+        std::snprintf(text, sizeof text, "%zu", static_cast<size_t>(address));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    } else if constexpr (std::is_same_v<T, GLuint>) {
+        std::snprintf(text, sizeof text, "0x%X", value);
+    } else {
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+    }
     return text;
 }
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+template <typename... Args>
+std::string describe(const char* name, Args... args) {
+    std::string text = std::string(name) + "(";
+    [[maybe_unused]] const char* separator = "";
+    ((text += separator + argument(args), separator = ", "), ...);
+    return text + ")";
+}
+
+enum Slot : size_t {
+#define LUMORA_GL_SLOT(type, name) kSlot_##name,
+    LUMORA_GL_FUNCTIONS(LUMORA_GL_SLOT)
+#undef LUMORA_GL_SLOT
+};
+
+constexpr const char* kNames[] = {
+#define LUMORA_GL_NAME(type, name) #name,
+    LUMORA_GL_FUNCTIONS(LUMORA_GL_NAME)
+#undef LUMORA_GL_NAME
+};
+
+// Logs the call and returns nothing (zero, null).
+template <size_t Index, typename F>
+struct Recorder;
+
+template <size_t Index, typename R, typename... Args>
+struct Recorder<Index, R (*)(Args...)> {
+    static R GL_APIENTRY call(Args... args) {
+        RecordingGL::active().record(describe(kNames[Index], args...));
+        if constexpr (!std::is_void_v<R>) {
+            return R{};
+        }
+    }
+};
+
+template <size_t Index>
+void GL_APIENTRY genNames(GLsizei n, GLuint* names) {
+    RecordingGL::active().record(describe(kNames[Index], n));
+    for (GLsizei i = 0; i < n; ++i) {
+        names[i] = RecordingGL::active().newName();
+    }
+}
+
+void copyName(const std::string& source, GLsizei bufSize, GLsizei* length, GLchar* name) {
+    if (bufSize <= 0 || name == nullptr) {
+        return;
+    }
+    size_t count = std::min(source.size(), static_cast<size_t>(bufSize - 1));
+    std::memcpy(name, source.data(), count);
+    name[count] = '\0';
+    if (length != nullptr) {
+        *length = static_cast<GLsizei>(count);
+    }
 }
 
 }  // namespace
 
 RecordingGL* RecordingGL::s_active = nullptr;
 
-RecordingGL::RecordingGL()
-    : m_table{clear,     clearColor,  enable,   disable, blendFunc, viewport,
-              getString, getIntegerv, getError, scissor, isEnabled, getFloatv},
-      m_previous(plat::gl::install(&m_table)) {
+RecordingGL::RecordingGL() : m_table{} {
+#define LUMORA_GL_RECORD(type, name) m_table.name = &Recorder<kSlot_##name, type>::call;
+    LUMORA_GL_FUNCTIONS(LUMORA_GL_RECORD)
+#undef LUMORA_GL_RECORD
+    m_table.glGetString = getString;
+    m_table.glGetIntegerv = getIntegerv;
+    m_table.glGetError = getError;
+    m_table.glEnable = enable;
+    m_table.glDisable = disable;
+    m_table.glScissor = scissor;
+    m_table.glIsEnabled = isEnabled;
+    m_table.glGetFloatv = getFloatv;
+    m_table.glCreateProgram = createObject;
+    m_table.glCreateShader = createShader;
+    m_table.glGenTextures = genNames<kSlot_glGenTextures>;
+    m_table.glGenBuffers = genNames<kSlot_glGenBuffers>;
+    m_table.glGenVertexArraysOES = genNames<kSlot_glGenVertexArraysOES>;
+    m_table.glGetShaderiv = getShaderiv;
+    m_table.glGetShaderInfoLog = getShaderInfoLog;
+    m_table.glBindAttribLocation = bindAttribLocation;
+    m_table.glGetProgramiv = getProgramiv;
+    m_table.glGetActiveAttrib = getActiveAttrib;
+    m_table.glGetActiveUniform = getActiveUniform;
+    m_table.glGetAttribLocation = getAttribLocation;
+    m_table.glGetUniformLocation = getUniformLocation;
+    m_table.glBindBuffer = bindBuffer;
+    m_table.glBufferData = bufferData;
+    m_table.glBufferSubData = bufferSubData;
+    m_table.glMapBufferOES = mapBuffer;
+    m_table.glUnmapBufferOES = unmapBuffer;
+    m_previous = plat::gl::install(&m_table);
     s_active = this;
 }
 
 RecordingGL::~RecordingGL() {
     plat::gl::install(m_previous);
     s_active = nullptr;
+}
+
+void RecordingGL::addAttribute(const std::string& name, GLenum type, GLint location) {
+    m_attributes.push_back({name, type, location, 1});
+}
+
+void RecordingGL::addUniform(const std::string& name, GLenum type, GLint location, GLint size) {
+    m_uniforms.push_back({name, type, location, size});
+}
+
+void RecordingGL::raiseErrorAfter(const std::string& prefix, GLenum error) {
+    m_errorsAfter[prefix] = error;
 }
 
 std::vector<std::string> RecordingGL::callsStartingWith(const std::string& prefix) const {
@@ -44,39 +149,19 @@ std::vector<std::string> RecordingGL::callsStartingWith(const std::string& prefi
     return found;
 }
 
-void RecordingGL::record(const std::string& call) {
-    s_active->m_calls.push_back(call);
-}
-
-void RecordingGL::clear(GLbitfield mask) {
-    record("glClear(" + hex(mask) + ")");
-}
-
-void RecordingGL::clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    record("glClearColor(" + number(r) + ", " + number(g) + ", " + number(b) + ", " + number(a) + ")");
-}
-
-void RecordingGL::enable(GLenum cap) {
-    record("glEnable(" + hex(cap) + ")");
-    s_active->m_enabled.insert(cap);
-}
-
-void RecordingGL::disable(GLenum cap) {
-    record("glDisable(" + hex(cap) + ")");
-    s_active->m_enabled.erase(cap);
-}
-
-void RecordingGL::blendFunc(GLenum sfactor, GLenum dfactor) {
-    record("glBlendFunc(" + hex(sfactor) + ", " + hex(dfactor) + ")");
-}
-
-void RecordingGL::viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
-    record("glViewport(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " +
-           std::to_string(h) + ")");
+void RecordingGL::record(std::string call) {
+    for (auto it = m_errorsAfter.begin(); it != m_errorsAfter.end(); ++it) {
+        if (call.compare(0, it->first.size(), it->first) == 0) {
+            m_errors.push_back(it->second);
+            m_errorsAfter.erase(it);
+            break;
+        }
+    }
+    m_calls.push_back(std::move(call));
 }
 
 const GLubyte* RecordingGL::getString(GLenum name) {
-    record("glGetString(" + hex(name) + ")");
+    s_active->record(describe("glGetString", name));
     auto found = s_active->m_strings.find(name);
     if (found == s_active->m_strings.end()) {
         return nullptr;
@@ -85,7 +170,7 @@ const GLubyte* RecordingGL::getString(GLenum name) {
 }
 
 void RecordingGL::getIntegerv(GLenum name, GLint* data) {
-    record("glGetIntegerv(" + hex(name) + ")");
+    s_active->record(describe("glGetIntegerv", name));
     if (s_active->m_rejected.count(name) != 0) {
         s_active->m_errors.push_back(GL_INVALID_ENUM);
         return;
@@ -95,7 +180,7 @@ void RecordingGL::getIntegerv(GLenum name, GLint* data) {
 }
 
 GLenum RecordingGL::getError() {
-    record("glGetError()");
+    s_active->record("glGetError()");
     if (s_active->m_errors.empty()) {
         return GL_NO_ERROR;
     }
@@ -104,9 +189,18 @@ GLenum RecordingGL::getError() {
     return error;
 }
 
+void RecordingGL::enable(GLenum cap) {
+    s_active->record(describe("glEnable", cap));
+    s_active->m_enabled.insert(cap);
+}
+
+void RecordingGL::disable(GLenum cap) {
+    s_active->record(describe("glDisable", cap));
+    s_active->m_enabled.erase(cap);
+}
+
 void RecordingGL::scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
-    record("glScissor(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(w) + ", " +
-           std::to_string(h) + ")");
+    s_active->record(describe("glScissor", x, y, w, h));
     GLint* box = s_active->m_scissorBox;
     box[0] = x;
     box[1] = y;
@@ -115,12 +209,12 @@ void RecordingGL::scissor(GLint x, GLint y, GLsizei w, GLsizei h) {
 }
 
 GLboolean RecordingGL::isEnabled(GLenum cap) {
-    record("glIsEnabled(" + hex(cap) + ")");
+    s_active->record(describe("glIsEnabled", cap));
     return s_active->m_enabled.count(cap) != 0 ? GL_TRUE : GL_FALSE;
 }
 
 void RecordingGL::getFloatv(GLenum name, GLfloat* data) {
-    record("glGetFloatv(" + hex(name) + ")");
+    s_active->record(describe("glGetFloatv", name));
     if (name == GL_SCISSOR_BOX) {
         for (int i = 0; i < 4; ++i) {
             data[i] = static_cast<GLfloat>(s_active->m_scissorBox[i]);
@@ -128,6 +222,153 @@ void RecordingGL::getFloatv(GLenum name, GLfloat* data) {
         return;
     }
     *data = 0;
+}
+
+GLuint RecordingGL::createObject() {
+    GLuint name = s_active->newName();
+    s_active->record("glCreateProgram() = " + std::to_string(name));
+    return name;
+}
+
+GLuint RecordingGL::createShader(GLenum type) {
+    GLuint name = s_active->newName();
+    s_active->record(describe("glCreateShader", type) + " = " + std::to_string(name));
+    return name;
+}
+
+void RecordingGL::getShaderiv(GLuint shader, GLenum name, GLint* value) {
+    s_active->record(describe("glGetShaderiv", shader, name));
+    const std::string& log = s_active->m_compileLog;
+    if (name == GL_COMPILE_STATUS) {
+        *value = log.empty() ? GL_TRUE : GL_FALSE;
+    } else if (name == GL_INFO_LOG_LENGTH) {
+        *value = log.empty() ? 0 : static_cast<GLint>(log.size() + 1);
+    }
+}
+
+void RecordingGL::getShaderInfoLog(GLuint shader, GLsizei size, GLsizei* length, GLchar* log) {
+    s_active->record(describe("glGetShaderInfoLog", shader, size));
+    copyName(s_active->m_compileLog, size, length, log);
+}
+
+void RecordingGL::bindAttribLocation(GLuint program, GLuint index, const GLchar* name) {
+    s_active->record(describe("glBindAttribLocation", program, index, name));
+    s_active->m_boundAttributes[name] = static_cast<GLint>(index);
+}
+
+GLint RecordingGL::maxNameLength(const std::vector<Variable>& list) {
+    size_t longest = 0;
+    for (const Variable& variable : list) {
+        longest = std::max(longest, variable.name.size() + 1);
+    }
+    return list.empty() ? 0 : static_cast<GLint>(longest);
+}
+
+void RecordingGL::getProgramiv(GLuint program, GLenum name, GLint* value) {
+    s_active->record(describe("glGetProgramiv", program, name));
+    switch (name) {
+        case GL_LINK_STATUS:
+            *value = GL_TRUE;
+            break;
+        case GL_ACTIVE_ATTRIBUTES:
+            *value = static_cast<GLint>(s_active->m_attributes.size());
+            break;
+        case GL_ACTIVE_ATTRIBUTE_MAX_LENGTH:
+            *value = maxNameLength(s_active->m_attributes);
+            break;
+        case GL_ACTIVE_UNIFORMS:
+            *value = static_cast<GLint>(s_active->m_uniforms.size());
+            break;
+        case GL_ACTIVE_UNIFORM_MAX_LENGTH:
+            *value = maxNameLength(s_active->m_uniforms);
+            break;
+        default:
+            *value = 0;
+    }
+}
+
+void RecordingGL::activeVariable(const std::vector<Variable>& list, GLuint index, GLsizei bufSize, GLsizei* length,
+                                 GLint* size, GLenum* type, GLchar* name) {
+    if (index >= list.size()) {
+        s_active->m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
+    const Variable& variable = list[index];
+    *size = variable.size;
+    *type = variable.type;
+    copyName(variable.name, bufSize, length, name);
+}
+
+void RecordingGL::getActiveAttrib(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size,
+                                  GLenum* type, GLchar* name) {
+    s_active->record(describe("glGetActiveAttrib", program, index, bufSize));
+    activeVariable(s_active->m_attributes, index, bufSize, length, size, type, name);
+}
+
+void RecordingGL::getActiveUniform(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size,
+                                   GLenum* type, GLchar* name) {
+    s_active->record(describe("glGetActiveUniform", program, index, bufSize));
+    activeVariable(s_active->m_uniforms, index, bufSize, length, size, type, name);
+}
+
+GLint RecordingGL::getAttribLocation(GLuint program, const GLchar* name) {
+    s_active->record(describe("glGetAttribLocation", program, name));
+    auto bound = s_active->m_boundAttributes.find(name);
+    if (bound != s_active->m_boundAttributes.end()) {
+        return bound->second;
+    }
+    for (const Variable& attribute : s_active->m_attributes) {
+        if (attribute.name == name) {
+            return attribute.location;
+        }
+    }
+    return -1;
+}
+
+GLint RecordingGL::getUniformLocation(GLuint program, const GLchar* name) {
+    s_active->record(describe("glGetUniformLocation", program, name));
+    for (const Variable& uniform : s_active->m_uniforms) {
+        // An array answers to its reported name and to its base name.
+        if (uniform.name == name || uniform.name.substr(0, uniform.name.find('[')) == name) {
+            return uniform.location;
+        }
+    }
+    return -1;
+}
+
+void RecordingGL::bindBuffer(GLenum target, GLuint buffer) {
+    s_active->record(describe("glBindBuffer", target, buffer));
+    s_active->m_boundBuffers[target] = buffer;
+}
+
+void RecordingGL::bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    s_active->record(describe("glBufferData", target, size, data, usage));
+    std::vector<uint8_t>& bytes = s_active->m_buffers[s_active->m_boundBuffers[target]];
+    bytes.assign(static_cast<size_t>(size), 0);
+    if (data != nullptr) {
+        std::memcpy(bytes.data(), data, bytes.size());
+    }
+}
+
+void RecordingGL::bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    s_active->record(describe("glBufferSubData", target, offset, size, data));
+    std::vector<uint8_t>& bytes = s_active->m_buffers[s_active->m_boundBuffers[target]];
+    if (offset >= 0 && size >= 0 && static_cast<size_t>(offset + size) <= bytes.size()) {
+        std::memcpy(bytes.data() + offset, data, static_cast<size_t>(size));
+    } else {
+        s_active->m_errors.push_back(GL_INVALID_VALUE);
+    }
+}
+
+void* RecordingGL::mapBuffer(GLenum target, GLenum access) {
+    s_active->record(describe("glMapBufferOES", target, access));
+    std::vector<uint8_t>& bytes = s_active->m_buffers[s_active->m_boundBuffers[target]];
+    return bytes.empty() ? nullptr : bytes.data();
+}
+
+GLboolean RecordingGL::unmapBuffer(GLenum target) {
+    s_active->record(describe("glUnmapBufferOES", target));
+    return GL_TRUE;
 }
 
 }  // namespace support

@@ -1,12 +1,18 @@
 #pragma once
 // A GL function table for tests: installed on the calling thread while it lives, it logs every call
-// as text ("glClear(0x4100)") and answers glGetString and glGetIntegerv with the values a test sets.
-// Integer queries a test marks as rejected raise GL_INVALID_ENUM, as a strict ES 2 driver does.
-// It keeps the state a driver would report back: enabled capabilities and the scissor box.
-// One at a time.
+// as text and plays a small driver. Arguments print as C would: signed numbers in decimal, unsigned
+// ones (enums, names, masks) in hex, floats with %g, strings quoted, pointers as "ptr" (null and
+// buffer offsets below 4096 print as their number): "glBindTexture(0xDE1, 0x5)".
+//
+// The driver: glGetString and glGetIntegerv answer what a test sets (queries it marks as rejected
+// raise GL_INVALID_ENUM, as a strict ES 2 driver does); glGen* and glCreate* hand out 1, 2, 3...;
+// shaders compile and programs link, and every program reports the attributes and uniforms the test
+// declared; buffers keep their bytes, and glMapBufferOES maps them; enabled capabilities and the
+// scissor box read back as set. One at a time.
 
 #include "platform/gl/GLFunctions.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +22,13 @@ namespace support {
 
 class RecordingGL {
 public:
+    struct Variable {
+        std::string name;  // as the driver reports it: "u_matrixPalette[0]" for an array
+        GLenum type;
+        GLint location;
+        GLint size;
+    };
+
     RecordingGL();
     ~RecordingGL();
     RecordingGL(const RecordingGL&) = delete;
@@ -25,29 +38,63 @@ public:
     void setInteger(GLenum name, GLint value) { m_integers[name] = value; }
     void rejectInteger(GLenum name) { m_rejected.insert(name); }
 
+    // What every program reports after linking.
+    void addAttribute(const std::string& name, GLenum type, GLint location);
+    void addUniform(const std::string& name, GLenum type, GLint location, GLint size = 1);
+    // Shaders fail to compile from now on, with this info log.
+    void failCompiles(const std::string& infoLog) { m_compileLog = infoLog; }
+
+    // Raises `error` once, right after the next call whose text starts with `prefix`.
+    void raiseErrorAfter(const std::string& prefix, GLenum error);
+    void raiseError(GLenum error) { m_errors.push_back(error); }
+
     const std::vector<std::string>& calls() const { return m_calls; }
     // The logged calls whose text starts with `prefix` ("glClear(").
     std::vector<std::string> callsStartingWith(const std::string& prefix) const;
+    size_t countCalls(const std::string& prefix) const { return callsStartingWith(prefix).size(); }
     void clearCalls() { m_calls.clear(); }
     // Errors raised and not yet read.
     size_t pendingErrors() const { return m_errors.size(); }
+    // The bytes of a buffer object as last specified, written or mapped.
+    const std::vector<uint8_t>& bufferBytes(GLuint buffer) { return m_buffers[buffer]; }
+
+    // For the table's functions.
+    static RecordingGL& active() { return *s_active; }
+    void record(std::string call);
+    GLuint newName() { return m_nextName++; }
 
 private:
     static RecordingGL* s_active;
-    static void record(const std::string& call);
 
-    static void GL_APIENTRY clear(GLbitfield mask);
-    static void GL_APIENTRY clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
-    static void GL_APIENTRY enable(GLenum cap);
-    static void GL_APIENTRY disable(GLenum cap);
-    static void GL_APIENTRY blendFunc(GLenum sfactor, GLenum dfactor);
-    static void GL_APIENTRY viewport(GLint x, GLint y, GLsizei w, GLsizei h);
     static const GLubyte* GL_APIENTRY getString(GLenum name);
     static void GL_APIENTRY getIntegerv(GLenum name, GLint* data);
     static GLenum GL_APIENTRY getError();
+    static void GL_APIENTRY enable(GLenum cap);
+    static void GL_APIENTRY disable(GLenum cap);
     static void GL_APIENTRY scissor(GLint x, GLint y, GLsizei w, GLsizei h);
     static GLboolean GL_APIENTRY isEnabled(GLenum cap);
     static void GL_APIENTRY getFloatv(GLenum name, GLfloat* data);
+    static GLuint GL_APIENTRY createObject();
+    static GLuint GL_APIENTRY createShader(GLenum type);
+    static void GL_APIENTRY getShaderiv(GLuint shader, GLenum name, GLint* value);
+    static void GL_APIENTRY getShaderInfoLog(GLuint shader, GLsizei size, GLsizei* length, GLchar* log);
+    static void GL_APIENTRY bindAttribLocation(GLuint program, GLuint index, const GLchar* name);
+    static void GL_APIENTRY getProgramiv(GLuint program, GLenum name, GLint* value);
+    static void GL_APIENTRY getActiveAttrib(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length, GLint* size,
+                                            GLenum* type, GLchar* name);
+    static void GL_APIENTRY getActiveUniform(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length,
+                                             GLint* size, GLenum* type, GLchar* name);
+    static GLint GL_APIENTRY getAttribLocation(GLuint program, const GLchar* name);
+    static GLint GL_APIENTRY getUniformLocation(GLuint program, const GLchar* name);
+    static void GL_APIENTRY bindBuffer(GLenum target, GLuint buffer);
+    static void GL_APIENTRY bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage);
+    static void GL_APIENTRY bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
+    static void* GL_APIENTRY mapBuffer(GLenum target, GLenum access);
+    static GLboolean GL_APIENTRY unmapBuffer(GLenum target);
+
+    static void activeVariable(const std::vector<Variable>& list, GLuint index, GLsizei bufSize, GLsizei* length,
+                               GLint* size, GLenum* type, GLchar* name);
+    static GLint maxNameLength(const std::vector<Variable>& list);
 
     plat::gl::GLFunctions m_table;
     const plat::gl::GLFunctions* m_previous;
@@ -57,7 +104,15 @@ private:
     std::vector<GLenum> m_errors;
     std::set<GLenum> m_enabled;
     GLint m_scissorBox[4] = {};
+    std::map<std::string, GLenum> m_errorsAfter;
     std::vector<std::string> m_calls;
+    GLuint m_nextName = 1;
+    std::string m_compileLog;  // empty: shaders compile
+    std::vector<Variable> m_attributes;
+    std::vector<Variable> m_uniforms;
+    std::map<std::string, GLint> m_boundAttributes;
+    std::map<GLenum, GLuint> m_boundBuffers;  // by target
+    std::map<GLuint, std::vector<uint8_t>> m_buffers;
 };
 
 }  // namespace support
