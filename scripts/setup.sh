@@ -64,6 +64,8 @@ packages=(
     libavahi-client-dev
     protobuf-compiler
     glslang-tools
+    libxxhash-dev
+    xxhash
 )
 
 missing=()

@@ -1,27 +1,95 @@
 #pragma once
-// The frame renderer. Nodes hand it render commands during the visit and the director runs them
-// once per frame. This renderer queues nothing yet: render draws nothing.
+// The frame renderer. Nodes hand it render commands during the visit; once a frame render() orders
+// them by global z-order (below 0, 0 in submission order, above 0), runs them, and draws runs of
+// quads of one non-zero material in one call, with the vertices moved to world coordinates on the
+// CPU. Commands are not copied or retained: each must stay alive and unchanged until the end of
+// the next render. The quad and index arrays and both GL buffers are made once at full size.
+// Main thread only.
+
+#include "engine/base/Mat4.h"
+#include "engine/base/Size.h"
+#include "engine/base/V3F_C4B_T2F_Quad.h"
+#include "engine/renderer/RenderQueue.h"
+#include "platform/gl/GLFunctions.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace lumo2d {
 
+class GroupCommandManager;
+class MeshCommand;
+class QuadCommand;
 class RenderCommand;
 
 class Renderer {
 public:
-    Renderer() = default;
-    ~Renderer() = default;
+    static constexpr int VBO_SIZE = 65536 / 6;  // quads in one batch
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
+    static constexpr int BATCH_QUADCOMMAND_RESEVER_SIZE = 64;
+
+    Renderer();
+    ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    void initGLView() { m_glViewAssigned = true; }
-    void addCommand(RenderCommand*) {}
-    void render() {}
-    void clean() {}
-
+    // Fills the indices and makes the GL buffers; until then render draws nothing.
+    void initGLView();
     bool isGLViewAssigned() const { return m_glViewAssigned; }
 
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueID);
+    // Queue 0 is never popped.
+    void popGroup();
+    int createRenderQueue();
+
+    void render();
+    void clean();
+    // Whether a box of `size` under `transform` overlaps the window.
+    bool checkVisibility(const Mat4& transform, const Size& size) const;
+
+    int64_t getDrawnBatches() const { return m_drawnBatches; }
+    int64_t getDrawnVertices() const { return m_drawnVertices; }
+    void addDrawnBatches(int64_t number) { m_drawnBatches += number; }
+    void addDrawnVertices(int64_t number) { m_drawnVertices += number; }
+
+    GroupCommandManager* getGroupCommandManager() const { return m_groupCommandManager; }
+    const GLushort* indices() const { return m_indices; }
+
 private:
+    // Some of one command's quads, in the quad array in list order.
+    struct BatchedQuads {
+        QuadCommand* command;
+        int quadCount;
+    };
+
+    void setupIndices();
+    void setupBuffers();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void visitRenderQueue(const RenderQueue& queue);
+    void processQuadCommand(QuadCommand* command);
+    // Copies `count` quads of the command from `first` into the batch, in world coordinates.
+    void batchQuads(QuadCommand* command, int64_t first, int count);
+    void processMeshCommand(MeshCommand* command);
+    void drawBatchedQuads();
+    void flush();
+    void flushMeshBatch();
+
+    std::vector<int> m_commandGroupStack;
+    std::vector<RenderQueue> m_renderGroups;
+    uint32_t m_lastMaterialID = 0;
+    MeshCommand* m_lastBatchedMeshCommand = nullptr;
+    std::vector<BatchedQuads> m_batchedQuadCommands;
+    V3F_C4B_T2F_Quad m_quads[VBO_SIZE];
+    GLushort m_indices[INDEX_VBO_SIZE];
+    GLuint m_quadVAO = 0;
+    GLuint m_buffersVBO[2] = {0, 0};  // vertices, indices
+    int m_numberQuads = 0;
     bool m_glViewAssigned = false;
+    int64_t m_drawnBatches = 0;
+    int64_t m_drawnVertices = 0;
+    GroupCommandManager* m_groupCommandManager;
 };
 
 }  // namespace lumo2d

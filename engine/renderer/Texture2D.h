@@ -1,5 +1,8 @@
 #pragma once
-// Texture settings that apply to every texture made from now on. Textures themselves come later.
+// Texture settings that apply to every texture made from now on. Textures themselves come later:
+// this one only has a GL name.
+
+#include "platform/gl/GLFunctions.h"
 
 namespace lumo2d {
 
@@ -36,9 +39,13 @@ public:
     }
     static bool getPVRImagesHavePremultipliedAlpha() { return s_PVRHaveAlphaPremultiplied; }
 
+    explicit Texture2D(GLuint name = 0) : m_name(name) {}
+    GLuint getName() const { return m_name; }
+
 private:
     static inline PixelFormat s_defaultAlphaPixelFormat = PixelFormat::AUTO;
     static inline bool s_PVRHaveAlphaPremultiplied = false;
+    GLuint m_name;
 };
 
 }  // namespace lumo2d

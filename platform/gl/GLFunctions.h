@@ -72,7 +72,9 @@
     X(PFNGLGENVERTEXARRAYSOESPROC, glGenVertexArraysOES)             \
     X(PFNGLDELETEVERTEXARRAYSOESPROC, glDeleteVertexArraysOES)       \
     X(PFNGLMAPBUFFEROESPROC, glMapBufferOES)                         \
-    X(PFNGLUNMAPBUFFEROESPROC, glUnmapBufferOES)
+    X(PFNGLUNMAPBUFFEROESPROC, glUnmapBufferOES)                     \
+    X(PFNGLCULLFACEPROC, glCullFace)                                 \
+    X(PFNGLDEPTHMASKPROC, glDepthMask)
 
 namespace plat::gl {
 

@@ -343,7 +343,9 @@ void RecordingGL::bindBuffer(GLenum target, GLuint buffer) {
 
 void RecordingGL::bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
     s_active->record(describe("glBufferData", target, size, data, usage));
-    std::vector<uint8_t>& bytes = s_active->m_buffers[s_active->m_boundBuffers[target]];
+    const GLuint buffer = s_active->m_boundBuffers[target];
+    s_active->m_lastSpecified[target] = buffer;
+    std::vector<uint8_t>& bytes = s_active->m_buffers[buffer];
     bytes.assign(static_cast<size_t>(size), 0);
     if (data != nullptr) {
         std::memcpy(bytes.data(), data, bytes.size());

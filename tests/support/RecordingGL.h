@@ -57,6 +57,8 @@ public:
     size_t pendingErrors() const { return m_errors.size(); }
     // The bytes of a buffer object as last specified, written or mapped.
     const std::vector<uint8_t>& bufferBytes(GLuint buffer) { return m_buffers[buffer]; }
+    // The buffer last given data (glBufferData) on `target`.
+    GLuint lastSpecifiedBuffer(GLenum target) { return m_lastSpecified[target]; }
 
     // For the table's functions.
     static RecordingGL& active() { return *s_active; }
@@ -113,6 +115,7 @@ private:
     std::map<std::string, GLint> m_boundAttributes;
     std::map<GLenum, GLuint> m_boundBuffers;  // by target
     std::map<GLuint, std::vector<uint8_t>> m_buffers;
+    std::map<GLenum, GLuint> m_lastSpecified;  // by target
 };
 
 }  // namespace support
