@@ -11,6 +11,7 @@
 #include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/MeshCommand.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/QuadVertexAttribs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,21 +21,8 @@ namespace lumo2d {
 
 namespace {
 
-constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-
 const void* offset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
-}
-
-// Position, colour and texture coordinates of the 24-byte vertex, straight to GL.
-void setQuadAttribPointers() {
-    const plat::gl::GLFunctions& gl = plat::gl::api();
-    gl.glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                             offset(offsetof(V3F_C4B_T2F, vertices)));
-    gl.glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                             offset(offsetof(V3F_C4B_T2F, colors)));
-    gl.glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kStride,
-                             offset(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 }  // namespace
@@ -63,16 +51,7 @@ void Renderer::initGLView() {
 }
 
 void Renderer::setupIndices() {
-    for (int i = 0; i < VBO_SIZE; ++i) {
-        const auto first = static_cast<GLushort>(i * 4);
-        GLushort* quad = &m_indices[i * 6];
-        quad[0] = first;
-        quad[1] = first + 1;
-        quad[2] = first + 2;
-        quad[3] = first + 3;
-        quad[4] = first + 2;
-        quad[5] = first + 1;
-    }
+    fillQuadIndices(m_indices, VBO_SIZE);
 }
 
 void Renderer::setupBuffers() {
@@ -94,7 +73,7 @@ void Renderer::setupVBOAndVAO() {
     gl.glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     gl.glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     gl.glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    setQuadAttribPointers();
+    setQuadVertexAttribPointers();
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffersVBO[1]);
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(m_indices), m_indices, GL_STATIC_DRAW);
     GL::bindVAO(0);
@@ -249,7 +228,7 @@ void Renderer::drawBatchedQuads() {
     } else {
         gl.glBufferData(GL_ARRAY_BUFFER, bytes, m_quads, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        setQuadAttribPointers();
+        setQuadVertexAttribPointers();
         gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_buffersVBO[1]);
     }
 

@@ -1,12 +1,29 @@
 #pragma once
-// Texture settings that apply to every texture made from now on. Textures themselves come later:
-// this one only has a GL name.
+// One OpenGL ES 2 texture: decoded pixels, converted on request into another pixel format and
+// uploaded as one or more mipmap levels (raw or compressed), with what drawing needs: the GL name,
+// the size, the content size, whether the alpha is premultiplied and the program to draw it with.
+// Also the engine-wide pixel formats and their table. Main (GL) thread only.
 
+#include "engine/base/Ref.h"
+#include "engine/base/Size.h"
 #include "platform/gl/GLFunctions.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
 
 namespace lumo2d {
 
-class Texture2D {
+class GLProgram;
+class Image;
+
+// One mipmap level: its bytes (not owned) and, for compressed levels, their length.
+struct MipmapInfo {
+    unsigned char* address = nullptr;
+    int len = 0;
+};
+
+class Texture2D : public Ref {
 public:
     enum class PixelFormat : int {
         NONE = -1,
@@ -30,7 +47,24 @@ public:
         ATC_RGB = 18,
         ATC_EXPLICIT_ALPHA = 19,
         ATC_INTERPOLATED_ALPHA = 20,
+        DEFAULT = AUTO,
     };
+
+    struct PixelFormatInfo {
+        GLenum internalFormat;
+        GLenum format;
+        GLenum type;
+        int bpp;
+        bool compressed;
+        bool alpha;
+    };
+    using PixelFormatInfoMap = std::map<PixelFormat, const PixelFormatInfo>;
+
+    // The thirteen formats GL can take; S3TC and ATITC have no row.
+    static const PixelFormatInfoMap& getPixelFormatInfoMap();
+    // 0 and false for a format without a row.
+    static int getBitsPerPixelForFormat(PixelFormat format);
+    static bool isCompressedFormat(PixelFormat format);
 
     static void setDefaultAlphaPixelFormat(PixelFormat format) { s_defaultAlphaPixelFormat = format; }
     static PixelFormat getDefaultAlphaPixelFormat() { return s_defaultAlphaPixelFormat; }
@@ -39,13 +73,60 @@ public:
     }
     static bool getPVRImagesHavePremultipliedAlpha() { return s_PVRHaveAlphaPremultiplied; }
 
-    explicit Texture2D(GLuint name = 0) : m_name(name) {}
+    // Returns the format the output really has: the input itself (same buffer and length) when the
+    // wanted format is the origin, AUTO, or a target the origin cannot be converted to; otherwise a
+    // malloc'd buffer the caller frees.
+    static PixelFormat convertDataToFormat(const unsigned char* data, size_t dataLen, PixelFormat originFormat,
+                                           PixelFormat format, unsigned char** outData, size_t* outDataLen);
+
+    Texture2D();
+    ~Texture2D() override;
+
+    // Each replaces any earlier GL texture.
+    bool initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh);
+    bool initWithData(const void* data, size_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+                      const Size& contentSize);
+    bool initWithImage(Image* image);
+    bool initWithImage(Image* image, PixelFormat format);
+    bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+
+    void setAliasTexParameters();
+    void setAntiAliasTexParameters();
+
+    PixelFormat getPixelFormat() const { return m_pixelFormat; }
+    int getPixelsWide() const { return m_pixelsWide; }
+    int getPixelsHigh() const { return m_pixelsHigh; }
     GLuint getName() const { return m_name; }
+    float getMaxS() const { return m_maxS; }
+    float getMaxT() const { return m_maxT; }
+    bool hasPremultipliedAlpha() const { return m_hasPremultipliedAlpha; }
+    bool hasMipmaps() const { return m_hasMipmaps; }
+    const Size& getContentSizeInPixels() const { return m_contentSize; }
+    // In points: the pixel size over the director's content scale factor.
+    Size getContentSize() const;
+    GLProgram* getGLProgram() const { return m_shaderProgram; }
+    void setGLProgram(GLProgram* program);
+    int getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(m_pixelFormat); }
+
+    virtual std::string getDescription() const;
 
 private:
     static inline PixelFormat s_defaultAlphaPixelFormat = PixelFormat::AUTO;
     static inline bool s_PVRHaveAlphaPremultiplied = false;
-    GLuint m_name;
+
+    void setTexParameters(GLenum minFilter, GLenum magFilter);
+
+    PixelFormat m_pixelFormat = PixelFormat::AUTO;
+    int m_pixelsWide = 0;
+    int m_pixelsHigh = 0;
+    GLuint m_name = 0;
+    float m_maxS = 0.0f;
+    float m_maxT = 0.0f;
+    Size m_contentSize;
+    bool m_hasPremultipliedAlpha = false;
+    bool m_hasMipmaps = false;
+    GLProgram* m_shaderProgram = nullptr;  // retained
+    bool m_antialiasEnabled = true;
 };
 
 }  // namespace lumo2d

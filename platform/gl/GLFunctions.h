@@ -74,7 +74,9 @@
     X(PFNGLMAPBUFFEROESPROC, glMapBufferOES)                         \
     X(PFNGLUNMAPBUFFEROESPROC, glUnmapBufferOES)                     \
     X(PFNGLCULLFACEPROC, glCullFace)                                 \
-    X(PFNGLDEPTHMASKPROC, glDepthMask)
+    X(PFNGLDEPTHMASKPROC, glDepthMask)                               \
+    X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)         \
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)
 
 namespace plat::gl {
 
