@@ -3,10 +3,13 @@
 #include "app/receivers/ZKProjectorDevice.h"
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDPFAudioConsumer.h"
+#include "app/sending/ZKMediaStreamingFileDataSource.h"
+#include "app/sending/ZKMediaStreamingHTTPDataSource.h"
 #include "app/sending/ZKPicoAudio.h"
 #include "app/sending/ZKPicoByteOrder.h"
 #include "app/sending/ZKPicoHeartbeat.h"
 #include "app/sending/ZKPicoImage.h"
+#include "app/sending/ZKPicoMediaStreamingCommand.h"
 #include "app/sending/ZKPicoMediaStreamingDataBlock.h"
 #include "app/sending/ZKPicoNotification.h"
 #include "app/sending/ZKPicoQueryInfoCommand.h"
@@ -56,6 +59,7 @@ ZKDPFImageSender::~ZKDPFImageSender() {
     std::lock_guard lock(m_lock);
     m_audio->stop(true);
     m_bufferController->setStopThread(true);
+    stopMediaStreaming(false);
     releaseHeartbeatDispatchTimer();
     std::shared_ptr<TcpSocket> socket;
     {
@@ -67,6 +71,7 @@ ZKDPFImageSender::~ZKDPFImageSender() {
         socket->disconnect();
     }
     m_applicationDelegate.reset();
+    m_mediaStreamingDelegate.reset();
 }
 
 // Connection and writer
@@ -265,17 +270,21 @@ void ZKDPFImageSender::didWrite(long tag) {
     if (tag == kImageTag) {
         m_readyToSendImage = true;
         m_bufferController->delegateDidBecomeReady();
+    } else if (tag == kMediaDataTag) {
+        m_socketSemaphore.signal();
     }
 }
 
 void ZKDPFImageSender::didDisconnect(const std::optional<plat::Error>& socketError) {
     std::lock_guard lock(m_lock);
     const std::optional<plat::Error> error = socketError ? socketError : std::exchange(m_readError, std::nullopt);
+    stopMediaStreaming();
     releaseHeartbeatDispatchTimer();
     m_bufferController->setStopThread(true);
     m_bufferController->removeAllBuffer();
     m_bufferController->stopThreadGracefully();
     m_audio->stop(true);
+    m_socketSemaphore.signal();
     std::shared_ptr<TcpSocket> socket;
     {
         std::lock_guard socketLock(m_socketLock);
@@ -304,6 +313,8 @@ void ZKDPFImageSender::processZKPicoCommand(const ZKPicoCommand& command, const 
         processZKPicoRequest(ZKPicoRequest::fromData(rawData));
     } else if (command.hasTag(ZKPicoTag::PICO_NOTIFICATION)) {
         processZKPicoNotification(ZKPicoNotification::fromData(rawData));
+    } else if (command.hasTag(ZKPicoTag::PICO_AV_STREAM_CMD)) {
+        processZKPicoMediaStreamingCommand(ZKPicoMediaStreamingCommand::fromData(rawData));
     } else if (command.hasTag(ZKPicoTag::PICO_QUERY_INFO)) {
         processZKQueryInfoCommand(ZKPicoQueryInfoCommand::fromData(rawData), rawData);
     }
@@ -347,6 +358,7 @@ void ZKDPFImageSender::processZKPicoNotification(const ZKPicoNotification& notif
             requestAgain();
             break;
         case ZKPicoNotificationType::NOTIFICATION_DISCONNECT:
+            stopMediaStreaming();
             tellApplicationDelegate(
                 &ZKDPFImageSenderApplicationDelegate::respondsToProjectorDidNotifyToDisconnect,
                 [](auto& delegate, const auto& self) { delegate.projectorDidNotifyToDisconnect(self); });

@@ -11,15 +11,22 @@
 // once for protocol "1" receivers, which are never read from) and stop on its stop notification
 // and on disconnection. The application delegate hears everything on the main queue.
 //
+// Media the receiver plays itself come from one file source (blocks of a local file, one block
+// in flight: `socketSemaphore` admits the next block when the last one's write completes) or one
+// network source (an address the receiver fetches). A new file source ends the old one's reading
+// and closes its file first.
+//
 // Lock order: the sender's own (recursive) lock, then the socket lock; the buffer's and the PCM
 // queue's condition locks, then the socket lock. Nothing is taken under the socket lock.
 
 #include "app/sending/ZKBufferControllerDelegate.h"
 #include "app/sending/ZKDPFImageSenderApplicationDelegate.h"
+#include "app/sending/ZKDPFImageSenderMediaStreamingDelegate.h"
 #include "app/sending/ZKPicoCommand.h"
 #include "app/sending/ZKPicoRequest.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchTimer.h"
+#include "platform/core/Semaphore.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/TcpSocket.h"
 
@@ -31,6 +38,9 @@
 
 class ZKBufferController;
 class ZKDPFAudioConsumer;
+class ZKMediaStreamingFileDataSource;
+class ZKMediaStreamingHTTPDataSource;
+class ZKPicoMediaStreamingCommand;
 class ZKPicoNotification;
 class ZKPicoQueryInfoCommand;
 class ZKProjectorDevice;
@@ -95,11 +105,37 @@ public:
     bool readyToSendImage() const { return m_readyToSendImage; }
     const std::shared_ptr<ZKBufferController>& bufferController() const { return m_bufferController; }
 
+    // Media the receiver plays itself: the delegate's location as a network address or a file.
+    void requestForMediaStreaming();
+    // The same for audio: only http and https addresses are network streams.
+    void requestForAudioStreaming();
+    // Ends the stream from this side: STOP, and error 3072 to the delegate; nothing without one.
+    void stopMediaStreaming();
+    void seekToTime(uint32_t time);
+    void pauseMediaStreaming();
+    void resumeMediaStreaming();
+    void volumnUp();
+    void volumnDown();
+    void sendEOFMeidaStreamingCommand();
+    // Waits until the previous block's write has completed, then writes this one.
+    void sendMediaStreamingData(plat::Data data);
+    // Answers a read request with its position and reads the file from there.
+    void startReadFileWithPosition(uint64_t position);
+    // Ends the file source's read run and waits until it has ended.
+    void stopReadingFileAndWait();
+    void projectorDidAcceptMediaStreaming();
+    void projectorDidRejectMediaStreaming();
+    // A file source's read failed: the delegate hears of it on the caller's queue.
+    void mediaStreamingReadDidFail(const plat::Error& error);
+
     std::weak_ptr<ZKDPFImageSenderApplicationDelegate> applicationDelegate() const;
     void setApplicationDelegate(std::weak_ptr<ZKDPFImageSenderApplicationDelegate> delegate);
+    std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> mediaStreamingDelegate() const;
+    void setMediaStreamingDelegate(std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> delegate);
 
     // Received commands, in arrival order.
     void processZKPicoCommand(const ZKPicoCommand& command, const plat::Data& rawData);
+    void processZKPicoMediaStreamingCommand(const ZKPicoMediaStreamingCommand& command);
 
     // The class-wide current session.
     static void beginSessionWithSender(std::shared_ptr<ZKDPFImageSender> sender);
@@ -134,6 +170,11 @@ private:
     // Clears both run flags and drops what waits; with `wake` both consumers end now.
     void stopConsumers(bool wake);
 
+    void requestStreaming(bool audioOnly);
+    // Without `wait` the read run is only told to end (the sender is going away).
+    void stopMediaStreaming(bool wait);
+    void tellMediaStreamingDelegate(std::function<void(ZKDPFImageSenderMediaStreamingDelegate&)> call);
+
     // Runs `call` on the main queue when the delegate answers `responds`.
     void tellApplicationDelegate(
         bool (ZKDPFImageSenderApplicationDelegate::*responds)() const,
@@ -146,6 +187,9 @@ private:
     mutable std::recursive_mutex m_lock;  // the sender's own lock
     std::unique_ptr<plat::DispatchTimer> m_heartbeatTimer;
     std::weak_ptr<ZKDPFImageSenderApplicationDelegate> m_applicationDelegate;
+    std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> m_mediaStreamingDelegate;
+    std::shared_ptr<ZKMediaStreamingFileDataSource> m_fileDataSource;
+    std::shared_ptr<ZKMediaStreamingHTTPDataSource> m_httpDataSource;
     ZKRetrieveWebURLBlock m_retrieveWebURLBlock;
     std::optional<plat::Error> m_readError;  // why the reader ended the connection
 
@@ -154,6 +198,7 @@ private:
     std::shared_ptr<ZKProjectorDevice> m_mainProjector;
     uint32_t m_sequence = 0;
 
+    plat::Semaphore m_socketSemaphore{1};  // one media block in flight
     std::atomic<bool> m_readyToSendImage{false};
     std::shared_ptr<ZKBufferController> m_bufferController;
     std::shared_ptr<ZKDPFAudioConsumer> m_audio;

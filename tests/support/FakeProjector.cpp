@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -28,6 +29,10 @@ constexpr uint32_t kRequestTag = 6;
 constexpr uint32_t kNotificationTag = 7;
 constexpr uint32_t kQueryInfoTag = 5;
 constexpr uint32_t kSetDataTag = 9;
+constexpr uint32_t kMediaTag = 8;
+constexpr uint32_t kDataTag = 2;
+constexpr uint32_t kMediaDataFormat = 6;
+constexpr uint32_t kMediaRead = 5;
 
 uint32_t readU32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -63,6 +68,9 @@ public:
         socklen_t length = sizeof address;
         getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
+        if (!m_options.mediaFilePath.empty()) {
+            m_mediaFd = open(m_options.mediaFilePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        }
         m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         m_thread = std::thread([this] { run(); });
     }
@@ -79,6 +87,9 @@ public:
             close(m_listener);
         }
         close(m_wake);
+        if (m_mediaFd >= 0) {
+            close(m_mediaFd);
+        }
     }
 
     uint16_t port() const { return m_port; }
@@ -95,10 +106,33 @@ public:
         std::lock_guard lock(m_mutex);
         return m_frames;
     }
+    // Copies only the frames that match.
+    std::vector<ProjectorFrame> framesWhere(const std::function<bool(const ProjectorFrame&)>& matches) const {
+        std::lock_guard lock(m_mutex);
+        std::vector<ProjectorFrame> found;
+        for (const auto& frame : m_frames) {
+            if (matches(frame)) {
+                found.push_back(frame);
+            }
+        }
+        return found;
+    }
+    size_t frameCount() const {
+        std::lock_guard lock(m_mutex);
+        return m_frames.size();
+    }
 
     void setSplitAnswer(SplitAnswer answer) {
         std::lock_guard lock(m_mutex);
         m_options.splitAnswer = answer;
+    }
+    void setMediaStartAnswer(std::optional<uint32_t> result) {
+        std::lock_guard lock(m_mutex);
+        m_options.mediaStartAnswer = result;
+    }
+    plat::Data mediaFile() const {
+        std::lock_guard lock(m_mutex);
+        return m_media;
     }
 
     void sendCommand(uint32_t tag, std::array<uint32_t, 4> words, const plat::Data& payload) {
@@ -278,6 +312,7 @@ private:
         if (m_options.onFrame) {
             m_options.onFrame(frame);
         }
+        const std::optional<uint32_t> startAnswer = media(frame);
         if (!m_options.keepPayloads) {
             frame.payload = {};
         }
@@ -291,6 +326,36 @@ private:
             const bool accept = answer == SplitAnswer::Accept;
             sendCommand(kRequestTag, {1, frame.words[1], frame.words[2], accept ? 1u : 0u}, {});
         }
+        if (startAnswer) {
+            sendCommand(kMediaTag, {frame.words[0], 0, 0, *startAnswer}, {});
+        }
+    }
+
+    // Follows the media conversation; gives the answer a start request gets.
+    std::optional<uint32_t> media(const ProjectorFrame& frame) {
+        std::lock_guard lock(m_mutex);
+        if (frame.tag == kMediaTag) {
+            const uint32_t operation = frame.words[0];
+            if (operation == kMediaRead && frame.payload.size() >= 8) {
+                m_mediaPosition = uint64_t(readU32(frame.payload.data())) | uint64_t(readU32(frame.payload.data() + 4))
+                                                                                << 32;
+            }
+            if (operation == 1 || operation == 18 || operation == 22) {
+                return m_options.mediaStartAnswer;
+            }
+        } else if (frame.tag == kDataTag && frame.words[0] == kMediaDataFormat) {
+            const auto& block = frame.payload;
+            if (m_mediaFd >= 0) {
+                [[maybe_unused]] auto written = pwrite(m_mediaFd, block.data(), block.size(), off_t(m_mediaPosition));
+            } else {
+                if (m_media.size() < m_mediaPosition + block.size()) {
+                    m_media.resize(m_mediaPosition + block.size());
+                }
+                std::copy(block.begin(), block.end(), m_media.begin() + long(m_mediaPosition));
+            }
+            m_mediaPosition += block.size();
+        }
+        return std::nullopt;
     }
 
     Options m_options;
@@ -311,6 +376,9 @@ private:
     bool m_connected = false;
     int m_accepted = 0;
     std::vector<ProjectorFrame> m_frames;
+    uint64_t m_mediaPosition = 0;
+    plat::Data m_media;
+    int m_mediaFd = -1;
 
     plat::Data m_input;  // the fake's thread only
 };
@@ -336,23 +404,12 @@ std::vector<ProjectorFrame> FakeProjector::frames() const {
 }
 
 std::vector<ProjectorFrame> FakeProjector::framesWithTag(uint32_t tag) const {
-    std::vector<ProjectorFrame> found;
-    for (auto& frame : frames()) {
-        if (frame.tag == tag) {
-            found.push_back(std::move(frame));
-        }
-    }
-    return found;
+    return m_peer->framesWhere([&](const ProjectorFrame& frame) { return frame.tag == tag; });
 }
 
 std::vector<ProjectorFrame> FakeProjector::framesWithFormat(uint32_t format) const {
-    std::vector<ProjectorFrame> found;
-    for (auto& frame : framesWithTag(2)) {
-        if (frame.words[0] == format) {
-            found.push_back(std::move(frame));
-        }
-    }
-    return found;
+    return m_peer->framesWhere(
+        [&](const ProjectorFrame& frame) { return frame.tag == kDataTag && frame.words[0] == format; });
 }
 
 bool FakeProjector::waitForConnection(double realSeconds) const {
@@ -364,12 +421,11 @@ bool FakeProjector::waitForDisconnection(double realSeconds) const {
 }
 
 bool FakeProjector::waitForFrames(size_t count, double realSeconds) const {
-    return waitFor([&](const auto& frames) { return frames.size() >= count; }, realSeconds);
+    return plat::testing::waitUntil([&] { return m_peer->frameCount() >= count; }, realSeconds);
 }
 
-bool FakeProjector::waitFor(const std::function<bool(const std::vector<ProjectorFrame>&)>& condition,
-                            double realSeconds) const {
-    return plat::testing::waitUntil([&] { return condition(frames()); }, realSeconds);
+bool FakeProjector::waitFor(const std::function<bool()>& condition, double realSeconds) const {
+    return plat::testing::waitUntil(condition, realSeconds);
 }
 
 void FakeProjector::setSplitAnswer(SplitAnswer answer) {
@@ -378,6 +434,25 @@ void FakeProjector::setSplitAnswer(SplitAnswer answer) {
 
 void FakeProjector::sendCommand(uint32_t tag, std::array<uint32_t, 4> words, const plat::Data& payload) {
     m_peer->sendCommand(tag, words, payload);
+}
+
+void FakeProjector::setMediaStartAnswer(std::optional<uint32_t> result) {
+    m_peer->setMediaStartAnswer(result);
+}
+
+void FakeProjector::sendMediaCommand(uint32_t operation, uint32_t type, uint64_t value, uint32_t result) {
+    plat::Data payload;
+    if (type == 1) {
+        appendU32(payload, uint32_t(value));
+    } else if (type == 2) {
+        appendU32(payload, uint32_t(value));
+        appendU32(payload, uint32_t(value >> 32));
+    }
+    sendCommand(kMediaTag, {operation, type, uint32_t(payload.size()), result}, payload);
+}
+
+plat::Data FakeProjector::mediaFile() const {
+    return m_peer->mediaFile();
 }
 
 void FakeProjector::sendSplitAnswer(bool accept, uint32_t split, uint32_t position) {

@@ -9,6 +9,11 @@
 // notifications, query-info and set-data answers and any other command, closes the connection,
 // stops listening, and pauses or resumes reading. With a small receive buffer a paused fake keeps
 // a large write of the peer in flight.
+//
+// Media: it answers media start requests (operations 1, 18 and 22) with a chosen result, sends
+// any media-streaming command the test gives, and rebuilds the file from the data blocks (tag 2,
+// format 6): a block lands where the last read answer (operation 5) pointed, the next one after
+// it.
 
 #include "platform/foundation/Data.h"
 
@@ -17,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +48,9 @@ public:
         int receiveBuffer = 0;  // bytes; 0: the system's default
         size_t maxCommand = 16 * 1024 * 1024;
         SplitAnswer splitAnswer = SplitAnswer::Accept;
-        bool keepPayloads = true;  // in frames(); onFrame always sees the payload
+        bool keepPayloads = true;                      // in frames(); onFrame always sees the payload
+        std::optional<uint32_t> mediaStartAnswer = 0;  // none: no answer
+        std::string mediaFilePath = {};                // "": the rebuilt file stays in memory
         // Called on the fake's thread for each frame as it completes, before it is recorded.
         std::function<void(const ProjectorFrame&)> onFrame = {};
     };
@@ -66,10 +74,14 @@ public:
     bool waitForConnection(double realSeconds = 10.0) const;
     bool waitForDisconnection(double realSeconds = 10.0) const;
     bool waitForFrames(size_t count, double realSeconds = 10.0) const;
-    bool waitFor(const std::function<bool(const std::vector<ProjectorFrame>&)>& condition,
-                 double realSeconds = 10.0) const;
+    bool waitFor(const std::function<bool()>& condition, double realSeconds = 10.0) const;
 
     void setSplitAnswer(SplitAnswer answer);
+    void setMediaStartAnswer(std::optional<uint32_t> result);
+    // A media-streaming command (tag 8); `type` 1 carries `value` as u32, 2 as u64, 0 nothing.
+    void sendMediaCommand(uint32_t operation, uint32_t type = 0, uint64_t value = 0, uint32_t result = 0);
+    // The file rebuilt from the data blocks so far (empty when it goes to mediaFilePath).
+    plat::Data mediaFile() const;
     // Commands to the peer, framed with the fake's own running sequence.
     void sendCommand(uint32_t tag, std::array<uint32_t, 4> words, const plat::Data& payload = {});
     void sendSplitAnswer(bool accept, uint32_t split, uint32_t position);

@@ -4,6 +4,7 @@
 #include "app/receivers/ZKProjectorDevice.h"
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDPFImageSender.h"
+#include "app/sending/tests/SenderSession.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/Image.h"
@@ -26,52 +27,14 @@ namespace {
 
 using plat::testing::ManualClock;
 using plat::testing::waitUntil;
+using sendingtest::projectorAt;
+using sendingtest::RecordingDelegate;
+using sendingtest::Session;
 using support::FakeProjector;
 using support::ProjectorFrame;
 
 constexpr uint32_t kSetData = 9, kHeartbeat = 4, kRequest = 6, kPicture = 2;
 constexpr uint32_t kJPEG = 1, kPCM = 5;
-
-class RecordingDelegate : public ZKDPFImageSenderApplicationDelegate {
-public:
-    void projectConnectStatus(bool status, const std::shared_ptr<ZKDPFImageSender>&) override {
-        add(status ? "connected" : "refused");
-    }
-    void projectorRequest(const ZKPicoRequest& request, bool status,
-                          const std::shared_ptr<ZKDPFImageSender>&) override {
-        add(std::string(status ? "accepted " : "rejected ") + std::to_string(request.splitNumber()) + " " +
-            std::to_string(request.splitPosition()));
-    }
-    void projectorDidNotifyToStart(const std::shared_ptr<ZKDPFImageSender>&) override { add("start"); }
-    void projectorDidNotifyToStop(const std::shared_ptr<ZKDPFImageSender>&) override { add("stop"); }
-    void projectorDidNotifyToDisconnect(const std::shared_ptr<ZKDPFImageSender>&) override { add("disconnect notice"); }
-    void projectorDidDisconnect(const std::shared_ptr<ZKDPFImageSender>&,
-                                const std::optional<plat::Error>& error) override {
-        add(error ? "disconnected with error" : "disconnected");
-    }
-    bool respondsToProjectConnectStatus() const override { return true; }
-    bool respondsToProjectorRequest() const override { return true; }
-    bool respondsToProjectorDidNotifyToStart() const override { return true; }
-    bool respondsToProjectorDidNotifyToStop() const override { return true; }
-    bool respondsToProjectorDidNotifyToDisconnect() const override { return true; }
-    bool respondsToProjectorDidDisconnect() const override { return true; }
-
-    std::vector<std::string> events() const {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    bool waitForEvents(size_t count) const {
-        return waitUntil([&] { return events().size() >= count; });
-    }
-
-private:
-    void add(std::string event) {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(std::move(event));
-    }
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_events;
-};
 
 using Events = std::vector<std::string>;
 
@@ -83,52 +46,6 @@ plat::Data jpegOf(int width, int height) {
     }
     return *plat::encodeJPEG(image, 0.7);
 }
-
-std::shared_ptr<ZKProjectorDevice> projectorAt(const std::string& address, const std::string& protocol) {
-    auto projector = ZKProjectorDevice::create();
-    projector->setIpAddress(address);
-    projector->setProtocolVersion(protocol);
-    return projector;
-}
-
-// A sender with a recording delegate, connected to a fake projector on loopback.
-struct Session {
-    explicit Session(FakeProjector::Options options = {}, std::string protocol = "2") : fake(std::move(options)) {
-        plat::DeviceInfo::shared().pinDeviceName("Living Room iPad");
-        sender->setApplicationDelegate(delegate);
-        sender->connectToProjector(projectorAt("127.0.0.1", protocol));
-    }
-    ~Session() { ZKDPFImageSender::resetForTesting(); }
-
-    // Waits for the connection and the first `frames` frames.
-    void connected(size_t frames) {
-        ASSERT_TRUE(delegate->waitForEvents(1));
-        ASSERT_EQ(delegate->events()[0], "connected");
-        ASSERT_TRUE(fake.waitForFrames(frames));
-    }
-    // Has the fake answer a split request and waits until the delegate heard of it and the
-    // consumers it started wait for work.
-    void accepted(int64_t split = 0, int64_t position = 0) {
-        const size_t before = delegate->events().size();
-        sender->requestForNewSplit(split, position);
-        ASSERT_TRUE(delegate->waitForEvents(before + 1));
-        clock.advance(0);
-    }
-    // Lets every queue and consumer settle, then has a heartbeat go out and arrive: what was
-    // written before it has arrived too.
-    void flush() {
-        clock.advance(0);
-        const size_t heartbeats = fake.framesWithTag(kHeartbeat).size();
-        clock.advance(ZKDPFImageSender::kHeartbeatInterval);
-        ASSERT_TRUE(fake.waitFor([&](auto&) { return fake.framesWithTag(kHeartbeat).size() > heartbeats; }));
-    }
-
-    TestHome home;
-    ManualClock clock;
-    FakeProjector fake;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
-    std::shared_ptr<ZKDPFImageSender> sender = ZKDPFImageSender::create(fake.port());
-};
 
 std::vector<uint32_t> sequencesOf(const std::vector<ProjectorFrame>& frames) {
     std::vector<uint32_t> sequences;
@@ -178,7 +95,7 @@ TEST(ZKDPFImageSender, ProtocolOneGetsNoSetDataAndPicturesAtOnce) {
     EXPECT_EQ(session.fake.frames()[0].sequence, 0u);
 
     session.sender->sendImageWithData(jpegOf(32, 16));
-    ASSERT_TRUE(session.fake.waitFor([&](auto&) { return !session.fake.framesWithFormat(kJPEG).empty(); }));
+    ASSERT_TRUE(session.fake.waitFor([&] { return !session.fake.framesWithFormat(kJPEG).empty(); }));
     EXPECT_TRUE(session.fake.framesWithTag(kSetData).empty());
 }
 
@@ -321,7 +238,7 @@ TEST(ZKDPFImageSender, WebAddressQuery) {
             answered = true;
         });
     });
-    ASSERT_TRUE(session.fake.waitFor([&](auto&) { return !session.fake.framesWithTag(5).empty(); }));
+    ASSERT_TRUE(session.fake.waitFor([&] { return !session.fake.framesWithTag(5).empty(); }));
     session.fake.sendQueryInfoAnswer("http://127.0.0.1:8080/");
     ASSERT_TRUE(waitUntil([&] { return answered; }));
     ASSERT_TRUE(answer);
@@ -425,7 +342,7 @@ TEST(ZKDPFImageSender, NewestFrameFollowsThePictureInFlight) {
     }
     session.clock.advance(0);
     session.fake.resumeReading();
-    ASSERT_TRUE(session.fake.waitFor([&](auto&) { return session.fake.framesWithTag(kPicture).size() >= 2; }));
+    ASSERT_TRUE(session.fake.waitFor([&] { return session.fake.framesWithTag(kPicture).size() >= 2; }));
     session.flush();
     const auto pictures = session.fake.framesWithTag(kPicture);
     ASSERT_EQ(pictures.size(), 2u);
@@ -475,7 +392,7 @@ TEST(ZKDPFImageSender, OldSenderDestroyedLateLeavesTheNewOnesAudio) {
         first.sender.reset();
         second->sendPCMData(support::bytesOf("still flowing"));
         first.clock.advance(0);
-        ASSERT_TRUE(secondFake.waitFor([&](auto&) { return secondFake.framesWithFormat(kPCM).size() == 1; }));
+        ASSERT_TRUE(secondFake.waitFor([&] { return secondFake.framesWithFormat(kPCM).size() == 1; }));
     }
 }
 
