@@ -42,6 +42,7 @@ packages=(
     libswresample-dev
     libavutil-dev
     sox
+    socat
     libplist-utils
     ffmpeg
     curl
