@@ -1,6 +1,7 @@
 // Loopback throughput of TcpSocket writing 200 KB buffers back to back, next to a plain blocking
 // send() loop into the same kind of sink, in the same run.
 
+#include "bench/LoopbackSockets.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/net/TcpSocket.h"
 
@@ -33,15 +34,7 @@ const int kMallocTuned = [] {
 class Sink {
 public:
     Sink() {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 1);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listener = bench::listenOnLoopback(m_port);
         m_thread = std::thread([this] {
             int connection = accept(m_listener, nullptr, nullptr);
             std::vector<char> scratch(256 * 1024);
@@ -104,24 +97,14 @@ void TcpSocketWrites(benchmark::State& state) {
 
 void BlockingSendLoop(benchmark::State& state) {
     Sink sink;
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(sink.port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int fd = bench::connectToLoopback(sink.port());
     std::vector<char> buffer(kBufferSize, 'x');
     for (auto _ : state) {
         for (int i = 0; i < kBuffersPerIteration; ++i) {
-            size_t sent = 0;
-            while (sent < buffer.size()) {
-                ssize_t n = send(fd, buffer.data() + sent, buffer.size() - sent, 0);
-                if (n <= 0) {
-                    state.SkipWithError("send failed");
-                    close(fd);
-                    return;
-                }
-                sent += static_cast<size_t>(n);
+            if (!bench::sendAll(fd, buffer.data(), buffer.size())) {
+                state.SkipWithError("send failed");
+                close(fd);
+                return;
             }
         }
     }

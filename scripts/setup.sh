@@ -50,6 +50,7 @@ packages=(
     libswscale-dev
     libavutil-dev
     sox
+    socat
     libplist-utils
     ffmpeg
     curl

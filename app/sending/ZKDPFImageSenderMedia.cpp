@@ -1,0 +1,253 @@
+// The media-streaming half of the projector sender: starting a stream of a file or a network
+// address, answering the receiver's questions and feeding it file blocks, and ending the stream.
+
+#include "app/receivers/ZKStringUtility.h"
+#include "app/sending/ZKDPFImageSender.h"
+#include "app/sending/ZKMediaStreamingError.h"
+#include "app/sending/ZKMediaStreamingFileDataSource.h"
+#include "app/sending/ZKMediaStreamingHTTPDataSource.h"
+#include "app/sending/ZKPicoMediaStreamingCommand.h"
+#include "app/sending/ZKPicoMediaStreamingDataBlock.h"
+#include "platform/foundation/Log.h"
+
+namespace {
+
+using Command = ZKPicoMediaStreamingCommand;
+using Operation = ZKPicoMediaOperation;
+
+bool hasAnyPrefix(const std::string& text, std::initializer_list<const char*> prefixes) {
+    for (const char* prefix : prefixes) {
+        if (text.starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ZKDPFImageSender::requestForMediaStreaming() {
+    requestStreaming(false);
+}
+
+void ZKDPFImageSender::requestForAudioStreaming() {
+    requestStreaming(true);
+}
+
+void ZKDPFImageSender::requestStreaming(bool audioOnly) {
+    std::lock_guard lock(m_lock);
+    auto delegate = m_mediaStreamingDelegate.lock();
+    const std::optional<std::string> location = delegate ? delegate->mediaLocation() : std::nullopt;
+    if (!location) {
+        plat::log("ZKDPFImageSender: no media location; nothing to stream");
+        return;
+    }
+    const bool network = audioOnly ? hasAnyPrefix(*location, {"http://", "https://"})
+                                   : hasAnyPrefix(*location, {"http://", "https://", "rtsp://", "mms://"});
+    if (network) {
+        std::string userAgent = ZKMediaStreamingHTTPDataSource::kDefaultUserAgent;
+        if (delegate->respondsToHttpUserAgentString()) {
+            if (auto agent = delegate->httpUserAgentString()) {
+                userAgent = *agent;
+            }
+        }
+        m_httpDataSource = ZKMediaStreamingHTTPDataSource::create(*location, userAgent);
+        sendPicoCommand(Command::startHTTPMeidaStreamingCommand());
+        return;
+    }
+    // The file being replaced is read no more: its run ends and its file closes first.
+    if (m_fileDataSource) {
+        stopReadingFileAndWait();
+        m_fileDataSource->stopMediaStreaming();
+    }
+    m_fileDataSource = ZKMediaStreamingFileDataSource::create(*location, weak_from_this());
+    if (!audioOnly && ZKStringUtility::isMovieFile(*location)) {
+        sendPicoCommand(Command::startMediaStreamingCommand());
+    } else if (ZKStringUtility::isAudioFile(*location)) {
+        sendPicoCommand(Command::startAudioStreamingCommand());
+    }
+}
+
+void ZKDPFImageSender::stopMediaStreaming() {
+    stopMediaStreaming(true);
+}
+
+void ZKDPFImageSender::stopMediaStreaming(bool wait) {
+    std::lock_guard lock(m_lock);
+    if (!m_fileDataSource && !m_httpDataSource) {
+        return;
+    }
+    sendPicoCommand(Command::stopMediaStreamingCommand());
+    if (wait) {
+        stopReadingFileAndWait();
+    } else if (m_fileDataSource) {
+        m_fileDataSource->stopReadingFile();
+        m_socketSemaphore.signal();
+    }
+    if (m_fileDataSource) {
+        m_fileDataSource->stopMediaStreaming();
+    }
+    tellMediaStreamingDelegate([error = ZKMediaStreamingError::userCanceledError()](auto& delegate) {
+        delegate.projectorDidEndMediaStreamingWithError(error);
+    });
+    m_fileDataSource.reset();
+    m_httpDataSource.reset();
+}
+
+void ZKDPFImageSender::seekToTime(uint32_t time) {
+    Command seek;
+    seek.setFileOperation(int64_t(Operation::AV_PLAYER_SEEKPLAY));
+    seek.setDataType(int64_t(ZKPicoMediaType::AV_TYPE_INT32));
+    seek.setDataSize(4);
+    seek.setAdditionalData(time);
+    sendPicoCommand(seek);
+}
+
+void ZKDPFImageSender::pauseMediaStreaming() {
+    sendPicoCommand(Command::pauseMediaStreamingCommand());
+}
+
+void ZKDPFImageSender::resumeMediaStreaming() {
+    sendPicoCommand(Command::resumeMediaStreamingCommand());
+}
+
+void ZKDPFImageSender::volumnUp() {
+    sendPicoCommand(Command::volumeUpMediaStreamingCommand());
+}
+
+void ZKDPFImageSender::volumnDown() {
+    sendPicoCommand(Command::volumeDownMediaStreamingCommand());
+}
+
+void ZKDPFImageSender::sendEOFMeidaStreamingCommand() {
+    sendPicoCommand(Command::eofMediaStreamingCommand());
+}
+
+void ZKDPFImageSender::sendMediaStreamingData(plat::Data data) {
+    m_socketSemaphore.wait();
+    ZKPicoMediaStreamingDataBlock block;
+    block.setCarryData(std::move(data));
+    sendPicoCommand(block);
+}
+
+void ZKDPFImageSender::startReadFileWithPosition(uint64_t position) {
+    std::lock_guard lock(m_lock);
+    sendPicoCommand(Command::readMediaStreamingCommand(position));
+    if (m_fileDataSource) {
+        m_fileDataSource->startReadFileWithPosition(position);
+    } else {
+        sendEOFMeidaStreamingCommand();
+    }
+}
+
+void ZKDPFImageSender::stopReadingFileAndWait() {
+    std::lock_guard lock(m_lock);
+    if (m_fileDataSource) {
+        m_fileDataSource->stopReadingFile();
+    }
+    m_socketSemaphore.signal();  // a step waiting to send its block can finish
+    if (m_fileDataSource) {
+        m_fileDataSource->waitUntilStopReading();
+    }
+}
+
+void ZKDPFImageSender::projectorDidAcceptMediaStreaming() {
+    tellMediaStreamingDelegate([](auto& delegate) { delegate.projectorDidAcceptMediaStreaming(); });
+}
+
+void ZKDPFImageSender::projectorDidRejectMediaStreaming() {
+    tellMediaStreamingDelegate([](auto& delegate) { delegate.projectorDidRejectMediaStreaming(); });
+}
+
+void ZKDPFImageSender::mediaStreamingReadDidFail(const plat::Error& error) {
+    if (auto delegate = mediaStreamingDelegate().lock()) {
+        delegate->projectorDidEndMediaStreamingWithError(error);
+    }
+}
+
+void ZKDPFImageSender::processZKPicoMediaStreamingCommand(const ZKPicoMediaStreamingCommand& command) {
+    std::lock_guard lock(m_lock);
+    const auto reason = command.requestResult();
+    switch (static_cast<Operation>(command.fileOperation())) {
+        case Operation::AV_FILE_START:
+        case Operation::AV_HTTP_START:
+            if (reason == 0) {
+                projectorDidAcceptMediaStreaming();
+            } else {
+                projectorDidRejectMediaStreaming();
+            }
+            break;
+        case Operation::AV_FILE_STOP:
+            if (m_fileDataSource) {
+                // The run ends before the file closes, so no read meets a closed descriptor.
+                stopReadingFileAndWait();
+                m_fileDataSource->stopMediaStreaming();
+                sendPicoCommand(Command::stopMediaStreamingCommand());
+                tellMediaStreamingDelegate(
+                    [error = ZKMediaStreamingError::stopError(reason, m_fileDataSource->filePath(), true)](
+                        auto& delegate) { delegate.projectorDidEndMediaStreamingWithError(error); });
+            }
+            break;
+        case Operation::AV_FILE_GET_LENGTH:
+            sendPicoCommand(
+                Command::getLengthMediaStreamingCommand(m_fileDataSource ? m_fileDataSource->getFileLength() : 0));
+            break;
+        case Operation::AV_FILE_GET_SEEKABLE:
+            sendPicoCommand(Command::seekableMediaStreamingCommand());
+            break;
+        case Operation::AV_FILE_READ:
+            stopReadingFileAndWait();
+            startReadFileWithPosition(command.additionalData());
+            break;
+        case Operation::AV_FILE_PAUSE:
+            stopReadingFileAndWait();
+            break;
+        case Operation::AV_PLAYER_GET_LENGTH:
+            tellMediaStreamingDelegate([time = uint32_t(command.additionalData())](auto& delegate) {
+                delegate.mediaStreamingTotalTime(time);
+            });
+            break;
+        case Operation::AV_PLAYER_GET_TIME:
+            tellMediaStreamingDelegate([time = uint32_t(command.additionalData())](auto& delegate) {
+                delegate.mediaStreamingElapseTime(time);
+            });
+            break;
+        case Operation::AV_HTTP_STOP:
+            sendPicoCommand(Command::stopHTTPMeidaStreamingCommand());
+            tellMediaStreamingDelegate([error = ZKMediaStreamingError::stopError(
+                                            reason, m_httpDataSource ? m_httpDataSource->url() : "", false)](
+                                           auto& delegate) { delegate.projectorDidEndMediaStreamingWithError(error); });
+            break;
+        case Operation::AV_HTTP_GET_URL:
+        case Operation::AV_HTTP_GET_USERAGENT:
+            if (!m_httpDataSource) {
+                plat::logf("ZKDPFImageSender: the receiver asked for %s without a network stream; ignored",
+                           Command::operationName(command.fileOperation()).c_str());
+            } else if (command.fileOperation() == int64_t(Operation::AV_HTTP_GET_URL)) {
+                sendPicoCommand(Command::getURLResponseWithURL(m_httpDataSource->url()));
+            } else {
+                sendPicoCommand(Command::getUserAgentResponseWithUserAgent(m_httpDataSource->userAgent()));
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> ZKDPFImageSender::mediaStreamingDelegate() const {
+    std::lock_guard lock(m_lock);
+    return m_mediaStreamingDelegate;
+}
+
+void ZKDPFImageSender::setMediaStreamingDelegate(std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> delegate) {
+    std::lock_guard lock(m_lock);
+    m_mediaStreamingDelegate = std::move(delegate);
+}
+
+void ZKDPFImageSender::tellMediaStreamingDelegate(std::function<void(ZKDPFImageSenderMediaStreamingDelegate&)> call) {
+    plat::DispatchQueue::main().async([delegate = mediaStreamingDelegate(), call = std::move(call)] {
+        if (auto target = delegate.lock()) {
+            call(*target);
+        }
+    });
+}
