@@ -80,6 +80,7 @@ packages=(
     glslang-tools
     libxxhash-dev
     xxhash
+    libpixman-1-dev
 )
 
 missing=()
