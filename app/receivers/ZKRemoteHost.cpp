@@ -8,7 +8,7 @@
 #include "platform/net/SocketError.h"
 #include "platform/net/UdpSocket.h"
 
-#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -19,6 +19,12 @@ plat::Data frameOf(const std::string& message) {
     plat::Data frame{uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
     frame.insert(frame.end(), message.begin(), message.end());
     return frame;
+}
+
+// A receiver that closes with bytes of ours unread resets the connection instead of ending it.
+bool closedByReset(const std::optional<plat::Error>& error) {
+    return error && error->domain == plat::net::kPosixErrorDomain &&
+           (error->code == ECONNRESET || error->code == EPIPE);
 }
 
 uint32_t lengthOf(const plat::Data& header) {
@@ -140,15 +146,7 @@ void ZKRemoteHost::sendJSONRPCObject(const ZKJSONRPCObject& object) {
 
 void ZKRemoteHost::addMessageListener(const std::weak_ptr<ZKRemoteHostMessageListener>& listener) {
     // The listener is in place before the connect starts, so it hears how the connect ends.
-    if (const auto added = listener.lock()) {
-        std::lock_guard guard(m_listenersLock);
-        std::erase_if(m_listeners, [](const Listener& entry) { return entry.reference.expired(); });
-        const bool known = std::any_of(m_listeners.begin(), m_listeners.end(),
-                                       [&](const Listener& entry) { return entry.identity == added.get(); });
-        if (!known) {
-            m_listeners.push_back({listener, added.get()});
-        }
-    }
+    m_listeners.add(listener);
     if (const auto owner = seeker()) {
         owner->addRemoteMessageListener(shared_from_this());
     }
@@ -156,34 +154,16 @@ void ZKRemoteHost::addMessageListener(const std::weak_ptr<ZKRemoteHostMessageLis
 }
 
 void ZKRemoteHost::removeMessageListener(const ZKRemoteHostMessageListener* listener) {
-    bool empty = false;
-    {
-        std::lock_guard guard(m_listenersLock);
-        std::erase_if(m_listeners,
-                      [&](const Listener& entry) { return entry.identity == listener || entry.reference.expired(); });
-        empty = m_listeners.empty();
-    }
-    if (empty) {
+    if (m_listeners.remove(listener)) {
         if (const auto owner = seeker()) {
             owner->removeRemoteMessageListener(shared_from_this());
         }
     }
 }
 
-std::vector<std::shared_ptr<ZKRemoteHostMessageListener>> ZKRemoteHost::listenerSnapshot() const {
-    std::vector<std::shared_ptr<ZKRemoteHostMessageListener>> snapshot;
-    std::lock_guard guard(m_listenersLock);
-    for (const auto& entry : m_listeners) {
-        if (auto listener = entry.reference.lock()) {
-            snapshot.push_back(std::move(listener));
-        }
-    }
-    return snapshot;
-}
-
 void ZKRemoteHost::dispatchCustomerMessage(const std::string& message) {
     const auto self = shared_from_this();
-    for (const auto& listener : listenerSnapshot()) {
+    for (const auto& listener : m_listeners.snapshot()) {
         listener->didReceiveMessage(message, self);
     }
 }
@@ -191,7 +171,7 @@ void ZKRemoteHost::dispatchCustomerMessage(const std::string& message) {
 void ZKRemoteHost::dispatchJsonrpcMessage(const std::string& json) {
     const auto object = ZKJSONRPCObject::parse(json);
     const auto self = shared_from_this();
-    for (const auto& listener : listenerSnapshot()) {
+    for (const auto& listener : m_listeners.snapshot()) {
         listener->didReceiveJsonrpcMessage(json, object, self);
     }
 }
@@ -300,7 +280,7 @@ void ZKRemoteHost::socketDidDisconnect(plat::net::TcpSocket& socket, const std::
     // Whatever ends a connect before it is up counts as a connect time-out.
     if (!*connected) {
         dispatchInOrder(kZKRemoteHostMessageTCPConnectionTimeout);
-    } else if (failure == plat::net::SocketFailure::ClosedByPeer) {
+    } else if (failure == plat::net::SocketFailure::ClosedByPeer || closedByReset(error)) {
         dispatchInOrder(kZKRemoteHostMessageTCPDisconnected);
     }
 }

@@ -14,6 +14,7 @@
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/receivers/ZKRemoteHostMessageListener.h"
 #include "app/receivers/ZKSocketDataParserDelegate.h"
+#include "app/receivers/ZKWeakSet.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/net/TcpSocket.h"
@@ -117,7 +118,6 @@ private:
     static constexpr long kLengthTag = 104;
     static constexpr long kBodyTag = 105;
 
-    std::vector<std::shared_ptr<ZKRemoteHostMessageListener>> listenerSnapshot() const;
     // Drops the socket when it is the current one; answers whether it was and had connected.
     std::optional<bool> dropIfCurrent(const plat::net::TcpSocket& socket);
     // Tells the listeners a channel text after every frame already received.
@@ -133,12 +133,7 @@ private:
     std::shared_ptr<plat::net::TcpSocket> m_tcpSocket;
     bool m_tcpConnected = false;  // the current TCP socket's connection is up
 
-    struct Listener {
-        std::weak_ptr<ZKRemoteHostMessageListener> reference;
-        const ZKRemoteHostMessageListener* identity;
-    };
-    mutable std::mutex m_listenersLock;
-    std::vector<Listener> m_listeners;
+    ZKWeakSet<ZKRemoteHostMessageListener> m_listeners;
 
     plat::OperationQueue m_tcpProcessingQueue{plat::DispatchQueue::Priority::High};
     plat::DispatchQueue m_deliveryQueue{plat::DispatchQueue::serial("ZKRemoteHost")};

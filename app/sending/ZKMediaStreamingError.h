@@ -25,3 +25,5 @@ std::optional<plat::Error> stopError(long reason, const std::string& source, boo
 plat::Error userCanceledError();
 
 }  // namespace ZKMediaStreamingError
+
+inline const std::string kZKMediaStreamingErrorDomain = ZKMediaStreamingError::kDomain;

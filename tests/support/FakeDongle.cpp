@@ -6,10 +6,18 @@
 #include "platform/net/TcpSocket.h"
 #include "platform/net/UdpSocket.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace support {
 
@@ -57,6 +65,10 @@ public:
     void listenerDidAccept(plat::net::TcpListener&, std::shared_ptr<plat::net::TcpSocket> socket) override {
         {
             std::lock_guard guard(lock);
+            if (!listener) {
+                socket->disconnect();  // reached a listener that was being closed
+                return;
+            }
             connections.push_back(socket);
             ++accepted;
         }
@@ -76,10 +88,13 @@ public:
             std::lock_guard guard(lock);
             frames.push_back(data);
         } else {
-            std::lock_guard guard(lock);
-            plat::Data frame = headers[&socket];
-            frame.insert(frame.end(), data.begin(), data.end());
-            frames.push_back(std::move(frame));
+            {
+                std::lock_guard guard(lock);
+                plat::Data frame = headers[&socket];
+                frame.insert(frame.end(), data.begin(), data.end());
+                frames.push_back(std::move(frame));
+            }
+            answer(socket, std::string(data.begin(), data.end()));
         }
         socket.readToLength(4, plat::net::TcpSocket::kNoTimeout, kLengthTag);
     }
@@ -88,6 +103,29 @@ public:
         std::lock_guard guard(lock);
         headers.erase(&socket);
         std::erase_if(connections, [&](const auto& open) { return open.get() == &socket; });
+    }
+
+    // Answers a "6:" request whose method has a scripted answer.
+    void answer(plat::net::TcpSocket& socket, const std::string& body) {
+        if (body.rfind("6:", 0) != 0) {
+            return;
+        }
+        const auto request = plat::parseJson(std::string_view(body).substr(2));
+        if (!request || !request->isObject() || !request->isMember("id") || !(*request)["method"].isString()) {
+            return;
+        }
+        plat::Value response;
+        {
+            std::lock_guard guard(lock);
+            const auto scripted = answers.find((*request)["method"].asString());
+            if (scripted == answers.end()) {
+                return;
+            }
+            response = scripted->second;
+        }
+        response["jsonrpc"] = "2.0";
+        response["id"] = (*request)["id"];
+        socket.write(FakeDongle::frame("JSONRPC:1:" + plat::writeJson(response)), plat::net::TcpSocket::kNoTimeout, 0);
     }
 
     std::shared_ptr<plat::net::TcpSocket> newestConnection() {
@@ -100,10 +138,14 @@ public:
 
     std::optional<plat::Error> listen(uint16_t port) {
         auto made = plat::net::TcpListener::create(weak_from_this(), queue);
-        auto error = made->listen(port);
-        if (!error) {
+        {
             std::lock_guard guard(lock);
-            listener = std::move(made);
+            listener = made;  // in place before the first accept
+        }
+        auto error = made->listen(port);
+        if (error) {
+            std::lock_guard guard(lock);
+            listener.reset();
         }
         return error;
     }
@@ -134,6 +176,7 @@ public:
     std::map<const plat::net::TcpSocket*, plat::Data> headers;       // length read, body awaited
     std::vector<plat::Data> frames;
     int accepted = 0;
+    std::map<std::string, plat::Value> answers;  // by method
 };
 
 namespace {
@@ -280,8 +323,27 @@ void FakeDongle::stopListening() {
         std::lock_guard guard(m_peer->lock);
         listener = std::move(m_peer->listener);
     }
-    if (listener) {
-        listener->close();
+    if (!listener) {
+        return;
+    }
+    const uint16_t port = listener->localPort();
+    listener->close();
+    // The listening socket closes on the I/O thread; until then the system still completes
+    // handshakes. Return once the port refuses.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool refused =
+            ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 && errno == ECONNREFUSED;
+        ::close(probe);
+        if (refused) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -289,6 +351,26 @@ void FakeDongle::listenAgain() {
     if (m_peer->listen(remotePort())) {
         throw std::runtime_error("FakeDongle: cannot listen again");
     }
+}
+
+std::vector<std::string> FakeDongle::jsonrpcTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& frame : frames()) {
+        const std::string body(frame.begin() + 4, frame.end());
+        if (body.rfind("6:", 0) == 0) {
+            texts.push_back(body.substr(2));
+        }
+    }
+    return texts;
+}
+
+void FakeDongle::answerMethod(const std::string& method, const plat::Value& answer) {
+    std::lock_guard guard(m_peer->lock);
+    m_peer->answers[method] = answer;
+}
+
+void FakeDongle::sendJsonrpc(const std::string& text) {
+    sendFrames({"JSONRPC:1:" + text});
 }
 
 }  // namespace support

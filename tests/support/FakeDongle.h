@@ -8,8 +8,12 @@
 // Its control channel listens for TCP on the remote port's number. It records every frame it
 // receives (length and body, byte for byte) and sends raw bytes or frames on the newest
 // connection: each frame in one write, one byte per write, or all frames in one write.
+//
+// For host control it answers the phone's JSON-RPC requests ("6:" frames) by method, with the
+// members of a scripted answer and the request's id; requests for other methods get no answer.
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Value.h"
 
 #include <cstdint>
 #include <memory>
@@ -73,6 +77,13 @@ public:
     // Stops accepting control connections (open ones stay) and starts again on the same port.
     void stopListening();
     void listenAgain();
+
+    // The JSON texts of every "6:" frame received, in order.
+    std::vector<std::string> jsonrpcTexts() const;
+    // Answers each later request for `method` with `answer`'s members ("result" or "error").
+    void answerMethod(const std::string& method, const plat::Value& answer);
+    // Sends "JSONRPC:1:<text>" on the newest connection.
+    void sendJsonrpc(const std::string& text);
 
     class Peer;
 

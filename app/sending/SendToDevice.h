@@ -1,0 +1,41 @@
+#pragma once
+// How a screen sends its picture and sound to the selected receiver, through the registry's
+// transmitter for it. Callable from any thread.
+//
+// Pictures go out as JPEG, except to dongles that have no picture path ("lumora-lite", and the
+// "lite" and "music" types of the "lumora" family), for which nothing is encoded. While the demo
+// receiver is selected a screen that is a ZKDemoDataTransmitterDelegate gets demoCallback() first.
+//
+// PCM is played in chunks of kAudioChunkSize bytes, one per kAudioChunkPause seconds of the clock,
+// on a serial queue of each playback's own, which then runs the end callback. cancelPlayingAudo()
+// stops every playback running at that moment after its current chunk (their end callbacks still
+// run); playbacks started afterwards are not affected.
+
+#include "app/sending/ZKDataTransmitterBlocks.h"
+#include "platform/foundation/Data.h"
+#include "platform/graphics/Image.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+namespace plat::ui {
+class ViewController;
+}
+
+namespace SendToDevice {
+
+inline constexpr float kDefaultCompression = 0.7f;
+inline constexpr size_t kAudioChunkSize = 5120;
+inline constexpr double kAudioChunkPause = 0.027573;
+
+void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, const plat::Image& image);
+// compress: JPEG quality from 0.0 to 1.0.
+void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, const plat::Image& image, float compress);
+void sendStreamingAudioData(const std::shared_ptr<plat::ui::ViewController>& controller, const plat::Data& pcmData);
+// No data at all is a programming error; empty data plays no chunk.
+void playAudioData(const std::shared_ptr<plat::ui::ViewController>& controller,
+                   const std::optional<plat::Data>& pcmData, ZKTransmitterBlock end);
+void cancelPlayingAudo(const std::shared_ptr<plat::ui::ViewController>& controller);
+
+}  // namespace SendToDevice

@@ -1,0 +1,124 @@
+#pragma once
+// The one interface through which screens reach the selected receiver. This base does nothing:
+// every operation returns at once and runs no callback, isWIFIDisplayOn() is false, role() is
+// none and the split-screen number and position are 0. One subclass per receiver kind overrides
+// what its receiver supports.
+//
+// Stored callbacks: a new call of an operation replaces what the previous call stored, and a
+// callback that runs once is taken out of its slot before it runs (takeBlock), so it never runs
+// twice. Slots are written on the main thread and emptied from socket queues, under the
+// transmitter's lock; callbacks always run outside it.
+
+#include "app/sending/ZKDataTransmitterHostControlDelegate.h"
+#include "app/sending/ZKDataTransmitterProtocol.h"
+#include "app/sending/ZKRemoteDataTransmitterProtocol.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+class ZKDataTransmitter : public ZKDataTransmitterProtocol,
+                          public ZKRemoteDataTransmitterProtocol,
+                          public std::enable_shared_from_this<ZKDataTransmitter> {
+public:
+    static constexpr const char* kClassName = "ZKDataTransmitter";
+
+    static std::shared_ptr<ZKDataTransmitter> create();
+    ~ZKDataTransmitter() override = default;
+
+    std::shared_ptr<ZKPrototypeDevice> connectedDevice() const;
+    void setConnectedDevice(std::shared_ptr<ZKPrototypeDevice> device);
+    std::shared_ptr<ZKDataTransmitterHostControlDelegate> hostControlDelegate() const;
+    void setHostControlDelegate(std::weak_ptr<ZKDataTransmitterHostControlDelegate> delegate);
+    std::optional<std::string> role() const;
+    uint64_t screenNumber() const;
+    uint64_t screenPosition() const;
+
+    void startWifi(ZKTransmitterBlock, ZKTransmitterFailureBlock, ZKTransmitterBlock, const plat::Value&) override {}
+    void cancelRequest() override {}
+    void stopWifiDisplay() override {}
+    void sendImageWithData(const plat::Data&) override {}
+    void sendPCMData(const plat::Data&) override {}
+    void setSplitControlWithScreenNumber(uint16_t, uint16_t, ZKSplitControlSuccessBlock,
+                                         ZKTransmitterFailureBlock) override {}
+    void registerSplitScreenPauseBlock(ZKTransmitterBlock) override {}
+    void registerSplitScreenResumeBlock(ZKTransmitterBlock) override {}
+    void sendTextMessage(const std::string&) override {}
+    void registerReceivingMessageBlock(ZKReceivingMessageBlock) override {}
+    void playMediaWithURL(const plat::URL&, bool, const std::optional<plat::URL>&, ZKMediaURLBlock, ZKMediaFailureBlock,
+                          ZKMediaTimeBlock, ZKMediaTimeBlock, ZKMediaURLBlock) override {}
+    void stopPlayingMedia() override {}
+    void pausePlayingMedia(ZKTransmitterBlock) override {}
+    void resumePlayingMedia(ZKTransmitterBlock) override {}
+    void setVolumeUp(bool, ZKVolumeChangedBlock) override {}
+    void seekToTime(double) override {}
+    bool isWIFIDisplayOn() const override { return false; }
+
+    using ZKRemoteDataTransmitterProtocol::connectToRemoteDevice;
+    // The same as the form with a host-control delegate, without one.
+    void connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device, ZKConnectSuccessBlock success,
+                               ZKConnectFailureBlock failure, const plat::Value& userInfo);
+
+protected:
+    ZKDataTransmitter() = default;
+
+    void setRole(std::optional<std::string> role);
+    void setScreenNumber(uint64_t number);
+    void setScreenPosition(uint64_t position);
+
+    // Stores a callback in its slot, replacing what was there.
+    template <typename Block>
+    void storeBlock(Block& slot, Block block) {
+        std::lock_guard guard(m_lock);
+        slot = std::move(block);
+    }
+    // Empties the slot and gives what it held, for a callback that runs once.
+    template <typename Block>
+    Block takeBlock(Block& slot) {
+        std::lock_guard guard(m_lock);
+        return std::exchange(slot, Block());
+    }
+    // Gives a copy of the slot, for a callback that runs many times.
+    template <typename Block>
+    Block copyBlock(const Block& slot) const {
+        std::lock_guard guard(m_lock);
+        return slot;
+    }
+    // Takes the callback out of its slot and runs it, outside the lock, when there was one.
+    template <typename Block, typename... Args>
+    void runOnce(Block& slot, Args&&... args) {
+        if (auto block = takeBlock(slot)) {
+            block(std::forward<Args>(args)...);
+        }
+    }
+
+    ZKTransmitterBlock m_connectionSuccessBlock;
+    ZKTransmitterFailureBlock m_connectionFailureBlock;
+    ZKTransmitterBlock m_afterDisconnectBlock;
+    ZKTransmitterBlock m_splitScreenPauseBlock;
+    ZKTransmitterBlock m_splitScreenResumeBlock;
+    ZKReceivingMessageBlock m_receivingMessageBlock;
+    std::optional<plat::URL> m_mediaURL;
+    ZKMediaURLBlock m_mediaStreamingSuccessBlock;
+    ZKMediaFailureBlock m_mediaStreamingFailureBlock;
+    ZKMediaTimeBlock m_totalTimeBlock;
+    ZKMediaTimeBlock m_elapseTimeBlock;
+    ZKMediaURLBlock m_mediaStreamingEndBlock;
+    ZKTransmitterBlock m_pauseBlock;
+    ZKTransmitterBlock m_resumeBlock;
+    ZKVolumeChangedBlock m_volumeChangedBlock;
+    ZKSplitControlSuccessBlock m_setSplitControlSuccessBlock;
+    ZKTransmitterFailureBlock m_setSplitControlfailureBlock;
+
+    mutable std::recursive_mutex m_lock;  // guards every field
+
+private:
+    uint64_t m_screenNumber = 0;
+    uint64_t m_screenPosition = 0;
+    std::optional<std::string> m_role;
+    std::shared_ptr<ZKPrototypeDevice> m_connectedDevice;
+    std::weak_ptr<ZKDataTransmitterHostControlDelegate> m_hostControlDelegate;
+};
