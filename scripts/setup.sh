@@ -53,7 +53,6 @@ packages=(
     zip
     unzip
     libxml2-utils
-    curl
     tshark
     libcurl4-openssl-dev
     nginx
