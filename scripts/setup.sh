@@ -67,7 +67,6 @@ packages=(
     zip
     unzip
     libxml2-utils
-    curl
     tshark
     libcurl4-openssl-dev
     nginx

@@ -60,14 +60,16 @@ std::shared_ptr<ZKRemoteHostSeeker> ZKRemoteHostSeeker::create(double scanDurati
 
 ZKRemoteHostSeeker::ZKRemoteHostSeeker(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,
                                        uint16_t localPort, uint16_t remotePort)
-    : ZKPrototypeDeviceScanner(static_cast<float>(scanDuration), std::move(delegate)),
-      m_localPort(localPort),
-      m_remotePort(remotePort) {
-    m_operationQueue.setMaxConcurrentOperationCount(1);
+    : ZKUdpSeeker(scanDuration, std::move(delegate),
+                  Config{"ZKRemoteHostSeeker", localPort, remotePort, plat::net::UdpSocket::kNoTimeout,
+                         kZKRemoteSeekerErrorDomain, kZKRemoteHostSeekerUDPPort, localPort}) {}
+
+std::weak_ptr<ZKRemoteHostSeeker> ZKRemoteHostSeeker::weakSelf() {
+    return std::static_pointer_cast<ZKRemoteHostSeeker>(shared_from_this());
 }
 
 void ZKRemoteHostSeeker::init() {
-    std::weak_ptr<ZKRemoteHostSeeker> weak = weak_from_this();
+    std::weak_ptr<ZKRemoteHostSeeker> weak = weakSelf();
     plat::NotificationCenter::defaultCenter().addObserver(weak, plat::ui::UIApplicationDidEnterBackgroundNotification,
                                                           &plat::ui::Application::shared(),
                                                           [weak](const plat::Notification&) {
@@ -79,115 +81,16 @@ void ZKRemoteHostSeeker::init() {
 
 ZKRemoteHostSeeker::~ZKRemoteHostSeeker() {
     plat::NotificationCenter::defaultCenter().removeObserver(this);
-    m_timerSource.reset();
-    if (m_udpSocket) {
-        m_udpSocket->close();
-    }
-    setDelegate({});
-    m_operationQueue.suspend();
-    m_operationQueue.cancelAll();
 }
 
-void ZKRemoteHostSeeker::setupUDPSocket() {
-    std::lock_guard guard(m_lock);
-    if (m_udpSocket) {
-        return;
-    }
-    std::weak_ptr<ZKRemoteHostSeeker> weak = weak_from_this();
-    const uint16_t port = m_localPort;
-    m_udpSocket = ZKSeekerSupport::openSocket(weak, m_serialQueue, port, [weak, port] {
-        if (auto seeker = weak.lock()) {
-            seeker->reportFailure(
-                ZKSeekerSupport::bindError(kZKRemoteSeekerErrorDomain, kZKRemoteHostSeekerUDPPort, port));
-        }
-    });
+plat::Data ZKRemoteHostSeeker::probe() const {
+    const std::string echo = ZKRemoteCommandGenerator::commandGetEcho();
+    return plat::Data(echo.begin(), echo.end());
 }
 
-void ZKRemoteHostSeeker::startScan() {
-    std::lock_guard guard(m_lock);
-    setupUDPSocket();
-    m_workingDict.clear();
-    if (!m_timerSource) {
-        std::weak_ptr<ZKRemoteHostSeeker> weak = weak_from_this();
-        m_timerSource = ZKSeekerSupport::startProbeTimer([weak] {
-            if (auto seeker = weak.lock()) {
-                seeker->probe();
-            }
-        });
-    }
-    setScanning(true);
-}
-
-void ZKRemoteHostSeeker::stopScan() {
-    std::unique_ptr<plat::DispatchTimer> timer;
-    {
-        std::lock_guard guard(m_lock);
-        timer = std::move(m_timerSource);
-        setScanning(false);
-    }
-}
-
-void ZKRemoteHostSeeker::close() {
-    std::shared_ptr<plat::net::UdpSocket> socket;
-    {
-        std::lock_guard guard(m_lock);
-        socket = std::move(m_udpSocket);
-    }
-    if (socket) {
-        socket->close();
-    }
-}
-
-bool ZKRemoteHostSeeker::isClosed() const {
-    std::lock_guard guard(m_lock);
-    return m_udpSocket == nullptr;
-}
-
-uint16_t ZKRemoteHostSeeker::localPort() const {
-    std::lock_guard guard(m_lock);
-    return m_udpSocket ? m_udpSocket->localPort() : 0;
-}
-
-void ZKRemoteHostSeeker::setProbeTargets(std::optional<std::vector<std::string>> targets) {
-    std::lock_guard guard(m_lock);
-    m_probeTargets = std::move(targets);
-}
-
-void ZKRemoteHostSeeker::probe() {
-    std::optional<std::vector<std::string>> targets;
-    {
-        std::lock_guard guard(m_lock);
-        targets = m_probeTargets;
-    }
-    const auto addresses = ZKSeekerSupport::probeTargets(targets);
-    if (!addresses.empty()) {
-        const std::string echo = ZKRemoteCommandGenerator::commandGetEcho();
-        sendSearchCommand(plat::Data(echo.begin(), echo.end()), addresses);
-    }
-}
-
-void ZKRemoteHostSeeker::sendSearchCommand(const plat::Data& bytes, const std::vector<std::string>& addresses) {
-    std::shared_ptr<plat::net::UdpSocket> socket;
-    {
-        std::lock_guard guard(m_lock);
-        socket = m_udpSocket;
-    }
-    ZKSeekerSupport::sendProbe(socket, bytes, addresses, m_remotePort, plat::net::UdpSocket::kNoTimeout);
-}
-
-void ZKRemoteHostSeeker::udpSocketDidReceive(plat::net::UdpSocket&, const plat::Data& data, const std::string& host,
-                                             uint16_t port) {
-    if (host.empty() || port != m_remotePort || data.empty()) {
-        return;
-    }
-    m_operationQueue.add(ZKLumoRemoteSocketDataParser::create(data, host, port, shared_from_this()));
-}
-
-void ZKRemoteHostSeeker::udpSocketDidClose(plat::net::UdpSocket& socket, const std::optional<plat::Error>&) {
-    std::lock_guard guard(m_lock);
-    if (m_udpSocket.get() == &socket) {
-        m_udpSocket.reset();
-    }
+std::shared_ptr<ZKSocketDataParser> ZKRemoteHostSeeker::parserFor(const plat::Data& data, const std::string& host,
+                                                                  uint16_t port) {
+    return ZKLumoRemoteSocketDataParser::create(data, host, port, shared_from_this());
 }
 
 void ZKRemoteHostSeeker::addRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host) {
@@ -229,14 +132,14 @@ void ZKRemoteHostSeeker::didFinishParsing(const plat::Value&, const std::shared_
     if (!message->isDiscoveryMessage()) {
         return;
     }
-    auto host = ZKRemoteHost::createWithSeeker(weak_from_this());
+    auto host = ZKRemoteHost::createWithSeeker(weakSelf());
     host->setParameters(message->parameters());
     host->setIpAddress(message->host());
     host->setDeviceModel(message->deviceModel());
     host->setVendor(message->vendor());
     host->setHostName(message->hostName());
     host->setSrcvers(message->srcvers());
-    host->setRemotePort(m_remotePort);
+    host->setRemotePort(remotePort());
     if (m_workingDict.insertIfNew(*message->host(), host)) {
         reportDiscovered(host);
     }

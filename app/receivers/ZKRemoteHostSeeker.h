@@ -8,12 +8,8 @@
 // Remote hosts with listeners register here; a "CUSTOMER:" datagram goes to the first registered
 // host that takes UDP messages and has the sender's address. Registered hosts are kept alive.
 
-#include "app/receivers/ZKPrototypeDeviceScanner.h"
 #include "app/receivers/ZKSeekerSupport.h"
-#include "app/receivers/ZKSocketDataParserDelegate.h"
-#include "platform/core/DispatchTimer.h"
-#include "platform/core/OperationQueue.h"
-#include "platform/net/UdpSocket.h"
+#include "app/receivers/ZKUdpSeeker.h"
 
 #include <memory>
 #include <mutex>
@@ -26,10 +22,7 @@ class ZKRemoteHost;
 inline const std::string kZKRemoteSeekerErrorDomain = "com.zorkon.ZKRemoteSeekerErrorDomain";
 inline const std::string kZKRemoteHostSeekerUDPPort = "kZKRemoteHostSeekerUDPPort";
 
-class ZKRemoteHostSeeker : public ZKPrototypeDeviceScanner,
-                           public ZKSocketDataParserDelegate,
-                           public plat::net::UdpSocketDelegate,
-                           public std::enable_shared_from_this<ZKRemoteHostSeeker> {
+class ZKRemoteHostSeeker : public ZKUdpSeeker {
 public:
     static constexpr uint16_t kDefaultPort = 63630;
     static constexpr double kDefaultDuration = 2.0;
@@ -52,45 +45,27 @@ public:
     ~ZKRemoteHostSeeker() override;
 
     std::optional<std::string> identifier() const override { return "ZKRemoteHostSeeker"; }
-    void startScan() override;
-    void stopScan() override;
     // Makes and binds the socket when there is none.
-    void setupUDPSocket();
-    void close();
-    bool isClosed() const;
-    // The bound port while open, else 0.
-    uint16_t localPort() const;
-    void sendSearchCommand(const plat::Data& bytes, const std::vector<std::string>& addresses);
+    void setupUDPSocket() { openSocket(false); }
+    bool isClosed() const { return !hasOpenSocket(); }
 
     void addRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host);
     void removeRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host);
     void dispatchCustomerMessage(const std::string& message, const std::string& from);
 
-    // Where probes go; the broadcast address of every interface unless set.
-    void setProbeTargets(std::optional<std::vector<std::string>> targets);
-
     void didFinishParsing(const plat::Value& object, const std::shared_ptr<ZKSocketDataParser>& parser) override;
-    void parseErrorOccurred(const plat::Error&, const std::shared_ptr<ZKSocketDataParser>&) override {}
-
-    void udpSocketDidReceive(plat::net::UdpSocket& socket, const plat::Data& data, const std::string& host,
-                             uint16_t port) override;
-    void udpSocketDidClose(plat::net::UdpSocket& socket, const std::optional<plat::Error>& error) override;
 
 private:
     ZKRemoteHostSeeker(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,
                        uint16_t localPort, uint16_t remotePort);
     void init();
-    void probe();
+    plat::Data probe() const override;
+    std::shared_ptr<ZKSocketDataParser> parserFor(const plat::Data& data, const std::string& host,
+                                                  uint16_t port) override;
+    void forgetFound() override { m_workingDict.clear(); }
+    std::weak_ptr<ZKRemoteHostSeeker> weakSelf();
 
-    uint16_t m_localPort;
-    uint16_t m_remotePort;
-    plat::DispatchQueue m_serialQueue{plat::DispatchQueue::serial("ZKRemoteHostSeeker")};
-    mutable std::recursive_mutex m_lock;  // guards the timer, the socket and the targets
-    std::unique_ptr<plat::DispatchTimer> m_timerSource;
-    std::shared_ptr<plat::net::UdpSocket> m_udpSocket;
-    std::optional<std::vector<std::string>> m_probeTargets;
     ZKSeekerSupport::FoundTable<ZKRemoteHost> m_workingDict;
     std::mutex m_listenersLock;
     std::vector<std::shared_ptr<ZKRemoteHost>> m_listeners;
-    plat::OperationQueue m_operationQueue;
 };

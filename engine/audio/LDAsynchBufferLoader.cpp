@@ -16,14 +16,18 @@ LDAsynchBufferLoader::LDAsynchBufferLoader(std::vector<std::shared_ptr<LDBufferL
     : m_loadRequests(std::move(loadRequests)), m_soundEngine(std::move(theSoundEngine)) {}
 
 void LDAsynchBufferLoader::main() {
-    m_soundEngine->setAsynchLoadProgress(0.0f);
+    // The loader lets go of the engine before it tells that loading is complete, so whoever hears
+    // that and drops the engine destroys it there and then, not later on this thread.
+    std::shared_ptr<LDSoundEngine> engine = std::move(m_soundEngine);
+    engine->setAsynchLoadProgress(0.0f);
     if (!m_loadRequests.empty()) {
         const float increment = 1.0f / static_cast<float>(m_loadRequests.size());
         for (const auto& request : m_loadRequests) {
-            m_soundEngine->loadBuffer(request->soundId(), request->filePath());
-            m_soundEngine->setAsynchLoadProgress(m_soundEngine->asynchLoadProgress() + increment);
+            engine->loadBuffer(request->soundId(), request->filePath());
+            engine->setAsynchLoadProgress(engine->asynchLoadProgress() + increment);
         }
     }
-    m_soundEngine->setAsynchLoadProgress(1.0f);
+    engine->setAsynchLoadProgress(1.0f);
+    engine.reset();
     plat::NotificationCenter::defaultCenter().post(kLDN_AsynchLoadComplete);
 }
