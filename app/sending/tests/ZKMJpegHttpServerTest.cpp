@@ -142,11 +142,19 @@ TEST(MJpegHttpServer, EachFrameIsOneExactPartAfterTheHeader) {
 
     std::string jpeg = textOf(support::randomBytes(1000, 7));
     stream.server->sendJpgData(bytesOf(jpeg));
-    EXPECT_FALSE(stream.server->isReadyToSend());
     std::string part = client.read(1125);
     EXPECT_EQ(part.substr(0, 48), "Content-type:image/jpeg\r\nContent-Length:1000\r\n\r\n");
     EXPECT_EQ(part, framePart(jpeg));
     ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 1; }));
+    EXPECT_TRUE(stream.server->isReadyToSend());
+
+    // A frame larger than the socket buffers is still being written until the client reads it.
+    const plat::Data big(24 << 20, 0xAB);
+    stream.server->sendJpgData(big);
+    EXPECT_FALSE(stream.server->isReadyToSend());
+    EXPECT_EQ(client.read(ZKMJpegHttpServer::frameBuffer(big).size()).size(),
+              ZKMJpegHttpServer::frameBuffer(big).size());
+    ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 2; }));
     EXPECT_TRUE(stream.server->isReadyToSend());
 
     // N bytes cost N + 121 + the digits of N.
