@@ -191,12 +191,10 @@ TEST(HttpClient, MultipartUploadArrivesExactAndParses) {
     auto request = HttpClientRequest::postMultipart(
         server.url("/upload"),
         {{"caption", "", "", support::bytesOf("a day out"), {}}, {"file", "holiday.jpg", "image/jpeg", {}, file}});
-    double start = plat::Clock::realNow();
     auto result = HttpClient::sendSynchronously(request);
-    double elapsed = plat::Clock::realNow() - start;
     ASSERT_TRUE(result.ok()) << result.error->localizedDescription;
-    EXPECT_LT(elapsed, 1.0);
 
+    // No "Expect: 100-continue", which would stall every upload waiting for an answer.
     auto received = server.last();
     EXPECT_FALSE(received.header("Expect"));
     auto message = home.path() / "message.eml";
