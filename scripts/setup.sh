@@ -36,6 +36,7 @@ packages=(
     jq
     tzdata
     xdg-utils
+    chromium
     libopenal-dev
     libavformat-dev
     libavcodec-dev

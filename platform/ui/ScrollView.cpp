@@ -283,6 +283,7 @@ void ScrollView::applyZoom(double scale, const Point& anchor) {
     }
     double ratio = scale / m_zoomScale;
     m_zoomScale = scale;
+    zoomScaleDidChange();
     view->setTransform(Transform::scale(scale, scale));
     view->setCenter({view->bounds().width() * scale / 2, view->bounds().height() * scale / 2});
     m_contentSize = view->frame().size;

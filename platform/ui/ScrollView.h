@@ -91,6 +91,10 @@ public:
 protected:
     // Before did-scroll is sent (table and collection views place their cells here).
     virtual void contentOffsetDidChange() {}
+    // The view that pinches zoom: the delegate's, unless a subclass zooms content of its own.
+    virtual std::shared_ptr<View> zoomingView();
+    // After the zoom scale changed, before the offset follows it.
+    virtual void zoomScaleDidChange() {}
 
 private:
     void handlePan();
@@ -101,7 +105,6 @@ private:
     void scheduleStep(unsigned generation);
     void endZoomingLater();
     void stopDecelerating();
-    std::shared_ptr<View> zoomingView();
     void applyZoom(double scale, const Point& anchor);
     Point minimumOffset() const;
     Point maximumOffset() const;

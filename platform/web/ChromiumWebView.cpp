@@ -1,0 +1,515 @@
+#include "platform/web/ChromiumWebView.h"
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/web/ChromiumBrowser.h"
+#include "platform/web/WebErrors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace plat::web {
+
+namespace {
+
+std::mutex g_monitorMutex;
+ChromiumWebView::RequestMonitor g_monitor;
+
+constexpr int kJpegQuality = 90;
+
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
+}
+
+bool isNetworkScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+// Schemes the browser loads itself, without a network request to pause.
+bool isLocalScheme(const std::string& scheme) {
+    return scheme == "file" || scheme == "data" || scheme == "about" || scheme == "blob";
+}
+
+WebViewNavigationType typeForReason(const std::string& reason) {
+    if (reason == "anchorClick") {
+        return WebViewNavigationType::LinkClicked;
+    }
+    if (reason == "formSubmissionGet" || reason == "formSubmissionPost") {
+        return WebViewNavigationType::FormSubmitted;
+    }
+    if (reason == "reload") {
+        return WebViewNavigationType::Reload;
+    }
+    if (reason == "historySameDocument" || reason == "historyDifferentDocument") {
+        return WebViewNavigationType::BackForward;
+    }
+    return WebViewNavigationType::Other;
+}
+
+plat::Value object() {
+    return plat::Value(Json::objectValue);
+}
+
+}  // namespace
+
+std::shared_ptr<ChromiumWebView> ChromiumWebView::create(const ui::Rect& frame) {
+    return ui::create<ChromiumWebView>(frame);
+}
+
+ChromiumWebView::RequestMonitor ChromiumWebView::setRequestMonitor(RequestMonitor monitor) {
+    std::lock_guard lock(g_monitorMutex);
+    return std::exchange(g_monitor, std::move(monitor));
+}
+
+ChromiumWebView::~ChromiumWebView() {
+    close();
+}
+
+void ChromiumWebView::init() {
+    WebView::init();
+    std::string error;
+    m_browser = ChromiumBrowser::launch(&error);
+    if (!m_browser) {
+        plat::log("web view: " + error);
+        return;
+    }
+    if (!openSession()) {
+        plat::log("web view: the browser session did not open");
+        m_browser->close();
+        m_browser.reset();
+    }
+}
+
+bool ChromiumWebView::openSession() {
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    m_browser->setEventHandler([weak](const std::string& method, const plat::Value& params) {
+        if (auto self = weak.lock()) {
+            self->handleEvent(method, params);
+        }
+    });
+    plat::Value target = object();
+    target["url"] = "about:blank";
+    auto made = m_browser->call("Target.createTarget", target);
+    if (!made) {
+        return false;
+    }
+    m_mainFrame = (*made)["targetId"].asString();
+    plat::Value attach = object();
+    attach["targetId"] = m_mainFrame;
+    attach["flatten"] = true;
+    auto attached = m_browser->call("Target.attachToTarget", attach);
+    if (!attached) {
+        return false;
+    }
+    m_session = (*attached)["sessionId"].asString();
+    plat::Value pattern = object();
+    pattern["urlPattern"] = "*";
+    pattern["resourceType"] = "Document";
+    pattern["requestStage"] = "Request";
+    plat::Value fetch = object();
+    fetch["patterns"].append(pattern);
+    bool ready = call("Page.enable") && call("Runtime.enable") && call("Network.enable") && call("Fetch.enable", fetch);
+    if (ready) {
+        viewportDidChange();
+    }
+    return ready;
+}
+
+std::optional<plat::Value> ChromiumWebView::call(const std::string& method, const plat::Value& params) {
+    if (!m_browser) {
+        return std::nullopt;
+    }
+    std::string error;
+    auto result = m_browser->call(method, params, m_session, &error);
+    if (!result) {
+        plat::log("web view: " + method + ": " + error);
+    }
+    return result;
+}
+
+void ChromiumWebView::send(const std::string& method, const plat::Value& params) {
+    if (m_browser) {
+        m_browser->send(method, params, m_session);
+    }
+}
+
+void ChromiumWebView::close() {
+    if (m_browser) {
+        m_browser->setEventHandler(nullptr);
+        m_browser->close();
+        m_browser.reset();
+    }
+    m_frames.clear();
+}
+
+// Loading
+
+void ChromiumWebView::startLoad(const std::string& url) {
+    if (!m_browser) {
+        reportDidFail(networkLoadError("net::ERR_FAILED", url));
+        return;
+    }
+    m_approvedURL = url;
+    plat::Value params = object();
+    params["url"] = url;
+    send("Page.navigate", params);
+}
+
+bool ChromiumWebView::isApproved(const std::string& url) {
+    if (m_approvedURL && *m_approvedURL == url) {
+        m_approvedURL.reset();
+        return true;
+    }
+    return false;
+}
+
+void ChromiumWebView::engineStopLoading() {
+    send("Page.stopLoading");
+}
+
+bool ChromiumWebView::engineIsLoading() const {
+    return std::any_of(m_frames.begin(), m_frames.end(),
+                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
+}
+
+bool ChromiumWebView::canGoBack() {
+    auto history = call("Page.getNavigationHistory");
+    return history && (*history)["currentIndex"].asInt() > 0;
+}
+
+bool ChromiumWebView::canGoForward() {
+    auto history = call("Page.getNavigationHistory");
+    return history && (*history)["currentIndex"].asInt() + 1 < int((*history)["entries"].size());
+}
+
+void ChromiumWebView::navigateHistory(int step) {
+    auto history = call("Page.getNavigationHistory");
+    if (!history) {
+        return;
+    }
+    int index = (*history)["currentIndex"].asInt() + step;
+    const plat::Value& entries = (*history)["entries"];
+    if (index < 0 || index >= int(entries.size())) {
+        return;
+    }
+    m_frames[m_mainFrame].type = WebViewNavigationType::BackForward;
+    plat::Value params = object();
+    params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
+    send("Page.navigateToHistoryEntry", params);
+}
+
+void ChromiumWebView::goBack() {
+    navigateHistory(-1);
+}
+
+void ChromiumWebView::goForward() {
+    navigateHistory(1);
+}
+
+void ChromiumWebView::reload() {
+    m_frames[m_mainFrame].type = WebViewNavigationType::Reload;
+    send("Page.reload");
+}
+
+// Scripts
+
+std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
+    plat::Value params = object();
+    params["expression"] = script;
+    params["returnByValue"] = true;
+    auto answer = call("Runtime.evaluate", params);
+    if (!answer || answer->isMember("exceptionDetails")) {
+        return "";
+    }
+    const plat::Value& result = (*answer)["result"];
+    std::string type = result["type"].asString();
+    if (type == "string") {
+        return result["value"].asString();
+    }
+    if (type == "number") {
+        return result.isMember("unserializableValue") ? result["unserializableValue"].asString()
+                                                      : result["description"].asString();
+    }
+    if (type == "boolean") {
+        return result["value"].asBool() ? "true" : "false";
+    }
+    return "";
+}
+
+// Events
+
+void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& params) {
+    if (method == "Page.frameStartedLoading") {
+        frameStartedLoading(params["frameId"].asString());
+    } else if (method == "Page.frameStoppedLoading") {
+        frameStoppedLoading(params["frameId"].asString());
+    } else if (method == "Page.frameRequestedNavigation") {
+        m_frames[params["frameId"].asString()].type = typeForReason(params["reason"].asString());
+    } else if (method == "Page.frameNavigated") {
+        const plat::Value& frame = params["frame"];
+        if (!frame.isMember("parentId")) {
+            m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
+        }
+    } else if (method == "Page.navigatedWithinDocument") {
+        if (params["frameId"].asString() == m_mainFrame) {
+            m_currentURL = params["url"].asString();
+        }
+    } else if (method == "Page.frameDetached") {
+        m_frames.erase(params["frameId"].asString());
+    } else if (method == "Network.requestWillBeSent") {
+        requestWillBeSent(params);
+    } else if (method == "Fetch.requestPaused") {
+        requestPaused(params);
+    } else if (method == "Network.responseReceived") {
+        responseReceived(params);
+    } else if (method == "Network.loadingFailed") {
+        loadingFailed(params);
+    } else if (method == "Page.screencastFrame") {
+        screencastFrame(params);
+    }
+}
+
+void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
+    Frame& frame = m_frames[frameId];
+    auto type = frame.type;
+    frame = Frame{};
+    frame.loading = true;
+    frame.type = type;
+}
+
+void ChromiumWebView::reportStartOnce(const std::string& frameId) {
+    Frame& frame = m_frames[frameId];
+    if (frame.startReported) {
+        return;
+    }
+    frame.startReported = true;
+    frame.suppressed = false;
+    if (frameId == m_mainFrame && takeStartAlreadyReported()) {
+        return;
+    }
+    reportDidStart();
+}
+
+void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
+    auto found = m_frames.find(frameId);
+    if (found == m_frames.end() || !found->second.loading) {
+        return;
+    }
+    found->second.loading = false;
+    if (found->second.suppressed) {
+        return;
+    }
+    reportStartOnce(frameId);
+    std::optional<plat::Error> failure = found->second.failure;
+    if (frameId == m_mainFrame) {
+        updateScrollView();
+    }
+    if (failure) {
+        reportDidFail(*failure);
+    } else {
+        reportDidFinish();
+    }
+}
+
+WebViewNavigationType ChromiumWebView::typeFor(const std::string& frameId) {
+    auto& type = m_frames[frameId].type;
+    auto answer = type.value_or(WebViewNavigationType::Other);
+    type.reset();
+    return answer;
+}
+
+void ChromiumWebView::requestWillBeSent(const plat::Value& params) {
+    std::string url = params["request"]["url"].asString();
+    {
+        std::lock_guard lock(g_monitorMutex);
+        if (g_monitor) {
+            g_monitor(url);
+        }
+    }
+    if (params["type"].asString() != "Document") {
+        return;
+    }
+    std::string requestId = params["requestId"].asString();
+    std::string frameId = params["frameId"].asString();
+    m_documentRequests[requestId] = frameId;
+    std::string scheme = schemeOf(url);
+    if (isNetworkScheme(scheme)) {
+        return;  // it pauses for the delegate
+    }
+    if (isLocalScheme(scheme)) {
+        isApproved(url);
+        reportStartOnce(frameId);
+        return;
+    }
+    // A page's private callback: the delegate sees it, nothing loads, the page stays.
+    m_ignoredFailures.insert(requestId);
+    Frame& frame = m_frames[frameId];
+    if (!frame.startReported) {
+        frame.suppressed = true;
+    }
+    if (!isApproved(url)) {
+        shouldStartLoad(url, typeFor(frameId));
+    }
+}
+
+void ChromiumWebView::requestPaused(const plat::Value& params) {
+    std::string url = params["request"]["url"].asString();
+    std::string frameId = params["frameId"].asString();
+    plat::Value answer = object();
+    answer["requestId"] = params["requestId"];
+    bool allowed = isApproved(url) || shouldStartLoad(url, typeFor(frameId));
+    if (!m_browser) {
+        return;  // the delegate closed the view
+    }
+    if (allowed) {
+        reportStartOnce(frameId);
+        send("Fetch.continueRequest", answer);
+        return;
+    }
+    m_ignoredFailures.insert(params["networkId"].asString());
+    Frame& frame = m_frames[frameId];
+    if (!frame.startReported) {
+        frame.suppressed = true;
+    }
+    answer["errorReason"] = "Aborted";
+    send("Fetch.failRequest", answer);
+}
+
+void ChromiumWebView::responseReceived(const plat::Value& params) {
+    if (params["type"].asString() != "Document") {
+        return;
+    }
+    std::string mime = params["response"]["mimeType"].asString();
+    if (mime.rfind("video/", 0) == 0 || mime.rfind("audio/", 0) == 0) {
+        Frame& frame = m_frames[params["frameId"].asString()];
+        frame.failure = plugInHandledLoadError(params["response"]["url"].asString());
+    }
+}
+
+void ChromiumWebView::loadingFailed(const plat::Value& params) {
+    std::string requestId = params["requestId"].asString();
+    if (m_ignoredFailures.erase(requestId) > 0 || params["type"].asString() != "Document") {
+        return;
+    }
+    auto request = m_documentRequests.find(requestId);
+    if (request == m_documentRequests.end()) {
+        return;
+    }
+    auto frame = m_frames.find(request->second);
+    if (frame == m_frames.end() || frame->second.suppressed || frame->second.failure) {
+        return;
+    }
+    std::string url = m_currentURL.value_or("");
+    frame->second.failure =
+        params["canceled"].asBool() ? cancelledLoadError(url) : networkLoadError(params["errorText"].asString(), url);
+}
+
+// Layout and pictures
+
+void ChromiumWebView::viewportDidChange() {
+    if (m_session.empty()) {
+        return;
+    }
+    plat::Value params = object();
+    params["width"] = int(bounds().width());
+    params["height"] = int(bounds().height());
+    params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
+    params["mobile"] = scalesPageToFit();
+    call("Emulation.setDeviceMetricsOverride", params);
+    updateScrollView();
+}
+
+PageMetrics ChromiumWebView::pageMetrics() {
+    PageMetrics metrics;
+    auto layout = call("Page.getLayoutMetrics");
+    if (!layout) {
+        metrics.documentSize = bounds().size;
+        return metrics;
+    }
+    const plat::Value& content = (*layout)["cssContentSize"];
+    const plat::Value& visual = (*layout)["cssVisualViewport"];
+    metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
+    metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
+    metrics.pageScale = visual.get("scale", 1.0).asDouble();
+    return metrics;
+}
+
+void ChromiumWebView::scrollPageTo(const ui::Point& cssPosition) {
+    plat::Value params = object();
+    params["expression"] =
+        "window.scrollTo(" + std::to_string(cssPosition.x) + "," + std::to_string(cssPosition.y) + ")";
+    send("Runtime.evaluate", params);
+}
+
+void ChromiumWebView::setPageScale(double scale) {
+    plat::Value params = object();
+    params["pageScaleFactor"] = scale;
+    send("Emulation.setPageScaleFactor", params);
+}
+
+plat::Image ChromiumWebView::capture(const std::string& format) {
+    plat::Value params = object();
+    params["format"] = format;
+    params["optimizeForSpeed"] = true;
+    if (format == "jpeg") {
+        params["quality"] = kJpegQuality;
+    }
+    auto shot = call("Page.captureScreenshot", params);
+    if (!shot) {
+        return {};
+    }
+    auto bytes = plat::base64Decode((*shot)["data"].asString());
+    if (!bytes) {
+        return {};
+    }
+    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
+    if (!image) {
+        return {};
+    }
+    image->setScale(ui::Screen::mainScreen().scale());
+    return *image;
+}
+
+void ChromiumWebView::setShowsLivePicture(bool shows) {
+    if (shows == m_live) {
+        return;
+    }
+    m_live = shows;
+    if (!shows) {
+        send("Page.stopScreencast");
+        return;
+    }
+    plat::Value params = object();
+    params["format"] = "jpeg";
+    params["quality"] = kJpegQuality;
+    params["everyNthFrame"] = 1;
+    send("Page.startScreencast", params);
+}
+
+void ChromiumWebView::screencastFrame(const plat::Value& params) {
+    plat::Value ack = object();
+    ack["sessionId"] = params["sessionId"];
+    send("Page.screencastFrameAck", ack);
+    if (!m_live) {
+        return;
+    }
+    auto bytes = plat::base64Decode(params["data"].asString());
+    auto image = bytes ? plat::decodeJPEG(*bytes) : std::nullopt;
+    if (!image) {
+        return;
+    }
+    image->setScale(ui::Screen::mainScreen().scale());
+    layer()->setContents(std::make_shared<plat::Image>(std::move(*image)));
+    ++m_liveFrames;
+}
+
+}  // namespace plat::web

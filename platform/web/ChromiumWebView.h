@@ -1,0 +1,97 @@
+#pragma once
+// The web view over a headless Chromium of its own, started when the view is made and ended by
+// close() or the view's end. One page session: page and frame navigations to http and https
+// pause until the delegate has answered; navigations to other schemes (the pages' private
+// callbacks) reach the delegate with the URL as the page wrote it and load nothing. Did-start is
+// told once a frame's document is allowed, so a refused navigation tells nothing.
+
+#include "platform/web/WebView.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace plat::web {
+
+class ChromiumBrowser;
+
+class ChromiumWebView : public WebView {
+public:
+    // Sees the URL of every request the page makes (tests check where pages go).
+    using RequestMonitor = std::function<void(const std::string& url)>;
+
+    static std::shared_ptr<ChromiumWebView> create(const ui::Rect& frame = {});
+    static RequestMonitor setRequestMonitor(RequestMonitor monitor);
+
+    using WebView::WebView;
+    ~ChromiumWebView() override;
+    void init() override;
+
+    bool canGoBack() override;
+    bool canGoForward() override;
+    void goBack() override;
+    void goForward() override;
+    void reload() override;
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script) override;
+    void setShowsLivePicture(bool shows) override;
+    void close() override;
+
+    // The page as the browser encodes it ("png" or "jpeg"), decoded; empty on failure.
+    plat::Image capture(const std::string& format);
+    // Live frames taken into the layer so far.
+    long liveFrameCount() const { return m_liveFrames; }
+    // The browser process, null after close() or when it could not start.
+    const std::shared_ptr<ChromiumBrowser>& browser() const { return m_browser; }
+
+protected:
+    void startLoad(const std::string& url) override;
+    void engineStopLoading() override;
+    bool engineIsLoading() const override;
+    std::optional<std::string> currentURL() const override { return m_currentURL; }
+    plat::Image capturePicture() override { return capture("png"); }
+    void viewportDidChange() override;
+    PageMetrics pageMetrics() override;
+    void scrollPageTo(const ui::Point& cssPosition) override;
+    void setPageScale(double scale) override;
+
+private:
+    struct Frame {
+        bool loading = false;
+        bool startReported = false;
+        bool suppressed = false;  // its document was refused or diverted: no events
+        std::optional<plat::Error> failure;
+        std::optional<WebViewNavigationType> type;
+    };
+
+    bool openSession();
+    std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value());
+    void send(const std::string& method, const plat::Value& params = plat::Value());
+    void handleEvent(const std::string& method, const plat::Value& params);
+    void frameStartedLoading(const std::string& frameId);
+    void frameStoppedLoading(const std::string& frameId);
+    void requestWillBeSent(const plat::Value& params);
+    void requestPaused(const plat::Value& params);
+    void responseReceived(const plat::Value& params);
+    void loadingFailed(const plat::Value& params);
+    void screencastFrame(const plat::Value& params);
+    void reportStartOnce(const std::string& frameId);
+    WebViewNavigationType typeFor(const std::string& frameId);
+    void navigateHistory(int step);
+    bool isApproved(const std::string& url);
+
+    std::shared_ptr<ChromiumBrowser> m_browser;
+    std::string m_session;
+    std::string m_mainFrame;
+    std::optional<std::string> m_currentURL;
+    std::map<std::string, Frame> m_frames;                  // by frame id
+    std::map<std::string, std::string> m_documentRequests;  // request id to frame id
+    std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
+    std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed
+    bool m_live = false;
+    long m_liveFrames = 0;
+};
+
+}  // namespace plat::web

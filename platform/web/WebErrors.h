@@ -1,0 +1,37 @@
+#pragma once
+// The errors a web view reports when a load fails: the URL-loading domain's codes for network
+// failures and cancelled loads, and WebKit's code for a document that a media player took over.
+
+#include "platform/foundation/Error.h"
+
+#include <string>
+
+namespace plat::web {
+
+inline const std::string kURLErrorDomain = "NSURLErrorDomain";
+inline const std::string kWebKitErrorDomain = "WebKitErrorDomain";
+
+constexpr long kURLErrorUnknown = -1;
+constexpr long kURLErrorCancelled = -999;
+constexpr long kURLErrorBadURL = -1000;
+constexpr long kURLErrorTimedOut = -1001;
+constexpr long kURLErrorUnsupportedURL = -1002;
+constexpr long kURLErrorCannotFindHost = -1003;
+constexpr long kURLErrorCannotConnectToHost = -1004;
+constexpr long kURLErrorNetworkConnectionLost = -1005;
+constexpr long kURLErrorNotConnectedToInternet = -1009;
+constexpr long kURLErrorBadServerResponse = -1011;
+constexpr long kURLErrorSecureConnectionFailed = -1200;
+constexpr long kURLErrorServerCertificateUntrusted = -1202;
+constexpr long kURLErrorFileDoesNotExist = -1100;
+// A load handed to a plug-in (the browser's own media player).
+constexpr long kWebKitErrorPlugInLoadFailed = 204;
+
+// A load cut short by stopLoading or a newer navigation.
+plat::Error cancelledLoadError(const std::string& url);
+plat::Error plugInHandledLoadError(const std::string& url);
+// Maps the browser's "net::ERR_…" text to the URL-loading domain; unknown texts give
+// kURLErrorUnknown with the text in the description.
+plat::Error networkLoadError(const std::string& errorText, const std::string& url);
+
+}  // namespace plat::web

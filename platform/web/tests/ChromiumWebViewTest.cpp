@@ -1,0 +1,277 @@
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Window.h"
+#include "platform/web/ChromiumBrowser.h"
+#include "platform/web/ChromiumWebView.h"
+#include "platform/web/tests/WebTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace plat::web;
+using plat::testing::waitUntil;
+using webtest::LoggingWebDelegate;
+using webtest::PageServer;
+
+constexpr double kBrowserSeconds = 20;  // real time a page may take
+
+bool sameColor(uint32_t pixel, uint32_t expected) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((pixel >> shift) & 0xff) - int((expected >> shift) & 0xff)) > 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether any process still runs with this text in its command line.
+bool processMentions(const std::string& text) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class ScrollLog : public plat::ui::ScrollViewDelegate {
+public:
+    std::vector<std::string> events;
+    void scrollViewWillBeginDragging(plat::ui::ScrollView&) override { events.push_back("will-begin-dragging"); }
+    void scrollViewDidEndDragging(plat::ui::ScrollView&, bool) override { events.push_back("did-end-dragging"); }
+};
+
+// Every web test drives a real headless Chromium against pages served on 127.0.0.1, and fails
+// if the page asks for anything off that address.
+class ChromiumWebViewWeb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
+        ChromiumWebView::setRequestMonitor([this](const std::string& url) { requested.push_back(url); });
+        window = plat::ui::Window::create({0, 0, 1024, 768});
+        window->makeKeyAndVisible();
+        view = WebView::create({0, 0, 1024, 768});
+        ASSERT_TRUE(std::dynamic_pointer_cast<ChromiumWebView>(view));
+        window->addSubview(view);
+        view->setDelegate(delegate);
+    }
+
+    void TearDown() override {
+        view->close();
+        ChromiumWebView::setRequestMonitor(nullptr);
+        WebView::setDocumentResolver(nullptr);
+        for (const auto& url : requested) {
+            if (url.rfind("http", 0) == 0) {
+                EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+            }
+        }
+    }
+
+    bool waitFor(const std::function<bool()>& condition) { return waitUntil(condition, kBrowserSeconds); }
+    bool waitForEvent(const std::string& event, long times = 1) {
+        return waitFor([&] { return delegate->count(event) >= times; });
+    }
+    // Loads a page of the server and waits until every frame has finished.
+    void load(const std::string& path) {
+        view->loadRequest(URLRequest(server.url(path)));
+        ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
+    }
+    std::string eval(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
+
+    TestHome home;
+    plat::testing::ManualClock clock;
+    plat::ui::testing::Driver driver;
+    PageServer server;
+    std::vector<std::string> requested;
+    std::shared_ptr<LoggingWebDelegate> delegate = std::make_shared<LoggingWebDelegate>();
+    std::shared_ptr<plat::ui::Window> window;
+    std::shared_ptr<WebView> view;
+};
+
+TEST_F(ChromiumWebViewWeb, EvaluatesScriptsSynchronouslyInThePage) {
+    server.html("/title.html", "<title>Hello</title><body>text</body>");
+    load("/title.html");
+
+    EXPECT_NE(eval("navigator.userAgent"), "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"document.title", "Hello"},  {"6*7", "42"},    {"0.5", "0.5"},    {"1 < 2", "true"},
+        {"throw new Error('x')", ""}, {"({a: 1})", ""}, {"undefined", ""}, {"null", ""},
+    };
+    for (const auto& [script, answer] : cases) {
+        EXPECT_EQ(eval(script), answer) << script;
+    }
+}
+
+TEST_F(ChromiumWebViewWeb, EachFrameSendsItsOwnLoadEvents) {
+    server.html("/outer.html", "<title>Outer</title><iframe src='/inner.html'></iframe>");
+    server.html("/inner.html", "<p>inner</p>");
+    load("/outer.html");
+    ASSERT_TRUE(waitForEvent("finish", 2));
+
+    EXPECT_EQ(delegate->count("start"), 2);
+    EXPECT_EQ(delegate->count("finish"), 2);
+    EXPECT_EQ(delegate->count("ask " + server.url("/inner.html")), 1);
+    EXPECT_FALSE(view->isLoading());
+}
+
+// Private-scheme callbacks, written by a script or reached through a redirect, reach the delegate
+// with their exact text; the page stays and nothing fails.
+TEST_F(ChromiumWebViewWeb, PrivateSchemeNavigationsReachTheDelegateAndLoadNothing) {
+    const std::string callback = "zk-kv-callback:%7B%22src%22%3A%22http%3A%2F%2F127.0.0.1%2Fa.mp4%22%7D";
+    server.html("/stay.html", "<title>Stay</title>");
+    server.redirect("/jump", "lumora://lumora.app/back");
+    load("/stay.html");
+
+    eval("location.href = '" + callback + "'");
+    EXPECT_TRUE(waitForEvent("ask " + callback));
+    eval("location.href = '/jump'");
+    EXPECT_TRUE(waitForEvent("ask lumora://lumora.app/back"));
+    EXPECT_TRUE(waitFor([&] { return !view->isLoading(); }));
+
+    EXPECT_EQ(eval("document.title"), "Stay");
+    EXPECT_TRUE(delegate->errors.empty());
+}
+
+// A refused link keeps the page and never reaches the server; an allowed media document is
+// taken by the browser's player and reported as a plug-in hand-over.
+TEST_F(ChromiumWebViewWeb, MediaLinksAskTheDelegateFirst) {
+    server.html("/media.html", "<title>Media</title><a id='v' href='/v.mp4'>video</a>");
+    server.html("/v.mp4", "not really a movie", "video/mp4");
+    load("/media.html");
+    delegate->allow = [](const std::string& url) { return url.find(".mp4") == std::string::npos; };
+
+    eval("document.getElementById('v').click()");
+    EXPECT_TRUE(waitForEvent("ask " + server.url("/v.mp4")));
+    waitUntil([] { return false; }, 0.5);
+    EXPECT_EQ(eval("document.title"), "Media");
+    EXPECT_TRUE(delegate->errors.empty());
+    auto paths = server.paths();
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/v.mp4"), 0);
+
+    delegate->allow = [](const std::string&) { return true; };
+    eval("document.getElementById('v').click()");
+    EXPECT_TRUE(waitForEvent("fail WebKitErrorDomain 204"));
+}
+
+TEST_F(ChromiumWebViewWeb, StoppingASlowLoadReportsCancelled) {
+    server.stall("/slow.html");
+    view->loadRequest(URLRequest(server.url("/slow.html")));
+    ASSERT_TRUE(waitForEvent("start"));
+    EXPECT_TRUE(view->isLoading());
+
+    view->stopLoading();
+    EXPECT_TRUE(waitForEvent("fail NSURLErrorDomain -999"));
+    EXPECT_TRUE(waitFor([&] { return !view->isLoading(); }));
+}
+
+TEST_F(ChromiumWebViewWeb, PicturesShowThePageAtTheAskedScale) {
+    server.html("/blue.html", "<body style='margin:0;background:#336699'></body>");
+    load("/blue.html");
+
+    plat::Image picture = view->pictureWithScale(0);
+    ASSERT_EQ(picture.width(), 1024);
+    ASSERT_EQ(picture.height(), 768);
+    EXPECT_TRUE(sameColor(picture.pixel(512, 384), plat::premultipliedPixel(51, 102, 153, 255)));
+
+    plat::Image doubled = view->pictureWithScale(2);
+    EXPECT_EQ(doubled.width(), 2048);
+    EXPECT_EQ(doubled.height(), 1536);
+    EXPECT_TRUE(sameColor(doubled.pixel(1024, 768), plat::premultipliedPixel(51, 102, 153, 255)));
+}
+
+TEST_F(ChromiumWebViewWeb, ScrollViewIsBoundToThePage) {
+    server.html("/tall.html", "<body style='margin:0'><div style='height:3000px'></div></body>");
+    load("/tall.html");
+    auto scroll = view->scrollView();
+    EXPECT_EQ(scroll->contentSize(), (plat::ui::Size{1024, 3000}));
+
+    scroll->setContentOffset({0, 500});
+    EXPECT_EQ(eval("window.scrollY"), "500");
+
+    auto log = std::make_shared<ScrollLog>();
+    scroll->setDelegate(log);
+    driver.drag(scroll, {512, 600}, {512, 400}, false);
+    EXPECT_EQ(log->events, (std::vector<std::string>{"will-begin-dragging", "did-end-dragging"}));
+    EXPECT_GT(scroll->contentOffset().y, 600);
+    EXPECT_EQ(eval("window.scrollY"), std::to_string(int(scroll->contentOffset().y)));
+}
+
+TEST_F(ChromiumWebViewWeb, ScalingToFitFollowsThePagesViewport) {
+    server.html("/wide.html",
+                "<meta name='viewport' content='width=2048'><body style='margin:0'>"
+                "<div style='width:2048px;height:400px'></div></body>");
+    view->setScalesPageToFit(true);
+    load("/wide.html");
+
+    EXPECT_DOUBLE_EQ(view->scrollView()->zoomScale(), 0.5);
+    EXPECT_DOUBLE_EQ(view->scrollView()->contentSize().width, 1024);
+}
+
+// A file the browser cannot show is turned into a page first: did-start at once, did-finish
+// once the resolved page has loaded, and a failed conversion is one did-fail with its error.
+TEST_F(ChromiumWebViewWeb, ResolvedDocumentsLoadLikeAnyPage) {
+    server.html("/slides.html", "<title>Slides</title>");
+    std::string page = server.url("/slides.html");
+    WebView::setDocumentResolver([page](const plat::URL& file, WebView::ResolvedDocument done) {
+        bool broken = file.lastPathComponent() == "Broken.docx";
+        plat::DispatchQueue::main().after(2.0, [done, broken, page] {
+            if (broken) {
+                done(std::nullopt, plat::Error{"ZKConverter", 3, "conversion timed out", {}});
+            } else {
+                done(plat::URL::parse(page), std::nullopt);
+            }
+        });
+    });
+
+    view->loadRequest(URLRequest("file:///docs/Talk.pptx"));
+    EXPECT_EQ(delegate->count("start"), 1);
+    clock.advance(2);
+    ASSERT_TRUE(waitForEvent("finish"));
+    EXPECT_EQ(delegate->count("start"), 1);
+    EXPECT_EQ(eval("document.title"), "Slides");
+
+    delegate->take();
+    view->loadRequest(URLRequest("file:///docs/Broken.docx"));
+    clock.advance(2);
+    EXPECT_EQ(delegate->take(),
+              (std::vector<std::string>{"ask file:///docs/Broken.docx", "start", "fail ZKConverter 3"}));
+}
+
+TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
+    server.html("/one.html", "<title>One</title>");
+    server.html("/two.html", "<title>Two</title>");
+    load("/one.html");
+    delegate->take();
+    load("/two.html");
+    EXPECT_TRUE(view->canGoBack());
+    EXPECT_FALSE(view->canGoForward());
+
+    delegate->take();
+    view->goBack();
+    ASSERT_TRUE(waitFor([&] { return view->request()->absoluteString() == server.url("/one.html"); }));
+    EXPECT_EQ(eval("document.title"), "One");
+    EXPECT_TRUE(view->canGoForward());
+    view->goForward();
+    ASSERT_TRUE(waitFor([&] { return view->request()->absoluteString() == server.url("/two.html"); }));
+
+    auto chromium = std::dynamic_pointer_cast<ChromiumWebView>(view);
+    std::filesystem::path folder = chromium->browser()->folder();
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    view->close();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(waitFor([&] { return !processMentions(folder.string()); }));
+}
+
+}  // namespace

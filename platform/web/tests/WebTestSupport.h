@@ -1,0 +1,115 @@
+#pragma once
+// What the web view tests share: a delegate that logs what it is asked and told, and a page
+// server on 127.0.0.1 that serves pages by path and remembers every path asked for.
+
+#include "platform/http/HttpConnection.h"
+#include "platform/http/HttpServer.h"
+#include "platform/http/HttpStreamWriter.h"
+#include "platform/web/WebView.h"
+#include "platform/web/WebViewDelegate.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace webtest {
+
+using namespace plat::web;
+
+// Logs "start", "finish", "fail <domain> <code>" and "ask <url>"; answers asks with `allow`.
+class LoggingWebDelegate : public WebViewDelegate {
+public:
+    std::vector<std::string> events;
+    std::vector<plat::Error> errors;
+    std::function<bool(const std::string& url)> allow = [](const std::string&) { return true; };
+
+    bool webViewShouldStartLoadWithRequestNavigationType(WebView&, const URLRequest& request,
+                                                         WebViewNavigationType) override {
+        events.push_back("ask " + request.absoluteString());
+        return allow(request.absoluteString());
+    }
+    bool respondsToWebViewShouldStartLoadWithRequestNavigationType() const override { return true; }
+    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override { events.push_back("finish"); }
+    void webViewDidFailLoadWithError(WebView&, const plat::Error& error) override {
+        events.push_back("fail " + error.domain + " " + std::to_string(error.code));
+        errors.push_back(error);
+    }
+
+    long count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
+    std::vector<std::string> take() { return std::exchange(events, {}); }
+};
+
+class PageServer {
+public:
+    using Responder = std::function<std::shared_ptr<plat::http::HttpResponse>()>;
+
+    PageServer() {
+        m_server = plat::http::HttpServer::create([this] { return std::make_shared<Connection>(this); });
+        m_server->setBindAddress("127.0.0.1");
+        m_server->start();
+    }
+    ~PageServer() { m_server->stop(); }
+
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_server->listeningPort()) + path;
+    }
+    void html(const std::string& path, const std::string& body, const std::string& type = "text/html") {
+        std::lock_guard lock(m_mutex);
+        m_responders[path] = [body, type] {
+            return plat::http::HttpResponse::data(plat::Data(body.begin(), body.end()), 200, {{"Content-Type", type}});
+        };
+    }
+    void redirect(const std::string& path, const std::string& location) {
+        std::lock_guard lock(m_mutex);
+        m_responders[path] = [location] { return plat::http::HttpResponse::redirect(location); };
+    }
+    // A page whose answer never comes.
+    void stall(const std::string& path) {
+        std::lock_guard lock(m_mutex);
+        m_responders[path] = [this] {
+            return plat::http::HttpResponse::stream(
+                [this](std::shared_ptr<plat::http::HttpStreamWriter> writer) {
+                    std::lock_guard guard(m_mutex);
+                    m_stalled.push_back(std::move(writer));
+                },
+                200, {{"Content-Type", "text/html"}});
+        };
+    }
+    std::vector<std::string> paths() const {
+        std::lock_guard lock(m_mutex);
+        return m_paths;
+    }
+
+private:
+    class Connection : public plat::http::HttpConnection {
+    public:
+        explicit Connection(PageServer* owner) : m_owner(owner) {}
+        std::shared_ptr<plat::http::HttpResponse> responseFor(const std::string&, const std::string&) override {
+            Responder responder;
+            {
+                std::lock_guard lock(m_owner->m_mutex);
+                m_owner->m_paths.push_back(request().path);
+                auto found = m_owner->m_responders.find(request().path);
+                if (found != m_owner->m_responders.end()) {
+                    responder = found->second;
+                }
+            }
+            return responder ? responder() : nullptr;
+        }
+
+    private:
+        PageServer* m_owner;
+    };
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, Responder> m_responders;
+    std::vector<std::string> m_paths;
+    std::vector<std::shared_ptr<plat::http::HttpStreamWriter>> m_stalled;
+    std::shared_ptr<plat::http::HttpServer> m_server;
+};
+
+}  // namespace webtest
