@@ -37,6 +37,11 @@ packages=(
     tzdata
     xdg-utils
     chromium
+    libpoppler-cpp-dev
+    poppler-utils
+    libreoffice-impress
+    libreoffice-writer
+    libreoffice-calc
     libopenal-dev
     libavformat-dev
     libavcodec-dev

@@ -1,0 +1,85 @@
+// The headless Chromium web view: time from making a view to its first script answer; one
+// 1024x768 picture as PNG and as JPEG, from the request to a decoded plat::Image; frames per
+// second of the live picture of an animated page. Pages are data pages: nothing leaves the host.
+
+#include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/web/ChromiumWebView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using plat::web::ChromiumWebView;
+
+constexpr double kLoadSeconds = 20;
+constexpr double kScreencastSeconds = 3;
+
+const char* const kAnimatedPage =
+    "<style>@keyframes spin{to{transform:rotate(360deg)}}"
+    "div{width:400px;height:400px;margin:100px;background:#336699;animation:spin 1s linear infinite}</style>"
+    "<body style='margin:0;background:#fff'><div></div></body>";
+
+void runUntil(const std::function<bool()>& done, double seconds) {
+    double end = plat::Clock::now() + seconds;
+    while (!done() && plat::Clock::now() < end) {
+        plat::RunLoop::main().runFor(0.005);
+    }
+}
+
+std::shared_ptr<ChromiumWebView> loadedView(const std::string& html) {
+    plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
+    auto view = ChromiumWebView::create({0, 0, 1024, 768});
+    view->loadHTMLString(html);
+    runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
+             kLoadSeconds);
+    return view;
+}
+
+void BM_MakeViewToFirstAnswer(benchmark::State& state) {
+    for (auto _ : state) {
+        auto view = ChromiumWebView::create({0, 0, 1024, 768});
+        benchmark::DoNotOptimize(view->stringByEvaluatingJavaScriptFromString("6*7"));
+        state.PauseTiming();
+        view->close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MakeViewToFirstAnswer)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Picture(benchmark::State& state, const std::string& format) {
+    auto view = loadedView("<body style='margin:0;background:#336699'><h1>Picture</h1></body>");
+    for (auto _ : state) {
+        plat::Image picture = view->capture(format);
+        if (picture.width() != 1024) {
+            state.SkipWithError("no picture");
+        }
+    }
+    view->close();
+}
+BENCHMARK_CAPTURE(BM_Picture, png, std::string("png"))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Picture, jpeg, std::string("jpeg"))->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LiveFramesPerSecond(benchmark::State& state) {
+    auto view = loadedView(kAnimatedPage);
+    double frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        long before = view->liveFrameCount();
+        double start = plat::Clock::now();
+        view->setShowsLivePicture(true);
+        runUntil([] { return false; }, kScreencastSeconds);
+        view->setShowsLivePicture(false);
+        seconds += plat::Clock::now() - start;
+        frames += double(view->liveFrameCount() - before);
+    }
+    state.counters["frames_per_second"] = seconds > 0 ? frames / seconds : 0;
+    view->close();
+}
+BENCHMARK(BM_LiveFramesPerSecond)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,250 @@
+#include "platform/documents/OfficeConverter.h"
+
+#include "platform/core/Semaphore.h"
+#include "platform/crypto/Md5.h"
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/Settings.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace plat::documents {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kOutputTail = 400;  // bytes of the converter's output kept in an error
+
+plat::Error converterError(OfficeConverterError code, const std::string& description) {
+    return plat::Error{kOfficeConverterErrorDomain, long(code), description, plat::Value()};
+}
+
+void setError(plat::Error* error, OfficeConverterError code, const std::string& description) {
+    if (error) {
+        *error = converterError(code, description);
+    }
+}
+
+// A private folder (mode 0700) under `parent`.
+std::optional<fs::path> makePrivateFolder(const fs::path& parent, const std::string& prefix) {
+    std::error_code ignored;
+    fs::create_directories(parent, ignored);
+    std::string pattern = (parent / (prefix + "XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (!mkdtemp(name.data())) {
+        return std::nullopt;
+    }
+    return fs::path(name.data());
+}
+
+// The input's size and modification time, as the cached result remembers them.
+std::optional<std::string> stampOf(const fs::path& input) {
+    struct stat info {};
+    if (stat(input.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    std::ostringstream stamp;
+    stamp << info.st_size << ' ' << info.st_mtim.tv_sec << '.' << info.st_mtim.tv_nsec;
+    return stamp.str();
+}
+
+// Office files are zip packages (the newer and the iWork kinds) or OLE2 compound files (the
+// older Microsoft kinds). LibreOffice would happily turn any text file into a document, so a file
+// that is neither is refused before it starts.
+bool looksLikeOfficeFile(const fs::path& input) {
+    std::ifstream in(input, std::ios::binary);
+    unsigned char magic[4] = {};
+    in.read(reinterpret_cast<char*>(magic), sizeof magic);
+    bool zip = magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4;
+    bool compound = magic[0] == 0xD0 && magic[1] == 0xCF && magic[2] == 0x11 && magic[3] == 0xE0;
+    return in && (zip || compound);
+}
+
+std::string readTail(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > kOutputTail) {
+        text = text.substr(text.size() - kOutputTail);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+OfficeConverter& OfficeConverter::shared() {
+    static OfficeConverter converter;
+    return converter;
+}
+
+OfficeConverter::OfficeConverter() : m_queue(plat::DispatchQueue::serial("OfficeConverter")) {}
+
+bool OfficeConverter::isOfficeFile(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    static const char* const kKinds[] = {".doc",  ".docx",  ".xls",     ".xlsx", ".ppt",
+                                         ".pptx", ".pages", ".numbers", ".key"};
+    return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char* kind) { return extension == kind; });
+}
+
+void OfficeConverter::convert(const fs::path& input, Completion completion) {
+    m_queue.async([this, input, completion = std::move(completion)] {
+        plat::Error error;
+        auto pdf = convertHere(input, &error);
+        plat::DispatchQueue::main().async([completion, pdf, error] {
+            if (pdf) {
+                completion(pdf, std::nullopt);
+            } else {
+                completion(std::nullopt, error);
+            }
+        });
+    });
+}
+
+std::optional<fs::path> OfficeConverter::convertNow(const fs::path& input, plat::Error* error) {
+    std::optional<fs::path> pdf;
+    plat::Error failure;
+    m_queue.sync([&] { pdf = convertHere(input, &failure); });
+    if (!pdf && error) {
+        *error = failure;
+    }
+    return pdf;
+}
+
+std::optional<fs::path> OfficeConverter::convertHere(const fs::path& given, plat::Error* error) {
+    std::error_code failed;
+    fs::path input = fs::weakly_canonical(fs::absolute(given, failed), failed);
+    auto stamp = stampOf(input);
+    if (failed || !stamp) {
+        setError(error, OfficeConverterError::NoInput, plat::localized("The document could not be found."));
+        return std::nullopt;
+    }
+    fs::path cache = plat::paths::caches() / "OfficeDocuments" / plat::md5Hex(input.string());
+    fs::path pdf = cache / "document.pdf";
+    fs::path stampFile = cache / "source";
+    {
+        std::ifstream in(stampFile);
+        std::string kept;
+        std::getline(in, kept);
+        if (kept == *stamp && fs::is_regular_file(pdf)) {
+            return pdf;
+        }
+    }
+    if (!looksLikeOfficeFile(input)) {
+        setError(error, OfficeConverterError::Failed, plat::localized("The document could not be converted."));
+        return std::nullopt;
+    }
+    auto outDir = makePrivateFolder(plat::paths::caches() / "OfficeWork", "out-");
+    if (!outDir) {
+        setError(error, OfficeConverterError::Failed, plat::localized("The document could not be converted."));
+        return std::nullopt;
+    }
+    auto converted = run(input, *outDir, error);
+    std::optional<fs::path> result;
+    if (converted) {
+        fs::create_directories(cache, failed);
+        fs::rename(*converted, pdf, failed);
+        if (!failed) {
+            std::ofstream(stampFile, std::ios::trunc) << *stamp << '\n';
+            result = pdf;
+        } else {
+            setError(error, OfficeConverterError::Failed, plat::localized("The document could not be converted."));
+        }
+    }
+    fs::remove_all(*outDir, failed);
+    return result;
+}
+
+std::optional<fs::path> OfficeConverter::run(const fs::path& input, const fs::path& outDir, plat::Error* error) {
+    std::string executable = plat::Settings::shared().string("officeConverter", "soffice");
+    fs::path profile = plat::paths::caches() / "OfficeProfile";
+    std::error_code ignored;
+    fs::create_directories(profile, ignored);
+    chmod(profile.c_str(), 0700);
+
+    std::vector<std::string> args = {executable,     "-env:UserInstallation=file://" + profile.string(),
+                                     "--headless",   "--norestore",
+                                     "--convert-to", "pdf",
+                                     "--outdir",     outDir.string(),
+                                     input.string()};
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    fs::path output = outDir / "converter.log";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
+        setError(error, OfficeConverterError::NotInstalled,
+                 plat::localized("LibreOffice is not installed, so office documents cannot be shown."));
+        return std::nullopt;
+    }
+    ++m_started;
+
+    // A thread of its own waits for the child, so the time-out below is an ordinary clock wait.
+    auto exited = std::make_shared<plat::Semaphore>();
+    auto status = std::make_shared<int>(0);
+    std::thread reaper([pid, exited, status] {
+        while (waitpid(pid, status.get(), 0) < 0 && errno == EINTR) {
+        }
+        exited->signal();
+    });
+    bool timedOut = !exited->wait(kTimeout);
+    if (timedOut) {
+        kill(-pid, SIGKILL);
+        exited->wait();
+    }
+    reaper.join();
+
+    if (timedOut) {
+        plat::log("office converter timed out");
+        setError(error, OfficeConverterError::TimedOut, plat::localized("Converting the document took too long."));
+        return std::nullopt;
+    }
+    fs::path pdf = outDir / (input.stem().string() + ".pdf");
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || !fs::is_regular_file(pdf)) {
+        std::string tail = readTail(output);
+        setError(error, OfficeConverterError::Failed,
+                 plat::localized("The document could not be converted.") + (tail.empty() ? "" : " " + tail));
+        return std::nullopt;
+    }
+    return pdf;
+}
+
+}  // namespace plat::documents

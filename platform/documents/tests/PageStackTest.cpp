@@ -1,0 +1,62 @@
+#include "platform/core/ManualClock.h"
+#include "platform/documents/PageStack.h"
+#include "platform/documents/tests/PdfFixture.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/web/ChromiumWebView.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace plat::documents;
+using plat::web::URLRequest;
+using plat::web::WebView;
+
+// The slide probes of the presentation analyzer, sent unchanged.
+const char* const kWidthProbe =
+    "function x(){var rtn='';for (var i=1;i<document.all.length;i++){var a=document.all[i];if "
+    "(((a.clientWidth>0)&&(a.clientHeight>0))&&(a.scrollHeight.toString()==a.offsetHeight.toString())&&(a."
+    "offsetHeight.toString()==a.clientHeight.toString())){return ''+a.offsetWidth; }}return rtn;};x();";
+const char* const kHeightProbe =
+    "function x(){var rtn='';for (var i=1;i<document.all.length;i++){var a=document.all[i];if "
+    "(((a.clientWidth>0)&&(a.clientHeight>0))&&(a.scrollHeight.toString()==a.offsetHeight.toString())&&(a."
+    "offsetHeight.toString()==a.clientHeight.toString())){return ''+a.offsetHeight; }}return rtn;};x();";
+
+class Finished : public plat::web::WebViewDelegate {
+public:
+    int finished = 0;
+    void webViewDidFinishLoad(WebView&) override { ++finished; }
+};
+
+TEST(PageStackWeb, AStackedPdfAnswersTheSlideProbes) {
+    TestHome home;
+    plat::testing::ManualClock clock;
+    plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
+    auto pdf = home.path() / "deck.pdf";
+    pdffixture::writePdf(pdf, {{720, 540, 1, 0, 0}, {720, 540, 0, 1, 0}, {720, 540, 0, 0, 1}});
+    plat::Error error;
+    auto index = PageStack::make(pdf, &error);
+    ASSERT_TRUE(index) << error.localizedDescription;
+    EXPECT_EQ(PageStack::make(pdf, &error), index);
+
+    auto view = plat::web::ChromiumWebView::create({0, 0, 1024, 768});
+    auto delegate = std::make_shared<Finished>();
+    view->setDelegate(delegate);
+    view->setScalesPageToFit(true);
+    view->loadRequest(URLRequest::requestWithURL(plat::URL::fileURLWithPath(index->string())));
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return delegate->finished > 0 && !view->isLoading(); }, 20));
+
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kWidthProbe), "720");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kHeightProbe), "540");
+    auto scroll = view->scrollView();
+    double documentHeight = scroll->contentSize().height / scroll->zoomScale();
+    EXPECT_EQ(std::lround((documentHeight + 5) / (540 + 5)), 3);
+    EXPECT_NEAR(scroll->zoomScale(), 1024.0 / 720, 0.01);
+    view->close();
+}
+
+}  // namespace

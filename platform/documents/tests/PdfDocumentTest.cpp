@@ -1,0 +1,85 @@
+#include "platform/documents/PdfDocument.h"
+#include "platform/documents/tests/PdfFixture.h"
+#include "platform/graphics/PngCodec.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace plat::documents;
+namespace fs = std::filesystem;
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class PdfDocumentTest : public ::testing::Test {
+protected:
+    TestHome home;
+    fs::path file(const std::string& name) const { return home.path() / name; }
+};
+
+TEST_F(PdfDocumentTest, ReadsPagesAndRendersThemAsPdftoppmDoes) {
+    pdffixture::writePdf(file("two.pdf"), {{200, 100, 1, 0, 0}, {300, 400, 0.2, 0.4, 0.6}});
+    plat::Error error;
+    auto document = PdfDocument::open(file("two.pdf"), &error);
+    ASSERT_TRUE(document) << error.localizedDescription;
+    EXPECT_EQ(document->pageCount(), 2);
+    EXPECT_EQ(document->pageSize(2), (plat::ui::Size{300, 400}));
+    EXPECT_FALSE(document->pageSize(3));
+
+    auto page = document->renderPage(2, 96.0);
+    ASSERT_TRUE(page);
+    auto peer = support::runProcess({"pdftoppm", "-f", "2", "-l", "2", "-r", "96", "-png", "-singlefile",
+                                     file("two.pdf").string(), file("peer").string()});
+    ASSERT_EQ(peer.exitCode, 0) << peer.err;
+    std::ifstream in(file("peer.png"), std::ios::binary);
+    plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto expected = plat::decodePNG(bytes);
+    ASSERT_TRUE(expected);
+    ASSERT_EQ(page->width(), expected->width());
+    ASSERT_EQ(page->height(), expected->height());
+    long differing = 0;
+    for (int y = 0; y < page->height(); ++y) {
+        for (int x = 0; x < page->width(); ++x) {
+            differing += near(page->pixel(x, y), expected->pixel(x, y), 2) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+
+    auto exact = document->renderPage(1, 40, 20);
+    ASSERT_TRUE(exact);
+    EXPECT_TRUE(near(exact->pixel(20, 10), plat::premultipliedPixel(255, 0, 0, 255), 1));
+}
+
+TEST_F(PdfDocumentTest, RefusesWhatItCannotShow) {
+    std::string whole = pdffixture::pdfBytes({{200, 100, 1, 0, 0}});
+    std::ofstream(file("truncated.pdf"), std::ios::binary) << whole.substr(0, whole.size() / 3);
+    std::ofstream(file("text.pdf")) << "not a PDF at all\n";
+    for (const char* name : {"truncated.pdf", "text.pdf", "missing.pdf"}) {
+        plat::Error error;
+        EXPECT_FALSE(PdfDocument::open(file(name), &error)) << name;
+        EXPECT_EQ(error.domain, kPdfDocumentErrorDomain) << name;
+    }
+
+    pdffixture::writePdf(file("huge.pdf"), {{14400, 14400, 1, 1, 1}});
+    auto huge = PdfDocument::open(file("huge.pdf"));
+    ASSERT_TRUE(huge);
+    plat::Error error;
+    EXPECT_FALSE(huge->renderPage(1, 72.0, &error));  // 200 x 200 inches: 207 megapixels
+    EXPECT_EQ(error.code, long(PdfDocumentError::PageTooLarge));
+    EXPECT_TRUE(huge->renderPage(1, 4.0));
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// Writes small PDF files for tests: each page a given size in points, filled with one colour.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pdffixture {
+
+struct Page {
+    double width;
+    double height;
+    double red, green, blue;  // 0…1
+};
+
+inline std::string pdfBytes(const std::vector<Page>& pages) {
+    std::vector<std::string> objects;  // numbered from 1
+    std::string kids;
+    size_t first = 3;  // 1: catalog, 2: page tree, then a page and its content each
+    for (size_t i = 0; i < pages.size(); ++i) {
+        kids += std::to_string(first + 2 * i) + " 0 R ";
+    }
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Page& p = pages[i];
+        std::ostringstream content;
+        content << p.red << ' ' << p.green << ' ' << p.blue << " rg 0 0 " << p.width << ' ' << p.height << " re f";
+        std::ostringstream page;
+        page << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << p.width << ' ' << p.height << "] /Contents "
+             << first + 2 * i + 1 << " 0 R >>";
+        objects.push_back(page.str());
+        objects.push_back("<< /Length " + std::to_string(content.str().size()) + " >>\nstream\n" + content.str() +
+                          "\nendstream");
+    }
+    std::string out = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+inline void writePdf(const std::filesystem::path& path, const std::vector<Page>& pages) {
+    std::ofstream(path, std::ios::binary) << pdfBytes(pages);
+}
+
+}  // namespace pdffixture
