@@ -193,7 +193,7 @@ void ChromiumBrowser::send(const std::string& method, const plat::Value& params,
 }
 
 std::optional<plat::Value> ChromiumBrowser::call(const std::string& method, const plat::Value& params,
-                                                 const std::string& sessionId, std::string* error) {
+                                                 const std::string& sessionId, std::string* error, double timeout) {
     long id = write(method, params, sessionId);
     std::unique_lock lock(m_mutex);
     auto found = m_pending.find(id);
@@ -204,8 +204,8 @@ std::optional<plat::Value> ChromiumBrowser::call(const std::string& method, cons
         return std::nullopt;
     }
     auto pending = found->second;
-    double deadline = Clock::now() + kCallTimeout;
-    double realEnd = Clock::realNow() + kCallTimeout;
+    double deadline = Clock::now() + timeout;
+    double realEnd = Clock::realNow() + timeout;
     while (!pending->answered && m_pipeOpen && !pastDeadline(deadline, realEnd)) {
         m_answered.wait_for(lock, kSlice);
     }

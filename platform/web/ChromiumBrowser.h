@@ -5,7 +5,7 @@
 //
 // Messages are NUL-terminated JSON. One reader thread takes them in: answers wake their caller,
 // events go to the handler on the main queue in arrival order, so they are never delivered
-// inside a call. Calls block the calling thread until the answer or kCallTimeout of plat::Clock
+// inside a call. Calls block the calling thread until the answer or their time-out on plat::Clock
 // (on a manual clock, which cannot move while its thread waits here, the same span of real time).
 
 #include "platform/foundation/Value.h"
@@ -29,6 +29,8 @@ class ChromiumBrowser : public std::enable_shared_from_this<ChromiumBrowser> {
 public:
     using EventHandler = std::function<void(const std::string& method, const plat::Value& params)>;
     static constexpr double kCallTimeout = 5.0;
+    // Starting a browser and its first page takes longer on a busy machine.
+    static constexpr double kStartTimeout = 30.0;
     static constexpr double kCloseGrace = 2.0;
 
     // Nothing when the browser cannot be started; `error` says why.
@@ -42,7 +44,8 @@ public:
 
     // The answer's result, or nothing (and `error`) on an error answer, time-out or a closed pipe.
     std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
-                                    const std::string& sessionId = "", std::string* error = nullptr);
+                                    const std::string& sessionId = "", std::string* error = nullptr,
+                                    double timeout = kCallTimeout);
     // Sends without waiting for the answer.
     void send(const std::string& method, const plat::Value& params = plat::Value(), const std::string& sessionId = "");
 

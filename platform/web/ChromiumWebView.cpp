@@ -98,7 +98,8 @@ bool ChromiumWebView::openSession() {
     });
     plat::Value target = object();
     target["url"] = "about:blank";
-    auto made = m_browser->call("Target.createTarget", target);
+    constexpr double start = ChromiumBrowser::kStartTimeout;
+    auto made = m_browser->call("Target.createTarget", target, "", nullptr, start);
     if (!made) {
         return false;
     }
@@ -106,7 +107,7 @@ bool ChromiumWebView::openSession() {
     plat::Value attach = object();
     attach["targetId"] = m_mainFrame;
     attach["flatten"] = true;
-    auto attached = m_browser->call("Target.attachToTarget", attach);
+    auto attached = m_browser->call("Target.attachToTarget", attach, "", nullptr, start);
     if (!attached) {
         return false;
     }
@@ -117,19 +118,20 @@ bool ChromiumWebView::openSession() {
     pattern["requestStage"] = "Request";
     plat::Value fetch = object();
     fetch["patterns"].append(pattern);
-    bool ready = call("Page.enable") && call("Runtime.enable") && call("Network.enable") && call("Fetch.enable", fetch);
+    bool ready = call("Page.enable", {}, start) && call("Runtime.enable", {}, start) &&
+                 call("Network.enable", {}, start) && call("Fetch.enable", fetch, start);
     if (ready) {
         viewportDidChange();
     }
     return ready;
 }
 
-std::optional<plat::Value> ChromiumWebView::call(const std::string& method, const plat::Value& params) {
+std::optional<plat::Value> ChromiumWebView::call(const std::string& method, const plat::Value& params, double timeout) {
     if (!m_browser) {
         return std::nullopt;
     }
     std::string error;
-    auto result = m_browser->call(method, params, m_session, &error);
+    auto result = m_browser->call(method, params, m_session, &error, timeout);
     if (!result) {
         plat::log("web view: " + method + ": " + error);
     }
@@ -226,7 +228,7 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
     plat::Value params = object();
     params["expression"] = script;
     params["returnByValue"] = true;
-    auto answer = call("Runtime.evaluate", params);
+    auto answer = call("Runtime.evaluate", params, ChromiumBrowser::kCallTimeout);
     if (!answer || answer->isMember("exceptionDetails")) {
         return "";
     }

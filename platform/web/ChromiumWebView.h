@@ -20,6 +20,9 @@ class ChromiumBrowser;
 
 class ChromiumWebView : public WebView {
 public:
+    // How long a page command other than a script may take (scripts: ChromiumBrowser::kCallTimeout).
+    static constexpr double kCommandTimeout = 10.0;
+
     // Sees the URL of every request the page makes (tests check where pages go).
     using RequestMonitor = std::function<void(const std::string& url)>;
 
@@ -67,7 +70,8 @@ private:
     };
 
     bool openSession();
-    std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value());
+    std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
+                                    double timeout = kCommandTimeout);
     void send(const std::string& method, const plat::Value& params = plat::Value());
     void handleEvent(const std::string& method, const plat::Value& params);
     void frameStartedLoading(const std::string& frameId);
