@@ -8,12 +8,10 @@ namespace {
 
 }  // namespace
 
-std::shared_ptr<ZKChromecastDevice> ZKChromecastDevice::create(
-    std::shared_ptr<plat::services::CastDevice> chromecastDevice, Cast cast) {
+std::shared_ptr<ZKChromecastDevice> ZKChromecastDevice::create(plat::cast::Device chromecastDevice) {
     auto device = std::shared_ptr<ZKChromecastDevice>(new ZKChromecastDevice());
+    device->m_dict = StringDictionary{{kServiceKey, "0x13B4CF"}, {"deviceid", chromecastDevice.deviceID}};
     device->m_chromecastDevice = std::move(chromecastDevice);
-    device->m_dict = StringDictionary{{kServiceKey, "0x13B4CF"}, {"deviceid", cast.deviceID}};
-    device->m_cast = std::move(cast);
     device->setBitmaskDictionary(ZKScreenDevice::screenCapabilities());
     device->setHostName("Chromecast");
     return device;

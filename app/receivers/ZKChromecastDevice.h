@@ -3,28 +3,17 @@
 // a record read back from an archive has no Cast device, hence no address and no name.
 
 #include "app/receivers/ZKPrototypeDevice.h"
+#include "platform/services/cast/Device.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
-namespace plat::services {
-class CastDevice;
-}
-
 class ZKChromecastDevice : public ZKPrototypeDevice {
 public:
     static constexpr const char* kClassName = "ZKChromecastDevice";
 
-    // What the Cast device tells.
-    struct Cast {
-        std::string deviceID;
-        std::optional<std::string> friendlyName;
-        std::optional<std::string> ipAddress;
-    };
-
-    static std::shared_ptr<ZKChromecastDevice> create(std::shared_ptr<plat::services::CastDevice> chromecastDevice,
-                                                      Cast cast);
+    static std::shared_ptr<ZKChromecastDevice> create(plat::cast::Device chromecastDevice);
     static std::shared_ptr<ZKChromecastDevice> createWithCoder(plat::KeyedUnarchiver& coder);
 
     std::string className() const override { return kClassName; }
@@ -32,10 +21,15 @@ public:
         return name == kClassName || ZKPrototypeDevice::isKindOfClass(name);
     }
 
-    const std::shared_ptr<plat::services::CastDevice>& chromecastDevice() const { return m_chromecastDevice; }
+    // The Cast device a connection is made to; none for a record read back from an archive.
+    const std::optional<plat::cast::Device>& chromecastDevice() const { return m_chromecastDevice; }
 
-    std::optional<std::string> ipAddress() const override { return m_cast ? m_cast->ipAddress : std::nullopt; }
-    std::optional<std::string> displayName() const override { return m_cast ? m_cast->friendlyName : std::nullopt; }
+    std::optional<std::string> ipAddress() const override {
+        return m_chromecastDevice ? std::optional(m_chromecastDevice->ipAddress) : std::nullopt;
+    }
+    std::optional<std::string> displayName() const override {
+        return m_chromecastDevice ? std::optional(m_chromecastDevice->friendlyName) : std::nullopt;
+    }
     std::optional<std::string> srcvers() const override { return std::string(); }
     std::optional<std::string> objectForKey(const std::string& key) const override { return entry(m_dict, key); }
 
@@ -53,7 +47,6 @@ protected:
     ZKChromecastDevice() = default;
 
 private:
-    std::shared_ptr<plat::services::CastDevice> m_chromecastDevice;
-    std::optional<Cast> m_cast;
+    std::optional<plat::cast::Device> m_chromecastDevice;
     std::optional<StringDictionary> m_dict;
 };

@@ -185,8 +185,7 @@ TEST_F(FunctionURLs, PlaceholdersWhenNothingIsKnown) {
 
 TEST_F(FunctionURLs, DongleTypeByKind) {
     auto screen = ZKScreenDevice::create(nullptr, {}, {});
-    auto cast =
-        ZKChromecastDevice::create(nullptr, {.deviceID = "C1", .friendlyName = "Cast", .ipAddress = "127.0.0.3"});
+    auto cast = ZKChromecastDevice::create({"C1", "Cast", "127.0.0.3", 8009, "Cast"});
     const std::vector<std::pair<std::shared_ptr<ZKPrototypeDevice>, std::string>> cases = {
         {dongle("d", {{"family", "other"}}, "lumora-lite"), "lumoralite"},
         {dongle("d", {{"family", "lumorapro"}, {"type", "car"}}), "lumorapro"},

@@ -176,7 +176,7 @@ TEST(LumoraCheck, OnlyMergedRecordsAreJudged) {
         ZKDemoDevice::create(),
         ZKOfflineDevice::create(),
         ZKScreenDevice::create(nullptr, {.name = "Box", .hostName = "box.local", .addresses = {"192.168.203.1"}}, {}),
-        ZKChromecastDevice::create(nullptr, {.deviceID = "id", .friendlyName = "TV", .ipAddress = "192.168.203.1"}),
+        ZKChromecastDevice::create({"id", "TV", "192.168.203.1", 8009, "TV"}),
     };
     for (const auto& device : others) {
         EXPECT_FALSE(LumoraCheck::isLumoraDevice(*device)) << device->className();

@@ -282,7 +282,7 @@ TEST(ReceiverRecord, ScreenBoxAndChromecastValues) {
     EXPECT_EQ(box->serviceBitMask(), 0x13B4CFu);
     EXPECT_EQ(box->bitmaskDictionary()->size(), 10u);
 
-    auto cast = ZKChromecastDevice::create(nullptr, {.deviceID = "C1", .friendlyName = "TV", .ipAddress = "10.0.0.4"});
+    auto cast = ZKChromecastDevice::create({"C1", "TV", "10.0.0.4", 8009, "TV"});
     EXPECT_EQ(cast->hostName(), "Chromecast");
     EXPECT_EQ(cast->displayName(), "TV");
     EXPECT_EQ(cast->objectForKey("deviceid"), "C1");

@@ -1,0 +1,40 @@
+#pragma once
+// Turns the Cast library's device scanner into a scanner of the registry: a Chromecast that comes
+// online is reported as a new ZKChromecastDevice, one that goes offline as a new record with the
+// same address. Each start makes a fresh Cast scanner; a stop ends it later on the main queue, and
+// a start made before that cancels the pending stop. The scan duration and predicate are unused.
+
+#include "app/receivers/ZKPrototypeDeviceScanner.h"
+#include "platform/services/cast/DeviceScanner.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class ZKChromecastScanner : public ZKPrototypeDeviceScanner,
+                            public plat::cast::DeviceScannerListener,
+                            public std::enable_shared_from_this<ZKChromecastScanner> {
+public:
+    static constexpr const char* kClassName = "ZKChromecastScanner";
+
+    static std::shared_ptr<ZKChromecastScanner> create(double scanDuration,
+                                                       std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
+    ~ZKChromecastScanner() override;
+
+    void startScan() override;
+    void stopScan() override;
+    // The Cast scanner while a scan runs.
+    std::shared_ptr<plat::cast::DeviceScanner> scanner() const;
+
+    void deviceDidComeOnline(const plat::cast::Device& device) override;
+    void deviceDidGoOffline(const plat::cast::Device& device) override;
+
+private:
+    ZKChromecastScanner(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
+    void finishStop(uint64_t generation);
+
+    mutable std::mutex m_lock;  // guards m_scanner and the pending stop
+    std::shared_ptr<plat::cast::DeviceScanner> m_scanner;
+    uint64_t m_stopGeneration = 0;  // a stop runs only when no start or stop came after it
+    bool m_stopPending = false;
+};
