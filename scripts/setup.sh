@@ -72,6 +72,7 @@ packages=(
     glslang-tools
     libxxhash-dev
     xxhash
+    libpixman-1-dev
 )
 
 missing=()
