@@ -1,8 +1,10 @@
 #include "engine/renderer/Texture2D.h"
 
+#include "engine/2d/FontDefinition.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/StringUtils.h"
+#include "engine/platform/Device.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -225,6 +227,60 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     } else {
         m_hasPremultipliedAlpha = image->getFileType() == Image::Format::PVR && s_PVRHaveAlphaPremultiplied;
     }
+    return uploaded;
+}
+
+bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition) {
+    if (text == nullptr || text[0] == '\0') {
+        return false;
+    }
+    // Vertical in the high nibble (1 top, 3 centre, 2 bottom), horizontal in the low one (1 left,
+    // 3 centre, 2 right).
+    static const uint8_t kVertical[] = {0x10, 0x30, 0x20};
+    const int vertical = static_cast<int>(textDefinition._vertAlignment);
+    if (vertical < 0 || vertical > 2) {
+        return false;
+    }
+    uint8_t horizontal = 0x3;
+    if (textDefinition._alignment == TextHAlignment::LEFT) {
+        horizontal = 0x1;
+    } else if (textDefinition._alignment == TextHAlignment::RIGHT) {
+        horizontal = 0x2;
+    }
+    const auto align = static_cast<Device::TextAlign>(kVertical[vertical] | horizontal);
+
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    FontDefinition scaled = textDefinition;
+    scaled._fontSize = static_cast<int>(static_cast<float>(scaled._fontSize) * scale);
+    scaled._dimensions.width *= scale;
+    scaled._dimensions.height *= scale;
+    scaled._stroke._strokeSize *= scale;
+    scaled._shadow._shadowEnabled = false;
+
+    int width = 0;
+    int height = 0;
+    bool premultiplied = false;
+    Data data = Device::getTextureDataForText(text, scaled, align, width, height, premultiplied);
+    if (data.isNull()) {
+        return false;
+    }
+    const auto length = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (length > static_cast<size_t>(data.getSize())) {
+        return false;
+    }
+    PixelFormat format = PixelFormat::RGBA8888;
+    unsigned char* pixels = data.getBytes();
+    size_t pixelsLen = length;
+    if (s_defaultAlphaPixelFormat != PixelFormat::AUTO && s_defaultAlphaPixelFormat != PixelFormat::RGBA8888) {
+        format = convertDataToFormat(data.getBytes(), length, PixelFormat::RGBA8888, s_defaultAlphaPixelFormat, &pixels,
+                                     &pixelsLen);
+    }
+    const bool uploaded = initWithData(pixels, pixelsLen, format, width, height,
+                                       Size(static_cast<float>(width), static_cast<float>(height)));
+    if (pixels != data.getBytes()) {
+        std::free(pixels);
+    }
+    m_hasPremultipliedAlpha = premultiplied;
     return uploaded;
 }
 

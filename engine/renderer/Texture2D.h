@@ -16,6 +16,7 @@ namespace lumo2d {
 
 class GLProgram;
 class Image;
+struct FontDefinition;
 
 // One mipmap level: its bytes (not owned) and, for compressed levels, their length.
 struct MipmapInfo {
@@ -89,6 +90,10 @@ public:
     bool initWithImage(Image* image);
     bool initWithImage(Image* image, PixelFormat format);
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
+    // The text drawn by the device in RGBA8888, converted to the default alpha format when that is
+    // neither AUTO nor RGBA8888. False for a null or empty text or a vertical alignment outside
+    // top, centre and bottom.
+    bool initWithString(const char* text, const FontDefinition& textDefinition);
 
     void setAliasTexParameters();
     void setAntiAliasTexParameters();

@@ -1,5 +1,6 @@
 // Textures against the recording driver: pixel conversions, and what an upload asks of GL.
 
+#include "engine/2d/FontDefinition.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/tests/RendererFixture.h"
@@ -237,6 +238,16 @@ TEST_F(Texture2DTest, UploadsPVRTCOnlyWhereTheGPUHasIt) {
     EXPECT_TRUE(texture()->initWithImage(pvr));
     EXPECT_EQ(gl.callsStartingWith("glCompressedTexImage2D("),
               std::vector<std::string>{"glCompressedTexImage2D(0xDE1, 0, 0x8C00, 8, 8, 0, 32, ptr)"});
+}
+
+// The device draws no text yet, so only the refusals before drawing are checked here.
+TEST_F(Texture2DTest, TextNeedsTextAndAKnownVerticalAlignment) {
+    FontDefinition definition;
+    EXPECT_FALSE(texture()->initWithString(nullptr, definition));
+    EXPECT_FALSE(texture()->initWithString("", definition));
+    definition._vertAlignment = static_cast<TextVAlignment>(3);
+    EXPECT_FALSE(texture()->initWithString("Lumora", definition));
+    EXPECT_EQ(gl.countCalls("glGenTextures("), 0u);
 }
 
 TEST_F(Texture2DTest, ImagePremultipliesItsPixels) {
