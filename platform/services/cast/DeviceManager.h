@@ -61,6 +61,8 @@ public:
     bool isConnectedToApp() const { return m_application.has_value(); }
     // The application connected to.
     const std::optional<ApplicationMetadata>& applicationMetadata() const { return m_application; }
+    // A ping went out and its answer has not come back yet.
+    bool isAwaitingHeartbeat() const { return m_pingOutstanding; }
     float deviceVolume() const { return m_volume; }
     bool deviceMuted() const { return m_muted; }
 

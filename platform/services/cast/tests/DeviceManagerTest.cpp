@@ -158,15 +158,16 @@ TEST(CastDeviceManager, UnansweredPingEndsTheConnection) {
     ASSERT_TRUE(session.recorder->waitFor("connected"));
 
     auto pings = [&] { return fake.typesOn(kHeartbeatNamespace).size(); };
+    auto answered = [&] { return !session.manager->isAwaitingHeartbeat(); };
     clock.advance(DeviceManager::kHeartbeatInterval);
     ASSERT_TRUE(plat::testing::waitUntil([&] { return pings() == 1; }));
-    plat::testing::waitUntil([] { return false; }, 0.2);  // the answer comes back
+    ASSERT_TRUE(plat::testing::waitUntil(answered));
     clock.advance(DeviceManager::kHeartbeatInterval);
     ASSERT_TRUE(plat::testing::waitUntil([&] { return pings() == 2; }));
+    ASSERT_TRUE(plat::testing::waitUntil(answered));
     EXPECT_TRUE(session.manager->isConnected());
 
     fake.setAnswerPings(false);
-    plat::testing::waitUntil([] { return false; }, 0.2);
     clock.advance(DeviceManager::kHeartbeatInterval);
     ASSERT_TRUE(plat::testing::waitUntil([&] { return pings() == 3; }));
     plat::testing::waitUntil([] { return false; }, 0.2);
