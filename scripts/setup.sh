@@ -22,6 +22,11 @@ packages=(
     libgles-dev
     libegl-dev
     libglfw3-dev
+    libcairo2-dev
+    libpango1.0-dev
+    fontconfig
+    fonts-dejavu-core
+    libimage-exiftool-perl
     mesa-utils
     xvfb
     libegl-mesa0

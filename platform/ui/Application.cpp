@@ -76,10 +76,16 @@ std::vector<std::shared_ptr<AlertView>> Application::visibleAlerts() const {
 
 void Application::alertWillShow(std::shared_ptr<AlertView> alert) {
     m_alerts.push_back(std::move(alert));
+    if (auto window = keyWindow()) {
+        window->setNeedsRender();
+    }
 }
 
 void Application::alertDidHide(const AlertView& alert) {
     std::erase_if(m_alerts, [&](const auto& shown) { return shown.get() == &alert; });
+    if (auto window = keyWindow()) {
+        window->setNeedsRender();
+    }
 }
 
 void Application::enterBackground() {

@@ -1,21 +1,11 @@
 #pragma once
-// A font as the views name it; the renderer turns it into a pango description.
+// Fonts and text alignment of the views: the drawing context's.
 
-#include <string>
+#include "platform/graphics/Font.h"
 
 namespace plat::ui {
 
-struct Font {
-    std::string family = "Helvetica";
-    double pointSize = 17;
-    bool bold = false;
-    bool italic = false;
-
-    static Font systemFontOfSize(double size) { return {"Helvetica", size, false, false}; }
-    static Font boldSystemFontOfSize(double size) { return {"Helvetica", size, true, false}; }
-    bool operator==(const Font&) const = default;
-};
-
-enum class TextAlignment { Left, Center, Right, Justified, Natural };
+using plat::Font;
+using plat::TextAlignment;
 
 }  // namespace plat::ui

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Assert.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewRenderer.h"
 
 #include <algorithm>
 
@@ -72,6 +73,10 @@ void Layer::removeFromSuperlayer() {
             std::remove_if(siblings.begin(), siblings.end(), [this](const auto& l) { return l.get() == this; }),
             siblings.end());
     }
+}
+
+void Layer::renderInContext(GraphicsContext& context) {
+    ViewRenderer::renderLayer(context, *this);
 }
 
 }  // namespace plat::ui

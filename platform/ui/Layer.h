@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+namespace plat {
+class GraphicsContext;
+}
+
 namespace plat::ui {
 
 class View;
@@ -49,6 +53,10 @@ public:
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return m_sublayers; }
     void addSublayer(const std::shared_ptr<Layer>& layer);
     void removeFromSuperlayer();
+
+    // Draws the layer and everything under it in its own bounds coordinates: the bounds origin is
+    // not taken off, so a scrolled view's content lands where its offset puts it.
+    void renderInContext(GraphicsContext& context);
 
 private:
     std::weak_ptr<View> m_view;

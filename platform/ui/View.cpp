@@ -3,10 +3,12 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Assert.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -45,6 +47,9 @@ Rect View::frame() const {
 void View::setFrame(const Rect& frame) {
     checkThread("View::setFrame");
     Size old = m_bounds.size;
+    if (!(frame == this->frame())) {
+        markNeedsRender();
+    }
     assignFrame(frame);
     if (!(old == m_bounds.size)) {
         boundsSizeDidChange(old);
@@ -59,6 +64,9 @@ void View::assignFrame(const Rect& frame) {
 void View::setBounds(const Rect& bounds) {
     checkThread("View::setBounds");
     Size old = m_bounds.size;
+    if (!(bounds == m_bounds)) {
+        markNeedsRender();
+    }
     m_bounds = bounds;
     if (!(old == m_bounds.size)) {
         boundsSizeDidChange(old);
@@ -67,11 +75,17 @@ void View::setBounds(const Rect& bounds) {
 
 void View::setCenter(const Point& center) {
     checkThread("View::setCenter");
+    if (!(center == m_center)) {
+        markNeedsRender();
+    }
     m_center = center;
 }
 
 void View::setTransform(const Transform& transform) {
     checkThread("View::setTransform");
+    if (!(transform == m_transform)) {
+        markNeedsRender();
+    }
     m_transform = transform;
 }
 
@@ -108,6 +122,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, long index) {
     m_subviews.insert(m_subviews.begin() + index, view);
     view->m_superview = weak_from_this();
     setNeedsLayout();
+    markNeedsRender();
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
@@ -115,11 +130,13 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     auto found = std::find(m_subviews.begin(), m_subviews.end(), view);
     if (found != m_subviews.end()) {
         std::rotate(found, found + 1, m_subviews.end());
+        markNeedsRender();
     }
 }
 
 void View::removeFromSuperview() {
     checkThread("View::removeFromSuperview");
+    markNeedsRender();
     detach();
 }
 
@@ -169,16 +186,25 @@ std::shared_ptr<View> View::viewWithTag(long tag) {
 
 void View::setHidden(bool hidden) {
     checkThread("View::setHidden");
+    if (hidden != m_hidden) {
+        markNeedsRender();
+    }
     m_hidden = hidden;
 }
 
 void View::setAlpha(double alpha) {
     checkThread("View::setAlpha");
+    if (alpha != m_alpha) {
+        markNeedsRender();
+    }
     m_alpha = alpha;
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
     checkThread("View::setBackgroundColor");
+    if (color != m_backgroundColor) {
+        markNeedsRender();
+    }
     m_backgroundColor = color;
 }
 
@@ -456,6 +482,7 @@ void View::applyConstraints() {
 
 void View::setNeedsLayout() {
     m_needsLayout = true;
+    markNeedsRender();
     if (m_layoutScheduled || !RunLoop::isMainThread()) {
         return;
     }
@@ -492,6 +519,7 @@ void View::setNeedsDisplay() {
 void View::setNeedsDisplayInRect(const Rect& rect) {
     checkThread("View::setNeedsDisplayInRect");
     m_dirtyRects.push_back(rect);
+    markNeedsRender();
 }
 
 std::vector<Rect> View::takeDirtyRects() {
@@ -500,6 +528,39 @@ std::vector<Rect> View::takeDirtyRects() {
 }
 
 void View::drawRect(GraphicsContext&, const Rect&) {}
+
+void View::markNeedsRender() {
+    if (!RunLoop::isMainThread()) {
+        return;  // trees drawn off the main thread are in no window
+    }
+    std::shared_ptr<const View> top = weak_from_this().lock();
+    if (!top) {
+        return;  // still being made
+    }
+    while (auto parent = top->m_superview.lock()) {
+        top = parent;
+    }
+    if (auto window = std::dynamic_pointer_cast<const Window>(top)) {
+        std::const_pointer_cast<Window>(window)->setNeedsRender();
+    }
+}
+
+bool View::drawViewHierarchyInRect(const Rect& rect, bool /*afterScreenUpdates*/) {
+    GraphicsContext* context = plat::currentContext();
+    if (context == nullptr) {
+        return false;
+    }
+    if (m_bounds.isEmpty()) {
+        return true;
+    }
+    context->saveGState();
+    context->translateCTM(rect.x(), rect.y());
+    context->scaleCTM(rect.width() / m_bounds.width(), rect.height() / m_bounds.height());
+    context->translateCTM(-m_bounds.x(), -m_bounds.y());
+    ViewRenderer::renderView(*context, *this);
+    context->restoreGState();
+    return true;
+}
 
 // Animations
 

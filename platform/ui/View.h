@@ -15,6 +15,7 @@
 // view's constraints and layoutSubviews() at the turn's end.
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Touch.h"
@@ -163,8 +164,14 @@ public:
     void setNeedsDisplayInRect(const Rect& rect);
     const std::vector<Rect>& dirtyRects() const { return m_dirtyRects; }
     std::vector<Rect> takeDirtyRects();
-    // Custom drawing into the renderer's context, in bounds coordinates.
+    // Custom drawing into the renderer's context, in bounds coordinates. A view whose drawRect draws
+    // answers true to drawsContent: the renderer then keeps a backing image for it and calls drawRect
+    // only for the rectangles marked since it last drew.
     virtual void drawRect(GraphicsContext& context, const Rect& rect);
+    virtual bool drawsContent() const { return false; }
+    // Draws the view and its subviews as they appear, scaled into `rect` of the current context;
+    // false without a current context.
+    bool drawViewHierarchyInRect(const Rect& rect, bool afterScreenUpdates);
 
     // End values are set at once; the completion runs after the duration on plat::Clock (on the
     // next main-queue turn for a duration of 0).
@@ -179,6 +186,8 @@ protected:
     virtual void boundsSizeDidChange(const Size& oldSize);
     // Applies this view's thread rule to an operation.
     void checkThread(const char* operation) const;
+    // Tells the window this view is in, if any, that what it shows changed.
+    void markNeedsRender();
 
 private:
     void assignFrame(const Rect& frame);

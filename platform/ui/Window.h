@@ -6,6 +6,7 @@
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
 
+#include <functional>
 #include <memory>
 
 namespace plat::ui {
@@ -29,11 +30,29 @@ public:
     // Where the driver, and the window host, send touches.
     TouchRouter& touchRouter() { return m_touchRouter; }
 
+    // What the window shows, the alerts over it included, at `scale` pixels per point (0 or less:
+    // the screen's).
+    Image snapshot(double scale = 0);
+    // A change in the tree marks the window; a visible window then renders on the main run loop,
+    // at most kMaxRendersPerSecond times a second, and never without a change.
+    static constexpr double kMaxRendersPerSecond = 60;
+    void setNeedsRender();
+    unsigned long renderCount() const { return m_renderCount; }
+    const Image& lastRender() const { return m_lastRender; }
+    // Told of every render (the window host shows it).
+    void setRenderObserver(std::function<void(const Image&)> observer) { m_renderObserver = std::move(observer); }
+
 private:
     void showRoot(const std::shared_ptr<ViewController>& controller);
+    void render();
 
     std::shared_ptr<ViewController> m_rootViewController;
     TouchRouter m_touchRouter{*this};
+    bool m_renderScheduled = false;
+    double m_lastRenderTime = 0;
+    unsigned long m_renderCount = 0;
+    Image m_lastRender;
+    std::function<void(const Image&)> m_renderObserver;
 };
 
 }  // namespace plat::ui

@@ -1,0 +1,69 @@
+// Window: snapshots and the render schedule.
+
+#include "platform/ui/Window.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/OverlayPainter.h"
+#include "platform/ui/ViewRenderer.h"
+
+#include <algorithm>
+
+namespace plat::ui {
+
+Image Window::snapshot(double scale) {
+    if (scale <= 0) {
+        scale = DeviceInfo::shared().screenScale();
+    }
+    const Rect area = bounds();
+    beginImageContextWithOptions(area.size, false, scale);
+    GraphicsContext& context = *currentContext();
+    context.translateCTM(-area.x(), -area.y());
+    ViewRenderer::renderView(context, *this);
+    context.translateCTM(area.x(), area.y());
+    for (const auto& alert : Application::shared().visibleAlerts()) {
+        paintAlertOverlay(context, *alert, Rect(0, 0, area.width(), area.height()));
+    }
+    Image image = imageFromCurrentImageContext();
+    endImageContext();
+    return image;
+}
+
+void Window::setNeedsRender() {
+    if (m_renderScheduled) {
+        return;
+    }
+    m_renderScheduled = true;
+    const double due = m_renderCount == 0 ? 0 : m_lastRenderTime + 1 / kMaxRendersPerSecond - Clock::now();
+    auto run = [weak = std::weak_ptr<View>(weak_from_this())] {
+        if (auto self = std::static_pointer_cast<Window>(weak.lock())) {
+            self->render();
+        }
+    };
+    if (due > 0) {
+        DispatchQueue::main().after(due, std::move(run));
+    } else {
+        DispatchQueue::main().async(std::move(run));
+    }
+}
+
+void Window::render() {
+    if (isHidden()) {
+        m_renderScheduled = false;
+        return;
+    }
+    // Changes made by the layout below belong to this render.
+    layoutIfNeeded();
+    m_lastRender = snapshot();
+    m_renderScheduled = false;
+    m_lastRenderTime = Clock::now();
+    ++m_renderCount;
+    if (m_renderObserver) {
+        m_renderObserver(m_lastRender);
+    }
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,197 @@
+// Pictures of views against golden PNGs (one channel may differ by 1). Text comes from a font
+// configuration of the test's own that offers only DejaVu Sans, with fixed hinting and
+// antialiasing. LUMORA_UPDATE_GOLDENS=1 writes the pictures as the new goldens.
+
+#include "platform/foundation/Data.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TableViewDataSource.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/tests/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using plat::Color;
+using plat::Image;
+using namespace plat::ui;
+
+class GoldenRendering : public UiFixture {
+protected:
+    void SetUp() override {
+        const auto conf = home.path() / "fonts.conf";
+        std::ofstream(conf) << R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>)" << (home.path() / "fontconfig").string()
+                            << R"(</cachedir>
+  <selectfont><rejectfont><glob>*Mono*</glob><glob>*Serif*</glob><glob>*ExtraLight*</glob><glob>*Condensed*</glob></rejectfont></selectfont>
+  <match target="pattern"><edit name="family" mode="assign" binding="strong"><string>DejaVu Sans</string></edit></match>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>false</bool></edit>
+    <edit name="rgba" mode="assign"><const>none</const></edit>
+  </match>
+</fontconfig>
+)";
+        m_fonts.emplace("FONTCONFIG_FILE", conf.string());
+    }
+
+    // Compares with tests/data/golden/<name>.png, or writes it when asked to.
+    void expectGolden(const Image& picture, const std::string& name) {
+        const char* data = std::getenv("LUMORA_TEST_DATA");
+        ASSERT_NE(data, nullptr);
+        const auto path = std::filesystem::path(data) / "golden" / (name + ".png");
+        if (const char* update = std::getenv("LUMORA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+            auto png = plat::encodePNG(picture);
+            ASSERT_TRUE(png);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
+            return;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "no golden " << path;
+        const plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto golden = plat::decodePNG(bytes);
+        ASSERT_TRUE(golden);
+        ASSERT_EQ(golden->width(), picture.width());
+        ASSERT_EQ(golden->height(), picture.height());
+        int worst = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const uint32_t p = picture.pixel(x, y);
+                const uint32_t q = golden->pixel(x, y);
+                for (int shift = 0; shift < 32; shift += 8) {
+                    worst = std::max(worst, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
+                }
+            }
+        }
+        EXPECT_LE(worst, 1) << name;
+    }
+
+    static Image render(const std::shared_ptr<View>& view) {
+        plat::beginImageContextWithOptions(view->bounds().size, false, 1);
+        view->layer()->renderInContext(*plat::currentContext());
+        Image image = plat::imageFromCurrentImageContext();
+        plat::endImageContext();
+        return image;
+    }
+
+private:
+    std::optional<ScopedEnv> m_fonts;
+};
+
+TEST_F(GoldenRendering, APanelOfControls) {
+    auto panel = View::create(Rect(0, 0, 320, 240));
+    panel->setBackgroundColor(Color::whiteColor());
+    auto label = Label::create(Rect(20, 10, 280, 30));
+    label->setText("Receivers nearby");
+    panel->addSubview(label);
+    for (bool selected : {false, true}) {
+        auto button = Button::buttonWithType(ButtonType::System);
+        button->setFrame(Rect(selected ? 170 : 20, 50, 130, 36));
+        button->setTitle("Connect", ControlStateNormal);
+        button->setTitle("Connected", ControlStateSelected);
+        button->setSelected(selected);
+        panel->addSubview(button);
+    }
+    auto segments = SegmentedControl::create({"Photos", "Video", "Music"}, Rect(20, 100, 280, 29));
+    segments->setSelectedSegmentIndex(1);
+    panel->addSubview(segments);
+    auto slider = Slider::create(Rect(20, 145, 200, 30));
+    slider->setValue(0.3);
+    panel->addSubview(slider);
+    auto toggle = Switch::create(Rect(240, 190, 51, 31));
+    toggle->setOn(true);
+    panel->addSubview(toggle);
+    auto off = Switch::create(Rect(170, 190, 51, 31));
+    panel->addSubview(off);
+    expectGolden(render(panel), "panel");
+}
+
+TEST_F(GoldenRendering, ATestPatternFittedAndFilled) {
+    Image pattern(400, 300);
+    {
+        plat::GraphicsContext context(pattern);
+        const Color bars[] = {Color::whiteColor(), {1, 1, 0, 1},      {0, 1, 1, 1},       Color::greenColor(),
+                              {1, 0, 1, 1},        Color::redColor(), Color::blueColor(), Color::blackColor()};
+        for (int i = 0; i < 8; ++i) {
+            context.setFillColor(bars[i]);
+            context.fillRect(Rect(50 * i, 0, 50, 300));
+        }
+        context.setStrokeColor(Color::blackColor());
+        context.setLineWidth(4);
+        context.strokeRect(Rect(2, 2, 396, 296));
+    }
+    for (auto [mode, name] : {std::pair{ContentMode::ScaleAspectFit, "pattern-fit"},
+                              std::pair{ContentMode::ScaleAspectFill, "pattern-fill"}}) {
+        auto view = ImageView::create(std::make_shared<const Image>(pattern));
+        view->setFrame(Rect(0, 0, 320, 320));
+        view->setBackgroundColor(Color{0.5, 0.5, 0.5, 1});
+        view->setContentMode(mode);
+        view->setClipsToBounds(true);
+        expectGolden(render(view), name);
+    }
+}
+
+class TwoRows : public TableViewDataSource {
+public:
+    long tableViewNumberOfRowsInSection(TableView&, long) override { return 2; }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView&, const IndexPath& path) override {
+        auto cell = TableViewCell::create(TableViewCellStyle::Subtitle, "row");
+        cell->textLabel()->setText(path.row == 0 ? "Living room" : "Kitchen");
+        cell->detailTextLabel()->setText(path.row == 0 ? "Projector, 192.0.2.10" : "Screen box");
+        cell->detailTextLabel()->setTextColor(Color{0.5, 0.5, 0.5, 1});
+        cell->setAccessoryType(path.row == 0 ? TableViewCellAccessoryType::Checkmark
+                                             : TableViewCellAccessoryType::DisclosureIndicator);
+        return cell;
+    }
+};
+
+TEST_F(GoldenRendering, ATableWithASubtitleCellAndACheckmark) {
+    auto source = std::make_shared<TwoRows>();
+    auto window = Window::create(Rect(0, 0, 320, 160));
+    window->setBackgroundColor(Color::whiteColor());
+    auto table = TableView::create(Rect(0, 0, 320, 160));
+    table->setDataSource(source);
+    window->addSubview(table);
+    window->makeKeyAndVisible();
+    table->reloadData();
+    clock.advance(1);
+    expectGolden(window->snapshot(1), "table");
+}
+
+TEST_F(GoldenRendering, AnAlertAndAHUDOverTheWindow) {
+    auto window = Window::create(Rect(0, 0, 320, 480));
+    window->setBackgroundColor(Color::whiteColor());
+    auto label = Label::create(Rect(20, 40, 280, 30));
+    label->setText("Sending to the TV");
+    window->addSubview(label);
+    auto top = View::create(Rect(0, 0, 320, 170));  // the HUD sits above the alert
+    window->addSubview(top);
+    window->makeKeyAndVisible();
+    auto hud = ProgressHUD::showHUDAddedTo(top, false);
+    hud->setLabelText("Connecting");
+    auto alert = AlertView::create("Receiver lost", "The TV stopped answering.", {}, std::string("Cancel"), {"Retry"});
+    alert->show();
+    clock.advance(1);
+    expectGolden(window->snapshot(1), "alert-hud");
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Drawing view trees with the renderer: snapshots of a scrolled view both ways, views with a
+// drawing hook redrawn only where marked, and image views by content mode.
+
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/tests/UiFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using plat::Color;
+using plat::Image;
+using namespace plat::ui;
+
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kGreen = 0xFF00FF00;
+constexpr uint32_t kBlue = 0xFF0000FF;
+
+// What `draw` puts into a fresh image context of the size at scale 1.
+Image drawn(const plat::Size& size, const std::function<void(plat::GraphicsContext&)>& draw) {
+    plat::beginImageContextWithOptions(size, false, 1);
+    draw(*plat::currentContext());
+    Image image = plat::imageFromCurrentImageContext();
+    plat::endImageContext();
+    return image;
+}
+
+class ViewRendering : public UiFixture {};
+
+TEST_F(ViewRendering, AScrolledViewShowsThePageAtItsOffset) {
+    auto scroll = ScrollView::create(Rect(0, 0, 320, 480));
+    scroll->setContentSize({960, 480});
+    scroll->setPagingEnabled(true);
+    const Color pages[] = {Color::redColor(), Color::greenColor(), Color::blueColor()};
+    for (int i = 0; i < 3; ++i) {
+        auto page = View::create(Rect(320 * i, 0, 320, 480));
+        page->setBackgroundColor(pages[i]);
+        scroll->addSubview(page);
+    }
+    scroll->setContentOffset({640, 0});
+
+    // The layer draws in its bounds coordinates; the caller takes the offset off itself.
+    const Image rendered = drawn({320, 480}, [&](plat::GraphicsContext& context) {
+        context.translateCTM(-640, 0);
+        scroll->layer()->renderInContext(context);
+    });
+    const Image untranslated =
+        drawn({320, 480}, [&](plat::GraphicsContext& context) { scroll->layer()->renderInContext(context); });
+    const Image appearing = drawn({320, 480}, [&](plat::GraphicsContext&) {
+        EXPECT_TRUE(scroll->drawViewHierarchyInRect(Rect(0, 0, 320, 480), true));
+    });
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{160, 240}, std::pair{319, 479}}) {
+        EXPECT_EQ(rendered.pixel(x, y), kBlue) << x << "," << y;
+        EXPECT_EQ(appearing.pixel(x, y), kBlue) << x << "," << y;
+        // Clipped to its bounds at x 640 to 960, the scroll view leaves this picture empty.
+        EXPECT_EQ(untranslated.pixel(x, y), 0u) << x << "," << y;
+    }
+    EXPECT_FALSE(scroll->drawViewHierarchyInRect(Rect(0, 0, 320, 480), true)) << "no current context";
+}
+
+// Fills what it is asked to draw with its colour and remembers the rectangles.
+class PaintView : public View {
+public:
+    using View::View;
+    bool drawsContent() const override { return true; }
+    void drawRect(plat::GraphicsContext& context, const Rect& rect) override {
+        asked.push_back(rect);
+        context.setFillColor(color);
+        context.fillRect(rect);
+    }
+    Color color = Color::redColor();
+    std::vector<Rect> asked;
+};
+
+TEST_F(ViewRendering, AViewWithADrawingHookRedrawsOnlyTheMarkedRectangles) {
+    auto view = std::make_shared<PaintView>(Rect(0, 0, 200, 100));
+    auto render = [&] {
+        return drawn({200, 100}, [&](plat::GraphicsContext& c) { view->layer()->renderInContext(c); });
+    };
+    Image first = render();
+    EXPECT_EQ(view->asked, std::vector<Rect>{Rect(0, 0, 200, 100)});
+    EXPECT_EQ(first.pixel(199, 99), kRed);
+
+    view->asked.clear();
+    view->color = Color::blueColor();
+    std::vector<Rect> marked;
+    for (int i = 0; i < 10; ++i) {
+        marked.push_back(Rect(20 * i, 10, 10, 10));
+        view->setNeedsDisplayInRect(marked.back());
+    }
+    Image second = render();
+    EXPECT_EQ(view->asked, marked);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(second.pixel(20 * i + 5, 15), kBlue) << i;
+        EXPECT_EQ(second.pixel(20 * i + 15, 15), kRed) << i;
+    }
+    EXPECT_EQ(second.pixel(5, 50), kRed);
+
+    view->asked.clear();
+    render();
+    EXPECT_TRUE(view->asked.empty()) << "nothing marked, nothing redrawn";
+}
+
+TEST_F(ViewRendering, ImageViewsFitOrFillByContentMode) {
+    Image pattern(400, 300);
+    {
+        plat::GraphicsContext context(pattern);
+        context.setFillColor(Color::greenColor());
+        context.fillRect(Rect(0, 0, 400, 300));
+        context.setFillColor(Color::redColor());
+        context.fillRect(Rect(0, 0, 20, 300));  // a red left edge
+    }
+    auto view = ImageView::create(std::make_shared<const Image>(pattern));
+    view->setFrame(Rect(0, 0, 320, 320));
+
+    view->setContentMode(ContentMode::ScaleAspectFit);  // 320 x 240, centred
+    Image fit = drawn({320, 320}, [&](plat::GraphicsContext& c) { view->layer()->renderInContext(c); });
+    EXPECT_EQ(fit.pixel(160, 30) >> 24, 0u);
+    EXPECT_EQ(fit.pixel(5, 160), kRed);
+    EXPECT_EQ(fit.pixel(160, 45), kGreen);
+    EXPECT_EQ(fit.pixel(160, 285) >> 24, 0u);
+
+    view->setContentMode(ContentMode::ScaleAspectFill);  // 426.7 x 320, centred: the red edge is cut off
+    view->setClipsToBounds(true);
+    Image fill = drawn({320, 320}, [&](plat::GraphicsContext& c) { view->layer()->renderInContext(c); });
+    EXPECT_EQ(fill.pixel(0, 0), kGreen);
+    EXPECT_EQ(fill.pixel(319, 319), kGreen);
+}
+
+TEST_F(ViewRendering, AWindowRendersOnceAfterChangesAndNeverWithoutOne) {
+    auto window = Window::create(Rect(0, 0, 320, 480));
+    window->setBackgroundColor(Color::whiteColor());
+    auto label = Label::create(Rect(10, 10, 200, 30));
+    window->addSubview(label);
+    window->makeKeyAndVisible();
+    clock.advance(1);
+    const unsigned long settled = window->renderCount();
+    EXPECT_GE(settled, 1u);
+    clock.advance(1);
+    EXPECT_EQ(window->renderCount(), settled) << "a turn without changes renders nothing";
+
+    label->setText("Lumora");
+    clock.advance(0);
+    EXPECT_EQ(window->renderCount(), settled + 1) << "the next turn renders";
+    for (int i = 0; i < 10; ++i) {
+        label->setText(std::to_string(i));
+        clock.advance(0.001);
+    }
+    EXPECT_EQ(window->renderCount(), settled + 1) << "at most 60 renders a second";
+    clock.advance(1.0 / 60);
+    EXPECT_EQ(window->renderCount(), settled + 2);
+    clock.advance(1);
+    EXPECT_EQ(window->renderCount(), settled + 2);
+}
+
+TEST_F(ViewRendering, AnAlertIsDrawnOverTheDimmedWindow) {
+    auto window = Window::create(Rect(0, 0, 320, 480));
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    clock.advance(1);
+    EXPECT_EQ(window->snapshot(1).pixel(5, 5), 0xFFFFFFFFu);
+
+    auto alert = AlertView::create("Title", "A message", {}, std::string("OK"));
+    alert->show();
+    clock.advance(1);
+    const Image shot = window->lastRender();
+    ASSERT_EQ(shot.width(), 320 * static_cast<int>(plat::DeviceInfo::shared().screenScale()));
+    const uint32_t corner = window->snapshot(1).pixel(5, 5);
+    EXPECT_EQ(corner >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>(corner & 0xFF), 153, 1) << "white under 40% black";
+    EXPECT_NEAR(static_cast<int>(window->snapshot(1).pixel(160, 240) & 0xFF), 247, 1) << "the alert's panel";
+}
+
+}  // namespace
