@@ -35,6 +35,11 @@ packages=(
     libssl-dev
     libturbojpeg0-dev
     libpng-dev
+    libjpeg-dev
+    libtiff-dev
+    libwebp-dev
+    webp
+    libtiff-tools
     zlib1g-dev
     libjpeg-turbo-progs
     imagemagick

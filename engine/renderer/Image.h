@@ -11,6 +11,8 @@
 
 namespace lumo2d {
 
+struct TGAImage;
+
 class Image : public Ref {
 public:
     enum class Format : int {
@@ -30,6 +32,30 @@ public:
 
     Image();
     ~Image() override;
+
+    // Reads the file at the full path of `path` and decodes it.
+    bool initWithImageFile(const std::string& path);
+    // The same for a full path, read directly: safe on the texture cache's loader thread.
+    bool initWithImageFileThreadSafe(const std::string& fullPath);
+    // Unwraps LMZ or gzip, recognises the format by its bytes and decodes it; unknown bytes are
+    // tried as TGA.
+    bool initWithImageData(const unsigned char* data, int64_t dataLen);
+    static Format detectFormat(const unsigned char* data, int64_t dataLen);
+    static bool isTiff(const unsigned char* data, int64_t dataLen);
+    static bool isWebp(const unsigned char* data, int64_t dataLen);
+
+    bool initWithPngData(const unsigned char* data, int64_t dataLen);
+    bool initWithJpgData(const unsigned char* data, int64_t dataLen);
+    bool initWithTiffData(const unsigned char* data, int64_t dataLen);
+    bool initWithWebpData(const unsigned char* data, int64_t dataLen);
+    // Takes the loader's pixel buffer when it accepts the record, frees it otherwise.
+    bool initWithTGAData(TGAImage* tgaData);
+    bool initWithPVRData(const unsigned char* data, int64_t dataLen);
+    bool initWithPVRv2Data(const unsigned char* data, int64_t dataLen);
+    bool initWithPVRv3Data(const unsigned char* data, int64_t dataLen);
+    bool initWithETCData(const unsigned char* data, int64_t dataLen);
+    bool initWithS3TCData(const unsigned char* data, int64_t dataLen);
+    bool initWithATITCData(const unsigned char* data, int64_t dataLen);
 
     // RGBA8888 pixels, width x height x 4 bytes copied from `data`; false for a zero side. The
     // length and bits per component are not used.
@@ -63,6 +89,13 @@ public:
     void setPremultipliedAlphaKnown(bool known) { m_premultipliedAlphaKnown = known; }
 
 private:
+    bool decodeWithFormat(const unsigned char* data, int64_t dataLen);
+    // Copies `length` bytes into a new data buffer; false when the allocation fails.
+    bool copyData(const unsigned char* data, int64_t length);
+    // PVR levels over `pixelBytes` of `available` bytes; level 0 must be whole, the others are cut.
+    bool initWithPVRLevels(const unsigned char* pixels, int64_t available, int64_t pixelBytes, int wanted,
+                           Texture2D::PixelFormat format, uint32_t width, uint32_t height);
+
     unsigned char* m_data = nullptr;  // malloc'd, owned
     int64_t m_dataLen = 0;
     int m_width = 0;
