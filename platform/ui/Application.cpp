@@ -1,10 +1,14 @@
 #include "platform/ui/Application.h"
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/Assert.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -48,6 +52,74 @@ void Application::resetForTesting() {
     app.m_keyWindow.reset();
     app.m_openedURLs.clear();
     app.m_urlOpener = openWithDesktop;
+    app.m_delegate.reset();
+    app.m_state = ApplicationState::Inactive;
+    app.m_statusBarHidden = false;
+    app.m_statusBarOrientation = InterfaceOrientation::Unknown;
+    app.m_idleTimerDisabled = false;
+    app.m_networkActivityIndicatorVisible = false;
+    app.m_notificationTypes = UserNotificationTypeNone;
+    app.m_registeredForRemote = false;
+}
+
+bool Application::launch(const DelegateFactory& delegateFactory, const Value& options) {
+    requireMainThread("Application::launch");
+    ZK_ASSERT(!m_delegate, "Application::launch: the application has already launched");
+    m_delegate = delegateFactory ? delegateFactory() : nullptr;
+    ZK_ASSERT(m_delegate, "Application::launch: no application delegate");
+    bool launched = m_delegate->applicationDidFinishLaunchingWithOptions(*this, options);
+    post(UIApplicationDidFinishLaunchingNotification);
+    step(ApplicationState::Active, &ApplicationDelegate::applicationDidBecomeActive,
+         UIApplicationDidBecomeActiveNotification);
+    return launched;
+}
+
+bool Application::openURLFromOutside(const URL& url, const std::string& sourceApplication, const Value& annotation) {
+    requireMainThread("Application::openURLFromOutside");
+    auto delegate = m_delegate;
+    return delegate &&
+           delegate->applicationOpenURLSourceApplicationAnnotation(*this, url, sourceApplication, annotation);
+}
+
+void Application::setStatusBarHidden(bool hidden, bool) {
+    requireMainThread("Application::setStatusBarHidden");
+    m_statusBarHidden = hidden;
+}
+
+void Application::registerUserNotificationSettings(unsigned types) {
+    requireMainThread("Application::registerUserNotificationSettings");
+    m_notificationTypes = types;
+    DispatchQueue::main().async([this, types] {
+        if (auto delegate = m_delegate) {
+            delegate->applicationDidRegisterUserNotificationSettings(*this, types);
+        }
+    });
+}
+
+void Application::registerForRemoteNotifications() {
+    requireMainThread("Application::registerForRemoteNotifications");
+    m_registeredForRemote = true;
+}
+
+void Application::deliverDeviceToken(const Data& token) {
+    requireMainThread("Application::deliverDeviceToken");
+    if (auto delegate = m_delegate; delegate && m_registeredForRemote) {
+        delegate->applicationDidRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+    }
+}
+
+void Application::failToRegisterForRemoteNotifications(const Error& error) {
+    requireMainThread("Application::failToRegisterForRemoteNotifications");
+    if (auto delegate = m_delegate; delegate && m_registeredForRemote) {
+        delegate->applicationDidFailToRegisterForRemoteNotificationsWithError(*this, error);
+    }
+}
+
+void Application::receiveRemoteNotification(const Value& userInfo) {
+    requireMainThread("Application::receiveRemoteNotification");
+    if (auto delegate = m_delegate) {
+        delegate->applicationDidReceiveRemoteNotification(*this, userInfo);
+    }
 }
 
 Application::Application() : m_urlOpener(openWithDesktop) {}
@@ -88,21 +160,70 @@ void Application::alertDidHide(const AlertView& alert) {
     }
 }
 
+void Application::step(ApplicationState state, void (ApplicationDelegate::*callback)(Application&),
+                       const std::string& notification) {
+    m_state = state;
+    if (auto delegate = m_delegate) {
+        ((*delegate).*callback)(*this);
+    }
+    post(notification);
+}
+
 void Application::enterBackground() {
-    post(UIApplicationDidEnterBackgroundNotification);
+    requireMainThread("Application::enterBackground");
+    if (m_state == ApplicationState::Active) {
+        step(ApplicationState::Inactive, &ApplicationDelegate::applicationWillResignActive,
+             UIApplicationWillResignActiveNotification);
+    }
+    if (m_state == ApplicationState::Inactive) {
+        step(ApplicationState::Background, &ApplicationDelegate::applicationDidEnterBackground,
+             UIApplicationDidEnterBackgroundNotification);
+    }
 }
 
 void Application::enterForeground() {
-    post(UIApplicationWillEnterForegroundNotification);
+    requireMainThread("Application::enterForeground");
+    if (m_state == ApplicationState::Background) {
+        step(ApplicationState::Inactive, &ApplicationDelegate::applicationWillEnterForeground,
+             UIApplicationWillEnterForegroundNotification);
+    }
+    if (m_state == ApplicationState::Inactive) {
+        step(ApplicationState::Active, &ApplicationDelegate::applicationDidBecomeActive,
+             UIApplicationDidBecomeActiveNotification);
+    }
 }
 
 void Application::terminate() {
-    post(UIApplicationWillTerminateNotification);
+    requireMainThread("Application::terminate");
+    step(m_state, &ApplicationDelegate::applicationWillTerminate, UIApplicationWillTerminateNotification);
+    if (m_runningMain) {
+        RunLoop::main().stop();
+    }
+}
+
+void Application::receiveMemoryWarning() {
+    requireMainThread("Application::receiveMemoryWarning");
+    step(m_state, &ApplicationDelegate::applicationDidReceiveMemoryWarning,
+         UIApplicationDidReceiveMemoryWarningNotification);
+    if (auto window = m_keyWindow; window && window->rootViewController()) {
+        for (const auto& controller : window->rootViewController()->controllersInTree()) {
+            controller->didReceiveMemoryWarning();
+        }
+    }
 }
 
 void Application::post(const std::string& name) {
     requireMainThread("Application life cycle");
     NotificationCenter::defaultCenter().post(name, this);
+}
+
+int ApplicationMain(int, char**, const Application::DelegateFactory& delegateFactory) {
+    auto& app = Application::shared();
+    app.launch(delegateFactory);
+    app.m_runningMain = true;
+    RunLoop::main().run();
+    app.m_runningMain = false;
+    return 0;
 }
 
 }  // namespace plat::ui

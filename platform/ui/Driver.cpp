@@ -1,6 +1,8 @@
 #include "platform/ui/Driver.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 
@@ -16,11 +18,13 @@ std::ostream& operator<<(std::ostream& out, const ShownAlert& alert) {
 
 Driver::Driver() {
     Application::resetForTesting();
+    Device::resetForTesting();
     Application::shared().setURLOpener([](const URL&) { return true; });
 }
 
 Driver::~Driver() {
     Application::resetForTesting();
+    Device::resetForTesting();
 }
 
 std::vector<ShownAlert> Driver::alerts() const {

@@ -10,11 +10,14 @@
 // tap comes 0.1 s after the first, a drag without a fling holds still 0.1 s before lifting.
 
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Touch.h"
@@ -101,6 +104,25 @@ public:
     void enterBackground();
     void enterForeground();
     void terminate();
+    void memoryWarning();
+    // Launches the application with the delegate, as ApplicationMain does, without running the
+    // main run loop; answers the launch's result.
+    bool launch(const Application::DelegateFactory& delegateFactory, const Value& options = {});
+    // A URL from another app (or a sign-in redirect) into this one; answers whether it was handled.
+    bool openURLIntoApp(const std::string& url, const std::string& sourceApplication = "com.apple.mobilesafari");
+
+    // The key window's root controller and what it presents, bottom first.
+    std::vector<std::shared_ptr<ViewController>> presentedStack() const;
+    // The last of the presented stack.
+    std::shared_ptr<ViewController> topController() const;
+    std::vector<std::shared_ptr<ViewController>> navigationStack(
+        const std::shared_ptr<NavigationController>& nav) const;
+    // Taps an item of the top controller's navigation item, or (null) the back button, on the bar.
+    void tapNavigationItem(const std::shared_ptr<NavigationController>& nav,
+                           const std::shared_ptr<BarButtonItem>& item = {});
+    void tapTab(const std::shared_ptr<TabBarController>& tabs, long index);
+    // Turns the device; answers whether the interface turned. The turn ends after 0.3 s of clock.
+    bool rotate(InterfaceOrientation orientation);
 };
 
 }  // namespace plat::ui::testing

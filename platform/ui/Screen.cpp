@@ -1,10 +1,19 @@
 #include "platform/ui/Screen.h"
 
+#include "platform/ui/Application.h"
+
+#include <utility>
+
 namespace plat::ui {
 
 Rect Screen::bounds() const {
     auto size = DeviceInfo::shared().screenSize();
-    return Rect(0, 0, size.width, size.height);
+    double width = size.width, height = size.height;
+    auto orientation = Application::shared().statusBarOrientation();
+    if (orientation != InterfaceOrientation::Unknown && isLandscape(orientation) != (width > height)) {
+        std::swap(width, height);
+    }
+    return Rect(0, 0, width, height);
 }
 
 double Screen::scale() const {

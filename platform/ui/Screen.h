@@ -1,5 +1,6 @@
 #pragma once
-// The screen as plat::DeviceInfo reports it (tests pin it): bounds in points and scale.
+// The screen as plat::DeviceInfo reports it (tests pin it): bounds in points and scale. The
+// bounds turn with the interface orientation once the window has rotated.
 
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Geometry.h"

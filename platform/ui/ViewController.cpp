@@ -5,12 +5,18 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
@@ -55,6 +61,9 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
         m_appearance = Appearance::Appearing;
         m_appearanceAnimated = animated;
         viewWillAppear(animated);
+        for (const auto& child : appearingChildren()) {
+            child->beginAppearanceTransition(true, animated);
+        }
     } else {
         if (m_appearance == Appearance::Disappeared || m_appearance == Appearance::Disappearing) {
             return;
@@ -62,6 +71,9 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
         m_appearance = Appearance::Disappearing;
         m_appearanceAnimated = animated;
         viewWillDisappear(animated);
+        for (const auto& child : appearingChildren()) {
+            child->beginAppearanceTransition(false, animated);
+        }
     }
 }
 
@@ -73,7 +85,174 @@ void ViewController::endAppearanceTransition() {
     } else if (m_appearance == Appearance::Disappearing) {
         m_appearance = Appearance::Disappeared;
         viewDidDisappear(m_appearanceAnimated);
+    } else {
+        return;
     }
+    for (const auto& child : appearingChildren()) {
+        child->endAppearanceTransition();
+    }
+}
+
+bool ViewController::isAppeared() const {
+    return m_appearance == Appearance::Appeared;
+}
+
+ViewController::Controllers ViewController::appearingChildren() const {
+    Controllers shown;
+    for (const auto& child : m_children) {
+        for (auto v = child->m_view ? child->m_view->superview() : nullptr; v; v = v->superview()) {
+            if (v == m_view) {
+                shown.push_back(child);
+                break;
+            }
+        }
+    }
+    return shown;
+}
+
+void ViewController::addChildViewController(std::shared_ptr<ViewController> child) {
+    requireMainThread("ViewController::addChildViewController");
+    ZK_ASSERT(child && child.get() != this, "ViewController::addChildViewController: bad child");
+    if (child->parentViewController().get() == this) {
+        return;
+    }
+    child->removeFromParentViewController();
+    child->willMoveToParentViewController(this);
+    child->m_parent = weak_from_this();
+    m_children.push_back(std::move(child));
+}
+
+void ViewController::removeFromParentViewController() {
+    requireMainThread("ViewController::removeFromParentViewController");
+    auto parent = m_parent.lock();
+    if (!parent) {
+        return;
+    }
+    auto self = shared_from_this();
+    std::erase(parent->m_children, self);
+    m_parent.reset();
+    didMoveToParentViewController(nullptr);
+}
+
+std::shared_ptr<NavigationController> ViewController::navigationController() const {
+    for (auto p = parentViewController(); p; p = p->parentViewController()) {
+        if (auto nav = std::dynamic_pointer_cast<NavigationController>(p)) {
+            return nav;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<TabBarController> ViewController::tabBarController() const {
+    for (auto p = parentViewController(); p; p = p->parentViewController()) {
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(p)) {
+            return tabs;
+        }
+    }
+    return nullptr;
+}
+
+void ViewController::setTitle(const std::string& title) {
+    m_title = title;
+    navigationItem().setTitle(title);
+}
+
+NavigationItem& ViewController::navigationItem() {
+    if (!m_navigationItem) {
+        m_navigationItem = std::make_unique<NavigationItem>();
+        m_navigationItem->setTitle(m_title);
+    }
+    return *m_navigationItem;
+}
+
+void ViewController::setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated) {
+    m_toolbarItems = std::move(items);
+    if (auto nav = navigationController(); nav && nav->topViewController().get() == this) {
+        nav->toolbar()->setItems(m_toolbarItems, animated);
+    }
+}
+
+std::shared_ptr<ViewController> ViewController::presentationRoot() {
+    auto root = shared_from_this();
+    while (auto parent = root->parentViewController()) {
+        root = parent;
+    }
+    return root;
+}
+
+std::shared_ptr<const ViewController> ViewController::presentationRoot() const {
+    return const_cast<ViewController*>(this)->presentationRoot();
+}
+
+std::shared_ptr<ViewController> ViewController::presentedViewController() const {
+    return presentationRoot()->m_presentedViewController;
+}
+
+std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+    return presentationRoot()->m_presentingViewController.lock();
+}
+
+std::shared_ptr<PopoverPresentationController> ViewController::popoverPresentationController() {
+    if (!m_popover) {
+        m_popover = std::make_shared<PopoverPresentationController>();
+    }
+    return m_popover;
+}
+
+bool ViewController::keepsPresenterShowing(ModalPresentationStyle style) {
+    switch (style) {
+        case ModalPresentationStyle::FullScreen:
+        case ModalPresentationStyle::CurrentContext:
+            return false;
+        case ModalPresentationStyle::PageSheet:
+        case ModalPresentationStyle::FormSheet:
+        case ModalPresentationStyle::Popover:
+            return DeviceInfo::shared().idiom() == UserInterfaceIdiom::pad;
+        default:
+            return true;
+    }
+}
+
+Rect ViewController::presentedFrame(const Rect& bounds) const {
+    if (!keepsPresenterShowing(m_presentationStyle)) {
+        return bounds;
+    }
+    auto centred = [&](Size size) {
+        size.width = std::min(size.width, bounds.size.width);
+        size.height = std::min(size.height, bounds.size.height);
+        return Rect((bounds.size.width - size.width) / 2, (bounds.size.height - size.height) / 2, size.width,
+                    size.height);
+    };
+    switch (m_presentationStyle) {
+        case ModalPresentationStyle::FormSheet:
+            return centred(Size{540, 620});
+        case ModalPresentationStyle::PageSheet:
+            return centred(Size{768, bounds.size.height});
+        case ModalPresentationStyle::Popover: {
+            auto size = m_preferredContentSize.width > 0 ? m_preferredContentSize : Size{320, 480};
+            return centred(size);
+        }
+        default:
+            return bounds;
+    }
+}
+
+unsigned ViewController::supportedInterfaceOrientations() {
+    return DeviceInfo::shared().idiom() == UserInterfaceIdiom::pad ? InterfaceOrientationMaskAll
+                                                                   : InterfaceOrientationMaskAllButUpsideDown;
+}
+
+ViewController::Controllers ViewController::controllersInTree() {
+    Controllers all{shared_from_this()};
+    for (const auto& child : m_children) {
+        auto below = child->controllersInTree();
+        all.insert(all.end(), below.begin(), below.end());
+    }
+    if (m_presentedViewController) {
+        auto above = m_presentedViewController->controllersInTree();
+        all.insert(all.end(), above.begin(), above.end());
+    }
+    return all;
 }
 
 bool ViewController::refuseTransition(const std::shared_ptr<ViewController>& presenting) const {
@@ -102,27 +281,34 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
     requireMainThread("ViewController::presentViewController");
     auto& presented = viewControllerToPresent;
     ZK_ASSERT(presented, "Application tried to present a nil modal view controller on target " + description());
-    ZK_ASSERT(presented.get() != this && !presented->presentingViewController() &&
+    ZK_ASSERT(presented.get() != this && !presented->parentViewController() && !presented->presentingViewController() &&
                   !presented->m_presentedViewController && !(presented->isViewLoaded() && presented->m_view->window()),
               "Application tried to present modally an active controller " + presented->description());
-    if (refuseTransition(presented)) {
+    auto self = presentationRoot();
+    if (self->refuseTransition(presented)) {
         return;
     }
-    auto self = shared_from_this();
-    auto window = m_view->window();
-    m_presentedViewController = presented;
+    auto window = self->m_view->window();
+    self->m_presentedViewController = presented;
     presented->m_presentingViewController = self;
     auto presentedView = presented->view();
-    presentedView->setFrame(window->bounds());
-    m_inTransition = presented->m_inTransition = true;
+    presentedView->setFrame(presented->presentedFrame(window->bounds()));
+    self->m_inTransition = presented->m_inTransition = true;
+    bool covers = !keepsPresenterShowing(presented->m_presentationStyle);
 
-    beginAppearanceTransition(false, animated);
+    if (covers) {
+        self->beginAppearanceTransition(false, animated);
+    }
     presented->beginAppearanceTransition(true, animated);
     window->addSubview(presentedView);
-    afterTransition(animated, [self, presented, completion = std::move(completion)] {
-        self->m_view->removeFromSuperview();  // full screen: the presenter leaves the window
+    afterTransition(animated, [self, presented, covers, completion = std::move(completion)] {
+        if (covers) {
+            self->m_view->removeFromSuperview();
+        }
         presented->endAppearanceTransition();
-        self->endAppearanceTransition();
+        if (covers) {
+            self->endAppearanceTransition();
+        }
         self->m_inTransition = presented->m_inTransition = false;
         if (completion) {
             completion();
@@ -132,14 +318,15 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
 
 void ViewController::dismissViewControllerAnimated(bool animated, Completion completion) {
     requireMainThread("ViewController::dismissViewControllerAnimated");
-    auto presenter = m_presentedViewController ? shared_from_this() : presentingViewController();
+    auto root = presentationRoot();
+    auto presenter = root->m_presentedViewController ? root : root->presentingViewController();
     if (!presenter) {
         if (completion) {
             afterTransition(false, std::move(completion));
         }
         return;
     }
-    std::vector<std::shared_ptr<ViewController>> chain;
+    Controllers chain;
     for (auto c = presenter->m_presentedViewController; c; c = c->m_presentedViewController) {
         chain.push_back(c);
     }
@@ -151,38 +338,131 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
             return;
         }
     }
-    auto top = chain.back();
-    auto topView = top->view();
-    if (auto window = topView->window(); window && presenter->view()->superview() != window) {
+    auto window = chain.back()->view()->window();
+    if (window && presenter->view()->superview() != window) {
+        // Back under the lowest layer of the chain still in the window.
         const auto& layers = window->subviews();
-        long below = static_cast<long>(layers.size());
-        for (size_t i = 0; i < layers.size(); ++i) {
-            if (layers[i] == chain.front()->m_view) {
-                below = static_cast<long>(i);
-            }
-        }
-        window->insertSubview(presenter->view(), below);
+        auto below = std::find_if(layers.begin(), layers.end(), [&](const auto& layer) {
+            return std::any_of(chain.begin(), chain.end(), [&](const auto& c) { return c->m_view == layer; });
+        });
+        window->insertSubview(presenter->view(), static_cast<long>(below - layers.begin()));
     }
-    presenter->m_inTransition = top->m_inTransition = true;
+    presenter->m_inTransition = true;
+    for (const auto& c : chain) {
+        c->m_inTransition = true;
+    }
 
-    top->beginAppearanceTransition(false, animated);
+    for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+        (*c)->beginAppearanceTransition(false, animated);
+    }
     presenter->beginAppearanceTransition(true, animated);
-    afterTransition(animated, [presenter, top, chain, completion = std::move(completion)] {
+    afterTransition(animated, [presenter, chain, completion = std::move(completion)] {
         for (const auto& c : chain) {
             c->m_view->removeFromSuperview();
         }
         presenter->endAppearanceTransition();
-        top->endAppearanceTransition();
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+            (*c)->endAppearanceTransition();
+        }
         presenter->m_presentedViewController.reset();
         for (const auto& c : chain) {
             c->m_presentingViewController.reset();
             c->m_presentedViewController.reset();
+            c->m_inTransition = false;
         }
-        presenter->m_inTransition = top->m_inTransition = false;
+        presenter->m_inTransition = false;
         if (completion) {
             completion();
         }
     });
+}
+
+void ViewController::addSegue(const std::string& identifier, SegueTemplate segue) {
+    m_segues[identifier] = std::move(segue);
+}
+
+void ViewController::addUnwindAction(const std::string& action, UnwindAction handler) {
+    m_unwindActions[action] = std::move(handler);
+}
+
+bool ViewController::handlesUnwindAction(const std::string& action) const {
+    return m_unwindActions.count(action) != 0;
+}
+
+void ViewController::performSegueWithIdentifier(const std::string& identifier, std::shared_ptr<void> sender) {
+    requireMainThread("ViewController::performSegueWithIdentifier");
+    auto found = m_segues.find(identifier);
+    ZK_ASSERT(found != m_segues.end(),
+              "Receiver (" + description() + ") has no segue with identifier '" + identifier + "'");
+    if (!shouldPerformSegueWithIdentifier(identifier, sender)) {
+        return;
+    }
+    const SegueTemplate segue = found->second;
+    auto self = shared_from_this();
+    if (segue.kind == SegueKind::Unwind) {
+        auto destination = unwindDestination(self, segue.unwindAction);
+        ZK_ASSERT(destination, "Could not find a view controller to execute unwinding for " + description() +
+                                   " with action '" + segue.unwindAction + "'");
+        StoryboardSegue storyboardSegue(identifier, self, destination);
+        prepareForSegue(storyboardSegue, sender);
+        destination->m_unwindActions.at(segue.unwindAction)(storyboardSegue);
+        if (auto nav = destination->navigationController()) {
+            nav->popToViewController(destination, segue.animated);
+        }
+        if (destination->presentedViewController()) {
+            destination->dismissViewControllerAnimated(segue.animated);
+        }
+        return;
+    }
+    ZK_ASSERT(m_storyboard, "Receiver (" + description() + ") has no storyboard for segue '" + identifier + "'");
+    auto destination = segue.destination.empty()
+                           ? m_storyboard->instantiateInitialViewController()
+                           : m_storyboard->instantiateViewControllerWithIdentifier(segue.destination);
+    StoryboardSegue storyboardSegue(identifier, self, destination);
+    prepareForSegue(storyboardSegue, sender);
+    if (segue.kind == SegueKind::Push) {
+        auto nav = navigationController();
+        ZK_ASSERT(nav,
+                  "Push segues can only be used when the source controller is managed by an instance of "
+                  "UINavigationController.");
+        nav->pushViewController(destination, segue.animated);
+        return;
+    }
+    destination->setModalPresentationStyle(segue.presentationStyle);
+    destination->setModalTransitionStyle(segue.transitionStyle);
+    presentViewController(destination, segue.animated);
+}
+
+std::shared_ptr<ViewController> ViewController::unwindDestination(const std::shared_ptr<ViewController>& source,
+                                                                  const std::string& action) {
+    for (auto current = source; current;) {
+        if (auto nav = current->navigationController()) {
+            const auto& stack = nav->viewControllers();
+            auto below = std::find(stack.rbegin(), stack.rend(), current);
+            for (auto c = below == stack.rend() ? below : std::next(below); c != stack.rend(); ++c) {
+                if ((*c)->handlesUnwindAction(action)) {
+                    return *c;
+                }
+            }
+        }
+        auto presenter = current->presentingViewController();
+        if (!presenter) {
+            return nullptr;
+        }
+        // The presenter's controllers on screen, innermost first.
+        Controllers shown{presenter};
+        for (auto children = presenter->appearingChildren(); !children.empty();
+             children = children.back()->appearingChildren()) {
+            shown.push_back(children.back());
+        }
+        for (auto c = shown.rbegin(); c != shown.rend(); ++c) {
+            if ((*c)->handlesUnwindAction(action)) {
+                return *c;
+            }
+        }
+        current = shown.back();
+    }
+    return nullptr;
 }
 
 std::string ViewController::description() const {

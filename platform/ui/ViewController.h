@@ -1,27 +1,55 @@
 #pragma once
 // The base of every screen. Its view is made on first use (loadView, then viewDidLoad). It
 // appears and disappears through beginAppearanceTransition/endAppearanceTransition, which call
-// viewWillAppear/viewWillDisappear and then viewDidAppear/viewDidDisappear once per change.
+// viewWillAppear/viewWillDisappear and then viewDidAppear/viewDidDisappear once per change; a
+// container passes each step on to the children it shows, after its own callback.
 //
-// presentViewController shows another controller full screen over this one's window; dismissing
+// presentViewController shows another controller over this one's window, asked of the outermost
+// container: full screen takes the presenter off screen, a form or page sheet on a pad (or an
+// over-full-screen, custom or popover presentation) leaves it showing and silent. Dismissing
 // closes the presented controller and every controller it presents in turn. In both directions
-// the outgoing controller's will-callback comes first, then the incoming one's; after the
-// transition the incoming controller's did-callback comes first, then the outgoing one's, then the
-// completion, once. Presenting from a controller that already presents, that is in a transition
-// or whose view is in no window is refused with a logged warning and no completion, as UIKit does.
-// Everything runs on the main thread.
+// the outgoing controllers' will-callbacks come first, then the incoming one's; after the
+// transition the incoming controller's did-callback comes first, then the outgoing ones', then
+// the completion, once. Presenting from a controller that already presents, that is in a
+// transition or whose view is in no window is refused with a logged warning and no completion,
+// as UIKit does. viewDidUnload is never called. Everything runs on the main thread.
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/InterfaceOrientation.h"
+#include "platform/ui/ModalStyles.h"
+#include "platform/ui/StoryboardSegue.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat::ui {
 
+class BarButtonItem;
+class NavigationController;
+class NavigationItem;
+class PopoverPresentationController;
+class Storyboard;
+class TabBarController;
+class TransitionCoordinator;
 class View;
+
+enum RectEdge : unsigned {
+    RectEdgeNone = 0,
+    RectEdgeTop = 1,
+    RectEdgeLeft = 2,
+    RectEdgeBottom = 4,
+    RectEdgeRight = 8,
+    RectEdgeAll = 15,
+};
 
 class ViewController : public std::enable_shared_from_this<ViewController> {
 public:
     using Completion = std::function<void()>;
+    using UnwindAction = std::function<void(StoryboardSegue&)>;
+    using Controllers = std::vector<std::shared_ptr<ViewController>>;
 
     static std::shared_ptr<ViewController> create();
 
@@ -33,6 +61,8 @@ public:
 
     // Second step of creation; subclasses call their superclass's first.
     virtual void init() {}
+    // After a storyboard or nib made the controller and filled its outlets.
+    virtual void awakeFromNib() {}
 
     // Loads the view when there is none yet.
     std::shared_ptr<View> view();
@@ -46,29 +76,101 @@ public:
     virtual void viewDidAppear(bool /*animated*/) {}
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
+    virtual void didReceiveMemoryWarning() {}
 
     // For containers and windows: the will-callback now (nothing when already in that state) and
     // the did-callback at the end.
     void beginAppearanceTransition(bool isAppearing, bool animated);
     void endAppearanceTransition();
+    bool isAppeared() const;
 
+    // Containment.
+    std::shared_ptr<ViewController> parentViewController() const { return m_parent.lock(); }
+    const Controllers& childViewControllers() const { return m_children; }
+    void addChildViewController(std::shared_ptr<ViewController> child);
+    void removeFromParentViewController();
+    virtual void willMoveToParentViewController(ViewController* /*parent*/) {}
+    virtual void didMoveToParentViewController(ViewController* /*parent*/) {}
+    // The nearest navigation or tab-bar controller above, or null.
+    std::shared_ptr<NavigationController> navigationController() const;
+    std::shared_ptr<TabBarController> tabBarController() const;
+
+    const std::string& title() const { return m_title; }
+    void setTitle(const std::string& title);
+    NavigationItem& navigationItem();
+    const std::vector<std::shared_ptr<BarButtonItem>>& toolbarItems() const { return m_toolbarItems; }
+    void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool animated = false);
+
+    // Presentation.
     void presentViewController(std::shared_ptr<ViewController> viewControllerToPresent, bool animated,
                                Completion completion = {});
     // On a presenter: closes what it presents. On a presented controller: asks its presenter.
     // With nothing to close the completion runs on the next main-queue turn.
     void dismissViewControllerAnimated(bool animated, Completion completion = {});
-    const std::shared_ptr<ViewController>& presentedViewController() const { return m_presentedViewController; }
-    std::shared_ptr<ViewController> presentingViewController() const { return m_presentingViewController.lock(); }
+    std::shared_ptr<ViewController> presentedViewController() const;
+    std::shared_ptr<ViewController> presentingViewController() const;
+    ModalPresentationStyle modalPresentationStyle() const { return m_presentationStyle; }
+    void setModalPresentationStyle(ModalPresentationStyle style) { m_presentationStyle = style; }
+    ModalTransitionStyle modalTransitionStyle() const { return m_transitionStyle; }
+    void setModalTransitionStyle(ModalTransitionStyle style) { m_transitionStyle = style; }
+    Size preferredContentSize() const { return m_preferredContentSize; }
+    void setPreferredContentSize(Size size) { m_preferredContentSize = size; }
+    // Made on first use; a popover presentation reads its source view and rectangle.
+    std::shared_ptr<PopoverPresentationController> popoverPresentationController();
+    // Whether a presentation in this style leaves the presenter showing, on this device.
+    static bool keepsPresenterShowing(ModalPresentationStyle style);
+
+    // Rotation.
+    virtual bool shouldAutorotate() { return true; }
+    // Phones: all but upside down; pads: all.
+    virtual unsigned supportedInterfaceOrientations();
+    virtual void viewWillTransitionToSize(Size /*size*/, TransitionCoordinator& /*coordinator*/) {}
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation /*orientation*/, double /*duration*/) {}
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation /*fromOrientation*/) {}
+    unsigned edgesForExtendedLayout() const { return m_edgesForExtendedLayout; }
+    void setEdgesForExtendedLayout(unsigned edges) { m_edgesForExtendedLayout = edges; }
+    bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollViewInsets; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_adjustsScrollViewInsets = adjusts; }
+
+    // Storyboards and segues.
+    std::shared_ptr<Storyboard> storyboard() const { return m_storyboard; }
+    void setStoryboard(std::shared_ptr<Storyboard> storyboard) { m_storyboard = std::move(storyboard); }
+    void addSegue(const std::string& identifier, SegueTemplate segue);
+    // Registers an action an unwind segue may end at.
+    void addUnwindAction(const std::string& action, UnwindAction handler);
+    bool handlesUnwindAction(const std::string& action) const;
+    // Makes the destination, calls prepareForSegue, then presents, pushes or unwinds. An unknown
+    // identifier, or an unwind no controller handles, is a programming error naming it.
+    void performSegueWithIdentifier(const std::string& identifier, std::shared_ptr<void> sender = {});
+    virtual bool shouldPerformSegueWithIdentifier(const std::string& /*identifier*/,
+                                                  const std::shared_ptr<void>& /*sender*/) {
+        return true;
+    }
+    virtual void prepareForSegue(StoryboardSegue& /*segue*/, const std::shared_ptr<void>& /*sender*/) {}
+
+    // Every controller on screen from here: this one, its children, and what it presents.
+    Controllers controllersInTree();
 
     // "<ClassName: 0x…>", for console lines.
     std::string description() const;
 
+protected:
+    // The children whose appearance follows this controller's; by default those whose views are
+    // inside this controller's view.
+    virtual Controllers appearingChildren() const;
+
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
 
+    // The outermost container: the one that presents and is presented.
+    std::shared_ptr<ViewController> presentationRoot();
+    std::shared_ptr<const ViewController> presentationRoot() const;
     // Logs UIKit's warning and answers true when this controller cannot present `presenting`
     // (or, with null, cannot dismiss) now.
     bool refuseTransition(const std::shared_ptr<ViewController>& presenting) const;
+    Rect presentedFrame(const Rect& windowBounds) const;
+    static std::shared_ptr<ViewController> unwindDestination(const std::shared_ptr<ViewController>& source,
+                                                             const std::string& action);
 
     std::shared_ptr<View> m_view;
     Appearance m_appearance = Appearance::Disappeared;
@@ -76,6 +178,20 @@ private:
     bool m_inTransition = false;  // presenting or dismissing, or being presented or dismissed
     std::shared_ptr<ViewController> m_presentedViewController;
     std::weak_ptr<ViewController> m_presentingViewController;
+    std::weak_ptr<ViewController> m_parent;
+    Controllers m_children;
+    std::string m_title;
+    std::unique_ptr<NavigationItem> m_navigationItem;
+    std::vector<std::shared_ptr<BarButtonItem>> m_toolbarItems;
+    ModalPresentationStyle m_presentationStyle = ModalPresentationStyle::FullScreen;
+    ModalTransitionStyle m_transitionStyle = ModalTransitionStyle::CoverVertical;
+    Size m_preferredContentSize;
+    std::shared_ptr<PopoverPresentationController> m_popover;
+    unsigned m_edgesForExtendedLayout = RectEdgeAll;
+    bool m_adjustsScrollViewInsets = true;
+    std::shared_ptr<Storyboard> m_storyboard;
+    std::map<std::string, SegueTemplate> m_segues;
+    std::map<std::string, UnwindAction> m_unwindActions;
 };
 
 }  // namespace plat::ui

@@ -2,8 +2,11 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Transition.h"
+#include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/ViewController.h"
 
 namespace plat::ui {
@@ -62,6 +65,58 @@ void Window::showRoot(const std::shared_ptr<ViewController>& controller) {
     insertSubview(view, 0);
     controller->beginAppearanceTransition(true, false);
     afterTransition(false, [controller] { controller->endAppearanceTransition(); });
+}
+
+bool Window::rotateTo(InterfaceOrientation orientation) {
+    requireMainThread("Window::rotateTo");
+    if (!m_rootViewController || orientation == InterfaceOrientation::Unknown) {
+        return false;
+    }
+    auto top = m_rootViewController;
+    for (auto p = top->presentedViewController(); p; p = p->presentedViewController()) {
+        if (!ViewController::keepsPresenterShowing(p->modalPresentationStyle())) {
+            top = p;
+        }
+    }
+    if (!top->shouldAutorotate() || !(top->supportedInterfaceOrientations() & maskFor(orientation))) {
+        return false;
+    }
+    auto& app = Application::shared();
+    auto old = app.statusBarOrientation();
+    Rect oldBounds = Screen::mainScreen().bounds();
+    if (old == InterfaceOrientation::Unknown) {
+        old = oldBounds.width() > oldBounds.height() ? InterfaceOrientation::LandscapeRight
+                                                     : InterfaceOrientation::Portrait;
+    }
+    if (old == orientation) {
+        return false;
+    }
+    Device::currentDevice().setOrientation(static_cast<DeviceOrientation>(orientation));
+    app.setStatusBarOrientation(orientation);
+    Rect newBounds = Screen::mainScreen().bounds();
+
+    auto controllers = m_rootViewController->controllersInTree();
+    auto coordinator = std::make_shared<TransitionCoordinator>(kTransitionDuration);
+    for (const auto& c : controllers) {
+        c->viewWillTransitionToSize(newBounds.size, *coordinator);
+    }
+    for (const auto& c : controllers) {
+        c->willRotateToInterfaceOrientation(orientation, kTransitionDuration);
+    }
+    setFrame(newBounds);
+    for (const auto& layer : subviews()) {
+        if (layer->frame() == oldBounds) {
+            layer->setFrame(newBounds);
+        }
+    }
+    coordinator->runAnimations();
+    afterTransition(true, [controllers, coordinator, old] {
+        coordinator->runCompletions();
+        for (const auto& c : controllers) {
+            c->didRotateFromInterfaceOrientation(old);
+        }
+    });
+    return true;
 }
 
 }  // namespace plat::ui

@@ -3,6 +3,7 @@
 // it key and visible shows it (the root controller appears) and makes it the application's key
 // window. A window starts hidden.
 
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/TouchRouter.h"
 #include "platform/ui/View.h"
 
@@ -26,6 +27,11 @@ public:
     void setRootViewController(std::shared_ptr<ViewController> controller);
     void makeKeyAndVisible();
     bool isKeyWindow() const;
+
+    // Asks the top full-screen controller; when it allows the orientation the screen turns, every
+    // controller on the window hears viewWillTransitionToSize and willRotate at once and
+    // didRotate when the turn ends (0.3 s of clock time). Answers whether it turned.
+    bool rotateTo(InterfaceOrientation orientation);
 
     // Where the driver, and the window host, send touches.
     TouchRouter& touchRouter() { return m_touchRouter; }

@@ -1,6 +1,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/ProgrammingError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/tests/UiFixture.h"
@@ -62,26 +63,97 @@ TEST_F(ApplicationTest, AllowedSchemesComeFromTheSettings) {
     EXPECT_EQ(driver.openedURLs(), (Lines{"https://example.com/", "itms-apps://itunes.example.com/app"}));
 }
 
-TEST_F(ApplicationTest, LifeCycleStepsPostTheUIKitNotifications) {
-    auto& center = plat::NotificationCenter::defaultCenter();
-    Lines names;
-    std::vector<plat::NotificationCenter::ObserverToken> tokens;
-    for (const auto& name :
-         {plat::ui::UIApplicationDidEnterBackgroundNotification, plat::ui::UIApplicationWillEnterForegroundNotification,
-          plat::ui::UIApplicationWillTerminateNotification}) {
-        tokens.push_back(center.addObserver(name, &Application::shared(),
-                                            [&](const plat::Notification& n) { names.push_back(n.name); }));
+// Records delegate callbacks and notifications in one list, in the order they came.
+class RecordingDelegate : public plat::ui::ApplicationDelegate {
+public:
+    explicit RecordingDelegate(Lines& lines) : m_lines(lines) {}
+
+    bool applicationDidFinishLaunchingWithOptions(Application& app, const plat::Value&) override {
+        m_lines.push_back("didFinishLaunching");
+        app.setStatusBarHidden(true);
+        app.registerUserNotificationSettings(plat::ui::UserNotificationTypeBadge | plat::ui::UserNotificationTypeSound |
+                                             plat::ui::UserNotificationTypeAlert);
+        return true;
+    }
+    bool applicationOpenURLSourceApplicationAnnotation(Application&, const URL& url, const std::string& source,
+                                                       const plat::Value&) override {
+        m_lines.push_back("openURL " + url.absoluteString() + " from " + source);
+        return url.scheme() == "db-test";
+    }
+    void applicationWillResignActive(Application&) override { m_lines.push_back("willResignActive"); }
+    void applicationDidBecomeActive(Application& app) override {
+        m_lines.push_back("didBecomeActive");
+        app.setIdleTimerDisabled(true);
+    }
+    void applicationDidEnterBackground(Application&) override { m_lines.push_back("didEnterBackground"); }
+    void applicationWillEnterForeground(Application&) override { m_lines.push_back("willEnterForeground"); }
+    void applicationWillTerminate(Application&) override { m_lines.push_back("willTerminate"); }
+    void applicationDidReceiveMemoryWarning(Application&) override { m_lines.push_back("memoryWarning"); }
+    void applicationDidRegisterUserNotificationSettings(Application& app, unsigned types) override {
+        m_lines.push_back("settings " + std::to_string(types));
+        app.registerForRemoteNotifications();
+    }
+    void applicationDidRegisterForRemoteNotificationsWithDeviceToken(Application&, const plat::Data& token) override {
+        m_lines.push_back("token " + std::to_string(token.size()));
     }
 
+private:
+    Lines& m_lines;
+};
+
+TEST_F(ApplicationTest, LaunchAndLifeCycleRunInUIKitOrderWithTheirNotifications) {
+    Lines lines;
+    auto& center = plat::NotificationCenter::defaultCenter();
+    std::vector<plat::NotificationCenter::ObserverToken> tokens;
+    for (const auto& name :
+         {plat::ui::UIApplicationDidFinishLaunchingNotification, plat::ui::UIApplicationDidBecomeActiveNotification,
+          plat::ui::UIApplicationWillResignActiveNotification, plat::ui::UIApplicationDidEnterBackgroundNotification,
+          plat::ui::UIApplicationWillEnterForegroundNotification, plat::ui::UIApplicationWillTerminateNotification,
+          plat::ui::UIApplicationDidReceiveMemoryWarningNotification}) {
+        tokens.push_back(center.addObserver(name, &Application::shared(),
+                                            [&](const plat::Notification& n) { lines.push_back(n.name); }));
+    }
+    auto& app = Application::shared();
+
+    EXPECT_TRUE(driver.launch([&] { return std::make_shared<RecordingDelegate>(lines); }));
+    EXPECT_TRUE(app.isStatusBarHidden());
+    EXPECT_TRUE(app.isIdleTimerDisabled());
+    EXPECT_EQ(app.applicationState(), plat::ui::ApplicationState::Active);
+    clock.advance(0);  // the settings are confirmed on the next turn
+    EXPECT_TRUE(app.isRegisteredForRemoteNotifications());
+    app.deliverDeviceToken(plat::Data(32, 0xab));
     driver.enterBackground();
+    EXPECT_EQ(app.applicationState(), plat::ui::ApplicationState::Background);
+    driver.enterBackground();  // already there: nothing
     driver.enterForeground();
+    driver.memoryWarning();
     driver.terminate();
     for (auto token : tokens) {
         center.removeObserver(token);
     }
 
-    EXPECT_EQ(names, (Lines{"UIApplicationDidEnterBackgroundNotification",
-                            "UIApplicationWillEnterForegroundNotification", "UIApplicationWillTerminateNotification"}));
+    EXPECT_EQ(lines, (Lines{"didFinishLaunching", "UIApplicationDidFinishLaunchingNotification", "didBecomeActive",
+                            "UIApplicationDidBecomeActiveNotification", "settings 7", "token 32", "willResignActive",
+                            "UIApplicationWillResignActiveNotification", "didEnterBackground",
+                            "UIApplicationDidEnterBackgroundNotification", "willEnterForeground",
+                            "UIApplicationWillEnterForegroundNotification", "didBecomeActive",
+                            "UIApplicationDidBecomeActiveNotification", "memoryWarning",
+                            "UIApplicationDidReceiveMemoryWarningNotification", "willTerminate",
+                            "UIApplicationWillTerminateNotification"}));
+    EXPECT_THROW(driver.launch([&] { return std::make_shared<RecordingDelegate>(lines); }), plat::ProgrammingError);
+}
+
+TEST_F(ApplicationTest, OutsideURLsReachOnlyTheDelegate) {
+    EXPECT_FALSE(driver.openURLIntoApp("db-test://1/connect"));  // not launched: no delegate
+    Lines lines;
+    driver.launch([&] { return std::make_shared<RecordingDelegate>(lines); });
+    lines.clear();
+
+    EXPECT_TRUE(driver.openURLIntoApp("db-test://1/connect", "com.dropbox"));
+    EXPECT_FALSE(driver.openURLIntoApp("fb123://authorize"));
+    EXPECT_EQ(lines, (Lines{"openURL db-test://1/connect from com.dropbox",
+                            "openURL fb123://authorize from com.apple.mobilesafari"}));
+    EXPECT_TRUE(driver.openedURLs().empty());  // nothing went out of the app
 }
 
 // The desktop opener starts xdg-open (here a stand-in on PATH that records its arguments) with the

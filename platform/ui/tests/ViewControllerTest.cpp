@@ -4,7 +4,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/tests/UiFixture.h"
+#include "platform/ui/tests/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,50 +19,10 @@ using plat::ui::Rect;
 using plat::ui::View;
 using plat::ui::ViewController;
 using plat::ui::Window;
-using Lines = std::vector<std::string>;
 
-// Writes every view event to a shared list as "<name> <event>".
-class RecordingController : public ViewController {
-public:
-    RecordingController(std::string name, Lines& lines) : m_name(std::move(name)), m_lines(lines) {}
-
-    void viewDidLoad() override { add("viewDidLoad"); }
-    void viewWillAppear(bool) override { add("viewWillAppear"); }
-    void viewDidAppear(bool) override { add("viewDidAppear"); }
-    void viewWillDisappear(bool) override { add("viewWillDisappear"); }
-    void viewDidDisappear(bool) override { add("viewDidDisappear"); }
-
-    void add(const std::string& event) { m_lines.push_back(m_name + " " + event); }
-
-private:
-    std::string m_name;
-    Lines& m_lines;
-};
-
-class ViewControllerTest : public UiFixture {
+class ViewControllerTest : public ScreenFixture {
 protected:
-    std::shared_ptr<RecordingController> controller(const std::string& name) {
-        return plat::ui::create<RecordingController>(name, lines);
-    }
-    // A key window showing `root`, its appearance done and forgotten.
-    void showRoot(const std::shared_ptr<ViewController>& root) {
-        window = Window::create(Rect(0, 0, 1024, 768));
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        clock.advance(0);
-        lines.clear();
-    }
-    // Counts the runs of a completion and logs them.
-    ViewController::Completion completion(const std::string& name, int& runs) {
-        return [this, name, &runs] {
-            ++runs;
-            lines.push_back(name + " done");
-        };
-    }
     std::vector<std::shared_ptr<View>> windowLayers() const { return window->subviews(); }
-
-    Lines lines;
-    std::shared_ptr<Window> window;
 };
 
 TEST_F(ViewControllerTest, RootAppearsWhenTheWindowBecomesKeyAndVisible) {
@@ -88,7 +48,7 @@ TEST_F(ViewControllerTest, PresentingTwoDeepAndDismissingBackRunsCallbacksInOrde
     showRoot(a);
     int presentedB = 0, presentedC = 0, dismissedC = 0, dismissedB = 0;
 
-    a->presentViewController(b, false, completion("present B", presentedB));
+    a->presentViewController(b, false, done("present B", presentedB));
     clock.advance(0);
     EXPECT_EQ(lines, (Lines{"B viewDidLoad", "A viewWillDisappear", "B viewWillAppear", "B viewDidAppear",
                             "A viewDidDisappear", "present B done"}));
@@ -97,7 +57,7 @@ TEST_F(ViewControllerTest, PresentingTwoDeepAndDismissingBackRunsCallbacksInOrde
     EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{b->view()});
 
     lines.clear();
-    b->presentViewController(c, true, completion("present C", presentedC));
+    b->presentViewController(c, true, done("present C", presentedC));
     clock.advance(0.29);  // an animated presentation ends after 0.3 s
     EXPECT_EQ(lines, (Lines{"C viewDidLoad", "B viewWillDisappear", "C viewWillAppear"}));
     clock.advance(0.01);
@@ -105,7 +65,7 @@ TEST_F(ViewControllerTest, PresentingTwoDeepAndDismissingBackRunsCallbacksInOrde
                             "B viewDidDisappear", "present C done"}));
 
     lines.clear();
-    c->dismissViewControllerAnimated(false, completion("dismiss C", dismissedC));
+    c->dismissViewControllerAnimated(false, done("dismiss C", dismissedC));
     clock.advance(0);
     EXPECT_EQ(lines, (Lines{"C viewWillDisappear", "B viewWillAppear", "B viewDidAppear", "C viewDidDisappear",
                             "dismiss C done"}));
@@ -113,7 +73,7 @@ TEST_F(ViewControllerTest, PresentingTwoDeepAndDismissingBackRunsCallbacksInOrde
     EXPECT_EQ(c->presentingViewController(), nullptr);
 
     lines.clear();
-    b->dismissViewControllerAnimated(true, completion("dismiss B", dismissedB));
+    b->dismissViewControllerAnimated(true, done("dismiss B", dismissedB));
     clock.advance(0.3);
     EXPECT_EQ(lines, (Lines{"B viewWillDisappear", "A viewWillAppear", "A viewDidAppear", "B viewDidDisappear",
                             "dismiss B done"}));
@@ -138,7 +98,7 @@ TEST_F(ViewControllerTest, DismissingOnThePresenterClosesTheWholeChain) {
     lines.clear();
     int dismissed = 0;
 
-    a->dismissViewControllerAnimated(false, completion("dismiss", dismissed));
+    a->dismissViewControllerAnimated(false, done("dismiss", dismissed));
     clock.advance(0);
 
     // B was already off screen: it hears nothing.
@@ -159,10 +119,10 @@ TEST_F(ViewControllerTest, RefusedPresentationsLogAWarningAndRunNoCompletion) {
     plat::LogCapture log;
     int runs = 0;
 
-    a->presentViewController(b, false, completion("B", runs));
-    a->presentViewController(c, false, completion("C", runs));  // same turn: A already presents B
-    b->presentViewController(c, false, completion("C", runs));  // B is still being presented
-    offScreen->presentViewController(c, false, completion("C", runs));
+    a->presentViewController(b, false, done("B", runs));
+    a->presentViewController(c, false, done("C", runs));  // same turn: A already presents B
+    b->presentViewController(c, false, done("C", runs));  // B is still being presented
+    offScreen->presentViewController(c, false, done("C", runs));
     clock.advance(1);
 
     EXPECT_EQ(runs, 1);
@@ -182,7 +142,7 @@ TEST_F(ViewControllerTest, DismissingWithNothingPresentedStillRunsTheCompletion)
     auto a = controller("A");
     showRoot(a);
     int runs = 0;
-    a->dismissViewControllerAnimated(true, completion("nothing", runs));
+    a->dismissViewControllerAnimated(true, done("nothing", runs));
     clock.advance(0);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(lines, Lines{"nothing done"});

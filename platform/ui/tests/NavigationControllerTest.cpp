@@ -1,0 +1,151 @@
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/tests/ScreenFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::ui::BarButtonItem;
+using plat::ui::ModalPresentationStyle;
+using plat::ui::NavigationController;
+using plat::ui::Rect;
+using plat::ui::ViewController;
+using plat::ui::Window;
+
+class NavigationControllerTest : public ScreenFixture {
+protected:
+    void SetUp() override { plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad); }
+};
+
+// A navigation controller presented full screen, a push on it, a form sheet from its top, and one
+// dismissal from the first presenter closing both.
+TEST_F(NavigationControllerTest, PresentPushSheetAndDismissTheChainInUIKitOrder) {
+    auto p = controller("P");
+    auto a = controller("A");
+    auto b = controller("B");
+    auto c = controller("C");
+    auto n = NavigationController::create(a);
+    showRoot(p);
+    int presentedN = 0, presentedC = 0, dismissed = 0;
+
+    p->presentViewController(n, true, done("present N", presentedN));
+    EXPECT_EQ(std::exchange(lines, {}), (Lines{"A viewDidLoad", "P viewWillDisappear", "A viewWillAppear"}));
+    EXPECT_EQ(after(0.29), Lines{});
+    EXPECT_EQ(after(0.01), (Lines{"A viewDidAppear", "P viewDidDisappear", "present N done"}));
+
+    n->pushViewController(b, true);
+    EXPECT_EQ(after(0.29), (Lines{"B viewDidLoad", "A viewWillDisappear", "B viewWillAppear"}));
+    EXPECT_EQ(after(0.01), (Lines{"B viewDidAppear", "A viewDidDisappear"}));
+    EXPECT_EQ(b->navigationController(), n);
+
+    c->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    b->presentViewController(c, true, done("present C", presentedC));
+    EXPECT_EQ(after(0.29), (Lines{"C viewDidLoad", "C viewWillAppear"}));  // B stays on screen under the sheet
+    EXPECT_EQ(after(0.01), (Lines{"C viewDidAppear", "present C done"}));
+    EXPECT_EQ(c->presentingViewController(), n);
+    EXPECT_EQ(b->presentedViewController(), c);
+    EXPECT_EQ(c->view()->frame(), Rect(242, 74, 540, 620));
+    EXPECT_EQ(driver.presentedStack(), (std::vector<std::shared_ptr<ViewController>>{p, n, c}));
+
+    p->dismissViewControllerAnimated(true, done("dismiss", dismissed));
+    EXPECT_EQ(after(0.29), (Lines{"C viewWillDisappear", "B viewWillDisappear", "P viewWillAppear"}));
+    EXPECT_EQ(after(0.01), (Lines{"P viewDidAppear", "C viewDidDisappear", "B viewDidDisappear", "dismiss done"}));
+
+    after(5);
+    EXPECT_EQ(presentedN + presentedC + dismissed, 3);
+    EXPECT_EQ(driver.presentedStack(), std::vector<std::shared_ptr<ViewController>>{p});
+    EXPECT_EQ(window->subviews(), std::vector<std::shared_ptr<plat::ui::View>>{p->view()});
+    EXPECT_EQ(n->presentingViewController(), nullptr);
+}
+
+TEST_F(NavigationControllerTest, SecondPresentationInOneTurnIsRefusedAndAFreshOneWorksAfterDismissal) {
+    auto p = controller("P");
+    auto first = controller("first");
+    auto second = controller("second");
+    showRoot(p);
+    plat::LogCapture log;
+    int runs = 0;
+
+    p->presentViewController(first, true, done("first", runs));
+    p->presentViewController(second, true, done("second", runs));
+    after(1);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(driver.topController(), first);
+    EXPECT_EQ(log.lines().size(), 1u);
+
+    first->dismissViewControllerAnimated(true);
+    EXPECT_EQ(after(0.3),
+              (Lines{"first viewWillDisappear", "P viewWillAppear", "P viewDidAppear", "first viewDidDisappear"}));
+    p->presentViewController(second, false, done("second", runs));
+    after(0);
+    EXPECT_EQ(driver.topController(), second);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(NavigationControllerTest, PushPopAndBarsFollowTheTopController) {
+    auto a = controller("A");
+    auto b = controller("B");
+    auto c = controller("C");
+    auto nav = NavigationController::create(a);
+    showRoot(nav);
+    auto save = BarButtonItem::withTitle("Save", plat::ui::BarButtonItemStyle::Plain, {});
+    int saves = 0;
+    auto right = BarButtonItem::withTitle("Edit", plat::ui::BarButtonItemStyle::Plain, [&](auto&) { ++saves; });
+    c->navigationItem().setRightBarButtonItem(right);
+    c->setToolbarItems({save});
+
+    nav->pushViewController(b, false);
+    nav->pushViewController(c, false);
+    after(0);
+    EXPECT_EQ(driver.navigationStack(nav), (std::vector<std::shared_ptr<ViewController>>{a, b, c}));
+    EXPECT_EQ(nav->topViewController(), c);
+    EXPECT_EQ(nav->toolbar()->items(), std::vector<std::shared_ptr<BarButtonItem>>{save});
+    EXPECT_EQ(nav->view()->subviews().front(), c->view());  // only the top's view, under the bars
+    EXPECT_FALSE(b->view()->superview());
+
+    driver.tapNavigationItem(nav, right);
+    EXPECT_EQ(saves, 1);
+    driver.tapNavigationItem(nav);  // the back button
+    EXPECT_EQ(after(0.3), (Lines{"C viewWillDisappear", "B viewWillAppear", "B viewDidAppear", "C viewDidDisappear"}));
+    EXPECT_EQ(nav->topViewController(), b);
+    EXPECT_EQ(c->parentViewController(), nullptr);
+    EXPECT_TRUE(nav->toolbar()->items().empty());
+
+    b->navigationItem().setHidesBackButton(true);
+    EXPECT_FALSE(nav->navigationBar()->showsBackButton());
+    EXPECT_EQ(nav->popToRootViewControllerAnimated(false), std::vector<std::shared_ptr<ViewController>>{b});
+    EXPECT_EQ(nav->popViewControllerAnimated(false), nullptr);  // the root stays
+    after(0);
+    EXPECT_EQ(nav->topViewController(), a);
+    EXPECT_TRUE(a->isAppeared());
+    EXPECT_FALSE(b->isAppeared());
+
+    nav->setNavigationBarHidden(true);
+    EXPECT_TRUE(nav->isNavigationBarHidden());
+}
+
+// Off screen a stack changes silently; the top appears with its container.
+TEST_F(NavigationControllerTest, StackBuiltOffScreenAppearsWithItsContainer) {
+    auto p = controller("P");
+    auto a = controller("A");
+    auto b = controller("B");
+    auto nav = NavigationController::create(a);
+    nav->pushViewController(b, true);
+    showRoot(p);
+    EXPECT_TRUE(lines.empty());
+
+    p->presentViewController(nav, false);
+    after(0);
+    EXPECT_FALSE(a->isViewLoaded());
+    EXPECT_TRUE(b->isAppeared());
+}
+
+}  // namespace
