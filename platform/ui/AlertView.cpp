@@ -1,6 +1,8 @@
 #include "platform/ui/AlertView.h"
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Assert.h"
+#include "platform/foundation/Localized.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/MainThread.h"
@@ -38,6 +40,54 @@ std::string AlertView::buttonTitleAtIndex(long buttonIndex) const {
 long AlertView::firstOtherButtonIndex() const {
     long first = m_cancelButtonIndex == 0 ? 1 : 0;
     return first < numberOfButtons() ? first : -1;
+}
+
+void AlertView::setAlertViewStyle(AlertViewStyle style) {
+    requireMainThread("AlertView::setAlertViewStyle");
+    m_style = style;
+    m_textFields.clear();
+    auto field = [](const std::string& placeholder, bool secure) {
+        auto made = TextField::create(Rect(0, 0, 260, 30));
+        made->setPlaceholder(placeholder);
+        made->setSecureTextEntry(secure);
+        return made;
+    };
+    switch (style) {
+        case AlertViewStyle::Default:
+            break;
+        case AlertViewStyle::SecureTextInput:
+            m_textFields.push_back(field("", true));
+            break;
+        case AlertViewStyle::PlainTextInput:
+            m_textFields.push_back(field("", false));
+            break;
+        case AlertViewStyle::LoginAndPasswordInput:
+            m_textFields.push_back(field(localized("Login"), false));
+            m_textFields.push_back(field(localized("Password"), true));
+            break;
+    }
+}
+
+std::shared_ptr<TextField> AlertView::textFieldAtIndex(long textFieldIndex) const {
+    ZK_ASSERT(
+        textFieldIndex >= 0 && textFieldIndex < static_cast<long>(m_textFields.size()),
+        "textFieldIndex (" + std::to_string(textFieldIndex) + ") is outside of the bounds of the array of text fields");
+    return m_textFields[textFieldIndex];
+}
+
+void AlertView::cancel() {
+    requireMainThread("AlertView::cancel");
+    if (m_state == State::Hidden) {
+        return;
+    }
+    auto self = shared_from_this();
+    auto delegate = m_delegate.lock();
+    if (delegate && delegate->respondsToAlertViewCancel()) {
+        delegate->alertViewCancel(*this);
+        dismissWithClickedButtonIndex(m_cancelButtonIndex, false);
+    } else if (!tapButton(m_cancelButtonIndex)) {
+        dismissWithClickedButtonIndex(m_cancelButtonIndex, false);
+    }
 }
 
 void AlertView::show() {

@@ -2,9 +2,13 @@
 // A modal message with buttons. The cancel button, when there is one, has index 0 and the other
 // buttons follow in order. show() returns at once; the alert becomes visible on the next
 // main-queue turn and stays visible, held by the application, until a button is tapped or it is
-// dismissed by code. Its texts are shown as given: callers localise them.
+// dismissed by code. Its texts are shown as given: callers localise them. A style with text input
+// gives it text fields (plain or secure: one; login and password: two). cancel() is how the system
+// cancels a shown alert: the delegate's alertViewCancel when it has one, else a tap on the cancel
+// button.
 
 #include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -13,6 +17,13 @@
 #include <vector>
 
 namespace plat::ui {
+
+enum class AlertViewStyle {
+    Default = 0,
+    SecureTextInput = 1,
+    PlainTextInput = 2,
+    LoginAndPasswordInput = 3,
+};
 
 class AlertView : public View {
 public:
@@ -41,7 +52,14 @@ public:
     long cancelButtonIndex() const { return m_cancelButtonIndex; }
     long firstOtherButtonIndex() const;
 
+    AlertViewStyle alertViewStyle() const { return m_style; }
+    void setAlertViewStyle(AlertViewStyle style);
+    // Index 0 is the text field (or the login), 1 the password; any other index is a programming
+    // error.
+    std::shared_ptr<TextField> textFieldAtIndex(long textFieldIndex) const;
+
     void show();
+    void cancel();
     bool isVisible() const { return m_state == State::Visible; }
     // Closes a shown alert as if button `buttonIndex` had closed it, without clicked; nothing for
     // an alert that is not shown.
@@ -60,6 +78,8 @@ private:
     std::vector<std::string> m_buttonTitles;
     long m_cancelButtonIndex = -1;
     State m_state = State::Hidden;
+    AlertViewStyle m_style = AlertViewStyle::Default;
+    std::vector<std::shared_ptr<TextField>> m_textFields;
 };
 
 }  // namespace plat::ui

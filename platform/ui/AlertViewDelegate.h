@@ -13,6 +13,9 @@ public:
     virtual void alertViewClickedButtonAtIndex(AlertView& /*alertView*/, long /*buttonIndex*/) {}
     virtual void alertViewWillDismissWithButtonIndex(AlertView& /*alertView*/, long /*buttonIndex*/) {}
     virtual void alertViewDidDismissWithButtonIndex(AlertView& /*alertView*/, long /*buttonIndex*/) {}
+    // When the system cancels the alert; without it the cancel button is tapped instead.
+    virtual bool respondsToAlertViewCancel() const { return false; }
+    virtual void alertViewCancel(AlertView& /*alertView*/) {}
 };
 
 }  // namespace plat::ui

@@ -18,12 +18,14 @@ std::ostream& operator<<(std::ostream& out, const ShownAlert& alert) {
 
 Driver::Driver() {
     Application::resetForTesting();
+    ActionSheet::resetForTesting();
     Device::resetForTesting();
     Application::shared().setURLOpener([](const URL&) { return true; });
 }
 
 Driver::~Driver() {
     Application::resetForTesting();
+    ActionSheet::resetForTesting();
     Device::resetForTesting();
 }
 

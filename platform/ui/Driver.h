@@ -9,6 +9,8 @@
 // on a manual clock advances it: moves come at 60 Hz, a tap lifts at once, a double tap's second
 // tap comes 0.1 s after the first, a drag without a fling holds still 0.1 s before lifting.
 
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
@@ -52,6 +54,18 @@ public:
     // Taps a button of the front alert; false when there is no alert or no such button.
     bool tapAlertButton(long buttonIndex);
     bool tapAlertButton(const std::string& title);
+
+    // Types into a text field of the front alert view, or else of the alert controller on top.
+    bool typeIntoAlertField(long index, const std::string& text);
+    // The alert controller on top of the presented stack, or null.
+    std::shared_ptr<AlertController> alertController() const;
+    // Taps an action of the alert controller on top; false when there is none or it refused.
+    bool tapAlertAction(const std::string& title);
+    // The visible action sheets, oldest first; taps a button of the front one.
+    std::vector<std::shared_ptr<ActionSheet>> actionSheets() const;
+    bool tapSheetButton(const std::string& title);
+    // Taps the window beside the front popover; false when no popover is shown.
+    bool tapOutsidePopover();
 
     std::vector<std::shared_ptr<ProgressHUD>> huds(const std::shared_ptr<View>& view) const;
 

@@ -1,7 +1,10 @@
 #include "platform/ui/Driver.h"
 
 #include "platform/foundation/Assert.h"
+#include "platform/ui/PopoverBackground.h"
 #include "platform/ui/Window.h"
+
+#include <algorithm>
 
 namespace plat::ui::testing {
 
@@ -56,6 +59,64 @@ void Driver::tapTab(const std::shared_ptr<TabBarController>& tabs, long index) {
 bool Driver::rotate(InterfaceOrientation orientation) {
     auto window = Application::shared().keyWindow();
     return window && window->rotateTo(orientation);
+}
+
+bool Driver::typeIntoAlertField(long index, const std::string& text) {
+    std::shared_ptr<TextField> field;
+    if (auto alerts = alertViews(); !alerts.empty()) {
+        field = alerts.back()->textFieldAtIndex(index);
+    } else if (auto controller = alertController()) {
+        const auto& fields = controller->textFields();
+        field = index >= 0 && index < static_cast<long>(fields.size()) ? fields[index] : nullptr;
+    }
+    return field && field->becomeFirstResponder() && type(text);
+}
+
+std::shared_ptr<AlertController> Driver::alertController() const {
+    return std::dynamic_pointer_cast<AlertController>(topController());
+}
+
+bool Driver::tapAlertAction(const std::string& title) {
+    auto controller = alertController();
+    return controller && controller->tapAction(title);
+}
+
+std::vector<std::shared_ptr<ActionSheet>> Driver::actionSheets() const {
+    return ActionSheet::visibleSheets();
+}
+
+bool Driver::tapSheetButton(const std::string& title) {
+    auto sheets = actionSheets();
+    if (sheets.empty()) {
+        return false;
+    }
+    const auto& titles = sheets.back()->buttonTitles();
+    auto found = std::find(titles.begin(), titles.end(), title);
+    return found != titles.end() && sheets.back()->tapButton(found - titles.begin());
+}
+
+bool Driver::tapOutsidePopover() {
+    auto window = Application::shared().keyWindow();
+    if (!window) {
+        return false;
+    }
+    const auto& layers = window->subviews();
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        auto background = std::dynamic_pointer_cast<PopoverBackground>(*layer);
+        if (!background) {
+            continue;
+        }
+        Rect b = window->bounds();
+        for (Point corner : {Point{b.x() + 2, b.y() + 2}, Point{b.maxX() - 2, b.maxY() - 2},
+                             Point{b.maxX() - 2, b.y() + 2}, Point{b.x() + 2, b.maxY() - 2}}) {
+            if (!background->popoverFrame().contains(corner)) {
+                tap(window, corner);
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
 }
 
 }  // namespace plat::ui::testing

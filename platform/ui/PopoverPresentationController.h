@@ -1,6 +1,7 @@
 #pragma once
 // Where a controller presented as a popover points: a source view and a rectangle in it, or a bar
-// item, with the arrow directions allowed.
+// item, with the arrow directions allowed. On a pad a tap outside the popover dismisses it and
+// tells the delegate.
 
 #include "platform/ui/Geometry.h"
 
@@ -9,7 +10,15 @@
 namespace plat::ui {
 
 class BarButtonItem;
+class PopoverPresentationController;
 class View;
+
+class PopoverPresentationControllerDelegate {
+public:
+    virtual ~PopoverPresentationControllerDelegate() = default;
+    // After a tap outside closed the popover; never after a dismissal by code.
+    virtual void popoverPresentationControllerDidDismissPopover(PopoverPresentationController& /*controller*/) {}
+};
 
 enum PopoverArrowDirection : unsigned {
     PopoverArrowDirectionUp = 1,
@@ -29,12 +38,17 @@ public:
     void setBarButtonItem(std::weak_ptr<BarButtonItem> item) { m_barButtonItem = std::move(item); }
     unsigned permittedArrowDirections() const { return m_arrows; }
     void setPermittedArrowDirections(unsigned directions) { m_arrows = directions; }
+    std::shared_ptr<PopoverPresentationControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<PopoverPresentationControllerDelegate> delegate) {
+        m_delegate = std::move(delegate);
+    }
 
 private:
     std::weak_ptr<View> m_sourceView;
     Rect m_sourceRect;
     std::weak_ptr<BarButtonItem> m_barButtonItem;
     unsigned m_arrows = PopoverArrowDirectionAny;
+    std::weak_ptr<PopoverPresentationControllerDelegate> m_delegate;
 };
 
 }  // namespace plat::ui

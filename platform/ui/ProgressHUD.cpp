@@ -4,6 +4,8 @@
 #include "platform/ui/Create.h"
 #include "platform/ui/MainThread.h"
 
+#include <algorithm>
+
 namespace plat::ui {
 
 std::shared_ptr<ProgressHUD> ProgressHUD::create(const std::shared_ptr<View>& view) {
@@ -74,6 +76,37 @@ void ProgressHUD::setLabelText(const std::string& text) {
 void ProgressHUD::setMode(ProgressHUDMode mode) {
     requireMainThread("ProgressHUD::setMode");
     m_mode = mode;
+    placeCustomView();
+}
+
+void ProgressHUD::setCustomView(std::shared_ptr<View> view) {
+    requireMainThread("ProgressHUD::setCustomView");
+    if (m_customView) {
+        m_customView->removeFromSuperview();
+    }
+    m_customView = std::move(view);
+    placeCustomView();
+}
+
+void ProgressHUD::placeCustomView() {
+    if (!m_customView) {
+        return;
+    }
+    if (m_mode != ProgressHUDMode::CustomView) {
+        m_customView->removeFromSuperview();
+        return;
+    }
+    Rect frame = m_customView->frame();
+    Rect b = bounds();
+    m_customView->setFrame(Rect(b.x() + (b.width() - frame.width()) / 2, b.y() + (b.height() - frame.height()) / 2,
+                                frame.width(), frame.height()));
+    addSubview(m_customView);
+}
+
+void ProgressHUD::setProgress(float progress) {
+    requireMainThread("ProgressHUD::setProgress");
+    m_progress = std::clamp(progress, 0.0f, 1.0f);
+    setNeedsDisplay();
 }
 
 }  // namespace plat::ui

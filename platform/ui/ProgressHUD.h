@@ -1,7 +1,8 @@
 #pragma once
 // A progress display over a view: a subview that covers the view's bounds and shows a label in a
 // mode. The HUDs of a view are its ProgressHUD subviews, the last added on top; hiding a HUD
-// removes it from its view at once.
+// removes it from its view at once. In custom-view mode it shows the custom view in its middle, in
+// the determinate modes the progress (0 to 1); text mode shows only the labels.
 
 #include "platform/ui/View.h"
 
@@ -42,12 +43,24 @@ public:
 
     const std::string& labelText() const { return m_labelText; }
     void setLabelText(const std::string& text);
+    const std::string& detailsLabelText() const { return m_detailsLabelText; }
+    void setDetailsLabelText(const std::string& text) { m_detailsLabelText = text; }
     ProgressHUDMode mode() const { return m_mode; }
     void setMode(ProgressHUDMode mode);
+    const std::shared_ptr<View>& customView() const { return m_customView; }
+    void setCustomView(std::shared_ptr<View> view);
+    // Clamped to 0…1.
+    float progress() const { return m_progress; }
+    void setProgress(float progress);
 
 private:
     std::string m_labelText;
+    void placeCustomView();
+
+    std::string m_detailsLabelText;
     ProgressHUDMode m_mode = ProgressHUDMode::Indeterminate;
+    std::shared_ptr<View> m_customView;
+    float m_progress = 0;
 };
 
 }  // namespace plat::ui

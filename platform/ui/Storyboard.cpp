@@ -45,8 +45,15 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentif
               "Storyboard (" + m_name + ") doesn't contain a view controller with identifier '" + identifier + "'");
     auto controller = found->second();
     ZK_ASSERT(controller, "Storyboard (" + m_name + ") made no view controller for '" + identifier + "'");
-    controller->setStoryboard(shared_from_this());
-    controller->awakeFromNib();
+    // Every controller of the scene (a container and what it holds) wakes, the inner ones first.
+    auto wake = [storyboard = shared_from_this()](const std::shared_ptr<ViewController>& c, auto& self) -> void {
+        c->setStoryboard(storyboard);
+        for (const auto& child : c->childViewControllers()) {
+            self(child, self);
+        }
+        c->awakeFromNib();
+    };
+    wake(controller, wake);
     return controller;
 }
 

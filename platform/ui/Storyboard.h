@@ -2,7 +2,8 @@
 // Storyboards by name. The code that owns a screen registers its layout: an initial identifier
 // and a factory per identifier. A factory creates the controller (create(), then init()), fills
 // its outlets and wires its actions and segues; the storyboard then sets itself on the controller
-// and calls awakeFromNib(). An unknown storyboard or identifier is a programming error naming it.
+// and calls awakeFromNib(), on the controllers a container holds first. An unknown storyboard or
+// identifier is a programming error naming it.
 
 #include <functional>
 #include <map>

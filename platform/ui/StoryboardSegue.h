@@ -23,6 +23,19 @@ struct SegueTemplate {
     ModalTransitionStyle transitionStyle = ModalTransitionStyle::CoverVertical;
     bool animated = true;
     std::string unwindAction;  // for an unwind
+
+    static SegueTemplate modal(std::string destination,
+                               ModalPresentationStyle presentationStyle = ModalPresentationStyle::FullScreen,
+                               ModalTransitionStyle transitionStyle = ModalTransitionStyle::CoverVertical,
+                               bool animated = true) {
+        return {SegueKind::Modal, std::move(destination), presentationStyle, transitionStyle, animated, {}};
+    }
+    static SegueTemplate push(std::string destination, bool animated = true) {
+        return {SegueKind::Push, std::move(destination), {}, {}, animated, {}};
+    }
+    static SegueTemplate unwind(std::string action, bool animated = true) {
+        return {SegueKind::Unwind, {}, {}, {}, animated, std::move(action)};
+    }
 };
 
 class StoryboardSegue {

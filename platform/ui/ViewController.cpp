@@ -7,6 +7,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/PopoverBackground.h"
 #include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
@@ -229,8 +230,14 @@ Rect ViewController::presentedFrame(const Rect& bounds) const {
         case ModalPresentationStyle::PageSheet:
             return centred(Size{768, bounds.size.height});
         case ModalPresentationStyle::Popover: {
-            auto size = m_preferredContentSize.width > 0 ? m_preferredContentSize : Size{320, 480};
-            return centred(size);
+            auto frame = centred(m_preferredContentSize.width > 0 ? m_preferredContentSize : Size{320, 480});
+            if (auto source = m_popover ? m_popover->sourceView() : nullptr; source && source->window()) {
+                Rect anchor = source->convertRectToView(m_popover->sourceRect(), source->window().get());
+                frame.origin.x = std::clamp(anchor.x() + anchor.width() / 2 - frame.width() / 2, bounds.x(),
+                                            bounds.maxX() - frame.width());
+                frame.origin.y = std::min(anchor.maxY(), bounds.maxY() - frame.height());
+            }
+            return frame;
         }
         default:
             return bounds;
@@ -300,6 +307,21 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
         self->beginAppearanceTransition(false, animated);
     }
     presented->beginAppearanceTransition(true, animated);
+    if (presented->m_presentationStyle == ModalPresentationStyle::Popover && !covers) {
+        std::weak_ptr<ViewController> weak = presented;
+        presented->m_popoverBackground = PopoverBackground::create(window->bounds(), [weak] {
+            auto popover = weak.lock();
+            if (!popover || popover->m_inTransition) {
+                return;
+            }
+            popover->dismissViewControllerAnimated(true);
+            if (auto delegate = popover->popoverPresentationController()->delegate()) {
+                delegate->popoverPresentationControllerDidDismissPopover(*popover->popoverPresentationController());
+            }
+        });
+        presented->m_popoverBackground->setPopoverFrame(presentedView->frame());
+        window->addSubview(presented->m_popoverBackground);
+    }
     window->addSubview(presentedView);
     afterTransition(animated, [self, presented, covers, completion = std::move(completion)] {
         if (covers) {
@@ -359,6 +381,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
     afterTransition(animated, [presenter, chain, completion = std::move(completion)] {
         for (const auto& c : chain) {
             c->m_view->removeFromSuperview();
+            if (auto background = std::exchange(c->m_popoverBackground, nullptr)) {
+                background->removeFromSuperview();
+            }
         }
         presenter->endAppearanceTransition();
         for (auto c = chain.rbegin(); c != chain.rend(); ++c) {

@@ -30,6 +30,7 @@ namespace plat::ui {
 class BarButtonItem;
 class NavigationController;
 class NavigationItem;
+class PopoverBackground;
 class PopoverPresentationController;
 class Storyboard;
 class TabBarController;
@@ -187,6 +188,7 @@ private:
     ModalTransitionStyle m_transitionStyle = ModalTransitionStyle::CoverVertical;
     Size m_preferredContentSize;
     std::shared_ptr<PopoverPresentationController> m_popover;
+    std::shared_ptr<PopoverBackground> m_popoverBackground;  // while presented as a popover
     unsigned m_edgesForExtendedLayout = RectEdgeAll;
     bool m_adjustsScrollViewInsets = true;
     std::shared_ptr<Storyboard> m_storyboard;

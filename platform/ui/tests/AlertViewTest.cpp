@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/ProgrammingError.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Zorkon.h"
 #include "platform/ui/tests/UiFixture.h"
@@ -25,13 +26,21 @@ public:
     void alertViewWillDismissWithButtonIndex(AlertView& alert, long index) override {
         add("willDismiss", alert, index);
     }
-    void alertViewDidDismissWithButtonIndex(AlertView& alert, long index) override { add("didDismiss", alert, index); }
+    void alertViewDidDismissWithButtonIndex(AlertView& alert, long index) override {
+        add("didDismiss", alert, index);
+        if (alert.alertViewStyle() == plat::ui::AlertViewStyle::PlainTextInput) {
+            lines.push_back("text " + alert.textFieldAtIndex(0)->text());
+        }
+    }
+    bool respondsToAlertViewCancel() const override { return handlesCancel; }
+    void alertViewCancel(AlertView& alert) override { add("cancel", alert, -1); }
 
     void add(const std::string& event, AlertView& alert, long index) {
         lines.push_back(alert.title() + " " + event + " " + std::to_string(index) +
                         (alert.isVisible() ? " visible" : " hidden"));
     }
     Lines lines;
+    bool handlesCancel = false;
 };
 
 using AlertViewTest = UiFixture;
@@ -68,6 +77,43 @@ TEST_F(AlertViewTest, DismissByCodeSkipsClickedWhileATapSendsClickedFirst) {
 
     dismissed->dismissWithClickedButtonIndex(0, false);  // no longer shown: nothing happens
     EXPECT_EQ(delegate->lines.size(), 5u);
+}
+
+TEST_F(AlertViewTest, TextInputAlertHandsItsDelegateTheTypedText) {
+    auto delegate = std::make_shared<RecordingAlertDelegate>();
+    auto alert = AlertView::create("Name", "", delegate, "Cancel", {"Save"});
+    alert->setAlertViewStyle(plat::ui::AlertViewStyle::PlainTextInput);
+    alert->show();
+    clock.advance(0);
+
+    EXPECT_TRUE(driver.typeIntoAlertField(0, "Trip"));
+    EXPECT_TRUE(driver.tapAlertButton("Save"));
+    EXPECT_EQ(delegate->lines,
+              (Lines{"Name clicked 1 visible", "Name willDismiss 1 visible", "Name didDismiss 1 hidden", "text Trip"}));
+    EXPECT_THROW(alert->textFieldAtIndex(1), plat::ProgrammingError);
+
+    auto login = AlertView::create("Login", "", {}, "Cancel");
+    login->setAlertViewStyle(plat::ui::AlertViewStyle::LoginAndPasswordInput);
+    EXPECT_FALSE(login->textFieldAtIndex(0)->isSecureTextEntry());
+    EXPECT_TRUE(login->textFieldAtIndex(1)->isSecureTextEntry());
+}
+
+// The system's cancel goes to alertViewCancel when the delegate has it, else taps the cancel button.
+TEST_F(AlertViewTest, CancelUsesTheDelegatesCancelOrTheCancelButton) {
+    auto delegate = std::make_shared<RecordingAlertDelegate>();
+    auto plain = AlertView::create("A", "", delegate, "Cancel", {"OK"});
+    plain->show();
+    clock.advance(0);
+    plain->cancel();
+    delegate->handlesCancel = true;
+    auto handled = AlertView::create("B", "", delegate, "Cancel", {"OK"});
+    handled->show();
+    clock.advance(0);
+    handled->cancel();
+
+    EXPECT_EQ(delegate->lines, (Lines{"A clicked 0 visible", "A willDismiss 0 visible", "A didDismiss 0 hidden",
+                                      "B cancel -1 visible", "B willDismiss 0 visible", "B didDismiss 0 hidden"}));
+    EXPECT_TRUE(driver.alerts().empty());
 }
 
 TEST_F(AlertViewTest, ShownAlertsBecomeVisibleOnTheNextTurnInOrder) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,25 @@ TEST_F(ProgressHUDTest, HUDsOfAViewAreShownOnTopAndHiddenTopFirstOrAllAtOnce) {
     EXPECT_EQ(view->subviews(), std::vector<std::shared_ptr<View>>{label});  // other subviews stay
     EXPECT_FALSE(ProgressHUD::hideHUDForView(view, true));
     EXPECT_EQ(ProgressHUD::hideAllHUDsForView(view, true), 0);
+}
+
+// The custom view sits in the middle only while the mode is custom; progress stays within 0…1.
+TEST_F(ProgressHUDTest, CustomViewAndProgressModes) {
+    auto view = View::create(Rect(0, 0, 320, 480));
+    auto hud = ProgressHUD::showHUDAddedTo(view, true);
+    auto spinner = View::create(Rect(0, 0, 40, 20));
+    hud->setCustomView(spinner);
+    EXPECT_EQ(spinner->superview(), nullptr);
+    hud->setMode(ProgressHUDMode::CustomView);
+    EXPECT_EQ(spinner->superview(), hud);
+    EXPECT_EQ(spinner->frame(), Rect(140, 230, 40, 20));
+
+    hud->setMode(ProgressHUDMode::AnnularDeterminate);
+    EXPECT_EQ(spinner->superview(), nullptr);
+    for (auto [given, kept] : {std::pair{0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f}}) {
+        hud->setProgress(given);
+        EXPECT_EQ(hud->progress(), kept) << given;
+    }
 }
 
 }  // namespace

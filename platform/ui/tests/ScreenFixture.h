@@ -38,6 +38,9 @@ inline std::shared_ptr<RecordingController> recording(const std::string& name, L
 
 class ScreenFixture : public UiFixture {
 protected:
+    // Transitions still running end while the list they write to lives.
+    void TearDown() override { clock.advance(1); }
+
     std::shared_ptr<RecordingController> controller(const std::string& name) { return recording(name, lines); }
     // A key window showing `root`, its appearance done and forgotten.
     void showRoot(const std::shared_ptr<plat::ui::ViewController>& root) {
