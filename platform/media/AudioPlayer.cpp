@@ -1,0 +1,187 @@
+#include "platform/media/AudioPlayer.h"
+
+#include "platform/core/DispatchQueue.h"
+
+#include <AL/al.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace plat::media {
+
+namespace {
+
+constexpr int kChannels = 2;
+constexpr int kRateWithoutDevice = 44100;
+constexpr auto kWatchInterval = std::chrono::milliseconds(5);  // how often the source's state is read
+
+}  // namespace
+
+std::shared_ptr<AudioPlayer> AudioPlayer::createWithContentsOfURL(const URL& url, Error* error) {
+    if (!url.isFileURL()) {
+        if (error) {
+            *error = Error{kAudioDecoderErrorDomain, 1, "Only local files can be played.", {}};
+        }
+        return nullptr;
+    }
+    auto device = OpenALDevice::shared(0);
+    int rate = device ? device->frequency() : kRateWithoutDevice;
+    auto audio = decodeAudioFile(url.path(), rate, kChannels, error);
+    if (!audio) {
+        return nullptr;
+    }
+    auto player = std::make_shared<AudioPlayer>(url, std::move(*audio));
+    player->m_device = std::move(device);
+    return player;
+}
+
+AudioPlayer::AudioPlayer(URL url, DecodedAudio audio) : m_url(std::move(url)), m_audio(std::move(audio)) {}
+
+AudioPlayer::~AudioPlayer() {
+    {
+        std::lock_guard guard(m_lock);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_watcher.joinable()) {
+        m_watcher.join();
+    }
+    if (m_source) {
+        alSourceStop(m_source);
+        alSourcei(m_source, AL_BUFFER, 0);
+        alDeleteSources(1, &m_source);
+    }
+    if (m_buffer) {
+        alDeleteBuffers(1, &m_buffer);
+    }
+}
+
+bool AudioPlayer::prepareToPlay() {
+    std::lock_guard guard(m_lock);
+    if (m_source) {
+        return true;
+    }
+    if (!m_device || !m_device->context() || m_audio.samples.empty()) {
+        return false;
+    }
+    alGetError();
+    alGenSources(1, &m_source);
+    alGenBuffers(1, &m_buffer);
+    alBufferData(m_buffer, AL_FORMAT_STEREO16, m_audio.samples.data(),
+                 static_cast<ALsizei>(m_audio.samples.size() * sizeof(int16_t)), m_audio.rate);
+    alSourcef(m_source, AL_GAIN, m_volume);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &m_source);
+        alDeleteBuffers(1, &m_buffer);
+        m_source = m_buffer = 0;
+        return false;
+    }
+    return true;
+}
+
+bool AudioPlayer::play() {
+    if (!prepareToPlay()) {
+        return false;
+    }
+    std::lock_guard guard(m_lock);
+    if (m_playing) {
+        return true;
+    }
+    ALint state = AL_INITIAL;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    if (state != AL_PAUSED) {
+        alSourceStop(m_source);
+        alSourcei(m_source, AL_BUFFER, 0);
+        alSourcei(m_source, AL_LOOPING, m_loops < 0 ? AL_TRUE : AL_FALSE);
+        long passes = m_loops < 0 ? 1 : m_loops + 1;
+        for (long i = 0; i < passes; ++i) {
+            alSourceQueueBuffers(m_source, 1, &m_buffer);
+        }
+    }
+    alSourcePlay(m_source);
+    m_playing = true;
+    if (!m_watcher.joinable()) {
+        m_watcher = std::thread([this] { watch(); });
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+void AudioPlayer::pause() {
+    std::lock_guard guard(m_lock);
+    if (m_playing) {
+        alSourcePause(m_source);
+        m_playing = false;
+    }
+}
+
+void AudioPlayer::stop() {
+    std::lock_guard guard(m_lock);
+    m_playing = false;
+    if (m_source) {
+        alSourceStop(m_source);
+        alSourceRewind(m_source);
+        alSourcei(m_source, AL_BUFFER, 0);
+    }
+}
+
+bool AudioPlayer::isPlaying() const {
+    std::lock_guard guard(m_lock);
+    return m_playing;
+}
+
+double AudioPlayer::currentTime() const {
+    std::lock_guard guard(m_lock);
+    if (!m_source || m_audio.frames() == 0) {
+        return 0;
+    }
+    ALint offset = 0;
+    alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+    return static_cast<double>(static_cast<size_t>(std::max(offset, 0)) % m_audio.frames()) / m_audio.rate;
+}
+
+void AudioPlayer::setCurrentTime(double seconds) {
+    std::lock_guard guard(m_lock);
+    if (m_source) {
+        double frames = std::clamp(seconds, 0.0, duration()) * m_audio.rate;
+        alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::lround(frames)));
+    }
+}
+
+void AudioPlayer::setVolume(float volume) {
+    std::lock_guard guard(m_lock);
+    m_volume = std::clamp(volume, 0.0f, 1.0f);
+    if (m_source) {
+        alSourcef(m_source, AL_GAIN, m_volume);
+    }
+}
+
+void AudioPlayer::watch() {
+    std::unique_lock guard(m_lock);
+    while (!m_quit) {
+        m_wake.wait_for(guard, kWatchInterval);
+        if (!m_playing || m_quit) {
+            continue;
+        }
+        ALint state = AL_PLAYING;
+        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED) {
+            m_playing = false;
+            std::weak_ptr<AudioPlayer> weak = weak_from_this();
+            DispatchQueue::main().async([weak] {
+                if (auto self = weak.lock()) {
+                    self->finished();
+                }
+            });
+        }
+    }
+}
+
+void AudioPlayer::finished() {
+    if (auto delegate = m_delegate.lock()) {
+        delegate->audioPlayerDidFinishPlayingSuccessfully(*this, true);
+    }
+}
+
+}  // namespace plat::media

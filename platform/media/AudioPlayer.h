@@ -1,0 +1,78 @@
+#pragma once
+// Plays one sound file through the process's OpenAL device. The file is decoded whole when the
+// player is made (a missing or undecodable file gives no player and an error). play() returns at
+// once; a thread of the player's own watches the source and, when the last loop ends, tells the
+// delegate on the main queue, once per play. numberOfLoops counts the extra passes (-1: for ever).
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/URL.h"
+#include "platform/media/AudioDecoder.h"
+#include "platform/media/OpenALDevice.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace plat::media {
+
+class AudioPlayer;
+
+class AudioPlayerDelegate {
+public:
+    virtual ~AudioPlayerDelegate() = default;
+    virtual void audioPlayerDidFinishPlayingSuccessfully(AudioPlayer& /*player*/, bool /*flag*/) {}
+};
+
+class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
+public:
+    static std::shared_ptr<AudioPlayer> createWithContentsOfURL(const URL& url, Error* error = nullptr);
+    ~AudioPlayer();
+    AudioPlayer(const AudioPlayer&) = delete;
+    AudioPlayer& operator=(const AudioPlayer&) = delete;
+
+    // Uploads the sound; play() does it when needed. False without an OpenAL device.
+    bool prepareToPlay();
+    bool play();
+    void pause();
+    // Stops and rewinds; the delegate hears nothing.
+    void stop();
+    bool isPlaying() const;
+
+    double duration() const { return m_audio.duration(); }
+    // Within the current pass.
+    double currentTime() const;
+    void setCurrentTime(double seconds);
+    float volume() const { return m_volume; }
+    void setVolume(float volume);
+    long numberOfLoops() const { return m_loops; }
+    void setNumberOfLoops(long loops) { m_loops = loops; }
+    const URL& url() const { return m_url; }
+
+    std::shared_ptr<AudioPlayerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<AudioPlayerDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    AudioPlayer(URL url, DecodedAudio audio);
+
+private:
+    void watch();
+    void finished();
+
+    URL m_url;
+    DecodedAudio m_audio;
+    std::shared_ptr<OpenALDevice> m_device;
+    unsigned m_source = 0;
+    unsigned m_buffer = 0;
+    float m_volume = 1.0f;
+    long m_loops = 0;
+    std::weak_ptr<AudioPlayerDelegate> m_delegate;
+
+    mutable std::mutex m_lock;  // guards the fields below and the OpenAL calls
+    std::condition_variable m_wake;
+    bool m_playing = false;
+    bool m_quit = false;
+    std::thread m_watcher;
+};
+
+}  // namespace plat::media

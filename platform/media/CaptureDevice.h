@@ -1,0 +1,96 @@
+#pragma once
+// A camera. The setting "cameraSource" picks where cameras come from: "synthetic" (the default)
+// gives the cameras that setSyntheticCameras describes (by default a back camera with every
+// preset and a focus point, and a front camera without iFrame or focus point), each drawing a
+// moving test picture. Focus: setting the auto-focus mode turns "adjustingFocus" true and, 0.3 s
+// of plat::Clock later, false again; observers hear each change once, on the main queue.
+
+#include "platform/foundation/Error.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace plat::media {
+
+enum class CaptureDevicePosition { Unspecified = 0, Back = 1, Front = 2 };
+enum class CaptureFocusMode { Locked = 0, AutoFocus = 1, ContinuousAutoFocus = 2 };
+
+inline const std::string AVMediaTypeVideo = "vide";
+inline const std::string AVCaptureSessionPresetLow = "AVCaptureSessionPresetLow";
+inline const std::string AVCaptureSessionPresetMedium = "AVCaptureSessionPresetMedium";
+inline const std::string AVCaptureSessionPresetHigh = "AVCaptureSessionPresetHigh";
+inline const std::string AVCaptureSessionPresetiFrame960x540 = "AVCaptureSessionPresetiFrame960x540";
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// The picture size of a preset; zero for an unknown one.
+PixelSize sizeOfPreset(const std::string& preset);
+
+struct SyntheticCamera {
+    std::string name;
+    CaptureDevicePosition position = CaptureDevicePosition::Back;
+    std::set<std::string> presets;
+    bool focusPointOfInterestSupported = true;
+    bool lockFails = false;
+};
+
+class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
+public:
+    using FocusObserver = std::function<void(bool adjustingFocus)>;
+
+    static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType(const std::string& mediaType);
+    static void setSyntheticCameras(std::vector<SyntheticCamera> cameras);
+    static void resetForTesting();
+
+    explicit CaptureDevice(SyntheticCamera spec) : m_spec(std::move(spec)) {}
+
+    const std::string& localizedName() const { return m_spec.name; }
+    std::string uniqueID() const { return "synthetic:" + m_spec.name; }
+    CaptureDevicePosition position() const { return m_spec.position; }
+    bool hasMediaType(const std::string& mediaType) const { return mediaType == AVMediaTypeVideo; }
+    bool supportsAVCaptureSessionPreset(const std::string& preset) const { return m_spec.presets.count(preset) != 0; }
+
+    // False, with an error, when the camera refuses; then nothing below may be changed.
+    bool lockForConfiguration(Error* error = nullptr);
+    void unlockForConfiguration();
+
+    // Seconds per frame; both default to 1/30.
+    double activeVideoMinFrameDuration() const;
+    void setActiveVideoMinFrameDuration(double seconds);
+    double activeVideoMaxFrameDuration() const;
+    void setActiveVideoMaxFrameDuration(double seconds);
+
+    bool isFocusPointOfInterestSupported() const { return m_spec.focusPointOfInterestSupported; }
+    bool isFocusModeSupported(CaptureFocusMode mode) const;
+    CaptureFocusMode focusMode() const;
+    void setFocusMode(CaptureFocusMode mode);
+    void setFocusPointOfInterest(double x, double y);
+    bool isAdjustingFocus() const;
+    int addAdjustingFocusObserver(FocusObserver observer);
+    void removeAdjustingFocusObserver(int token);
+
+private:
+    void setAdjusting(bool adjusting);
+
+    SyntheticCamera m_spec;
+    mutable std::mutex m_lock;  // guards everything below
+    bool m_locked = false;
+    double m_minFrameDuration = 1.0 / 30;
+    double m_maxFrameDuration = 1.0 / 30;
+    CaptureFocusMode m_focusMode = CaptureFocusMode::ContinuousAutoFocus;
+    bool m_adjusting = false;
+    int m_nextToken = 1;
+    std::map<int, FocusObserver> m_observers;
+};
+
+}  // namespace plat::media
