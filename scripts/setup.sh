@@ -43,6 +43,7 @@ packages=(
     zlib1g-dev
     libjpeg-turbo-progs
     imagemagick
+    libimage-exiftool-perl
     jq
     tzdata
     xdg-utils

@@ -2,7 +2,10 @@
 // without reading outside the file.
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Files.h"
 #include "platform/graphics/ExifOrientation.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,23 @@ TEST(ExifOrientation, ReadsWellFormedBlocksAndRefusesMalformedOnes) {
     for (const auto& c : cases) {
         EXPECT_EQ(orientationOf(c.file), c.expected) << c.name;
     }
+}
+
+// The original date sits in the Exif sub-block that IFD0 points to; exiftool writes it.
+TEST(ExifOrientation, ReadsTheOriginalDateThatExiftoolWrote) {
+    TestHome home;
+    auto file = home.path() / "dated.jpg";
+    ASSERT_EQ(support::runProcess({"convert", "-size", "8x8", "xc:red", file.string()}).exitCode, 0);
+    auto tagged = support::runProcess({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2001:02:03 04:05:06",
+                                       "-Orientation#=6", file.string()});
+    ASSERT_EQ(tagged.exitCode, 0) << tagged.err;
+    auto bytes = plat::files::readFile(file).value_or(plat::Data{});
+    EXPECT_EQ(plat::readExifDateTimeOriginal(bytes.data(), bytes.size()), "2001:02:03 04:05:06");
+    EXPECT_EQ(plat::readExifOrientation(bytes.data(), bytes.size()), 6);
+
+    const std::string undated = "\xFF\xD8"s + exif(tiff(8, 1, 3, 6));
+    plat::Data exact(undated.begin(), undated.end());
+    EXPECT_EQ(plat::readExifDateTimeOriginal(exact.data(), exact.size()), std::nullopt);
 }
 
 }  // namespace

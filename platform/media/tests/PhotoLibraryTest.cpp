@@ -1,0 +1,199 @@
+#include "platform/core/ManualClock.h"
+#include "platform/media/ImageManager.h"
+#include "platform/media/PhotoLibrary.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plat::media;
+namespace fs = std::filesystem;
+
+void run(const std::vector<std::string>& argv) {
+    auto result = support::runProcess(argv);
+    ASSERT_EQ(result.exitCode, 0) << argv.front() << ": " << result.err;
+}
+
+void setTime(const fs::path& file, int hoursAgo) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
+}
+
+// Keeps every change it is told about.
+class ChangeRecorder : public PhotoLibraryChangeObserver {
+public:
+    explicit ChangeRecorder(FetchResult<PhotoAsset> watched) : m_watched(std::move(watched)) {}
+    void photoLibraryDidChange(const PhotoLibraryChange& change) override {
+        std::lock_guard guard(m_lock);
+        ++changes;
+        if (auto details = change.changeDetailsForFetchResult(m_watched)) {
+            m_watched = details->fetchResultAfterChanges;
+            this->details.push_back(*details);
+        }
+    }
+    int changes = 0;
+    std::vector<FetchResultChangeDetails<PhotoAsset>> details;
+
+private:
+    std::mutex m_lock;
+    FetchResult<PhotoAsset> m_watched;
+};
+
+// A library made with convert, exiftool and ffmpeg: three photos in the root, one tagged
+// orientation 6 with an original date older than every file, and an album "Trip" of 17 photos
+// and a movie.
+class PhotoLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = home.path() / "Pictures";
+        fs::create_directories(root / "Trip");
+        fs::create_directories(root / ".thumbnails");
+        run({"convert", "-size", "64x48", "xc:blue", (root / "a.jpg").string()});
+        fs::copy_file(root / "a.jpg", root / "b.jpg");
+        run({"convert", "-size", "64x48", "gradient:red-white", (root / "tagged.jpg").string()});
+        run({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2001:02:03 04:05:06", "-Orientation#=6",
+             (root / "tagged.jpg").string()});
+        for (int i = 1; i <= 17; ++i) {
+            auto name = "photo-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".jpg";
+            fs::copy_file(root / "a.jpg", root / "Trip" / name);
+            setTime(root / "Trip" / name, 100 - i);
+        }
+        run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10", "-t", "1",
+             (root / "Trip" / "movie.mov").string()});
+        fs::copy_file(root / "a.jpg", root / ".hidden.jpg");
+        fs::copy_file(root / "a.jpg", root / "notes.txt");
+        setTime(root / "a.jpg", 10);
+        setTime(root / "b.jpg", 5);
+        setTime(root / "tagged.jpg", 1);
+        PhotoLibrary::resetForTesting();
+    }
+    void TearDown() override { PhotoLibrary::resetForTesting(); }
+
+    TestHome home;
+    fs::path root;
+    PhotoLibrary& library = PhotoLibrary::sharedPhotoLibrary();
+};
+
+TEST_F(PhotoLibraryTest, AlbumsAssetsAndPicturesFromTheFolders) {
+    auto albums = library.fetchAlbums();
+    ASSERT_EQ(albums.count(), 1);
+    EXPECT_EQ(albums.objectAtIndex(0)->localizedTitle, "Trip");
+    EXPECT_EQ(albums.objectAtIndex(0)->url().absoluteString(), "library://group/Trip");
+
+    auto trip = library.fetchAssetsInAssetCollection(*albums.objectAtIndex(0));
+    ASSERT_EQ(trip.count(), 18);
+    EXPECT_EQ(trip.objectAtIndex(0)->localIdentifier, "Trip/movie.mov");  // file-name order
+    EXPECT_EQ(trip.objectAtIndex(0)->mediaType, AssetMediaType::Video);
+    EXPECT_EQ(trip.objectAtIndex(17)->url().absoluteString(), "library://asset/Trip%2Fphoto-17.jpg");
+
+    auto photos = library.fetchAssetsWithMediaType(AssetMediaType::Image);
+    ASSERT_EQ(photos.count(), 20);  // the hidden file and the text file are no assets
+    std::vector<std::string> first;
+    for (long i = 0; i < 4; ++i) {
+        first.push_back(photos.objectAtIndex(i)->localIdentifier);
+    }
+    EXPECT_EQ(first,
+              (std::vector<std::string>{"tagged.jpg", "Trip/photo-01.jpg", "Trip/photo-02.jpg", "Trip/photo-03.jpg"}));
+    EXPECT_EQ(photos.objectAtIndex(19)->localIdentifier, "b.jpg");  // the newest file
+    EXPECT_EQ(photos.objectAtIndex(0)->creationDate, 981173106.0);  // 2001-02-03 04:05:06 UTC
+    PhotoAsset missing;
+    missing.localIdentifier = "missing.jpg";
+    EXPECT_EQ(photos.indexOfObject(missing), FetchResult<PhotoAsset>::kNotFound);
+
+    const auto& tagged = *photos.objectAtIndex(0);
+    auto full = ImageManager::imageForAsset(tagged, kMaximumSize, ImageContentMode::AspectFit);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->orientation(), plat::ImageOrientation::Right);
+    EXPECT_EQ(full->width(), 64);
+    auto screen = ImageManager::imageForAsset(tagged, {1024, 768}, ImageContentMode::AspectFit);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->orientation(), plat::ImageOrientation::Up);
+    EXPECT_EQ(screen->width(), 48);
+    EXPECT_EQ(screen->height(), 64);
+    // The stored left column (red end of the gradient) is the upright top row.
+    EXPECT_EQ(screen->pixel(0, 0), full->pixel(0, full->height() - 1));
+    auto thumb = ImageManager::imageForAsset(tagged, {24, 24}, ImageContentMode::AspectFill);
+    ASSERT_TRUE(thumb);
+    EXPECT_EQ(thumb->width(), 24);
+    EXPECT_EQ(thumb->height(), 32);
+    EXPECT_FALSE(ImageManager::imageForAsset(*trip.objectAtIndex(0), kMaximumSize, ImageContentMode::AspectFit));
+}
+
+TEST_F(PhotoLibraryTest, ChangesToAnAlbumReachItsObserverAsIndexes) {
+    plat::testing::ManualClock clock;
+    auto trip = library.fetchAssetsInAssetCollection(*library.fetchAlbums().objectAtIndex(0));
+    auto observer = std::make_shared<ChangeRecorder>(trip);
+    library.registerChangeObserver(observer);
+
+    fs::copy_file(root / "a.jpg", root / "Trip" / "photo-08b.jpg");
+    EXPECT_TRUE(library.rescan());
+    EXPECT_FALSE(library.rescan());  // nothing new
+    clock.advance(0);
+    ASSERT_EQ(observer->changes, 1);
+    ASSERT_EQ(observer->details.size(), 1u);
+    const auto& added = observer->details[0];
+    EXPECT_TRUE(added.hasIncrementalChanges);
+    EXPECT_EQ(added.insertedIndexes, std::set<long>{9});  // after movie.mov and photo-01…08
+    EXPECT_TRUE(added.removedIndexes.empty());
+    EXPECT_TRUE(added.changedIndexes.empty());
+    EXPECT_FALSE(added.hasMoves);
+
+    fs::remove(root / "Trip" / "photo-02.jpg");
+    fs::remove(root / "Trip" / "photo-17.jpg");
+    fs::remove(root / "b.jpg");
+    library.rescan();
+    clock.advance(0);
+    ASSERT_EQ(observer->details.size(), 2u);
+    EXPECT_EQ(observer->details[1].removedIndexes, (std::set<long>{2, 18}));
+    EXPECT_TRUE(observer->details[1].insertedIndexes.empty());
+    EXPECT_EQ(observer->details[1].fetchResultAfterChanges.count(), 17);
+
+    fs::remove(root / "a.jpg");  // outside the album: a change, but no details for it
+    library.rescan();
+    clock.advance(0);
+    EXPECT_EQ(observer->changes, 3);
+    EXPECT_EQ(observer->details.size(), 2u);
+    library.unregisterChangeObserver(observer);
+}
+
+TEST_F(PhotoLibraryTest, UnsafeNamesAndIdentifiersAreRefused) {
+    for (const std::string& name :
+         std::vector<std::string>{"", "..", ".hidden", "a/b", "../Outside", std::string("nul\0x", 5)}) {
+        plat::Error error;
+        EXPECT_FALSE(library.createAlbum(name, &error)) << name;
+        EXPECT_EQ(error.domain, "plat.media.PhotoLibrary");
+    }
+    EXPECT_FALSE(fs::exists(home.path() / "Outside"));
+    for (const std::string id : {"../config.json", "Trip/../../config.json", "/etc/passwd", "library://asset/..%2Fx"}) {
+        EXPECT_EQ(library.assetWithIdentifier(id), nullptr) << id;
+    }
+    ASSERT_TRUE(library.assetWithIdentifier("library://asset/Trip%2Fphoto-03.jpg"));
+    EXPECT_EQ(library.assetWithIdentifier("Trip/photo-03.jpg")->mediaType, AssetMediaType::Image);
+}
+
+TEST_F(PhotoLibraryTest, AppChangesMakeFoldersAndFiles) {
+    ASSERT_TRUE(library.createAlbum("New Album"));
+    EXPECT_TRUE(fs::is_directory(root / "New Album"));
+    EXPECT_FALSE(library.createAlbum("New Album"));  // exists already
+
+    auto id = library.createAssetFromImage(plat::Image(40, 30));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(fs::path(*id).extension(), ".png");
+    auto asset = library.assetWithIdentifier(*id);
+    ASSERT_TRUE(asset);
+    auto albums = library.fetchAlbums();
+    ASSERT_EQ(albums.count(), 2);
+    EXPECT_TRUE(library.addAssetToAlbum(*asset, *albums.objectAtIndex(0)));
+    EXPECT_EQ(library.fetchAssetsInAssetCollection(*albums.objectAtIndex(0)).count(), 1);
+    EXPECT_TRUE(fs::exists(root / *id));  // a copy: the original stays
+}
+
+}  // namespace
