@@ -1,6 +1,7 @@
 #include "platform/media/PhotoLibrary.h"
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
@@ -297,6 +298,8 @@ bool PhotoLibrary::rescan() {
     for (const auto& observer : observers) {
         DispatchQueue::global().async([observer, change] { observer->photoLibraryDidChange(*change); });
     }
+    DispatchQueue::main().async(
+        [] { NotificationCenter::defaultCenter().post("ALAssetsLibraryChangedNotification", nullptr); });
     return true;
 }
 

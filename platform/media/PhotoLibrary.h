@@ -3,7 +3,8 @@
 // <home>/Pictures); the root's own files are the saved photos, each sub-folder is an album.
 // Assets are jpg, jpeg, png, mov, mp4 and m4v files; hidden names are skipped. rescan() reads the
 // folders again and, when something changed, tells every registered observer on a background
-// queue with a change that compares any fetch result before and after.
+// queue with a change that compares any fetch result before and after, and posts
+// "ALAssetsLibraryChangedNotification" once on the main queue.
 //
 // Album names come from users and identifiers from URLs: a name with "/" or NUL, a leading ".",
 // or ".." is refused, and every resolved path must stay under the root.
@@ -76,6 +77,8 @@ public:
     void unregisterChangeObserver(const std::shared_ptr<PhotoLibraryChangeObserver>& observer);
     // Reads the folders again; answers whether anything changed.
     bool rescan();
+    // What the library holds now (read on first use).
+    std::shared_ptr<const LibrarySnapshot> currentSnapshot() { return snapshot(); }
 
     // Changes made by the app, each followed by a rescan. Errors use the domain
     // "plat.media.PhotoLibrary".

@@ -1,6 +1,11 @@
 #include "platform/core/ManualClock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/media/AssetsLibrary.h"
 #include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
+#include "platform/media/PhotoLibraryWatcher.h"
+#include "platform/media/SavedPhotosAlbum.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -194,6 +199,74 @@ TEST_F(PhotoLibraryTest, AppChangesMakeFoldersAndFiles) {
     EXPECT_TRUE(library.addAssetToAlbum(*asset, *albums.objectAtIndex(0)));
     EXPECT_EQ(library.fetchAssetsInAssetCollection(*albums.objectAtIndex(0)).count(), 1);
     EXPECT_TRUE(fs::exists(root / *id));  // a copy: the original stays
+}
+
+TEST_F(PhotoLibraryTest, AssetsLibraryListsSavedPhotosThenAlbumsOnTheMainQueue) {
+    plat::testing::ManualClock clock;
+    std::vector<std::string> groups;
+    bool ended = false;
+    AssetsLibrary::sharedLibrary().enumerateGroupsWithTypes(
+        AssetsGroupAll,
+        [&](std::shared_ptr<AssetsGroup> group, bool&) {
+            EXPECT_TRUE(plat::RunLoop::isMainThread());
+            if (!group) {
+                ended = true;
+                return;
+            }
+            group->setAssetsFilter(AssetsFilter::AllPhotos);
+            groups.push_back(group->name() + " (" + std::to_string(group->numberOfAssets()) + ")");
+        },
+        [](const plat::Error&) { ADD_FAILURE(); });
+    EXPECT_TRUE(groups.empty());  // answered later
+    clock.advance(0);
+    EXPECT_EQ(groups, (std::vector<std::string>{"Saved Photos (3)", "Trip (17)"}));
+    EXPECT_TRUE(ended);
+
+    library.setAuthorizationStatusForTesting(AuthorizationStatus::Denied);
+    long code = 0;
+    AssetsLibrary::sharedLibrary().enumerateGroupsWithTypes(
+        AssetsGroupAll, [](std::shared_ptr<AssetsGroup>, bool&) { ADD_FAILURE(); },
+        [&](const plat::Error& error) { code = error.code; });
+    clock.advance(0);
+    EXPECT_EQ(code, -3311);
+}
+
+TEST_F(PhotoLibraryTest, ChangesPostTheLibraryNotificationOnceOnTheMainQueue) {
+    plat::testing::ManualClock clock;
+    library.currentSnapshot();
+    int posted = 0;
+    auto token = plat::NotificationCenter::defaultCenter().addObserver(ALAssetsLibraryChangedNotification, nullptr,
+                                                                       [&](const plat::Notification&) {
+                                                                           EXPECT_TRUE(plat::RunLoop::isMainThread());
+                                                                           ++posted;
+                                                                       });
+    bool saved = false;
+    writeImageToSavedPhotosAlbum(plat::Image(30, 20), [&](const std::optional<plat::Error>& error) { saved = !error; });
+    clock.advance(0);
+    plat::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(posted, 1);
+    auto roll = library.fetchAssetsWithMediaType(AssetMediaType::Image);
+    EXPECT_EQ(fs::path(roll.objectAtIndex(roll.count() - 1)->localIdentifier).extension(), ".jpg");
+}
+
+// With the real clock: a file copied into an album reaches an observer once, after the pause
+// that gathers the folder's events.
+TEST_F(PhotoLibraryTest, WatcherRescansOnceAfterChangesSettle) {
+    auto trip = library.fetchAssetsInAssetCollection(*library.fetchAlbums().objectAtIndex(0));
+    auto observer = std::make_shared<ChangeRecorder>(trip);
+    library.registerChangeObserver(observer);
+    auto watcher = PhotoLibraryWatcher::start();
+    ASSERT_TRUE(watcher);
+
+    fs::copy_file(root / "a.jpg", root / "Trip" / "photo-00.jpg");
+    fs::copy_file(root / "a.jpg", root / "Trip" / "photo-99.jpg");
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return observer->changes > 0; }));
+    plat::testing::waitUntil([] { return false; }, 0.4);
+    EXPECT_EQ(observer->changes, 1);
+    ASSERT_EQ(observer->details.size(), 1u);
+    EXPECT_EQ(observer->details[0].insertedIndexes, (std::set<long>{1, 19}));
+    library.unregisterChangeObserver(observer);
 }
 
 }  // namespace
