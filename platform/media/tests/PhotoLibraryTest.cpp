@@ -1,8 +1,10 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/Paths.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/ImageManager.h"
+#include "platform/media/ImagePickerController.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/PhotoLibraryWatcher.h"
 #include "platform/media/SavedPhotosAlbum.h"
@@ -267,6 +269,57 @@ TEST_F(PhotoLibraryTest, WatcherRescansOnceAfterChangesSettle) {
     ASSERT_EQ(observer->details.size(), 1u);
     EXPECT_EQ(observer->details[0].insertedIndexes, (std::set<long>{1, 19}));
     library.unregisterChangeObserver(observer);
+}
+
+class PickRecorder : public ImagePickerControllerDelegate {
+public:
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePickerController&, const PickedMedia& info) override {
+        picked.push_back(info);
+    }
+    void imagePickerControllerDidCancel(ImagePickerController&) override { ++cancels; }
+    std::vector<PickedMedia> picked;
+    int cancels = 0;
+};
+
+// codec, frame count and duration as ffprobe reads them.
+std::string probe(const fs::path& movie) {
+    auto result =
+        support::runProcess({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                             "stream=codec_name,nb_read_frames:format=duration", "-of", "csv=p=0", movie.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.out;
+}
+
+TEST_F(PhotoLibraryTest, PickerHandsOverPicturesAndACopyOfTheMovie) {
+    auto picker = ImagePickerController::create();
+    auto delegate = std::make_shared<PickRecorder>();
+    picker->setDelegate(delegate);
+    EXPECT_EQ(picker->offeredAssets().size(), 20u);  // pictures only by default
+    EXPECT_FALSE(picker->pickAssetWithIdentifier("Trip/movie.mov"));
+    picker->setMediaTypes({kUTTypeImage, kUTTypeMovie});
+
+    ASSERT_TRUE(picker->pickAssetWithIdentifier("Trip/movie.mov"));
+    ASSERT_TRUE(picker->pickAssetWithIdentifier("tagged.jpg"));
+    ASSERT_EQ(delegate->picked.size(), 2u);
+    const auto& movie = delegate->picked[0];
+    EXPECT_EQ(movie.mediaType, kUTTypeMovie);
+    ASSERT_TRUE(movie.mediaURL);
+    fs::path copy = movie.mediaURL->path();
+    EXPECT_EQ(copy.parent_path(), plat::paths::temporary());
+    EXPECT_EQ(copy.extension(), ".mov");
+    EXPECT_EQ(copy.stem().string().rfind("trim.", 0), 0u);
+    auto source = probe(root / "Trip" / "movie.mov");
+    EXPECT_NE(source.find(",10\n"), std::string::npos) << source;  // codec, 10 frames; then the duration
+    EXPECT_EQ(probe(copy), source);
+    EXPECT_EQ(movie.referenceURL->absoluteString(), "library://asset/Trip%2Fmovie.mov");
+
+    const auto& picture = delegate->picked[1];
+    EXPECT_EQ(picture.mediaType, kUTTypeImage);
+    ASSERT_TRUE(picture.originalImage);
+    EXPECT_EQ(picture.originalImage->orientation(), plat::ImageOrientation::Right);
+
+    picker->cancel();
+    EXPECT_EQ(delegate->cancels, 1);
 }
 
 }  // namespace
