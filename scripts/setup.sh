@@ -57,6 +57,7 @@ packages=(
     libavformat-dev
     libavcodec-dev
     libswresample-dev
+    libswscale-dev
     libavutil-dev
     sox
     libplist-utils
