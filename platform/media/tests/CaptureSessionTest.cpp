@@ -2,6 +2,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/Semaphore.h"
 #include "platform/media/CaptureSession.h"
+#include "platform/media/CaptureVideoPreviewLayer.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,20 @@ TEST_F(CaptureSessionTest, AutoFocusAdjustsForAMomentAndObserversHearEachChangeO
     EXPECT_FALSE(camera(CaptureDevicePosition::Back)->lockForConfiguration(&error));
     EXPECT_FALSE(error.localizedDescription.empty());
     EXPECT_FALSE(camera(CaptureDevicePosition::Back)->isFocusPointOfInterestSupported());
+}
+
+TEST_F(CaptureSessionTest, PreviewLayerShowsTheLatestFrameTurnedLikeItsConnection) {
+    auto recorder = std::make_shared<FrameRecorder>();
+    auto session = running(CaptureDevicePosition::Back, AVCaptureSessionPresetMedium, recorder);
+    auto preview = CaptureVideoPreviewLayer::layerWithSession(session);
+    EXPECT_EQ(preview->videoGravity(), AVLayerVideoGravityResizeAspectFill);
+    preview->connection()->setVideoOrientation(CaptureVideoOrientation::Portrait);
+    clock.advance(0.2);
+    ASSERT_TRUE(preview->contents());
+    EXPECT_EQ(preview->contents()->width(), 360);
+    EXPECT_EQ(preview->contents()->height(), 480);
+    EXPECT_EQ(recorder->frames.back().width, 480);  // the other output keeps its own orientation
+    session->stopRunning();
 }
 
 }  // namespace
