@@ -91,6 +91,10 @@ std::optional<PixelSize> jpegPixelSize(const Data& bytes) {
 }
 
 std::optional<Image> decodeJPEG(const Data& bytes, Error* error) {
+    return decodeJPEGAtLeast(bytes, 0, 0, error);
+}
+
+std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error) {
     tjhandle handle = decompressor();
     if (!handle) {
         setImageCodecError(error, ImageCodecErrorCode::Corrupt, "no JPEG decoder");
@@ -105,7 +109,23 @@ std::optional<Image> decodeJPEG(const Data& bytes, Error* error) {
         setImageCodecError(error, ImageCodecErrorCode::TooLarge, "JPEG too large");
         return std::nullopt;
     }
-    Image image = Image::uninitialized(size->width, size->height);
+    if (minWidth <= 0 && minHeight <= 0) {  // nothing asked: full size
+        minWidth = size->width;
+        minHeight = size->height;
+    }
+    // The smallest of the decoder's scaling factors that still gives the size asked for.
+    int width = size->width, height = size->height;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        int w = TJSCALED(size->width, factors[i]);
+        int h = TJSCALED(size->height, factors[i]);
+        if (w >= minWidth && h >= minHeight && w * int64_t(1) * h < int64_t(width) * height) {
+            width = w;
+            height = h;
+        }
+    }
+    Image image = Image::uninitialized(width, height);
     if (tjDecompress2(handle, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(image.mutablePixels()),
                       image.width(), int(image.bytesPerRow()), image.height(), kPixelFormat,
                       TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {

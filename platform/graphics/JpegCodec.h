@@ -25,5 +25,9 @@ std::optional<PixelSize> jpegPixelSize(const Data& bytes);
 // Decodes a whole JPEG file; the image keeps the pixels as stored and takes the file's EXIF
 // orientation. Damaged or truncated files give an error.
 std::optional<Image> decodeJPEG(const Data& bytes, Error* error = nullptr);
+// Decodes at the smallest of libjpeg-turbo's DCT scalings (1/8 to 2/1) that is still at least
+// minWidth x minHeight stored pixels, or at full size when none is smaller or nothing (0 x 0) is
+// asked; for thumbnails.
+std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error = nullptr);
 
 }  // namespace plat

@@ -2,12 +2,32 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Files.h"
+#include "platform/graphics/ExifOrientation.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "platform/graphics/JpegCodec.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace plat::media {
+
+namespace {
+
+// The scale (at most 1) that fits or fills the target with a picture of this upright size.
+double factorFor(double width, double height, TargetSize target, ImageContentMode mode) {
+    double fit = std::min(target.width / width, target.height / height);
+    double fill = std::max(target.width / width, target.height / height);
+    return std::min(1.0, mode == ImageContentMode::AspectFit ? fit : fill);
+}
+
+double scaleFor(const Image& image, TargetSize target, ImageContentMode mode) {
+    auto o = image.orientation();
+    bool turned = o == ImageOrientation::Left || o == ImageOrientation::Right || o == ImageOrientation::LeftMirrored ||
+                  o == ImageOrientation::RightMirrored;
+    return factorFor(turned ? image.height() : image.width(), turned ? image.width() : image.height(), target, mode);
+}
+
+}  // namespace
 
 ImageManager& ImageManager::defaultManager() {
     static auto* shared = new ImageManager();
@@ -32,18 +52,29 @@ std::optional<Image> ImageManager::imageForAsset(const PhotoAsset& asset, Target
         return std::nullopt;
     }
     auto bytes = files::readFile(asset.path);
-    auto image = bytes ? decodeImage(*bytes) : std::nullopt;
-    if (!image || targetSize.width <= 0 || targetSize.height <= 0) {
-        return image;
+    if (!bytes) {
+        return std::nullopt;
     }
-    bool turned = image->orientation() == ImageOrientation::Left || image->orientation() == ImageOrientation::Right ||
-                  image->orientation() == ImageOrientation::LeftMirrored ||
-                  image->orientation() == ImageOrientation::RightMirrored;
-    double width = turned ? image->height() : image->width();
-    double height = turned ? image->width() : image->height();
-    double fit = std::min(targetSize.width / width, targetSize.height / height);
-    double fill = std::max(targetSize.width / width, targetSize.height / height);
-    return upright(*image, std::min(1.0, contentMode == ImageContentMode::AspectFit ? fit : fill));
+    bool sized = targetSize.width > 0 && targetSize.height > 0;
+    auto stored = jpegPixelSize(*bytes);
+    if (!sized || !stored) {
+        auto image = decodeImage(*bytes);
+        return image && sized ? std::optional<Image>(upright(*image, scaleFor(*image, targetSize, contentMode)))
+                              : image;
+    }
+    // A JPEG is decoded at the smallest DCT scaling that still covers the size asked for.
+    int exif = readExifOrientation(bytes->data(), bytes->size());
+    bool turned = exif >= 5 && exif <= 8;
+    double width = turned ? stored->height : stored->width;
+    double height = turned ? stored->width : stored->height;
+    double factor = factorFor(width, height, targetSize, contentMode);
+    int needWidth = static_cast<int>(std::ceil(stored->width * factor));
+    int needHeight = static_cast<int>(std::ceil(stored->height * factor));
+    auto image = decodeJPEGAtLeast(*bytes, needWidth, needHeight);
+    if (!image) {
+        return std::nullopt;
+    }
+    return upright(*image, std::min(1.0, double(needWidth) / image->width()));
 }
 
 Image ImageManager::upright(const Image& image, double factor) {
