@@ -18,6 +18,8 @@ packages=(
     libjsoncpp-dev
     uthash-dev
     hyperfine
+    libvips-tools
+    bc
     libglm-dev
     libgles-dev
     libegl-dev
