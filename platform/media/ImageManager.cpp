@@ -2,12 +2,16 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/ExifOrientation.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngCodec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 namespace plat::media {
 
@@ -48,6 +52,38 @@ void ImageManager::requestImageForAsset(const PhotoAsset& asset, TargetSize targ
 
 std::optional<Image> ImageManager::imageForAsset(const PhotoAsset& asset, TargetSize targetSize,
                                                  ImageContentMode contentMode) {
+    bool thumbnail = targetSize.width > 0 && targetSize.height > 0 && targetSize.width <= kLargestThumbnail &&
+                     targetSize.height <= kLargestThumbnail;
+    if (asset.mediaType != AssetMediaType::Image || !thumbnail) {
+        return makeImage(asset, targetSize, contentMode);
+    }
+    auto cached = thumbnailCacheFile(asset, targetSize, contentMode);
+    if (auto bytes = files::readFile(cached)) {
+        if (auto image = decodePNG(*bytes)) {
+            return image;
+        }
+    }
+    auto image = makeImage(asset, targetSize, contentMode);
+    if (auto png = image ? encodePNG(*image) : std::nullopt) {
+        std::error_code ec;
+        std::filesystem::create_directories(cached.parent_path(), ec);
+        files::writeFileAtomically(cached, *png);
+    }
+    return image;
+}
+
+std::filesystem::path ImageManager::thumbnailCacheFile(const PhotoAsset& asset, TargetSize targetSize,
+                                                       ImageContentMode contentMode) {
+    char key[512];
+    std::snprintf(key, sizeof key, "%.9f|%.0fx%.0f|%d|", asset.modificationDate, targetSize.width, targetSize.height,
+                  static_cast<int>(contentMode));
+    char name[32];
+    std::snprintf(name, sizeof name, "%016zx.png", std::hash<std::string>{}(key + asset.path.string()));
+    return paths::caches() / "thumbnails" / name;
+}
+
+std::optional<Image> ImageManager::makeImage(const PhotoAsset& asset, TargetSize targetSize,
+                                             ImageContentMode contentMode) {
     if (asset.mediaType != AssetMediaType::Image) {
         return std::nullopt;
     }

@@ -2,12 +2,15 @@
 // Pictures of library assets. The largest size (kMaximumSize) gives the file's own pixels with
 // its orientation; any other size gives an upright picture scaled down (never up) to fit the size
 // or to fill it, keeping the aspect ratio. Answers come on the main queue, or in the caller when
-// the request is synchronous; a movie or an unreadable file answers with nothing. The caching
-// manager also keeps the set of assets it was asked to prepare.
+// the request is synchronous; a movie or an unreadable file answers with nothing. Thumbnails (up
+// to kLargestThumbnail on each side) are kept as PNG files in Caches/thumbnails, keyed by the
+// file, its modification time, the size and the mode. The caching manager also keeps the set of
+// assets it was asked to prepare.
 
 #include "platform/graphics/Image.h"
 #include "platform/media/PhotoAsset.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,6 +37,7 @@ inline constexpr TargetSize kMaximumSize{-1, -1};
 class ImageManager {
 public:
     using ResultHandler = std::function<void(std::optional<Image> result)>;
+    static constexpr double kLargestThumbnail = 256;
 
     static ImageManager& defaultManager();
     virtual ~ImageManager() = default;
@@ -46,6 +50,12 @@ public:
                                               ImageContentMode contentMode);
     // The image's pixels turned as its orientation says, scaled by `factor` (at most 1).
     static Image upright(const Image& image, double factor = 1.0);
+    // Where a thumbnail of the asset is kept.
+    static std::filesystem::path thumbnailCacheFile(const PhotoAsset& asset, TargetSize targetSize,
+                                                    ImageContentMode contentMode);
+
+private:
+    static std::optional<Image> makeImage(const PhotoAsset& asset, TargetSize targetSize, ImageContentMode contentMode);
 };
 
 class CachingImageManager : public ImageManager {
