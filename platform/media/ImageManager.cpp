@@ -41,21 +41,21 @@ ImageManager& ImageManager::defaultManager() {
 void ImageManager::requestImageForAsset(const PhotoAsset& asset, TargetSize targetSize, ImageContentMode contentMode,
                                         const ImageRequestOptions& options, ResultHandler resultHandler) {
     if (options.synchronous) {
-        resultHandler(imageForAsset(asset, targetSize, contentMode));
+        resultHandler(cachedImageForAsset(asset, targetSize, contentMode));
         return;
     }
     DispatchQueue::global().async([asset, targetSize, contentMode, handler = std::move(resultHandler)] {
-        auto image = imageForAsset(asset, targetSize, contentMode);
+        auto image = cachedImageForAsset(asset, targetSize, contentMode);
         DispatchQueue::main().async([handler, image = std::move(image)] { handler(image); });
     });
 }
 
-std::optional<Image> ImageManager::imageForAsset(const PhotoAsset& asset, TargetSize targetSize,
-                                                 ImageContentMode contentMode) {
+std::optional<Image> ImageManager::cachedImageForAsset(const PhotoAsset& asset, TargetSize targetSize,
+                                                       ImageContentMode contentMode) {
     bool thumbnail = targetSize.width > 0 && targetSize.height > 0 && targetSize.width <= kLargestThumbnail &&
                      targetSize.height <= kLargestThumbnail;
     if (asset.mediaType != AssetMediaType::Image || !thumbnail) {
-        return makeImage(asset, targetSize, contentMode);
+        return imageForAsset(asset, targetSize, contentMode);
     }
     auto cached = thumbnailCacheFile(asset, targetSize, contentMode);
     if (auto bytes = files::readFile(cached)) {
@@ -63,7 +63,7 @@ std::optional<Image> ImageManager::imageForAsset(const PhotoAsset& asset, Target
             return image;
         }
     }
-    auto image = makeImage(asset, targetSize, contentMode);
+    auto image = imageForAsset(asset, targetSize, contentMode);
     if (auto png = image ? encodePNG(*image) : std::nullopt) {
         std::error_code ec;
         std::filesystem::create_directories(cached.parent_path(), ec);
@@ -82,8 +82,8 @@ std::filesystem::path ImageManager::thumbnailCacheFile(const PhotoAsset& asset, 
     return paths::caches() / "thumbnails" / name;
 }
 
-std::optional<Image> ImageManager::makeImage(const PhotoAsset& asset, TargetSize targetSize,
-                                             ImageContentMode contentMode) {
+std::optional<Image> ImageManager::imageForAsset(const PhotoAsset& asset, TargetSize targetSize,
+                                                 ImageContentMode contentMode) {
     if (asset.mediaType != AssetMediaType::Image) {
         return std::nullopt;
     }

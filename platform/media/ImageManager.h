@@ -2,8 +2,8 @@
 // Pictures of library assets. The largest size (kMaximumSize) gives the file's own pixels with
 // its orientation; any other size gives an upright picture scaled down (never up) to fit the size
 // or to fill it, keeping the aspect ratio. Answers come on the main queue, or in the caller when
-// the request is synchronous; a movie or an unreadable file answers with nothing. Thumbnails (up
-// to kLargestThumbnail on each side) are kept as PNG files in Caches/thumbnails, keyed by the
+// the request is synchronous; a movie or an unreadable file answers with nothing. Requested
+// thumbnails (up to kLargestThumbnail on each side) are kept as PNG files in Caches/thumbnails, keyed by the
 // file, its modification time, the size and the mode. The caching manager also keeps the set of
 // assets it was asked to prepare.
 
@@ -45,9 +45,12 @@ public:
     void requestImageForAsset(const PhotoAsset& asset, TargetSize targetSize, ImageContentMode contentMode,
                               const ImageRequestOptions& options, ResultHandler resultHandler);
 
-    // The picture a request gives, made in the caller.
+    // The picture a request gives, made in the caller from the file (no cache).
     static std::optional<Image> imageForAsset(const PhotoAsset& asset, TargetSize targetSize,
                                               ImageContentMode contentMode);
+    // The same, thumbnails taken from and kept in the caches; what requests answer with.
+    static std::optional<Image> cachedImageForAsset(const PhotoAsset& asset, TargetSize targetSize,
+                                                    ImageContentMode contentMode);
     // The image's pixels turned as its orientation says, scaled by `factor` (at most 1).
     static Image upright(const Image& image, double factor = 1.0);
     // Where a thumbnail of the asset is kept.

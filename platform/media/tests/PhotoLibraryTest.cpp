@@ -131,13 +131,21 @@ TEST_F(PhotoLibraryTest, AlbumsAssetsAndPicturesFromTheFolders) {
     ASSERT_TRUE(thumb);
     EXPECT_EQ(thumb->width(), 24);
     EXPECT_EQ(thumb->height(), 32);
-    // Thumbnails are kept in the caches, one file per picture version and size.
+    // Requested thumbnails are kept in the caches, one file per picture version and size.
     auto cached = ImageManager::thumbnailCacheFile(tagged, {24, 24}, ImageContentMode::AspectFill);
-    EXPECT_TRUE(fs::exists(cached));
-    EXPECT_EQ(cached.parent_path(), plat::paths::caches() / "thumbnails");
-    auto again = ImageManager::imageForAsset(tagged, {24, 24}, ImageContentMode::AspectFill);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->pixel(3, 5), thumb->pixel(3, 5));
+    EXPECT_FALSE(fs::exists(cached));
+    std::vector<plat::Image> answers;
+    for (int i = 0; i < 2; ++i) {
+        ImageManager::defaultManager().requestImageForAsset(tagged, {24, 24}, ImageContentMode::AspectFill,
+                                                            {.synchronous = true}, [&](std::optional<plat::Image> r) {
+                                                                ASSERT_TRUE(r);
+                                                                answers.push_back(*r);
+                                                            });
+        EXPECT_TRUE(fs::exists(cached));
+        EXPECT_EQ(cached.parent_path(), plat::paths::caches() / "thumbnails");
+    }
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].pixel(3, 5), thumb->pixel(3, 5));
     PhotoAsset edited = tagged;
     edited.modificationDate += 1;
     EXPECT_NE(ImageManager::thumbnailCacheFile(edited, {24, 24}, ImageContentMode::AspectFill), cached);
