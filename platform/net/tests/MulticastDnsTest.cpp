@@ -61,15 +61,15 @@ TEST(MulticastDnsMdns, FindsResolvesAndLosesAPublishedScreenBox) {
     REQUIRE_TEST_AVAHI();
     std::string name = uniqueName("Living Room");
     auto publisher = std::make_unique<support::BackgroundProcess>(std::vector<std::string>{
-        "avahi-publish-service", "-s", name, "_lumoscreen._tcp", "8765", "deviceid=abc", "srcvers=20000"});
+        "avahi-publish-service", "-s", name, "_lumobox._tcp", "8765", "deviceid=abc", "srcvers=20000"});
     auto recorder = std::make_shared<MdnsRecorder>();
     auto browser = ServiceBrowser::create(recorder);
 
-    browser->searchForServices("_lumoscreen._tcp.", "");
+    browser->searchForServices("_lumobox._tcp.", "");
     ASSERT_TRUE(recorder->waitFor("found " + name));
     EXPECT_EQ(recorder->events.front(), "will search");
     auto service = recorder->foundNamed(name);
-    EXPECT_EQ(service->type(), "_lumoscreen._tcp.");
+    EXPECT_EQ(service->type(), "_lumobox._tcp.");
     EXPECT_EQ(service->domain(), "local.");
 
     auto resolver = ServiceResolver::create(service, recorder);
