@@ -75,11 +75,17 @@ function(lumora_add_tests exe)
     set(excluded "")
     foreach(label suffix IN ZIP_LISTS LUMORA_TEST_LABELS LUMORA_TEST_SUFFIXES)
         list(APPEND excluded "*${suffix}.*")
+        # The mDNS tests share one daemon and every service they publish sits at 127.0.0.1, where a
+        # scanner keyed by address would take another test's service for its own: one at a time.
+        set(lock "")
+        if(label STREQUAL "mdns")
+            set(lock RESOURCE_LOCK avahi)
+        endif()
         gtest_discover_tests(${exe}
             TEST_FILTER "*${suffix}.*"
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${label} TIMEOUT 300)
+            PROPERTIES LABELS ${label} TIMEOUT 300 ${lock})
     endforeach()
     list(JOIN excluded ":" excluded)
     gtest_discover_tests(${exe}
