@@ -28,8 +28,8 @@ std::vector<SyntheticCamera> defaultCameras() {
 
 struct Cameras {
     std::mutex lock;
-    std::vector<SyntheticCamera> specs = defaultCameras();
-    std::vector<std::shared_ptr<CaptureDevice>> devices;  // made on first use, one per spec
+    std::vector<SyntheticCamera> cameras = defaultCameras();
+    std::vector<std::shared_ptr<CaptureDevice>> devices;  // made on first use, one per camera
 };
 
 Cameras& cameras() {
@@ -56,19 +56,19 @@ std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(
     }
     auto& c = cameras();
     std::lock_guard guard(c.lock);
-    if (c.devices.size() != c.specs.size()) {
+    if (c.devices.size() != c.cameras.size()) {
         c.devices.clear();
-        for (const auto& spec : c.specs) {
-            c.devices.push_back(std::make_shared<CaptureDevice>(spec));
+        for (const auto& camera : c.cameras) {
+            c.devices.push_back(std::make_shared<CaptureDevice>(camera));
         }
     }
     return c.devices;
 }
 
-void CaptureDevice::setSyntheticCameras(std::vector<SyntheticCamera> specs) {
+void CaptureDevice::setSyntheticCameras(std::vector<SyntheticCamera> synthetic) {
     auto& c = cameras();
     std::lock_guard guard(c.lock);
-    c.specs = std::move(specs);
+    c.cameras = std::move(synthetic);
     c.devices.clear();
 }
 
@@ -78,9 +78,9 @@ void CaptureDevice::resetForTesting() {
 
 bool CaptureDevice::lockForConfiguration(Error* error) {
     std::lock_guard guard(m_lock);
-    if (m_spec.lockFails) {
+    if (m_camera.lockFails) {
         if (error) {
-            *error = Error{"AVFoundationErrorDomain", -11852, "Cannot Use " + m_spec.name, {}};
+            *error = Error{"AVFoundationErrorDomain", -11852, "Cannot Use " + m_camera.name, {}};
         }
         return false;
     }
@@ -120,7 +120,7 @@ void CaptureDevice::setActiveVideoMaxFrameDuration(double seconds) {
 }
 
 bool CaptureDevice::isFocusModeSupported(CaptureFocusMode mode) const {
-    return mode == CaptureFocusMode::Locked || m_spec.focusPointOfInterestSupported;
+    return mode == CaptureFocusMode::Locked || m_camera.focusPointOfInterestSupported;
 }
 
 CaptureFocusMode CaptureDevice::focusMode() const {
@@ -130,7 +130,7 @@ CaptureFocusMode CaptureDevice::focusMode() const {
 
 void CaptureDevice::setFocusPointOfInterest(double, double) {
     std::lock_guard guard(m_lock);
-    ZK_ASSERT(m_locked && m_spec.focusPointOfInterestSupported,
+    ZK_ASSERT(m_locked && m_camera.focusPointOfInterestSupported,
               "-[AVCaptureDevice setFocusPointOfInterest:] Setting focusPointOfInterest is not supported by this "
               "device or it is not locked for configuration");
 }

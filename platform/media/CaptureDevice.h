@@ -49,16 +49,16 @@ public:
     using FocusObserver = std::function<void(bool adjustingFocus)>;
 
     static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType(const std::string& mediaType);
-    static void setSyntheticCameras(std::vector<SyntheticCamera> cameras);
+    static void setSyntheticCameras(std::vector<SyntheticCamera> synthetic);
     static void resetForTesting();
 
-    explicit CaptureDevice(SyntheticCamera spec) : m_spec(std::move(spec)) {}
+    explicit CaptureDevice(SyntheticCamera camera) : m_camera(std::move(camera)) {}
 
-    const std::string& localizedName() const { return m_spec.name; }
-    std::string uniqueID() const { return "synthetic:" + m_spec.name; }
-    CaptureDevicePosition position() const { return m_spec.position; }
+    const std::string& localizedName() const { return m_camera.name; }
+    std::string uniqueID() const { return "synthetic:" + m_camera.name; }
+    CaptureDevicePosition position() const { return m_camera.position; }
     bool hasMediaType(const std::string& mediaType) const { return mediaType == AVMediaTypeVideo; }
-    bool supportsAVCaptureSessionPreset(const std::string& preset) const { return m_spec.presets.count(preset) != 0; }
+    bool supportsAVCaptureSessionPreset(const std::string& preset) const { return m_camera.presets.count(preset) != 0; }
 
     // False, with an error, when the camera refuses; then nothing below may be changed.
     bool lockForConfiguration(Error* error = nullptr);
@@ -70,7 +70,7 @@ public:
     double activeVideoMaxFrameDuration() const;
     void setActiveVideoMaxFrameDuration(double seconds);
 
-    bool isFocusPointOfInterestSupported() const { return m_spec.focusPointOfInterestSupported; }
+    bool isFocusPointOfInterestSupported() const { return m_camera.focusPointOfInterestSupported; }
     bool isFocusModeSupported(CaptureFocusMode mode) const;
     CaptureFocusMode focusMode() const;
     void setFocusMode(CaptureFocusMode mode);
@@ -82,7 +82,7 @@ public:
 private:
     void setAdjusting(bool adjusting);
 
-    SyntheticCamera m_spec;
+    SyntheticCamera m_camera;
     mutable std::mutex m_lock;  // guards everything below
     bool m_locked = false;
     double m_minFrameDuration = 1.0 / 30;
