@@ -141,13 +141,7 @@ void DeviceManager::addChannel(std::shared_ptr<CastChannel> channel) {
     }
     m_channels.push_back(channel);
     if (m_application) {
-        std::weak_ptr<DeviceManager> weak = weak_from_this();
-        std::string transport = m_application->transportID;
-        channel->connectChannel([weak, transport](const std::string& nameSpace, const std::string& text) {
-            if (auto self = weak.lock()) {
-                self->sendRaw(transport, nameSpace, text);
-            }
-        });
+        channel->connectChannel(senderTo(m_application->transportID));
     }
 }
 
@@ -157,6 +151,22 @@ void DeviceManager::removeChannel(const std::shared_ptr<CastChannel>& channel) {
         m_channels.erase(found);
         channel->disconnectChannel();
     }
+}
+
+Value DeviceManager::connectMessage() const {
+    Value connect = typed("CONNECT");
+    connect["origin"] = Value(Json::objectValue);
+    connect["userAgent"] = m_clientPackageName;
+    return connect;
+}
+
+CastChannel::Sender DeviceManager::senderTo(const std::string& transportID) {
+    std::weak_ptr<DeviceManager> weak = weak_from_this();
+    return [weak, transportID](const std::string& nameSpace, const std::string& text) {
+        if (auto self = weak.lock()) {
+            self->sendRaw(transportID, nameSpace, text);
+        }
+    };
 }
 
 void DeviceManager::send(const std::string& destination, const std::string& nameSpace, const Value& payload) {
@@ -170,11 +180,8 @@ void DeviceManager::sendRaw(const std::string& destination, const std::string& n
 }
 
 void DeviceManager::castSocketDidConnect(CastSocket&) {
-    Value connect = typed("CONNECT");
-    connect["origin"] = Value(Json::objectValue);
-    connect["userAgent"] = m_clientPackageName;
     m_connected = true;
-    send(kReceiverID, kConnectionNamespace, connect);
+    send(kReceiverID, kConnectionNamespace, connectMessage());
     Value status = typed("GET_STATUS");
     status["requestId"] = Json::Int64(m_nextRequestID++);
     send(kReceiverID, kReceiverNamespace, status);
@@ -256,7 +263,6 @@ void DeviceManager::receiverStatus(const Value& reply) {
         running = ApplicationMetadata::fromJson(status["applications"][0]);
     }
     m_running = running;
-    m_haveStatus = true;
     if (status["volume"].isObject()) {
         float level = status["volume"]["level"].isNumeric() ? status["volume"]["level"].asFloat() : m_volume;
         bool muted = status["volume"]["muted"].isBool() ? status["volume"]["muted"].asBool() : m_muted;
@@ -317,19 +323,10 @@ void DeviceManager::connectToApplication(const ApplicationMetadata& application,
         applicationEnded(std::nullopt);
     }
     m_application = application;
-    Value connect = typed("CONNECT");
-    connect["origin"] = Value(Json::objectValue);
-    connect["userAgent"] = m_clientPackageName;
-    send(application.transportID, kConnectionNamespace, connect);
-    std::weak_ptr<DeviceManager> weak = weak_from_this();
-    std::string transport = application.transportID;
+    send(application.transportID, kConnectionNamespace, connectMessage());
     auto channels = m_channels;
     for (const auto& channel : channels) {
-        channel->connectChannel([weak, transport](const std::string& nameSpace, const std::string& text) {
-            if (auto self = weak.lock()) {
-                self->sendRaw(transport, nameSpace, text);
-            }
-        });
+        channel->connectChannel(senderTo(application.transportID));
     }
     Logger::log("connectToApplication", "Connected to application " + application.applicationID);
     report([application, launched](DeviceManager& self, DeviceManagerDelegate& delegate) {
@@ -373,7 +370,6 @@ void DeviceManager::end(const std::optional<Error>& error) {
     m_pingOutstanding = false;
     m_pending.reset();
     m_running.reset();
-    m_haveStatus = false;
     m_stopRequested = false;
     if (m_application) {
         m_application.reset();

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/services/cast/ApplicationMetadata.h"
+#include "platform/services/cast/CastChannel.h"
 #include "platform/services/cast/CastSocket.h"
 #include "platform/services/cast/Device.h"
 
@@ -23,7 +24,6 @@ class DispatchTimer;
 
 namespace plat::cast {
 
-class CastChannel;
 class DeviceManager;
 
 class DeviceManagerDelegate {
@@ -87,6 +87,9 @@ private:
 
     template <class Call>
     void report(Call call);
+    Value connectMessage() const;
+    // Sends a channel's texts to the application at `transportID` while this manager lives.
+    CastChannel::Sender senderTo(const std::string& transportID);
     void send(const std::string& destination, const std::string& nameSpace, const Value& payload);
     void sendRaw(const std::string& destination, const std::string& nameSpace, const std::string& text);
     void heartbeat();
@@ -110,7 +113,6 @@ private:
     bool m_connected = false;
     bool m_pingOutstanding = false;
     std::optional<ApplicationMetadata> m_running;  // from the last receiver status
-    bool m_haveStatus = false;
     std::optional<ApplicationMetadata> m_application;
     std::optional<Pending> m_pending;
     bool m_stopRequested = false;
