@@ -44,16 +44,20 @@ void fail(const ZKTransmitterFailureBlock& failure) {
 
 }  // namespace
 
-ZKGenericDeviceDataTransmitter::ZKGenericDeviceDataTransmitter()
-    : m_jrpcDispatcher(ZKJSONRPCDispatcher::create()), m_jrpcProxyClient(ZKJSONRPCProxyClient::create()) {}
+ZKGenericDeviceDataTransmitter::ZKGenericDeviceDataTransmitter(uint16_t projectorPort, uint16_t webPort)
+    : m_jrpcDispatcher(ZKJSONRPCDispatcher::create()),
+      m_jrpcProxyClient(ZKJSONRPCProxyClient::create()),
+      m_projectorPort(projectorPort),
+      m_webPort(webPort) {}
 
 ZKGenericDeviceDataTransmitter::~ZKGenericDeviceDataTransmitter() {
     stopWifiDisplay();
     disconnectRemoteDevice();
 }
 
-std::shared_ptr<ZKGenericDeviceDataTransmitter> ZKGenericDeviceDataTransmitter::create() {
-    return std::shared_ptr<ZKGenericDeviceDataTransmitter>(new ZKGenericDeviceDataTransmitter());
+std::shared_ptr<ZKGenericDeviceDataTransmitter> ZKGenericDeviceDataTransmitter::create(uint16_t projectorPort,
+                                                                                       uint16_t webPort) {
+    return std::shared_ptr<ZKGenericDeviceDataTransmitter>(new ZKGenericDeviceDataTransmitter(projectorPort, webPort));
 }
 
 std::shared_ptr<ZKGenericDeviceDataTransmitter> ZKGenericDeviceDataTransmitter::self() {
@@ -193,42 +197,6 @@ void ZKGenericDeviceDataTransmitter::dispatchMessage(const std::string& message,
 
 void ZKGenericDeviceDataTransmitter::registerReceivingMessageBlock(ZKReceivingMessageBlock block) {
     storeBlock(m_receivingMessageBlock, std::move(block));
-}
-
-void ZKGenericDeviceDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure,
-                                               ZKTransmitterBlock disconnect, const plat::Value& userInfo) {
-    storeBlock(m_connectionSuccessBlock, std::move(success));
-    storeBlock(m_connectionFailureBlock, std::move(failure));
-    storeBlock(m_afterDisconnectBlock, std::move(disconnect));
-    const plat::Value* role = userInfo.isObject() ? plat::findMember(userInfo, "role") : nullptr;
-    if (role && role->isString()) {
-        askHost(role->asString());
-    } else {
-        adaptToDPFSender();
-    }
-}
-
-void ZKGenericDeviceDataTransmitter::stopWifiDisplay() {
-    {
-        std::lock_guard guard(m_lock);
-        m_connectionSuccessBlock = nullptr;
-        m_connectionFailureBlock = nullptr;
-        m_splitScreenResumeBlock = nullptr;
-        m_splitScreenPauseBlock = nullptr;
-        m_receivingMessageBlock = nullptr;
-        m_mediaURL.reset();
-        m_mediaStreamingSuccessBlock = nullptr;
-        m_mediaStreamingFailureBlock = nullptr;
-        m_totalTimeBlock = nullptr;
-        m_elapseTimeBlock = nullptr;
-        m_mediaStreamingEndBlock = nullptr;
-        m_pauseBlock = nullptr;
-        m_resumeBlock = nullptr;
-        m_volumeChangedBlock = nullptr;
-        m_setSplitControlSuccessBlock = nullptr;
-        m_setSplitControlfailureBlock = nullptr;
-    }
-    runOnce(m_afterDisconnectBlock);
 }
 
 void ZKGenericDeviceDataTransmitter::dropStartBlocks() {

@@ -58,8 +58,13 @@ public:
         }
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(m_options.port);
+        if (m_options.bindAddress.empty()) {
+            address.sin_addr.s_addr = htonl(INADDR_ANY);
+        } else if (inet_pton(AF_INET, m_options.bindAddress.c_str(), &address.sin_addr) != 1) {
+            close(m_listener);
+            throw std::runtime_error("fake projector: not an IPv4 address: " + m_options.bindAddress);
+        }
         if (bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             listen(m_listener, 4) != 0) {
             close(m_listener);

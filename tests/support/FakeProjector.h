@@ -1,6 +1,7 @@
 #pragma once
-// A dongle's or projector's picture channel for tests: a TCP listener on a free loopback port
-// that takes one connection at a time and speaks the projector command protocol byte for byte.
+// A dongle's or projector's picture channel for tests: a TCP listener (a free loopback port unless
+// told otherwise) that takes one connection at a time and speaks the projector command protocol
+// byte for byte.
 // Every frame it reads (8-byte prefix: sequence and length, little-endian; then a 24-byte command
 // header and its payload) is recorded with the Clock time at which its last byte arrived. A frame
 // that announces more than `maxCommand` bytes closes the connection without being read.
@@ -53,6 +54,7 @@ public:
         std::string mediaFilePath = {};                // "": the rebuilt file stays in memory
         // Called on the fake's thread for each frame as it completes, before it is recorded.
         std::function<void(const ProjectorFrame&)> onFrame = {};
+        std::string bindAddress = "127.0.0.1";  // "": every interface
     };
 
     explicit FakeProjector(Options options);

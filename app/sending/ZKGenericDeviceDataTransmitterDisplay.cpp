@@ -1,0 +1,479 @@
+// The display side of the dongle transmitter: opening and ending the picture path through one
+// projector sender, pictures, sound, split screen, and media the receiver plays itself.
+
+#include "app/receivers/ZKGenericDevice.h"
+#include "app/receivers/ZKProjectorDevice.h"
+#include "app/sending/ZKDPFImageSender.h"
+#include "app/sending/ZKGenericDeviceDataTransmitter.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/Assert.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/Log.h"
+#include "platform/http/HttpClient.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const std::string kSubtitleFileName = "lumosubtitle";
+const std::string kSubtitleField = "fileName";
+constexpr float kReportedVolume = 0.5f;
+
+plat::Error displayError(long code) {
+    std::string description;
+    if (code == ZKGenericDeviceDataTransmitter::kConnectError) {
+        description = plat::localized("Fail to connect to remote device.");
+    }
+    return {kZKGenericDeviceDataTransmitterErrorDomain, code, description, {}};
+}
+
+uint32_t wholeSeconds(double seconds) {
+    constexpr double kLargest = std::numeric_limits<uint32_t>::max();
+    if (!(seconds > 0)) {
+        return 0;  // negative, and not a number
+    }
+    return seconds >= kLargest ? std::numeric_limits<uint32_t>::max() : uint32_t(std::trunc(seconds));
+}
+
+}  // namespace
+
+std::shared_ptr<ZKDPFImageSender> ZKGenericDeviceDataTransmitter::sender() const {
+    std::lock_guard guard(m_lock);
+    return m_sender;
+}
+
+bool ZKGenericDeviceDataTransmitter::isCurrentSender(const std::shared_ptr<ZKDPFImageSender>& sender) const {
+    std::lock_guard guard(m_lock);
+    return sender && sender == m_sender;
+}
+
+bool ZKGenericDeviceDataTransmitter::isWIFIDisplayOn() const {
+    std::shared_ptr<ZKDPFImageSender> current;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_projectorConnected) {
+            return false;
+        }
+        current = m_sender;
+    }
+    return current && current->connectedProjector();
+}
+
+// Opening and ending the display
+
+void ZKGenericDeviceDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure,
+                                               ZKTransmitterBlock disconnect, const plat::Value& userInfo) {
+    if (isWIFIDisplayOn()) {
+        if (success) {
+            success();
+        }
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_connectionSuccessBlock = std::move(success);
+        m_connectionFailureBlock = std::move(failure);
+        m_afterDisconnectBlock = std::move(disconnect);
+        ++m_displayStart;
+    }
+    const plat::Value* role = userInfo.isObject() ? plat::findMember(userInfo, "role") : nullptr;
+    if (role && role->isString()) {
+        askHost(role->asString());
+    } else {
+        adaptToDPFSender();
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::adaptToDPFSender() {
+    std::weak_ptr<ZKGenericDeviceDataTransmitter> weak = self();
+    if (!plat::RunLoop::isMainThread()) {
+        // The host's answer comes on the channel's queue; the sender is made and followed on main.
+        plat::DispatchQueue::main().async([weak] {
+            if (const auto transmitter = weak.lock()) {
+                transmitter->adaptToDPFSender();
+            }
+        });
+        return;
+    }
+    uint64_t start = 0;
+    {
+        std::lock_guard guard(m_lock);
+        start = m_displayStart;
+    }
+    checkForProjector(start, 0);
+}
+
+void ZKGenericDeviceDataTransmitter::checkForProjector(uint64_t start, int pauses) {
+    {
+        std::lock_guard guard(m_lock);
+        if (start != m_displayStart) {
+            return;  // stopped, or started again
+        }
+    }
+    const auto device = std::dynamic_pointer_cast<ZKGenericDevice>(connectedDevice());
+    const auto projector = device ? device->projector() : nullptr;
+    if (!projector) {
+        if (pauses >= kProjectorWaitPauses) {
+            failDisplayStart();
+            return;
+        }
+        std::weak_ptr<ZKGenericDeviceDataTransmitter> weak = self();
+        plat::DispatchQueue::main().after(kProjectorWaitPause, [weak, start, pauses] {
+            if (const auto transmitter = weak.lock()) {
+                transmitter->checkForProjector(start, pauses + 1);
+            }
+        });
+        return;
+    }
+    std::shared_ptr<ZKDPFImageSender> created;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_sender) {
+            m_sender = ZKDPFImageSender::create(m_projectorPort);
+            m_projectorConnected = false;
+            created = m_sender;
+        }
+    }
+    if (!created) {
+        // Another start is still connecting; nothing changes while the check repeats.
+        failDisplayStart();
+        return;
+    }
+    const auto transmitter = self();
+    created->setApplicationDelegate(std::weak_ptr<ZKDPFImageSenderApplicationDelegate>(transmitter));
+    created->setMediaStreamingDelegate(std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate>(transmitter));
+    created->connectToProjector(projector);
+}
+
+void ZKGenericDeviceDataTransmitter::failDisplayStart() {
+    ZKTransmitterFailureBlock failure;
+    {
+        std::lock_guard guard(m_lock);
+        failure = std::exchange(m_connectionFailureBlock, nullptr);
+        m_connectionSuccessBlock = nullptr;
+        m_afterDisconnectBlock = nullptr;
+    }
+    if (failure) {
+        failure(displayError(kConnectTimeoutError));
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::stopWifiDisplay() {
+    std::shared_ptr<ZKDPFImageSender> sender;
+    {
+        std::lock_guard guard(m_lock);
+        ++m_displayStart;
+        sender = std::move(m_sender);
+    }
+    if (sender) {
+        sender->setApplicationDelegate({});
+        sender->setMediaStreamingDelegate({});
+        sender->stopMediaStreaming();
+        sender->disconnect();
+    }
+    endDisplay();
+}
+
+void ZKGenericDeviceDataTransmitter::endDisplay() {
+    {
+        std::lock_guard guard(m_lock);
+        m_connectionSuccessBlock = nullptr;
+        m_connectionFailureBlock = nullptr;
+        m_splitScreenResumeBlock = nullptr;
+        m_splitScreenPauseBlock = nullptr;
+        m_receivingMessageBlock = nullptr;
+        m_mediaURL.reset();
+        m_mediaStreamingSuccessBlock = nullptr;
+        m_mediaStreamingFailureBlock = nullptr;
+        m_totalTimeBlock = nullptr;
+        m_elapseTimeBlock = nullptr;
+        m_mediaStreamingEndBlock = nullptr;
+        m_pauseBlock = nullptr;
+        m_resumeBlock = nullptr;
+        m_volumeChangedBlock = nullptr;
+        m_setSplitControlSuccessBlock = nullptr;
+        m_setSplitControlfailureBlock = nullptr;
+        m_sender.reset();
+        m_projectorConnected = false;
+    }
+    runOnce(m_afterDisconnectBlock);
+}
+
+// The sender's reports
+
+void ZKGenericDeviceDataTransmitter::projectConnectStatus(bool status,
+                                                          const std::shared_ptr<ZKDPFImageSender>& object) {
+    if (!status || !isCurrentSender(object)) {
+        return;
+    }
+    {
+        std::lock_guard guard(m_lock);
+        m_projectorConnected = true;
+    }
+    const auto projector = object->connectedProjector();
+    if (projector && projector->protocolVersion() != "1") {
+        object->requestForAutoScreenAssign();
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::projectorRequest(const ZKPicoRequest& request, bool status,
+                                                      const std::shared_ptr<ZKDPFImageSender>& fromObject) {
+    if (!isCurrentSender(fromObject)) {
+        return;
+    }
+    if (status) {
+        setScreenNumber(uint64_t(request.splitNumber()));
+        setScreenPosition(uint64_t(request.splitPosition()));
+        runOnce(m_connectionSuccessBlock);
+        if (const auto split = takeBlockAndDrop(m_setSplitControlSuccessBlock, m_setSplitControlfailureBlock)) {
+            split(screenNumber(), screenPosition());
+        }
+        return;
+    }
+    if (const auto startFailure = takeBlockAndDrop(m_connectionFailureBlock, m_connectionSuccessBlock)) {
+        startFailure(displayError(kConnectError));
+    }
+    runOnce(m_setSplitControlfailureBlock, std::nullopt);
+}
+
+void ZKGenericDeviceDataTransmitter::projectorDidNotifyToStop(const std::shared_ptr<ZKDPFImageSender>& sender) {
+    if (isCurrentSender(sender)) {
+        if (const auto pause = copyBlock(m_splitScreenPauseBlock)) {
+            pause();
+        }
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::projectorDidNotifyToStart(const std::shared_ptr<ZKDPFImageSender>& sender) {
+    if (isCurrentSender(sender)) {
+        if (const auto resume = copyBlock(m_splitScreenResumeBlock)) {
+            resume();
+        }
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::projectorDidNotifyToDisconnect(const std::shared_ptr<ZKDPFImageSender>& sender) {
+    if (isCurrentSender(sender)) {
+        stopWifiDisplay();
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::projectorDidDisconnect(const std::shared_ptr<ZKDPFImageSender>& sender,
+                                                            const std::optional<plat::Error>&) {
+    if (isCurrentSender(sender)) {
+        endDisplay();
+    }
+}
+
+// Pictures, sound and split screen
+
+void ZKGenericDeviceDataTransmitter::sendImageWithData(const plat::Data& data) {
+    if (const auto current = sender()) {
+        current->sendImageWithData(data);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::sendPCMData(const plat::Data& data) {
+    if (const auto current = sender()) {
+        current->sendPCMData(data);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::setSplitControlWithScreenNumber(uint16_t screenNumber, uint16_t position,
+                                                                     ZKSplitControlSuccessBlock successBlock,
+                                                                     ZKTransmitterFailureBlock failure) {
+    {
+        std::lock_guard guard(m_lock);
+        m_setSplitControlSuccessBlock = std::move(successBlock);
+        m_setSplitControlfailureBlock = std::move(failure);
+    }
+    if (const auto current = sender()) {
+        current->requestForNewSplit(int64_t(screenNumber), int64_t(position));
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::registerSplitScreenPauseBlock(ZKTransmitterBlock block) {
+    storeBlock(m_splitScreenPauseBlock, std::move(block));
+}
+
+void ZKGenericDeviceDataTransmitter::registerSplitScreenResumeBlock(ZKTransmitterBlock block) {
+    storeBlock(m_splitScreenResumeBlock, std::move(block));
+}
+
+// Media
+
+void ZKGenericDeviceDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bool isVideo,
+                                                      const std::optional<plat::URL>& subtitleURL,
+                                                      ZKMediaURLBlock success, ZKMediaFailureBlock failure,
+                                                      ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime,
+                                                      ZKMediaURLBlock end) {
+    uint64_t item = 0;
+    {
+        std::lock_guard guard(m_lock);
+        m_mediaURL = mediaURL;
+        m_mediaStreamingSuccessBlock = std::move(success);
+        m_mediaStreamingFailureBlock = std::move(failure);
+        m_totalTimeBlock = std::move(totalTime);
+        m_elapseTimeBlock = std::move(elapseTime);
+        m_mediaStreamingEndBlock = std::move(end);
+        item = ++m_mediaItem;
+    }
+    if (isVideo && subtitleURL) {
+        uploadSubtitle(item, *subtitleURL);
+    } else {
+        requestMediaStreaming(item, isVideo);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::requestMediaStreaming(uint64_t item, bool isVideo) {
+    std::shared_ptr<ZKDPFImageSender> current;
+    {
+        std::lock_guard guard(m_lock);
+        if (item != m_mediaItem || !m_mediaURL) {
+            return;  // replaced, or the display ended meanwhile
+        }
+        current = m_sender;
+    }
+    if (!current) {
+        return;
+    }
+    if (isVideo) {
+        current->requestForMediaStreaming();
+    } else {
+        current->requestForAudioStreaming();
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::uploadSubtitle(uint64_t item, const plat::URL& subtitleURL) {
+    const auto device = connectedDevice();
+    const auto address = device ? device->ipAddress() : std::nullopt;
+    const auto bytes = subtitleURL.isFileURL() ? plat::files::readFile(subtitleURL.path()) : std::nullopt;
+    if (!address || !bytes) {
+        plat::log("ZKGenericDeviceDataTransmitter: subtitle not uploaded; the stream starts without it");
+        requestMediaStreaming(item, true);
+        return;
+    }
+    const std::string host = address->find(':') != std::string::npos ? "[" + *address + "]" : *address;
+    const std::string port = m_webPort == kDefaultWebPort ? "" : ":" + std::to_string(m_webPort);
+    plat::http::MultipartPart part;
+    part.name = kSubtitleField;
+    part.fileName = kSubtitleFileName + "." + subtitleURL.pathExtension();
+    part.mimeType = "text/plain";
+    part.bytes = *bytes;
+    auto request =
+        plat::http::HttpClientRequest::postMultipart("http://" + host + port + "/cgi-bin/upload.cgi", {part});
+    request.acceptContentType("text/html");
+    request.acceptContentType("text/plain");
+    std::weak_ptr<ZKGenericDeviceDataTransmitter> weak = self();
+    // Whatever the answer, the stream is asked for next.
+    plat::http::HttpClient::send(std::move(request), [weak, item](const plat::http::HttpResult&) {
+        if (const auto transmitter = weak.lock()) {
+            transmitter->requestMediaStreaming(item, true);
+        }
+    });
+}
+
+void ZKGenericDeviceDataTransmitter::stopPlayingMedia() {
+    if (const auto current = sender()) {
+        current->stopMediaStreaming();
+    }
+    const auto [end, url] = takeMediaBlock(m_mediaStreamingEndBlock);
+    if (end && url) {
+        end(*url);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::pausePlayingMedia(ZKTransmitterBlock block) {
+    if (const auto current = sender()) {
+        current->pauseMediaStreaming();
+    }
+    storeBlock(m_pauseBlock, std::move(block));
+}
+
+void ZKGenericDeviceDataTransmitter::resumePlayingMedia(ZKTransmitterBlock block) {
+    if (const auto current = sender()) {
+        current->resumeMediaStreaming();
+    }
+    storeBlock(m_resumeBlock, std::move(block));
+}
+
+void ZKGenericDeviceDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock notifyBlock) {
+    if (const auto current = sender()) {
+        if (up) {
+            current->volumnUp();
+        } else {
+            current->volumnDown();
+        }
+    }
+    storeBlock(m_volumeChangedBlock, std::move(notifyBlock));
+    if (const auto notify = copyBlock(m_volumeChangedBlock)) {
+        notify(kReportedVolume);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::seekToTime(double seconds) {
+    if (const auto current = sender()) {
+        current->seekToTime(wholeSeconds(seconds));
+    }
+}
+
+// The sender's media reports
+
+std::optional<std::string> ZKGenericDeviceDataTransmitter::mediaLocation() {
+    std::lock_guard guard(m_lock);
+    ZK_ASSERT(m_mediaURL, "ZKGenericDeviceDataTransmitter::mediaLocation, _mediaURL should not be nil");
+    return m_mediaURL->isFileURL() ? m_mediaURL->path() : m_mediaURL->absoluteString();
+}
+
+void ZKGenericDeviceDataTransmitter::projectorDidAcceptMediaStreaming() {
+    const auto [success, url] = takeMediaBlock(m_mediaStreamingSuccessBlock);
+    if (success && url) {
+        success(*url);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::projectorDidRejectMediaStreaming() {
+    const auto [failure, url] = takeMediaBlock(m_mediaStreamingFailureBlock);
+    if (failure && url) {
+        failure(std::nullopt, *url);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::projectorDidEndMediaStreamingWithError(const std::optional<plat::Error>& error) {
+    ZKMediaFailureBlock failure;
+    ZKMediaURLBlock end;
+    std::optional<plat::URL> url;
+    {
+        std::lock_guard guard(m_lock);
+        failure = std::exchange(m_mediaStreamingFailureBlock, nullptr);
+        if (!failure) {
+            end = std::exchange(m_mediaStreamingEndBlock, nullptr);
+        }
+        m_totalTimeBlock = nullptr;
+        m_elapseTimeBlock = nullptr;
+        url = m_mediaURL;
+    }
+    if (!url) {
+        return;
+    }
+    if (failure) {
+        failure(error, *url);
+    } else if (end) {
+        end(*url);
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::mediaStreamingTotalTime(uint32_t time) {
+    if (const auto total = copyBlock(m_totalTimeBlock)) {
+        total(int64_t(time));
+    }
+}
+
+void ZKGenericDeviceDataTransmitter::mediaStreamingElapseTime(uint32_t time) {
+    if (const auto elapse = copyBlock(m_elapseTimeBlock)) {
+        elapse(int64_t(time));
+    }
+}
