@@ -87,6 +87,7 @@ packages=(
     libxxhash-dev
     xxhash
     libpixman-1-dev
+    pango1.0-tools
 )
 
 missing=()

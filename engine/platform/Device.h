@@ -1,6 +1,6 @@
 #pragma once
-// Device services. Only text drawing exists yet, and it draws nothing: every text comes back as
-// empty data.
+// Device services: the screen's dots per inch, the accelerometer switch and interval, and texts
+// drawn in system fonts into RGBA bitmaps.
 
 #include "engine/base/Data.h"
 
@@ -26,10 +26,18 @@ public:
         TOP_LEFT = 0x11,
     };
 
+    // Worked out from the idiom and the screen scale on the first call, then kept.
+    static int getDPI();
+    static void setAccelerometerEnabled(bool isEnabled);
+    static void setAccelerometerInterval(float interval);
+
     // RGBA pixels of the drawn text, rows top first, premultiplied; empty on failure, and then the
-    // outputs are not touched.
+    // outputs are not touched. A bitmap dimension above 32767 is a failure.
     static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
+
+    // Forgets the kept DPI.
+    static void resetForTesting();
 };
 
 }  // namespace lumo2d

@@ -249,6 +249,16 @@ void DeviceInfo::pinMachine(const std::string& value) {
     m_machine = value;
 }
 
+int DeviceInfo::statusBarOrientation() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_statusBarOrientation.value_or(1);
+}
+
+void DeviceInfo::pinStatusBarOrientation(int value) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_statusBarOrientation = value;
+}
+
 void DeviceInfo::pinIdiom(UserInterfaceIdiom value) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_idiom = value;

@@ -37,6 +37,9 @@ public:
     std::optional<std::string> country() const;
     std::string timeZoneName() const;
     std::string vendorUUID() const;
+    // The interface orientation of the status bar: 1 (portrait, the window never rotates) unless
+    // pinned. Values as UIKit numbers them; a pin may hold any value.
+    int statusBarOrientation() const;
 
     void pinDeviceName(const std::string& value);
     void pinModel(const std::string& value);
@@ -47,6 +50,7 @@ public:
     void pinLanguage(const std::string& value);
     void pinCountry(std::optional<std::string> value);
     void pinTimeZoneName(const std::string& value);
+    void pinStatusBarOrientation(int value);
 
 private:
     mutable std::mutex m_mutex;  // guards every member
@@ -55,6 +59,7 @@ private:
     std::optional<UserInterfaceIdiom> m_idiom;
     std::optional<ScreenSize> m_screenSize;
     std::optional<double> m_screenScale;
+    std::optional<int> m_statusBarOrientation;
     mutable std::optional<std::string> m_vendorUUID;
 };
 

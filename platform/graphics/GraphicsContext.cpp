@@ -390,13 +390,41 @@ void GraphicsContext::paintImage(const Image& image, const Rect& source, const R
 
 void GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                                TextAlignment alignment, bool wraps) {
+    paintText(text, rect, font, color, alignment, wraps, false);
+}
+
+void GraphicsContext::strokeText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                                 TextAlignment alignment, bool wraps) {
+    paintText(text, rect, font, color, alignment, wraps, true);
+}
+
+void GraphicsContext::paintText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                                TextAlignment alignment, bool wraps, bool outline) {
     PangoLayout* layout = makeLayout(m_cr, text, font, rect.width(), wraps, alignment);
     cairo_save(m_cr);
     prepareShape(color);
     cairo_move_to(m_cr, rect.x(), rect.y());
-    pango_cairo_show_layout(m_cr, layout);
+    if (outline) {
+        pango_cairo_layout_path(m_cr, layout);
+        cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(m_cr);
+    } else {
+        pango_cairo_show_layout(m_cr, layout);
+    }
     cairo_restore(m_cr);
     g_object_unref(layout);
+}
+
+bool GraphicsContext::hasFontFamily(const std::string& family) {
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        found = g_ascii_strcasecmp(pango_font_family_get_name(families[i]), family.c_str()) == 0;
+    }
+    g_free(families);
+    return found;
 }
 
 Size GraphicsContext::sizeOfText(const std::string& text, const Font& font, double width) {

@@ -79,8 +79,14 @@ public:
     // when `wraps`, otherwise one line ending in an ellipsis where it is too long.
     void drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                   TextAlignment alignment = TextAlignment::Left, bool wraps = true);
+    // The outline of the glyphs drawText would draw, stroked in `color` with the current line
+    // width (half of it outside the glyphs).
+    void strokeText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                    TextAlignment alignment = TextAlignment::Left, bool wraps = true);
     // The size the text takes, wrapped at `width` when width > 0.
     static Size sizeOfText(const std::string& text, const Font& font, double width = 0);
+    // Whether the installed fonts include this family (names compared without letter case).
+    static bool hasFontFamily(const std::string& family);
 
     // Makes everything drawn so far visible in the image's pixels.
     void flush();
@@ -98,6 +104,8 @@ private:
     // Sets the source and operator for drawing a shape in `color` under the current state.
     void prepareShape(const Color& color);
     void paintImage(const Image& image, const Rect& source, const Rect& rect, int orientation);
+    void paintText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                   TextAlignment alignment, bool wraps, bool outline);
 
     Image* m_image;
     _cairo_surface* m_surface = nullptr;

@@ -240,7 +240,7 @@ TEST_F(Texture2DTest, UploadsPVRTCOnlyWhereTheGPUHasIt) {
               std::vector<std::string>{"glCompressedTexImage2D(0xDE1, 0, 0x8C00, 8, 8, 0, 32, ptr)"});
 }
 
-// The device draws no text yet, so only the refusals before drawing are checked here.
+// Refusals before the device is asked to draw anything.
 TEST_F(Texture2DTest, TextNeedsTextAndAKnownVerticalAlignment) {
     FontDefinition definition;
     EXPECT_FALSE(texture()->initWithString(nullptr, definition));
