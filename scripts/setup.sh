@@ -31,6 +31,8 @@ packages=(
     libimage-exiftool-perl
     mesa-utils
     xvfb
+    x11-apps
+    xdotool
     libegl-mesa0
     libgl1-mesa-dri
     openssl

@@ -1,27 +1,87 @@
-// The lumora program.
+// The lumora program: the application on the main run loop, shown in a window when a display
+// exists and headless otherwise. SIGINT and SIGTERM end it as closing the window does.
 
+#include "apps/lumora/StartScreenDelegate.h"
+#include "platform/core/RunLoop.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/WindowHost.h"
 
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+
+namespace {
+
+int printVersion() {
+    const auto& bundle = plat::Bundle::main();
+    auto version = bundle.infoString("CFBundleShortVersionString");
+    if (!version) {
+        std::cerr << "lumora: cannot read the version from " << bundle.bundlePath() / "Info.plist"
+                  << "\n";
+        return 1;
+    }
+    std::cout << "lumora " << *version << "\n";
+    return 0;
+}
+
+// Turns SIGINT and SIGTERM into the application's termination on the main run loop.
+void terminateOnSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) {
+        return;
+    }
+    const int fd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    plat::RunLoop::main().addFdSource(fd, POLLIN, [fd](short) {
+        signalfd_siginfo info{};
+        while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+        }
+        plat::ui::Application::shared().terminate();
+    });
+}
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // llvmpipe runs 2-4 times slower with glibc's default trimming.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        const auto& bundle = plat::Bundle::main();
-        auto version = bundle.infoString("CFBundleShortVersionString");
-        if (!version) {
-            std::cerr << "lumora: cannot read the version from " << bundle.bundlePath() / "Info.plist"
-                      << "\n";
-            return 1;
-        }
-        std::cout << "lumora " << *version << "\n";
-        return 0;
+        return printVersion();
     }
-    std::cout << "lumora: the app is not built yet\n";
-    return 0;
+    // Before any thread starts, so that every thread keeps the signals blocked.
+    terminateOnSignals();
+    std::unique_ptr<plat::ui::WindowHost> host;
+    if (hasDisplay()) {
+        std::string error;
+        host = plat::ui::WindowHost::open("Lumora", &error);
+        if (!host) {
+            plat::log("lumora: no window (" + error + "), running without one");
+        }
+    }
+    const int status = plat::ui::ApplicationMain(argc, argv, [] { return std::make_shared<StartScreenDelegate>(); });
+    host.reset();
+    return status;
 }

@@ -62,6 +62,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std:
     glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) { onCursor(w, x, y); });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) { onChar(w, c); });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int k, int s, int a, int m) { onKey(w, k, s, a, m); });
+    glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) { onScroll(w, dx, dy); });
     glfwMakeContextCurrent(window);
     loadFunctions(reinterpret_cast<ProcLoader>(glfwGetProcAddress), result->m_functions, result->m_renderTarget);
     install(&result->m_functions);
@@ -105,6 +106,24 @@ bool GlfwWindow::shouldClose() const {
     return glfwWindowShouldClose(static_cast<GLFWwindow*>(m_window)) == GLFW_TRUE;
 }
 
+bool GlfwWindow::isShiftDown() const {
+    auto* w = static_cast<GLFWwindow*>(m_window);
+    return glfwGetKey(w, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS || glfwGetKey(w, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+}
+
+bool GlfwWindow::isControlDown() const {
+    auto* w = static_cast<GLFWwindow*>(m_window);
+    return glfwGetKey(w, GLFW_KEY_LEFT_CONTROL) == GLFW_PRESS || glfwGetKey(w, GLFW_KEY_RIGHT_CONTROL) == GLFW_PRESS;
+}
+
+void GlfwWindow::windowSize(int& width, int& height) const {
+    glfwGetWindowSize(static_cast<GLFWwindow*>(m_window), &width, &height);
+}
+
+void GlfwWindow::framebufferSize(int& width, int& height) const {
+    glfwGetFramebufferSize(static_cast<GLFWwindow*>(m_window), &width, &height);
+}
+
 void GlfwWindow::onMouseButton(void* w, int button, int action, int) {
     auto* self = owner(static_cast<GLFWwindow*>(w));
     if (button != GLFW_MOUSE_BUTTON_LEFT || !self->m_onTouch) {
@@ -140,6 +159,16 @@ void GlfwWindow::onKey(void* w, int key, int, int action, int) {
         self->m_onBackspace();
     } else if (key == GLFW_KEY_ENTER && self->m_onText) {
         self->m_onText("\n");
+    }
+}
+
+void GlfwWindow::onScroll(void* w, double dx, double dy) {
+    auto* self = owner(static_cast<GLFWwindow*>(w));
+    if (self->m_onScroll) {
+        double x = 0;
+        double y = 0;
+        glfwGetCursorPos(static_cast<GLFWwindow*>(w), &x, &y);
+        self->m_onScroll(x, y, dx, dy);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A window with an OpenGL ES 2 context (GLFW on EGL), for running the engine on a desktop. It
 // needs a display: create() answers null without one. The mouse stands for one finger and the
-// keyboard for the on-screen one: their events go to the handlers while pollEvents() runs.
+// keyboard for the on-screen one: their events (and the wheel's) go to the handlers while
+// pollEvents() runs.
 
 #include "platform/gl/Context.h"
 
@@ -17,6 +18,8 @@ public:
     using TouchHandler = std::function<void(TouchPhase phase, double x, double y)>;
     using TextHandler = std::function<void(const std::string& utf8)>;
     using BackspaceHandler = std::function<void()>;
+    // Wheel notches (positive y: away from the user) with the pointer at x, y.
+    using ScrollHandler = std::function<void(double x, double y, double dx, double dy)>;
 
     static std::unique_ptr<GlfwWindow> create(int width, int height, const std::string& title,
                                               std::string* error = nullptr);
@@ -37,6 +40,13 @@ public:
     void setTouchHandler(TouchHandler handler) { m_onTouch = std::move(handler); }
     void setTextHandler(TextHandler handler) { m_onText = std::move(handler); }
     void setBackspaceHandler(BackspaceHandler handler) { m_onBackspace = std::move(handler); }
+    void setScrollHandler(ScrollHandler handler) { m_onScroll = std::move(handler); }
+    // Whether a shift or control key is held now (read inside a handler: held with the event).
+    bool isShiftDown() const;
+    bool isControlDown() const;
+    // The window's size in the coordinates events use, and its framebuffer's in pixels.
+    void windowSize(int& width, int& height) const;
+    void framebufferSize(int& width, int& height) const;
 
 private:
     GlfwWindow() = default;
@@ -44,6 +54,7 @@ private:
     static void onCursor(void* window, double x, double y);
     static void onChar(void* window, unsigned int codepoint);
     static void onKey(void* window, int key, int scancode, int action, int mods);
+    static void onScroll(void* window, double dx, double dy);
 
     void* m_window = nullptr;  // GLFWwindow
     bool m_pressed = false;
@@ -52,6 +63,7 @@ private:
     TouchHandler m_onTouch;
     TextHandler m_onText;
     BackspaceHandler m_onBackspace;
+    ScrollHandler m_onScroll;
 };
 
 }  // namespace plat::gl

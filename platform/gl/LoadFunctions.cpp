@@ -49,6 +49,7 @@ void loadFunctions(ProcLoader loader, GLFunctions& f, RenderTargetFunctions& rt)
     loadAny(loader, rt.glRenderbufferStorageMultisample,
             {"glRenderbufferStorageMultisample", "glRenderbufferStorageMultisampleEXT"});
     loadAny(loader, rt.glFramebufferRenderbuffer, {"glFramebufferRenderbuffer", "glFramebufferRenderbufferOES"});
+    loadAny(loader, rt.glFramebufferTexture2D, {"glFramebufferTexture2D", "glFramebufferTexture2DOES"});
     loadAny(loader, rt.glCheckFramebufferStatus, {"glCheckFramebufferStatus", "glCheckFramebufferStatusOES"});
     loadAny(loader, rt.glGetRenderbufferParameteriv,
             {"glGetRenderbufferParameteriv", "glGetRenderbufferParameterivOES"});

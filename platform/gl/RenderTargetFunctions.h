@@ -1,7 +1,8 @@
 #pragma once
 // The GL entry points a render target needs beyond drawing: framebuffer and renderbuffer objects,
-// the ES 3 multisample storage and blit that stand in for the resolve extension, discard (when the
-// driver has it), read-back and finish. Filled by the context that owns them.
+// textures as attachments, the ES 3 multisample storage and blit that stand in for the resolve
+// extension, discard (when the driver has it), read-back and finish. Filled by the context that
+// owns them.
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -19,6 +20,7 @@ struct RenderTargetFunctions {
     PFNGLRENDERBUFFERSTORAGEPROC glRenderbufferStorage;
     PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC glRenderbufferStorageMultisample;
     PFNGLFRAMEBUFFERRENDERBUFFERPROC glFramebufferRenderbuffer;
+    PFNGLFRAMEBUFFERTEXTURE2DPROC glFramebufferTexture2D;
     PFNGLCHECKFRAMEBUFFERSTATUSPROC glCheckFramebufferStatus;
     PFNGLGETRENDERBUFFERPARAMETERIVPROC glGetRenderbufferParameteriv;
     PFNGLBLITFRAMEBUFFERPROC glBlitFramebuffer;

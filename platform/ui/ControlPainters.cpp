@@ -1,8 +1,10 @@
 #include "platform/ui/ControlPainters.h"
 
+#include "platform/ui/BarPainters.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
@@ -25,19 +28,6 @@ constexpr Color kTrackGray{0.78, 0.78, 0.8, 1};
 constexpr Color kKnobShadow{0, 0, 0, 0.25};
 constexpr Color kSwitchOn{0.3, 0.85, 0.39, 1};
 constexpr Color kPlaceholder{0.7, 0.7, 0.72, 1};
-constexpr Color kBarBackground{0.97, 0.97, 0.97, 1};
-constexpr Color kHairline{0.7, 0.7, 0.7, 1};
-
-// One text in the rectangle, centred vertically.
-void drawCentredText(GraphicsContext& context, const std::string& text, const Rect& rect, const Font& font,
-                     const Color& color, TextAlignment alignment, bool wraps) {
-    if (text.empty()) {
-        return;
-    }
-    const Size size = GraphicsContext::sizeOfText(text, font, wraps ? rect.width() : 0);
-    const double y = rect.y() + std::max(0.0, (rect.height() - size.height) / 2);
-    context.drawText(text, Rect(rect.x(), y, rect.width(), rect.maxY() - y), font, color, alignment, wraps);
-}
 
 Size pointSize(const Image& image) {
     const double s = image.scale() > 0 ? image.scale() : 1;
@@ -269,14 +259,6 @@ void paintPageControl(GraphicsContext& context, PageControl& control) {
     }
 }
 
-void paintBar(GraphicsContext& context, View& bar) {
-    const Rect b = bar.bounds();
-    if (!bar.backgroundColor()) {
-        fillShape(context, BezierPath::bezierPathWithRect(b), kBarBackground);
-    }
-    fillShape(context, BezierPath::bezierPathWithRect(Rect(b.x(), b.y(), b.width(), 0.5)), kHairline);
-}
-
 void paintAccessory(GraphicsContext& context, TableViewCell& cell) {
     const Rect b = cell.bounds();
     if ((cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != TableViewCellSelectionStyle::None) {
@@ -352,6 +334,16 @@ void paintHUD(GraphicsContext& context, ProgressHUD& hud) {
 
 }  // namespace
 
+void drawCentredText(GraphicsContext& context, const std::string& text, const Rect& rect, const Font& font,
+                     const Color& color, TextAlignment alignment, bool wraps) {
+    if (text.empty()) {
+        return;
+    }
+    const Size size = GraphicsContext::sizeOfText(text, font, wraps ? rect.width() : 0);
+    const double y = rect.y() + std::max(0.0, (rect.height() - size.height) / 2);
+    context.drawText(text, Rect(rect.x(), y, rect.width(), rect.maxY() - y), font, color, alignment, wraps);
+}
+
 void paintViewContent(GraphicsContext& context, View& view) {
     if (auto* label = dynamic_cast<Label*>(&view)) {
         paintLabel(context, *label);
@@ -372,7 +364,11 @@ void paintViewContent(GraphicsContext& context, View& view) {
     } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {
         paintPageControl(context, *pages);
     } else if (auto* toolbar = dynamic_cast<Toolbar*>(&view)) {
-        paintBar(context, *toolbar);
+        paintToolbar(context, *toolbar);
+    } else if (auto* navigationBar = dynamic_cast<NavigationBar*>(&view)) {
+        paintNavigationBar(context, *navigationBar);
+    } else if (auto* tabBar = dynamic_cast<TabBar*>(&view)) {
+        paintTabBar(context, *tabBar);
     } else if (auto* cell = dynamic_cast<TableViewCell*>(&view)) {
         paintAccessory(context, *cell);
     } else if (auto* hud = dynamic_cast<ProgressHUD*>(&view)) {

@@ -1,39 +1,26 @@
 #include "platform/ui/Driver.h"
-#include "platform/ui/TextRange.h"
+#include "platform/ui/HostInput.h"
 
 namespace plat::ui::testing {
 
-namespace {
+bool Driver::type(const std::string& text) {
+    return HostInput::text(text);
+}
 
-template <class F>
-bool toFocus(F&& key) {
+bool Driver::paste(const std::string& text) {
     auto focus = View::currentFirstResponder();
     if (focus) {
-        key(*focus);
+        focus->insertText(text);
     }
     return focus != nullptr;
 }
 
-}  // namespace
-
-bool Driver::type(const std::string& text) {
-    return toFocus([&](View& v) {
-        for (const auto& key : codePoints(text)) {
-            v.insertText(key);
-        }
-    });
-}
-
-bool Driver::paste(const std::string& text) {
-    return toFocus([&](View& v) { v.insertText(text); });
-}
-
 bool Driver::backspace() {
-    return toFocus([](View& v) { v.deleteBackward(); });
+    return HostInput::backspace();
 }
 
 bool Driver::pressReturn() {
-    return toFocus([](View& v) { v.insertReturn(); });
+    return HostInput::returnKey();
 }
 
 void Driver::slide(const std::shared_ptr<Slider>& slider, double value, bool fling) {

@@ -3,6 +3,7 @@
 // antialiasing. LUMORA_UPDATE_GOLDENS=1 writes the pictures as the new goldens.
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/AlertView.h"
@@ -10,10 +11,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TableViewDataSource.h"
@@ -192,6 +196,40 @@ TEST_F(GoldenRendering, AnAlertAndAHUDOverTheWindow) {
     alert->show();
     clock.advance(1);
     expectGolden(window->snapshot(1), "alert-hud");
+}
+
+TEST_F(GoldenRendering, AnAlertAndAHUDOverANavigationControllerInTabs) {
+    plat::DeviceInfo::shared().pinScreen({320, 480}, 1);  // controllers' views take the screen's size
+    auto screen = [](const std::string& title) {
+        auto controller = ViewController::create();
+        controller->setTitle(title);
+        controller->view()->setBackgroundColor(Color::whiteColor());
+        return controller;
+    };
+    auto receivers = screen("Receivers");
+    auto room = screen("Living room");
+    room->navigationItem().setRightBarButtonItem(BarButtonItem::withSystemItem(BarButtonSystemItem::Done));
+    auto label = Label::create(Rect(20, 380, 280, 30));
+    label->setText("Sending to the TV");
+    room->view()->addSubview(label);
+    auto top = View::create(Rect(0, 44, 320, 130));  // the HUD sits above the alert
+    room->view()->addSubview(top);
+    auto nav = NavigationController::create(receivers);
+    nav->setTitle("Receivers");
+    auto tabs = TabBarController::create();
+    tabs->setViewControllers({nav, screen("Settings")});
+    auto window = Window::create(Rect(0, 0, 320, 480));
+    window->setBackgroundColor(Color::whiteColor());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    nav->pushViewController(room, false);
+    clock.advance(1);
+    auto hud = ProgressHUD::showHUDAddedTo(top, false);
+    hud->setLabelText("Connecting");
+    auto alert = AlertView::create("Receiver lost", "The TV stopped answering.", {}, std::string("Cancel"), {"Retry"});
+    alert->show();
+    clock.advance(1);
+    expectGolden(window->snapshot(1), "alert-hud-navigation");
 }
 
 }  // namespace

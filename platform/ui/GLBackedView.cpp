@@ -1,0 +1,17 @@
+#include "platform/ui/GLBackedView.h"
+
+#include "platform/ui/Create.h"
+
+namespace plat::ui {
+
+std::shared_ptr<GLBackedView> GLBackedView::create(const Rect& frame) {
+    return ui::create<GLBackedView>(frame);
+}
+
+void GLBackedView::setFramebuffer(unsigned framebuffer, int width, int height) {
+    m_framebuffer = framebuffer;
+    m_width = width;
+    m_height = height;
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,153 @@
+#include "platform/ui/HostInput.h"
+
+#include "platform/core/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TextRange.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <cmath>
+
+namespace plat::ui {
+
+namespace {
+
+template <class Key>
+bool toFocus(Key&& key) {
+    auto focus = View::currentFirstResponder();
+    if (focus) {
+        key(*focus);
+    }
+    return focus != nullptr;
+}
+
+}  // namespace
+
+HostInput::HostInput(WindowSource window) : m_window(std::move(window)) {
+    if (!m_window) {
+        m_window = [] { return Application::shared().keyWindow(); };
+    }
+}
+
+HostInput::~HostInput() {
+    endGesture();
+    if (!m_pressed.empty() && m_pressedWindow) {
+        m_pressedWindow->touchRouter().touchesCancelled(m_pressed);
+    }
+}
+
+std::vector<Point> HostInput::buttonFingers(const Point& location) const {
+    if (!m_twoFingers) {
+        return {location};
+    }
+    return {{location.x - kTwoFingerGap / 2, location.y}, {location.x + kTwoFingerGap / 2, location.y}};
+}
+
+std::vector<Point> HostInput::gestureFingers(const Point& offset, double spread) const {
+    const Point at{m_gesture.start.x + offset.x, m_gesture.start.y + offset.y};
+    if (!m_gesture.pinch) {
+        return {at};
+    }
+    return {{at.x - spread / 2, at.y}, {at.x + spread / 2, at.y}};
+}
+
+void HostInput::buttonPressed(const Point& location, bool shift) {
+    auto window = m_window();
+    if (!window || !m_pressed.empty()) {
+        return;
+    }
+    m_twoFingers = shift;
+    m_pressedWindow = window;
+    m_pressed = window->touchRouter().touchesBegan(buttonFingers(location));
+}
+
+void HostInput::pointerMoved(const Point& location) {
+    if (!m_pressed.empty()) {
+        m_pressedWindow->touchRouter().touchesMoved(m_pressed, buttonFingers(location));
+    }
+}
+
+void HostInput::buttonReleased() {
+    if (m_pressed.empty()) {
+        return;
+    }
+    auto touches = std::move(m_pressed);
+    m_pressed.clear();
+    auto window = std::move(m_pressedWindow);
+    window->touchRouter().touchesEnded(touches);
+}
+
+void HostInput::wheel(const Point& location, double dx, double dy, bool control) {
+    if (control ? dy == 0 : dx == 0 && dy == 0) {
+        return;
+    }
+    if (!m_gesture.touches.empty() && m_gesture.pinch != control) {
+        endGesture();
+    }
+    if (m_gesture.touches.empty()) {
+        auto window = m_window();
+        if (!window) {
+            return;
+        }
+        m_gesture = Gesture{};
+        m_gesture.pinch = control;
+        m_gesture.start = location;
+        m_gestureWindow = window;
+        m_gesture.touches = window->touchRouter().touchesBegan(gestureFingers({}, kPinchSpread));
+        m_timer = Timer::scheduledTimer(kMoveInterval, true, [this](Timer&) { step(); });
+    }
+    if (control) {
+        m_gesture.spread *= std::pow(kPinchStep, dy);
+    } else {
+        m_gesture.offset.x += dx * kWheelStep;
+        m_gesture.offset.y += dy * kWheelStep;
+    }
+    m_gesture.movesLeft = kGestureMoves;
+}
+
+void HostInput::step() {
+    Gesture& g = m_gesture;
+    if (g.touches.empty() || g.movesLeft <= 0) {
+        endGesture();
+        return;
+    }
+    g.lastOffset.x += (g.offset.x - g.lastOffset.x) / g.movesLeft;
+    g.lastOffset.y += (g.offset.y - g.lastOffset.y) / g.movesLeft;
+    g.lastSpread += (g.spread - g.lastSpread) / g.movesLeft;
+    --g.movesLeft;
+    m_gestureWindow->touchRouter().touchesMoved(g.touches, gestureFingers(g.lastOffset, g.lastSpread));
+    if (g.movesLeft == 0) {
+        endGesture();  // lifted while moving
+    }
+}
+
+void HostInput::endGesture() {
+    if (m_timer) {
+        m_timer->invalidate();
+        m_timer.reset();
+    }
+    auto touches = std::move(m_gesture.touches);
+    m_gesture.touches.clear();
+    auto window = std::move(m_gestureWindow);
+    if (!touches.empty() && window) {
+        window->touchRouter().touchesEnded(touches);
+    }
+}
+
+bool HostInput::text(const std::string& utf8) {
+    return toFocus([&](View& v) {
+        for (const auto& key : codePoints(utf8)) {
+            v.insertText(key);
+        }
+    });
+}
+
+bool HostInput::backspace() {
+    return toFocus([](View& v) { v.deleteBackward(); });
+}
+
+bool HostInput::returnKey() {
+    return toFocus([](View& v) { v.insertReturn(); });
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,81 @@
+#pragma once
+// The window host's mouse and keyboard, as touches and typing. Points are in window points.
+//
+// The left button is one finger: down, moves while held, up. A double click is a double tap and a
+// held press a long press, as the touch router and recognizers make of them. Shift with the button
+// puts two fingers down, kTwoFingerGap apart about the pointer. A wheel notch drags one finger
+// kWheelStep points, lifted while still moving (a fling); with control it pinches two fingers about
+// the pointer by kPinchStep per notch (apart for notches away from the user). These gestures take
+// kGestureMoves moves at 60 Hz on the main run loop; notches during one extend it. Text, backspace
+// and return go to the first responder.
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Touch.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+class Timer;
+}
+
+namespace plat::ui {
+
+class Window;
+
+class HostInput {
+public:
+    static constexpr double kTwoFingerGap = 20;
+    static constexpr double kWheelStep = 40;
+    static constexpr double kPinchStep = 1.25;
+    static constexpr double kPinchSpread = 100;  // the fingers' distance when a pinch starts
+    static constexpr int kGestureMoves = 6;
+    static constexpr double kMoveInterval = 1.0 / 60;
+
+    // Where touches go: by default the application's key window.
+    using WindowSource = std::function<std::shared_ptr<Window>()>;
+    explicit HostInput(WindowSource window = {});
+    ~HostInput();
+    HostInput(const HostInput&) = delete;
+    HostInput& operator=(const HostInput&) = delete;
+
+    void buttonPressed(const Point& location, bool shift);
+    void pointerMoved(const Point& location);
+    void buttonReleased();
+    void wheel(const Point& location, double dx, double dy, bool control);
+
+    // Keys, one per code point, to the first responder; each answers whether something had the
+    // focus.
+    static bool text(const std::string& utf8);
+    static bool backspace();
+    static bool returnKey();
+
+private:
+    struct Gesture {
+        bool pinch = false;
+        Point start;                   // the pointer where it began
+        Point offset;                  // drag: where the finger ends, from the start
+        double spread = kPinchSpread;  // pinch: the fingers' distance at the end
+        double lastSpread = kPinchSpread;
+        Point lastOffset;
+        int movesLeft = 0;
+        Touches touches;
+    };
+
+    std::vector<Point> buttonFingers(const Point& location) const;
+    std::vector<Point> gestureFingers(const Point& offset, double spread) const;
+    void step();
+    void endGesture();
+
+    WindowSource m_window;
+    std::shared_ptr<Window> m_pressedWindow;
+    Touches m_pressed;
+    bool m_twoFingers = false;
+    Gesture m_gesture;
+    std::shared_ptr<Window> m_gestureWindow;
+    std::shared_ptr<plat::Timer> m_timer;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,61 @@
+#pragma once
+// The process's one window on the desktop (GLFW through platform/gl), sized to the screen times
+// its scale. Every 1/60 s on the main run loop it reads the mouse and keyboard (HostInput) and,
+// when the key window rendered or a GL-backed view presented a frame since the last one, shows a
+// new frame: the window's picture with the GL-backed views over it. Closing the window ends the
+// application through will-terminate. Needs a display: open() answers null without one.
+
+#include "platform/gl/Context.h"
+#include "platform/ui/HostInput.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plat {
+class Timer;
+}
+
+namespace plat::gl {
+class GlfwWindow;
+}
+
+namespace plat::ui {
+
+class HostCompositor;
+class Window;
+
+class WindowHost {
+public:
+    static constexpr double kFrameInterval = 1.0 / 60;
+
+    static std::unique_ptr<WindowHost> open(const std::string& title, std::string* error = nullptr);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // A context for drawing GL-backed views: the window's, presenting nothing itself.
+    std::unique_ptr<gl::Context> sharedContext();
+    // Replaces what closing the window does (by default: the application terminates).
+    void setCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
+    unsigned long framesShown() const { return m_framesShown; }
+
+private:
+    WindowHost() = default;
+    void tick();
+    void follow(const std::shared_ptr<Window>& window);
+    Point toPoints(double x, double y) const;
+
+    std::unique_ptr<gl::GlfwWindow> m_glfw;
+    std::unique_ptr<HostCompositor> m_compositor;
+    HostInput m_input;
+    std::shared_ptr<Timer> m_timer;
+    std::weak_ptr<Window> m_window;  // the key window being shown
+    bool m_dirty = true;
+    unsigned long m_glFrames = 0;  // frames the GL-backed views had presented when last shown
+    unsigned long m_framesShown = 0;
+    bool m_closing = false;
+    std::function<void()> m_onClose;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,182 @@
+// The window host's mouse, wheel and keyboard reach views as a person's fingers and keys would.
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/HostInput.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/tests/UiFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace plat::ui;
+
+class HostInputTest : public UiFixture {
+public:
+    void SetUp() override {
+        window = Window::create(Rect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+    }
+    void run(double seconds) { plat::RunLoop::main().runFor(seconds); }
+    void click(const Point& at, bool shift = false) {
+        input.buttonPressed(at, shift);
+        input.buttonReleased();
+        run(0);
+    }
+
+    std::shared_ptr<Window> window;
+    HostInput input;
+};
+
+TEST_F(HostInputTest, AClickIsATouchUpInsideAndAPressDraggedOffIsNot) {
+    auto button = Button::buttonWithType(ButtonType::System);
+    button->setFrame(Rect(100, 100, 120, 44));
+    window->addSubview(button);
+    int upInside = 0;
+    button->addTarget([&](Control&) { ++upInside; }, ControlEventTouchUpInside);
+
+    click({160, 122});
+    EXPECT_EQ(upInside, 1);
+
+    input.buttonPressed({160, 122}, false);
+    input.pointerMoved({160, 300});
+    input.buttonReleased();
+    run(0);
+    EXPECT_EQ(upInside, 1);
+}
+
+TEST_F(HostInputTest, ClicksBecomeDoubleTapsTwoFingerTapsAndLongPresses) {
+    struct Case {
+        const char* name;
+        std::function<void(HostInputTest&)> act;
+        std::set<std::string> recognized;
+    };
+    const Case cases[] = {
+        {"double click",
+         [](HostInputTest& t) {
+             t.click({160, 240});
+             t.run(0.1);
+             t.click({160, 240});
+         },
+         {"double tap"}},
+        {"shift-click",
+         [](HostInputTest& t) {
+             t.click({160, 240}, true);
+         },
+         {"two-finger tap"}},
+        {"held press",
+         [](HostInputTest& t) {
+             t.input.buttonPressed({160, 240}, false);
+             t.run(1);
+             t.input.buttonReleased();
+             t.run(0);
+         },
+         {"long press"}},
+    };
+    for (const auto& c : cases) {
+        auto view = View::create(Rect(0, 0, 320, 480));
+        window->addSubview(view);
+        std::set<std::string> recognized;
+        auto note = [&recognized](const char* name) {
+            return [&recognized, name](GestureRecognizer& g) {
+                if (g.state() == GestureRecognizerState::Ended || g.state() == GestureRecognizerState::Began) {
+                    recognized.insert(name);
+                }
+            };
+        };
+        auto doubleTap = std::make_shared<TapGestureRecognizer>(note("double tap"));
+        doubleTap->setNumberOfTapsRequired(2);
+        auto twoFingers = std::make_shared<TapGestureRecognizer>(note("two-finger tap"));
+        twoFingers->setNumberOfTouchesRequired(2);
+        auto press = std::make_shared<LongPressGestureRecognizer>(note("long press"));
+        for (const auto& r : std::initializer_list<std::shared_ptr<GestureRecognizer>>{doubleTap, twoFingers, press}) {
+            view->addGestureRecognizer(r);
+        }
+        c.act(*this);
+        run(1);  // past the multi-tap interval, so the next case starts a new sequence
+        EXPECT_EQ(recognized, c.recognized) << c.name;
+        view->removeFromSuperview();
+    }
+}
+
+TEST_F(HostInputTest, AWheelNotchFlingsAScrollViewAndNotchesAddUp) {
+    auto offsetAfter = [&](int notches) {
+        auto scroll = ScrollView::create(Rect(0, 0, 320, 480));
+        scroll->setContentSize({320, 20000});
+        window->addSubview(scroll);
+        for (int i = 0; i < notches; ++i) {
+            input.wheel({160, 240}, 0, -1, false);  // towards the user: the content goes up
+        }
+        run(HostInput::kMoveInterval * HostInput::kGestureMoves);
+        const double atLift = scroll->contentOffset().y;
+        run(3);
+        const double settled = scroll->contentOffset().y;
+        EXPECT_FALSE(scroll->isDecelerating());
+        scroll->removeFromSuperview();
+        return std::pair{atLift, settled};
+    };
+    const auto [lifted, one] = offsetAfter(1);
+    EXPECT_NEAR(lifted, HostInput::kWheelStep, 1);
+    EXPECT_GT(one, lifted);  // it kept moving after the finger lifted
+    const auto [liftedTwo, two] = offsetAfter(2);
+    EXPECT_NEAR(liftedTwo, 2 * HostInput::kWheelStep, 1);
+    EXPECT_GT(two, one);
+}
+
+TEST_F(HostInputTest, AControlWheelPinchesAboutThePointer) {
+    for (auto [notches, scale] : {std::pair{1.0, 1.25}, std::pair{-2.0, 0.64}}) {
+        auto view = View::create(Rect(0, 0, 320, 480));
+        window->addSubview(view);
+        double last = 0;
+        auto pinch = std::make_shared<PinchGestureRecognizer>(
+            [&last](GestureRecognizer& g) { last = static_cast<PinchGestureRecognizer&>(g).scale(); });
+        view->addGestureRecognizer(pinch);
+        input.wheel({160, 240}, 0, notches, true);
+        run(1);
+        EXPECT_NEAR(last, scale, 0.02) << notches;
+        EXPECT_EQ(pinch->state(), GestureRecognizerState::Possible);  // ended and reset
+        view->removeFromSuperview();
+    }
+}
+
+class ReturnCounter : public TextFieldDelegate {
+public:
+    int returns = 0;
+    bool textFieldShouldReturn(TextField&) override {
+        ++returns;
+        return true;
+    }
+};
+
+TEST_F(HostInputTest, KeysReachTheFocusedTextFieldOnly) {
+    EXPECT_FALSE(input.text("x"));
+    auto field = TextField::create(Rect(20, 20, 280, 31));
+    auto delegate = std::make_shared<ReturnCounter>();
+    field->setDelegate(delegate);
+    window->addSubview(field);
+    click({160, 35});
+    ASSERT_TRUE(field->isFirstResponder());
+
+    EXPECT_TRUE(input.text("h\xC3\xA9llo"));
+    EXPECT_TRUE(input.backspace());
+    EXPECT_TRUE(input.returnKey());
+    EXPECT_EQ(field->text(), "h\xC3\xA9ll");
+    EXPECT_EQ(delegate->returns, 1);
+
+    field->resignFirstResponder();
+    EXPECT_FALSE(input.text("x"));
+    EXPECT_EQ(field->text(), "h\xC3\xA9ll");
+}
+
+}  // namespace
