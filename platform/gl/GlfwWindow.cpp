@@ -63,6 +63,11 @@ std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std:
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) { onChar(w, c); });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int k, int s, int a, int m) { onKey(w, k, s, a, m); });
     glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) { onScroll(w, dx, dy); });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
+        if (auto& refresh = owner(w)->m_onRefresh) {
+            refresh();
+        }
+    });
     glfwMakeContextCurrent(window);
     loadFunctions(reinterpret_cast<ProcLoader>(glfwGetProcAddress), result->m_functions, result->m_renderTarget);
     install(&result->m_functions);

@@ -41,6 +41,8 @@ public:
     void setTextHandler(TextHandler handler) { m_onText = std::move(handler); }
     void setBackspaceHandler(BackspaceHandler handler) { m_onBackspace = std::move(handler); }
     void setScrollHandler(ScrollHandler handler) { m_onScroll = std::move(handler); }
+    // Told when the window's contents were lost (uncovered, for one) and must be drawn again.
+    void setRefreshHandler(std::function<void()> handler) { m_onRefresh = std::move(handler); }
     // Whether a shift or control key is held now (read inside a handler: held with the event).
     bool isShiftDown() const;
     bool isControlDown() const;
@@ -64,6 +66,7 @@ private:
     TextHandler m_onText;
     BackspaceHandler m_onBackspace;
     ScrollHandler m_onScroll;
+    std::function<void()> m_onRefresh;
 };
 
 }  // namespace plat::gl

@@ -18,6 +18,13 @@ std::vector<std::shared_ptr<ActionSheet>>& shown() {
     return *sheets;
 }
 
+// The sheets are drawn over the key window.
+void markKeyWindow() {
+    if (auto window = Application::shared().keyWindow()) {
+        window->setNeedsRender();
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<ActionSheet> ActionSheet::create(const std::string& title, std::weak_ptr<ActionSheetDelegate> delegate,
@@ -78,6 +85,7 @@ void ActionSheet::show(const std::shared_ptr<View>& from) {
     DispatchQueue::main().async([self] {
         if (self->m_state == State::Showing) {
             self->m_state = State::Visible;
+            markKeyWindow();
         }
     });
 }
@@ -94,6 +102,7 @@ void ActionSheet::dismissWithClickedButtonIndex(long buttonIndex, bool) {
     }
     m_state = State::Hidden;
     std::erase_if(shown(), [this](const auto& sheet) { return sheet.get() == this; });
+    markKeyWindow();
     if (delegate) {
         delegate->actionSheetDidDismissWithButtonIndex(*this, buttonIndex);
     }

@@ -2,6 +2,8 @@
 
 #include "platform/core/Timer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Overlay.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TextRange.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -13,10 +15,13 @@ namespace plat::ui {
 namespace {
 
 template <class Key>
-bool toFocus(Key&& key) {
+bool keyToFocus(Key&& key) {
     auto focus = View::currentFirstResponder();
     if (focus) {
         key(*focus);
+        if (auto window = Application::shared().keyWindow()) {
+            window->setNeedsRender();
+        }
     }
     return focus != nullptr;
 }
@@ -51,9 +56,35 @@ std::vector<Point> HostInput::gestureFingers(const Point& offset, double spread)
     return {{at.x - spread / 2, at.y}, {at.x + spread / 2, at.y}};
 }
 
+long HostInput::overlayPartAt(const Point& location, const Window& window) {
+    const auto overlays = Overlay::visible();
+    if (overlays.empty()) {
+        return -1;
+    }
+    const auto layout = overlays.back().layout(Rect(0, 0, window.bounds().width(), window.bounds().height()));
+    for (size_t i = 0; i < layout.buttons.size(); ++i) {
+        if (layout.buttons[i].contains(location)) {
+            return static_cast<long>(i);
+        }
+    }
+    for (size_t i = 0; i < layout.fields.size(); ++i) {
+        if (layout.fields[i].contains(location)) {
+            return -2 - static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
 void HostInput::buttonPressed(const Point& location, bool shift) {
     auto window = m_window();
-    if (!window || !m_pressed.empty()) {
+    if (!window || !m_pressed.empty() || m_onOverlay) {
+        return;
+    }
+    m_pointer = location;
+    if (!Overlay::visible().empty()) {
+        m_onOverlay = true;
+        m_overlayPart = overlayPartAt(location, *window);
+        m_pressedWindow = window;
         return;
     }
     m_twoFingers = shift;
@@ -61,13 +92,35 @@ void HostInput::buttonPressed(const Point& location, bool shift) {
     m_pressed = window->touchRouter().touchesBegan(buttonFingers(location));
 }
 
+void HostInput::releaseOnOverlay(const Point& location) {
+    m_onOverlay = false;
+    auto window = std::move(m_pressedWindow);
+    const long part = overlayPartAt(location, *window);
+    if (part != m_overlayPart || part == -1) {
+        return;
+    }
+    auto overlays = Overlay::visible();
+    const Overlay& front = overlays.back();
+    if (part >= 0) {
+        front.buttons[static_cast<size_t>(part)].tap();
+    } else {
+        front.fields[static_cast<size_t>(-2 - part)]->becomeFirstResponder();
+        window->setNeedsRender();
+    }
+}
+
 void HostInput::pointerMoved(const Point& location) {
+    m_pointer = location;
     if (!m_pressed.empty()) {
         m_pressedWindow->touchRouter().touchesMoved(m_pressed, buttonFingers(location));
     }
 }
 
 void HostInput::buttonReleased() {
+    if (m_onOverlay) {
+        releaseOnOverlay(m_pointer);
+        return;
+    }
     if (m_pressed.empty()) {
         return;
     }
@@ -78,7 +131,7 @@ void HostInput::buttonReleased() {
 }
 
 void HostInput::wheel(const Point& location, double dx, double dy, bool control) {
-    if (control ? dy == 0 : dx == 0 && dy == 0) {
+    if ((control ? dy == 0 : dx == 0 && dy == 0) || !Overlay::visible().empty()) {
         return;
     }
     if (!m_gesture.touches.empty() && m_gesture.pinch != control) {
@@ -135,7 +188,7 @@ void HostInput::endGesture() {
 }
 
 bool HostInput::text(const std::string& utf8) {
-    return toFocus([&](View& v) {
+    return keyToFocus([&](View& v) {
         for (const auto& key : codePoints(utf8)) {
             v.insertText(key);
         }
@@ -143,11 +196,11 @@ bool HostInput::text(const std::string& utf8) {
 }
 
 bool HostInput::backspace() {
-    return toFocus([](View& v) { v.deleteBackward(); });
+    return keyToFocus([](View& v) { v.deleteBackward(); });
 }
 
 bool HostInput::returnKey() {
-    return toFocus([](View& v) { v.insertReturn(); });
+    return keyToFocus([](View& v) { v.insertReturn(); });
 }
 
 }  // namespace plat::ui

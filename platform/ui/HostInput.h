@@ -6,8 +6,11 @@
 // puts two fingers down, kTwoFingerGap apart about the pointer. A wheel notch drags one finger
 // kWheelStep points, lifted while still moving (a fling); with control it pinches two fingers about
 // the pointer by kPinchStep per notch (apart for notches away from the user). These gestures take
-// kGestureMoves moves at 60 Hz on the main run loop; notches during one extend it. Text, backspace
-// and return go to the first responder.
+// kGestureMoves moves at 60 Hz on the main run loop; notches during one extend it. While an overlay
+// (an alert or a sheet) shows, the button works the front one instead: a click on one of its
+// buttons taps it, on one of its text fields focuses the field, elsewhere does nothing. Text,
+// backspace and return go to the first responder; a key redraws the window, since the focused field
+// may be an overlay's.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
@@ -64,6 +67,9 @@ private:
         Touches touches;
     };
 
+    // The front overlay's part under the point: a button (index), a field (-2 - index), or -1.
+    static long overlayPartAt(const Point& location, const Window& window);
+    void releaseOnOverlay(const Point& location);
     std::vector<Point> buttonFingers(const Point& location) const;
     std::vector<Point> gestureFingers(const Point& offset, double spread) const;
     void step();
@@ -73,6 +79,9 @@ private:
     std::shared_ptr<Window> m_pressedWindow;
     Touches m_pressed;
     bool m_twoFingers = false;
+    Point m_pointer;           // where the button is
+    bool m_onOverlay = false;  // the button went down while an overlay showed
+    long m_overlayPart = -1;   // where it went down
     Gesture m_gesture;
     std::shared_ptr<Window> m_gestureWindow;
     std::shared_ptr<plat::Timer> m_timer;

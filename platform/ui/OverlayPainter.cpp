@@ -1,7 +1,8 @@
 #include "platform/ui/OverlayPainter.h"
 
-#include "platform/ui/AlertView.h"
 #include "platform/ui/ControlPainters.h"
+#include "platform/ui/Overlay.h"
+#include "platform/ui/TextField.h"
 
 #include <algorithm>
 
@@ -9,12 +10,10 @@ namespace plat::ui {
 
 namespace {
 
-constexpr double kAlertWidth = 270;
-constexpr double kButtonHeight = 44;
-constexpr double kMargin = 16;
 constexpr Color kDim{0, 0, 0, 0.4};
 constexpr Color kPanel{0.97, 0.97, 0.97, 1};
 constexpr Color kSeparator{0.8, 0.8, 0.8, 1};
+constexpr Color kDestructive{1, 0.23, 0.19, 1};
 
 void separator(GraphicsContext& context, const Point& from, const Point& to) {
     BezierPath line;
@@ -25,50 +24,66 @@ void separator(GraphicsContext& context, const Point& from, const Point& to) {
     context.strokePath(line);
 }
 
+// A text field of the panel, painted as the field paints itself, at `rect`.
+void paintField(GraphicsContext& context, TextField& field, const Rect& rect) {
+    if (field.frame().size != rect.size) {
+        field.setFrame(Rect(0, 0, rect.width(), rect.height()));
+    }
+    context.saveGState();
+    context.translateCTM(rect.x() - field.bounds().x(), rect.y() - field.bounds().y());
+    context.setFillColor(Color::whiteColor());
+    context.fillRect(field.bounds());
+    context.setStrokeColor(kSeparator);
+    context.setLineWidth(1);
+    const Rect b = field.bounds();
+    context.strokeRect(Rect(b.x() + 0.5, b.y() + 0.5, b.width() - 1, b.height() - 1));
+    paintViewContent(context, field);
+    context.restoreGState();
+}
+
 }  // namespace
 
-void paintAlertOverlay(GraphicsContext& context, AlertView& alert, const Rect& area) {
+void paintOverlay(GraphicsContext& context, const Overlay& overlay, const Rect& area) {
     context.saveGState();
     context.setFillColor(kDim);
     context.fillRect(area);
 
-    const Font titleFont = Font::boldSystemFontOfSize(17);
-    const Font messageFont = Font::systemFontOfSize(13);
-    const double textWidth = kAlertWidth - 2 * kMargin;
-    const Size title = GraphicsContext::sizeOfText(alert.title(), titleFont, textWidth);
-    const Size message = GraphicsContext::sizeOfText(alert.message(), messageFont, textWidth);
-    const auto& buttons = alert.buttonTitles();
-    const bool sideBySide = buttons.size() == 2;
-    const double buttonRows = sideBySide ? 1 : static_cast<double>(buttons.size());
-    const double textHeight =
-        20 + (alert.title().empty() ? 0 : title.height) + (alert.message().empty() ? 0 : 4 + message.height) + 20;
-    const double height = textHeight + buttonRows * kButtonHeight;
-    const Rect panel(area.midX() - kAlertWidth / 2, area.midY() - height / 2, kAlertWidth, height);
-
+    const Overlay::Layout layout = overlay.layout(area);
+    const Rect& panel = layout.panel;
     context.setFillColor(kPanel);
     context.fillPath(BezierPath::bezierPathWithRoundedRect(panel, 13));
+
+    const Font titleFont = Font::boldSystemFontOfSize(17);
+    const Font messageFont = Font::systemFontOfSize(13);
+    const double textWidth = panel.width() - 2 * Overlay::kMargin;
     double y = panel.y() + 20;
-    if (!alert.title().empty()) {
-        context.drawText(alert.title(), Rect(panel.x() + kMargin, y, textWidth, title.height), titleFont,
+    if (!overlay.title.empty()) {
+        const Size title = GraphicsContext::sizeOfText(overlay.title, titleFont, textWidth);
+        context.drawText(overlay.title, Rect(panel.x() + Overlay::kMargin, y, textWidth, title.height), titleFont,
                          Color::blackColor(), TextAlignment::Center);
         y += title.height + 4;
     }
-    if (!alert.message().empty()) {
-        context.drawText(alert.message(), Rect(panel.x() + kMargin, y, textWidth, message.height), messageFont,
+    if (!overlay.message.empty()) {
+        const Size message = GraphicsContext::sizeOfText(overlay.message, messageFont, textWidth);
+        context.drawText(overlay.message, Rect(panel.x() + Overlay::kMargin, y, textWidth, message.height), messageFont,
                          Color::blackColor(), TextAlignment::Center);
     }
-    const double top = panel.y() + textHeight;
+    for (size_t i = 0; i < overlay.fields.size(); ++i) {
+        paintField(context, *overlay.fields[i], layout.fields[i]);
+    }
     const Font buttonFont = Font::systemFontOfSize(17);
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        const Rect cell = sideBySide ? Rect(panel.x() + kAlertWidth / 2 * i, top, kAlertWidth / 2, kButtonHeight)
-                                     : Rect(panel.x(), top + kButtonHeight * i, kAlertWidth, kButtonHeight);
-        separator(context, {cell.x(), cell.y()}, {cell.maxX(), cell.y()});
-        if (sideBySide && i == 1) {
+    for (size_t i = 0; i < overlay.buttons.size(); ++i) {
+        const Rect& cell = layout.buttons[i];
+        if (i > 0 || layout.textHeight > 0 || !overlay.fields.empty()) {
+            separator(context, {cell.x(), cell.y()}, {cell.maxX(), cell.y()});
+        }
+        if (cell.x() > panel.x()) {
             separator(context, {cell.x(), cell.y()}, {cell.x(), cell.maxY()});
         }
-        const Size size = GraphicsContext::sizeOfText(buttons[i], buttonFont);
-        context.drawText(buttons[i], Rect(cell.x(), cell.midY() - size.height / 2, cell.width(), size.height),
-                         buttonFont, kTintColor, TextAlignment::Center, false);
+        const auto& button = overlay.buttons[i];
+        const Size size = GraphicsContext::sizeOfText(button.title, buttonFont);
+        context.drawText(button.title, Rect(cell.x(), cell.midY() - size.height / 2, cell.width(), size.height),
+                         buttonFont, button.destructive ? kDestructive : kTintColor, TextAlignment::Center, false);
     }
     context.restoreGState();
 }

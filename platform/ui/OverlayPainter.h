@@ -1,13 +1,13 @@
 #pragma once
-// What lies over a window's views: an alert shown by the application, centred on a dimmed
-// window, with its title, message and buttons (two side by side, otherwise one under another).
+// Paints an overlay (an alert or a sheet) over the window's picture: the window dimmed, the panel
+// with its title, message, text fields and buttons where Overlay::layout places them.
 
 #include "platform/graphics/GraphicsContext.h"
 
 namespace plat::ui {
 
-class AlertView;
+class Overlay;
 
-void paintAlertOverlay(GraphicsContext& context, AlertView& alert, const Rect& area);
+void paintOverlay(GraphicsContext& context, const Overlay& overlay, const Rect& area);
 
 }  // namespace plat::ui

@@ -7,6 +7,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/OverlayPainter.h"
 #include "platform/ui/ViewRenderer.h"
 
@@ -24,8 +25,8 @@ Image Window::snapshot(double scale) {
     context.translateCTM(-area.x(), -area.y());
     ViewRenderer::renderView(context, *this);
     context.translateCTM(area.x(), area.y());
-    for (const auto& alert : Application::shared().visibleAlerts()) {
-        paintAlertOverlay(context, *alert, Rect(0, 0, area.width(), area.height()));
+    for (const auto& overlay : Overlay::visible()) {
+        paintOverlay(context, overlay, Rect(0, 0, area.width(), area.height()));
     }
     Image image = imageFromCurrentImageContext();
     endImageContext();

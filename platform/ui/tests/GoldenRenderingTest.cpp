@@ -6,6 +6,8 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -29,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -230,6 +233,39 @@ TEST_F(GoldenRendering, AnAlertAndAHUDOverANavigationControllerInTabs) {
     alert->show();
     clock.advance(1);
     expectGolden(window->snapshot(1), "alert-hud-navigation");
+}
+
+TEST_F(GoldenRendering, ASheetAndAnAlertWithATextField) {
+    plat::DeviceInfo::shared().pinScreen({320, 480}, 1);
+    const std::function<void(const std::shared_ptr<ViewController>&)> shows[] = {
+        [](const std::shared_ptr<ViewController>&) {
+            ActionSheet::create("Send to the TV", {}, std::string("Cancel"), std::string("Disconnect"),
+                                {"Photos", "Video"})
+                ->showInView(Application::shared().keyWindow());
+        },
+        [](const std::shared_ptr<ViewController>& presenter) {
+            auto alert = AlertController::create("Rename", "A name for this receiver.", AlertControllerStyle::Alert);
+            alert->addTextFieldWithConfigurationHandler([](TextField& field) { field.setText("Kitchen"); });
+            alert->addAction(AlertAction::create("Cancel", AlertActionStyle::Cancel));
+            alert->addAction(AlertAction::create("Save", AlertActionStyle::Default));
+            presenter->presentViewController(alert, false);
+        },
+    };
+    const char* names[] = {"action-sheet", "alert-text-field"};
+    for (int i = 0; i < 2; ++i) {
+        auto screen = ViewController::create();
+        screen->view()->setBackgroundColor(Color::whiteColor());
+        auto label = Label::create(Rect(20, 40, 280, 30));
+        label->setText("Sending to the TV");
+        screen->view()->addSubview(label);
+        auto window = Window::create(Rect(0, 0, 320, 480));
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        shows[i](screen);
+        clock.advance(1);
+        expectGolden(window->snapshot(1), names[i]);
+        ActionSheet::resetForTesting();
+    }
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 // The window host's mouse, wheel and keyboard reach views as a person's fingers and keys would.
 
 #include "platform/core/RunLoop.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/HostInput.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
 
@@ -17,6 +23,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -177,6 +184,74 @@ TEST_F(HostInputTest, KeysReachTheFocusedTextFieldOnly) {
     field->resignFirstResponder();
     EXPECT_FALSE(input.text("x"));
     EXPECT_EQ(field->text(), "h\xC3\xA9ll");
+}
+
+class ClickedAlert : public AlertViewDelegate, public ActionSheetDelegate {
+public:
+    std::vector<long> clicked;
+    void alertViewClickedButtonAtIndex(AlertView&, long index) override { clicked.push_back(index); }
+    void actionSheetClickedButtonAtIndex(ActionSheet&, long index) override { clicked.push_back(100 + index); }
+};
+
+// Where the front overlay's part sits, in window points.
+Point centreOf(const Rect& r) {
+    return {r.midX(), r.midY()};
+}
+
+TEST_F(HostInputTest, WhileAnOverlayShowsClicksWorkItAndNothingBelow) {
+    auto button = Button::buttonWithType(ButtonType::System);
+    button->setFrame(window->bounds());
+    window->addSubview(button);
+    int below = 0;
+    button->addTarget([&](Control&) { ++below; }, ControlEventTouchUpInside);
+    auto delegate = std::make_shared<ClickedAlert>();
+    const Rect area(0, 0, 320, 480);
+
+    auto alert = AlertView::create("Receiver lost", "", delegate, std::string("Cancel"), {"Retry"});
+    alert->show();
+    run(0);
+    const auto layout = Overlay::visible().back().layout(area);
+    click({5, 5});  // beside the alert
+    input.buttonPressed(centreOf(layout.buttons[0]), false);
+    input.pointerMoved(centreOf(layout.buttons[1]));
+    input.buttonReleased();  // pressed on one button, let go on another
+    run(0);
+    EXPECT_TRUE(delegate->clicked.empty());
+    input.wheel({160, 240}, 0, -1, false);  // a drag over the button would end in a touch-up-inside
+    run(0.5);
+    click(centreOf(layout.buttons[1]));
+    EXPECT_EQ(delegate->clicked, std::vector<long>{1});
+    EXPECT_FALSE(alert->isVisible());
+
+    auto sheet = ActionSheet::create("Send", delegate, std::string("Cancel"), {}, {"Photos", "Video"});
+    sheet->showInView(window);
+    run(0);
+    click(centreOf(Overlay::visible().back().layout(area).buttons[1]));
+    EXPECT_EQ(delegate->clicked, (std::vector<long>{1, 101}));
+    EXPECT_EQ(below, 0);
+    click({160, 240});  // nothing over the window any more
+    EXPECT_EQ(below, 1);
+}
+
+TEST_F(HostInputTest, AnAlertControllersFieldTakesTypingAndItsButtonRunsTheAction) {
+    auto screen = ViewController::create();
+    window->setRootViewController(screen);
+    auto alert = AlertController::create("Rename", "", AlertControllerStyle::Alert);
+    alert->addTextFieldWithConfigurationHandler();
+    std::string saved;
+    alert->addAction(AlertAction::create("Cancel", AlertActionStyle::Cancel));
+    alert->addAction(AlertAction::create("Save", AlertActionStyle::Default,
+                                         [&](AlertAction&) { saved = alert->textFields()[0]->text(); }));
+    screen->presentViewController(alert, false);
+    run(1);
+    const auto layout = Overlay::visible().back().layout(Rect(0, 0, 320, 480));
+    ASSERT_EQ(layout.fields.size(), 1u);
+    click(centreOf(layout.fields[0]));
+    EXPECT_TRUE(input.text("Kitchen"));
+    click(centreOf(layout.buttons[1]));
+    run(1);
+    EXPECT_EQ(saved, "Kitchen");
+    EXPECT_TRUE(Overlay::visible().empty());
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// What lies over a window's views and takes the touches first while it shows: the visible action
+// sheets, the alert controller presented on top, and the alerts the application shows, back to
+// front. Each is a panel of a title, a message, text fields (alerts only) and buttons; an alert is
+// centred on the dimmed window (two buttons side by side, otherwise one under another), a sheet
+// sits along its bottom edge. layout() places the parts, for the painter and for the window host's
+// clicks alike.
+
+#include "platform/ui/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+
+class TextField;
+
+class Overlay {
+public:
+    enum class Kind { Alert, Sheet };
+    struct Button {
+        std::string title;
+        bool destructive = false;
+        std::function<bool()> tap;  // what a tap on it does; false when it was refused
+    };
+    struct Layout {
+        Rect panel;
+        double textHeight = 0;  // the title and message block at the panel's top
+        std::vector<Rect> fields;
+        std::vector<Rect> buttons;
+    };
+
+    static constexpr double kAlertWidth = 270;
+    static constexpr double kSheetMargin = 8;
+    static constexpr double kButtonHeight = 44;
+    static constexpr double kFieldHeight = 30;
+    static constexpr double kMargin = 16;
+
+    // The overlays of the application's key window, back to front.
+    static std::vector<Overlay> visible();
+
+    Kind kind = Kind::Alert;
+    std::string title;
+    std::string message;
+    std::vector<std::shared_ptr<TextField>> fields;
+    std::vector<Button> buttons;
+
+    Layout layout(const Rect& area) const;
+};
+
+}  // namespace plat::ui
