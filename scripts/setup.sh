@@ -47,7 +47,6 @@ packages=(
     zlib1g-dev
     libjpeg-turbo-progs
     imagemagick
-    libimage-exiftool-perl
     jq
     tzdata
     xdg-utils
@@ -90,6 +89,7 @@ packages=(
     xxhash
     libpixman-1-dev
     pango1.0-tools
+    libstb-dev
 )
 
 missing=()
