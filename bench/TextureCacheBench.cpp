@@ -1,5 +1,5 @@
 // 200 different 512x512 PNGs into the texture cache on the headless Mesa context: queued to the
-// loader thread and delivered frame by frame (frames counted, director run flat out), next to 200
+// loader thread and delivered frame by frame (frames counted, each finished with glFinish), next to 200
 // synchronous addImage calls of the same files in the same run.
 
 #include "bench/HeadlessDirector.h"
@@ -61,7 +61,7 @@ void BM_Queued200Png512(benchmark::State& state) {
     const std::vector<std::string>& paths = files();
     bench::HeadlessDirector s(640, 480);
     lumo2d::TextureCache* cache = s.director->getTextureCache();
-    int64_t frames = 0;
+    const unsigned firstFrame = s.director->getTotalFrames();
     for (auto _ : state) {
         cache->removeAllTextures();
         int delivered = 0;
@@ -70,10 +70,11 @@ void BM_Queued200Png512(benchmark::State& state) {
         }
         while (delivered < kFiles) {
             s.director->mainLoop();
-            ++frames;
+            s.finish();
         }
     }
-    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frames"] =
+        static_cast<double>(s.director->getTotalFrames() - firstFrame) / static_cast<double>(state.iterations());
 }
 
 void BM_Sync200Png512(benchmark::State& state) {
