@@ -1,5 +1,6 @@
 #include "platform/core/RunLoop.h"
 #include "platform/documents/DocumentMenuViewController.h"
+#include "platform/documents/tests/ProviderFolder.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Create.h"
@@ -22,8 +23,7 @@ namespace fs = std::filesystem;
 using plat::ui::ModalPresentationStyle;
 using plat::ui::Rect;
 
-const std::vector<std::string> kPickerTypes = {kUTTypeImage, "com.microsoft.word.doc", "com.microsoft.excel.xls",
-                                               "com.microsoft.powerpoint.ppt"};
+using providerfolder::kPickerTypes;
 
 // The cloud-storage screen's part: presents the menu and then the picker, both anchored on the
 // button, and records what comes back.
@@ -63,18 +63,7 @@ private:
 
 class DocumentPickerTest : public UiFixture {
 protected:
-    void SetUp() override {
-        folder = home.path() / "provider";
-        fs::create_directories(folder);
-        for (const char* name : {"a.pdf", "b.doc", "c.docx", "d.ppt", "e.png"}) {
-            std::ofstream(folder / name) << "content of " << name;
-        }
-        std::ofstream(home.path() / "outside.doc") << "secret";
-        fs::create_symlink(home.path() / "outside.doc", folder / "f.doc");
-        plat::Value settings(Json::objectValue);
-        settings["documentProviderPath"] = folder.string();
-        home.writeConfig(settings);
-    }
+    void SetUp() override { folder = providerfolder::make(home); }
     void TearDown() override { clock.advance(1); }
     std::shared_ptr<PickingScreen> showScreen() {
         auto screen = plat::ui::create<PickingScreen>();
