@@ -162,6 +162,54 @@ TEST_F(LDAudioManagerTest, AFaderTurnsTheMusicDownAndPausesItAtTheEnd) {
     EXPECT_FALSE(made->isBackgroundMusicPlaying());
 }
 
+// The application's activity reaches the manager only once it asks for it, as notifications.
+TEST_F(LDAudioManagerTest, ResignBehavioursFollowTheApplicationNotifications) {
+    auto made = manager(LDAudioManager::kModeEffectsAndMusic);
+    auto& center = plat::NotificationCenter::defaultCenter();
+    made->playBackgroundMusic(silentTrack(), true);
+    made->setResignBehavior(LDAudioManager::kResignStop, false);
+    center.post("UIApplicationWillResignActiveNotification");
+    EXPECT_TRUE(made->isBackgroundMusicPlaying());  // not observing
+
+    made->setResignBehavior(LDAudioManager::kResignStop, true);
+    center.post("UIApplicationWillResignActiveNotification");
+    EXPECT_EQ(session().category(), plat::media::AVAudioSessionCategoryAmbient);
+    EXPECT_FALSE(made->isBackgroundMusicPlaying());
+    center.post("UIApplicationDidBecomeActiveNotification");
+    EXPECT_EQ(session().category(), plat::media::AVAudioSessionCategorySoloAmbient);
+    EXPECT_FALSE(made->isBackgroundMusicPlaying());
+
+    // Behaviour 1 marks what played, and the stopped source refuses to resume: it stays silent.
+    made->playBackgroundMusic(made->backgroundMusic()->audioSourceFilePath(), true);
+    ASSERT_TRUE(made->isBackgroundMusicPlaying());
+    made->setResignBehavior(LDAudioManager::kResignStopAndResume, true);
+    center.post("UIApplicationWillResignActiveNotification");
+    EXPECT_TRUE(made->backgroundMusic()->systemPaused);
+    EXPECT_FALSE(made->isBackgroundMusicPlaying());
+    center.post("UIApplicationDidBecomeActiveNotification");
+    EXPECT_FALSE(made->backgroundMusic()->systemPaused);
+    EXPECT_FALSE(made->isBackgroundMusicPlaying());
+
+    made->playBackgroundMusic(made->backgroundMusic()->audioSourceFilePath(), true);
+    center.post("UIApplicationWillTerminateNotification");
+    EXPECT_FALSE(made->isBackgroundMusicPlaying());
+}
+
+// An interruption pauses the music; its end plays it again, unless music will not play.
+TEST_F(LDAudioManagerTest, MusicPlaysAgainAfterAnInterruptionWhenMusicMayPlay) {
+    auto made = manager(LDAudioManager::kModeEffectsAndMusic);
+    made->playBackgroundMusic(silentTrack(), true);
+    session().beginInterruptionForTesting();
+    EXPECT_FALSE(made->isBackgroundMusicPlaying());
+    session().endInterruptionForTesting();
+    EXPECT_TRUE(made->isBackgroundMusicPlaying());
+
+    made->setMode(LDAudioManager::kModeEffectsOnly);
+    session().beginInterruptionForTesting();
+    session().endInterruptionForTesting();
+    EXPECT_FALSE(made->isBackgroundMusicPlaying());
+}
+
 TEST_F(LDAudioManagerTest, InterruptionsDeactivateAndRestoreTheSessionAndContext) {
     auto made = manager(LDAudioManager::kModeEffectsAndMusic);
     ASSERT_TRUE(made->soundEngine()->functioning());
