@@ -81,6 +81,8 @@ public:
     // Set by the GL view when its design resolution changes.
     void setWinSize(const Size& size) { m_winSizeInPoints = size; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
+    // The engine never changes the factor; tests set it to check what depends on it.
+    void setContentScaleFactorForTesting(float scale) { m_contentScaleFactor = scale; }
 
     void setProjection(Projection projection);
     Projection getProjection() const { return m_projection; }
