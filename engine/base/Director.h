@@ -12,6 +12,7 @@
 #include "engine/base/Vec2.h"
 #include "engine/base/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -101,6 +102,12 @@ public:
     bool isDisplayStats() const { return m_displayStats; }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }
     void createStatsLabel();
+    // The statistics labels, null while there are none.
+    LabelAtlas* getFPSLabel() const { return m_FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return m_drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return m_drawnVerticesLabel; }
+    // Bytes decoded in place of the built-in statistics sheet; null restores the built-in one.
+    static void setStatsSheetForTesting(const unsigned char* bytes, size_t length);
 
     Scheduler* getScheduler() const { return m_scheduler; }
     ActionManager* getActionManager() const { return m_actionManager; }
