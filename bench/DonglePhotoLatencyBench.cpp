@@ -118,6 +118,7 @@ void SendImageToDongle(benchmark::State& state) {
         }
     }
     percentiles(state, latencies);
+    state.counters["jpeg_bytes"] = double(plat::encodeJPEG(image, SendToDevice::kDefaultCompression)->size());
     transmitter->stopWifiDisplay();
     ZKDeviceController::resetForTesting();
 }

@@ -77,6 +77,8 @@ packages=(
     libxml2-utils
     tshark
     libcurl4-openssl-dev
+    libsecret-1-dev
+    gnome-keyring
     nginx
     wrk
     dbus

@@ -1,9 +1,11 @@
 #pragma once
-// The description of a system-font text that labels hand to text textures.
+// What labels hand to fonts: the description of a system-font text for text textures, and the
+// TrueType configuration with its glyph collection.
 
 #include "engine/base/Color.h"
 #include "engine/base/Size.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lumo2d {
@@ -33,6 +35,18 @@ struct FontDefinition {
     Color3B _fontFillColor = Color3B(255, 255, 255);
     FontShadow _shadow;
     FontStroke _stroke;
+};
+
+// Which characters a font prepares in advance.
+enum class GlyphCollection : int32_t { DYNAMIC = 0, NEHE = 1, ASCII = 2, CUSTOM = 3 };
+
+struct TTFConfig {
+    std::string fontFilePath;
+    int fontSize = 12;
+    GlyphCollection glyphs = GlyphCollection::DYNAMIC;
+    const char* customGlyphs = nullptr;
+    bool distanceFieldEnabled = false;
+    int outlineSize = 0;
 };
 
 }  // namespace lumo2d

@@ -12,6 +12,7 @@
 #include "engine/base/Vec2.h"
 #include "engine/base/Vector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -81,6 +82,8 @@ public:
     // Set by the GL view when its design resolution changes.
     void setWinSize(const Size& size) { m_winSizeInPoints = size; }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
+    // The engine never changes the factor; tests set it to check what depends on it.
+    void setContentScaleFactorForTesting(float scale) { m_contentScaleFactor = scale; }
 
     void setProjection(Projection projection);
     Projection getProjection() const { return m_projection; }
@@ -99,6 +102,12 @@ public:
     bool isDisplayStats() const { return m_displayStats; }
     void setDisplayStats(bool displayStats) { m_displayStats = displayStats; }
     void createStatsLabel();
+    // The statistics labels, null while there are none.
+    LabelAtlas* getFPSLabel() const { return m_FPSLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return m_drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return m_drawnVerticesLabel; }
+    // Bytes decoded in place of the built-in statistics sheet; null restores the built-in one.
+    static void setStatsSheetForTesting(const unsigned char* bytes, size_t length);
 
     Scheduler* getScheduler() const { return m_scheduler; }
     ActionManager* getActionManager() const { return m_actionManager; }

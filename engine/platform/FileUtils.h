@@ -25,6 +25,8 @@ public:
     virtual ~FileUtils();
 
     virtual void purgeCachedEntries();
+    // A copy of the cache of full paths, by file name.
+    std::unordered_map<std::string, std::string> getFullPathCache() const { return m_fullPathCache; }
 
     virtual std::string getStringFromFile(const std::string& filename);
     virtual Data getDataFromFile(const std::string& filename);

@@ -67,6 +67,17 @@ std::string base64Encode(const Data& bytes) {
     return text;
 }
 
+std::string base64URLEncode(const Data& bytes) {
+    std::string text = base64Encode(bytes);
+    while (!text.empty() && text.back() == '=') {
+        text.pop_back();
+    }
+    for (char& c : text) {
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    }
+    return text;
+}
+
 std::optional<Data> base64Decode(std::string_view text) {
     int padding = paddingOf(text);
     if (padding < 0) {

@@ -13,5 +13,7 @@ namespace plat {
 
 std::string base64Encode(const Data& bytes);
 std::optional<Data> base64Decode(std::string_view text);
+// The URL-safe alphabet ("-" and "_" for "+" and "/") without padding.
+std::string base64URLEncode(const Data& bytes);
 
 }  // namespace plat

@@ -23,16 +23,30 @@ struct Transfer {
     HttpClientResponse response;
     bool connected = false;
     bool tooLarge = false;
-    bool finished = false;  // worker thread only
+    bool sinkRefused = false;
+    uint64_t bodyLength = 0;  // bytes received, kept or given to the sink
+    bool finished = false;    // worker thread only
 };
 
 size_t onBody(char* bytes, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     size_t length = size * count;
     transfer->connected = true;
-    if (transfer->response.body.size() + length > transfer->request.maxResponseLength) {
+    if (transfer->bodyLength + length > transfer->request.maxResponseLength) {
         transfer->tooLarge = true;
         return 0;
+    }
+    transfer->bodyLength += length;
+    const auto& request = transfer->request;
+    if (request.bodySink) {
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
+        if (transfer->response.status >= request.minStatus && transfer->response.status <= request.maxStatus) {
+            if (!request.bodySink(transfer->response, reinterpret_cast<const uint8_t*>(bytes), length)) {
+                transfer->sinkRefused = true;
+                return 0;
+            }
+            return length;
+        }
     }
     transfer->response.body.insert(transfer->response.body.end(), bytes, bytes + length);
     return length;
@@ -46,6 +60,7 @@ size_t onHeader(char* bytes, size_t size, size_t count, void* user) {
         line.pop_back();
     }
     if (line.rfind("HTTP/", 0) == 0) {
+        transfer->bodyLength = 0;
         transfer->response.headers.clear();  // a new answer: after a redirect or an interim status
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
         auto value = line.substr(colon + 1);
@@ -224,6 +239,9 @@ private:
         }
         if (transfer.tooLarge) {
             return httpError(HttpErrorCode::Transport, "the answer is larger than allowed");
+        }
+        if (transfer.sinkRefused) {
+            return httpError(HttpErrorCode::Transport, "the answer's receiver refused it");
         }
         if (code == CURLE_OPERATION_TIMEDOUT) {
             return httpError(HttpErrorCode::Timeout, curl_easy_strerror(code));

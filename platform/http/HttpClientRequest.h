@@ -8,8 +8,10 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
+#include "platform/http/HttpClientResponse.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +48,10 @@ struct HttpClientRequest {
     double connectTimeout = 30.0;
     double timeout = 60.0;
     uint64_t maxResponseLength = 256ull << 20;
+    // When set, an accepted status's body goes here piece by piece, on the client's thread, instead
+    // of into the response; `head` holds the status and header fields. Answering false ends the
+    // transfer with a transport error. A refused status's body is still kept (within the limit).
+    std::function<bool(const HttpClientResponse& head, const uint8_t* bytes, size_t length)> bodySink;
     DispatchQueue completionQueue = DispatchQueue::main();
 
     static HttpClientRequest get(std::string url, ResponseKind kind = ResponseKind::Raw);

@@ -90,16 +90,30 @@ private:
     std::unique_ptr<SwrContext, ResamplerCloser> m_resampler;
 };
 
+// The length the file states for `stream`, in frames at `rate`; -1 when it states none.
+int64_t declaredLength(const AVFormatContext* file, const AVStream* stream, int rate) {
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration >= 0) {
+        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
+    }
+    if (file->duration != AV_NOPTS_VALUE && file->duration >= 0) {
+        return av_rescale(file->duration, rate, AV_TIME_BASE);
+    }
+    return -1;
+}
+
 }  // namespace
 
-std::optional<DecodedAudio> decodeAudioFile(const std::filesystem::path& file, int rate, int channels, Error* error) {
-    if (rate <= 0 || channels <= 0 || channels > 8) {
+std::optional<DecodedAudio> decodeAudioFile(const std::filesystem::path& file, int rate, int channels, Error* error,
+                                            int64_t maxFrames) {
+    if (rate < 0 || channels < 0 || channels > 8) {
         return fail(error, 2, "Unsupported output format");
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* opened = nullptr;
-    int status = avformat_open_input(&opened, file.c_str(), nullptr, &options);
+    // "file:" keeps a colon in the name from reading as a protocol.
+    const std::string url = "file:" + file.string();
+    int status = avformat_open_input(&opened, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {
         return fail(error, 1, "The file \"" + file.filename().string() + "\" couldn't be opened.");
@@ -118,9 +132,15 @@ std::optional<DecodedAudio> decodeAudioFile(const std::filesystem::path& file, i
         return fail(error, 2, "The file \"" + file.filename().string() + "\" holds no audio that can be decoded.");
     }
 
+    const AVStream* stream = format->streams[index];
     DecodedAudio out;
-    out.rate = rate;
-    out.channels = channels;
+    out.rate = rate > 0 ? rate : stream->codecpar->sample_rate;
+    out.channels = channels > 0 ? channels : stream->codecpar->ch_layout.nb_channels;
+    if (out.rate <= 0 || out.channels <= 0 || out.channels > 8) {
+        return fail(error, 2, "The file \"" + file.filename().string() + "\" holds no audio that can be decoded.");
+    }
+    out.declaredFrames = declaredLength(format.get(), stream, out.rate);
+    auto full = [&] { return maxFrames > 0 && static_cast<int64_t>(out.frames()) >= maxFrames; };
     Converter converter(out);
     std::unique_ptr<AVPacket, PacketCloser> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());
@@ -135,18 +155,21 @@ std::optional<DecodedAudio> decodeAudioFile(const std::filesystem::path& file, i
             av_frame_unref(frame.get());
         }
     };
-    while (ok && av_read_frame(format.get(), packet.get()) >= 0) {
+    while (ok && !full() && av_read_frame(format.get(), packet.get()) >= 0) {
         if (packet->stream_index == index && avcodec_send_packet(decoder.get(), packet.get()) >= 0) {
             drain();
         }
         av_packet_unref(packet.get());
     }
-    if (ok) {
+    if (ok && !full()) {
         avcodec_send_packet(decoder.get(), nullptr);
         drain();
     }
-    if (!ok || !converter.flush()) {
+    if (!ok || (!full() && !converter.flush())) {
         return fail(error, 2, "The file \"" + file.filename().string() + "\" holds no audio that can be decoded.");
+    }
+    if (full()) {
+        out.samples.resize(static_cast<size_t>(maxFrames) * static_cast<size_t>(out.channels));
     }
     return out;
 }

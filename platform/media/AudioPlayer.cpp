@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace plat::media {
 
@@ -15,6 +16,13 @@ namespace {
 constexpr int kChannels = 2;
 constexpr int kRateWithoutDevice = 44100;
 constexpr auto kWatchInterval = std::chrono::milliseconds(5);  // how often the source's state is read
+
+// Every player alive, for the audio session's interruptions.
+std::mutex g_playersLock;
+std::vector<std::weak_ptr<AudioPlayer>>& players() {
+    static auto* all = new std::vector<std::weak_ptr<AudioPlayer>>();
+    return *all;
+}
 
 }  // namespace
 
@@ -33,6 +41,10 @@ std::shared_ptr<AudioPlayer> AudioPlayer::createWithContentsOfURL(const URL& url
     }
     auto player = std::make_shared<AudioPlayer>(url, std::move(*audio));
     player->m_device = std::move(device);
+    std::lock_guard guard(g_playersLock);
+    auto& all = players();
+    std::erase_if(all, [](const std::weak_ptr<AudioPlayer>& p) { return p.expired(); });
+    all.push_back(player);
     return player;
 }
 
@@ -98,6 +110,8 @@ bool AudioPlayer::play() {
         for (long i = 0; i < passes; ++i) {
             alSourceQueueBuffers(m_source, 1, &m_buffer);
         }
+        alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::lround(m_startTime * m_audio.rate)));
+        m_startTime = 0;
     }
     alSourcePlay(m_source);
     m_playing = true;
@@ -119,6 +133,7 @@ void AudioPlayer::pause() {
 void AudioPlayer::stop() {
     std::lock_guard guard(m_lock);
     m_playing = false;
+    m_startTime = 0;
     if (m_source) {
         alSourceStop(m_source);
         alSourceRewind(m_source);
@@ -131,10 +146,18 @@ bool AudioPlayer::isPlaying() const {
     return m_playing;
 }
 
+bool AudioPlayer::queued() const {
+    ALint state = AL_INITIAL;
+    if (m_source) {
+        alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    }
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
 double AudioPlayer::currentTime() const {
     std::lock_guard guard(m_lock);
-    if (!m_source || m_audio.frames() == 0) {
-        return 0;
+    if (!queued() || m_audio.frames() == 0) {
+        return m_startTime;
     }
     ALint offset = 0;
     alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
@@ -143,9 +166,11 @@ double AudioPlayer::currentTime() const {
 
 void AudioPlayer::setCurrentTime(double seconds) {
     std::lock_guard guard(m_lock);
-    if (m_source) {
-        double frames = std::clamp(seconds, 0.0, duration()) * m_audio.rate;
-        alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::lround(frames)));
+    double clamped = std::clamp(seconds, 0.0, duration());
+    if (queued()) {
+        alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::lround(clamped * m_audio.rate)));
+    } else {
+        m_startTime = clamped;
     }
 }
 
@@ -174,6 +199,35 @@ void AudioPlayer::watch() {
                     self->finished();
                 }
             });
+        }
+    }
+}
+
+void AudioPlayer::interruptAll(bool begin) {
+    std::vector<std::shared_ptr<AudioPlayer>> live;
+    {
+        std::lock_guard guard(g_playersLock);
+        for (const auto& weak : players()) {
+            if (auto player = weak.lock()) {
+                live.push_back(std::move(player));
+            }
+        }
+    }
+    for (const auto& player : live) {
+        if (begin) {
+            if (!player->isPlaying()) {
+                continue;
+            }
+            player->pause();
+            player->m_interrupted = true;
+            if (auto delegate = player->m_delegate.lock()) {
+                delegate->audioPlayerBeginInterruption(*player);
+            }
+        } else if (player->m_interrupted) {
+            player->m_interrupted = false;
+            if (auto delegate = player->m_delegate.lock()) {
+                delegate->audioPlayerEndInterruption(*player);
+            }
         }
     }
 }

@@ -3,6 +3,8 @@
 // player is made (a missing or undecodable file gives no player and an error). play() returns at
 // once; a thread of the player's own watches the source and, when the last loop ends, tells the
 // delegate on the main queue, once per play. numberOfLoops counts the extra passes (-1: for ever).
+// The current time may be set before playing; play starts there. An interruption of the audio
+// session pauses the players that play and tells their delegates when it begins and ends.
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
@@ -23,6 +25,8 @@ class AudioPlayerDelegate {
 public:
     virtual ~AudioPlayerDelegate() = default;
     virtual void audioPlayerDidFinishPlayingSuccessfully(AudioPlayer& /*player*/, bool /*flag*/) {}
+    virtual void audioPlayerBeginInterruption(AudioPlayer& /*player*/) {}
+    virtual void audioPlayerEndInterruption(AudioPlayer& /*player*/) {}
 };
 
 class AudioPlayer : public std::enable_shared_from_this<AudioPlayer> {
@@ -55,9 +59,13 @@ public:
 
     AudioPlayer(URL url, DecodedAudio audio);
 
+    // For the audio session: begins (pausing the players that play) or ends an interruption.
+    static void interruptAll(bool begin);
+
 private:
     void watch();
     void finished();
+    bool queued() const;  // the source holds the sound (playing or paused)
 
     URL m_url;
     DecodedAudio m_audio;
@@ -67,10 +75,12 @@ private:
     float m_volume = 1.0f;
     long m_loops = 0;
     std::weak_ptr<AudioPlayerDelegate> m_delegate;
+    bool m_interrupted = false;  // paused by an interruption that has not ended
 
     mutable std::mutex m_lock;  // guards the fields below and the OpenAL calls
     std::condition_variable m_wake;
     bool m_playing = false;
+    double m_startTime = 0;  // where the next play from the start begins, in seconds
     bool m_quit = false;
     std::thread m_watcher;
 };

@@ -2,7 +2,11 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Assert.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
+#include "platform/media/V4L2Camera.h"
+
+#include <algorithm>
 
 namespace plat::media {
 
@@ -39,6 +43,11 @@ Cameras& cameras() {
 
 }  // namespace
 
+CaptureDevice::CaptureDevice(SyntheticCamera camera, std::string v4l2Path)
+    : m_camera(std::move(camera)), m_v4l2Path(std::move(v4l2Path)) {}
+
+CaptureDevice::~CaptureDevice() = default;
+
 PixelSize sizeOfPreset(const std::string& preset) {
     static const std::map<std::string, PixelSize> sizes = {
         {AVCaptureSessionPresetLow, {192, 144}},
@@ -50,8 +59,33 @@ PixelSize sizeOfPreset(const std::string& preset) {
     return found == sizes.end() ? PixelSize{} : found->second;
 }
 
+// The video capture devices present now, the first one as the back camera.
+std::vector<std::shared_ptr<CaptureDevice>> v4l2Devices() {
+    std::vector<std::shared_ptr<CaptureDevice>> devices;
+    for (const auto& path : V4L2Camera::devicePaths()) {
+        if (auto camera = V4L2Camera::open(path)) {
+            SyntheticCamera described{
+                camera->cardName(),
+                devices.empty() ? CaptureDevicePosition::Back : CaptureDevicePosition::Unspecified,
+                {AVCaptureSessionPresetLow, AVCaptureSessionPresetMedium, AVCaptureSessionPresetHigh,
+                 AVCaptureSessionPresetiFrame960x540},
+                false,
+                false};
+            devices.push_back(std::make_shared<CaptureDevice>(std::move(described), path));
+        }
+    }
+    return devices;
+}
+
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(const std::string& mediaType) {
-    if (mediaType != AVMediaTypeVideo || Settings::shared().string("cameraSource", "synthetic") != "synthetic") {
+    std::string source = Settings::shared().string("cameraSource", "synthetic");
+    if (mediaType != AVMediaTypeVideo) {
+        return {};
+    }
+    if (source == "v4l2") {
+        return v4l2Devices();
+    }
+    if (source != "synthetic") {
         return {};
     }
     auto& c = cameras();
@@ -193,6 +227,67 @@ void CaptureDevice::setAdjusting(bool adjusting) {
             observer(adjusting);
         }
     });
+}
+
+bool CaptureDevice::startCapture(PixelSize size, Error* error) {
+    if (m_v4l2Path.empty()) {
+        return true;
+    }
+    std::lock_guard guard(m_captureLock);
+    if (!m_stream) {
+        m_stream = V4L2Camera::open(m_v4l2Path, error);
+        if (!m_stream) {
+            return false;
+        }
+    }
+    if (m_stream->isStreaming() && m_streamSize == size) {
+        return true;
+    }
+    if (!m_stream->start(size.width, size.height, error)) {
+        m_stream.reset();  // a device unplugged meanwhile is opened afresh next time
+        return false;
+    }
+    m_streamSize = size;
+    return true;
+}
+
+std::optional<SampleBuffer> CaptureDevice::captureFrame(PixelSize size, long index, double time) {
+    if (m_v4l2Path.empty()) {
+        return syntheticPicture(size, index, time);
+    }
+    Error error;
+    if (!startCapture(size, &error)) {  // a preset changed while running starts the stream again
+        log("Camera: " + error.localizedDescription);
+        return std::nullopt;
+    }
+    std::lock_guard guard(m_captureLock);
+    return m_stream ? m_stream->latestFrame(time) : std::nullopt;
+}
+
+void CaptureDevice::stopCapture() {
+    std::lock_guard guard(m_captureLock);
+    m_stream.reset();
+}
+
+SampleBuffer CaptureDevice::syntheticPicture(PixelSize size, long index, double time) {
+    SampleBuffer frame;
+    frame.width = size.width;
+    frame.height = size.height;
+    frame.bytesPerRow = frame.width * 4;
+    frame.presentationTime = time;
+    frame.bgra.resize(static_cast<size_t>(frame.bytesPerRow) * frame.height);
+    long bar = (index * 8) % std::max(size.width, 1);
+    for (int y = 0; y < frame.height; ++y) {
+        uint8_t* p = frame.bgra.data() + static_cast<size_t>(y) * frame.bytesPerRow;
+        for (int x = 0; x < frame.width; ++x, p += 4) {
+            bool inBar = x >= bar && x < bar + 16;
+            p[0] = static_cast<uint8_t>(x * 255 / std::max(size.width - 1, 1));
+            p[1] = static_cast<uint8_t>(y * 255 / std::max(size.height - 1, 1));
+            p[2] = inBar ? 255 : static_cast<uint8_t>(index * 9);
+            p[3] = 255;
+        }
+    }
+    return frame;
 }
 
 }  // namespace plat::media

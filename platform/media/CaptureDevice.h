@@ -2,21 +2,27 @@
 // A camera. The setting "cameraSource" picks where cameras come from: "synthetic" (the default)
 // gives the cameras that setSyntheticCameras describes (by default a back camera with every
 // preset and a focus point, and a front camera without iFrame or focus point), each drawing a
-// moving test picture. Focus: setting the auto-focus mode turns "adjustingFocus" true and, 0.3 s
-// of plat::Clock later, false again; observers hear each change once, on the main queue.
+// moving test picture; "v4l2" gives the video capture devices under /dev (the first one as the
+// back camera), each taking every preset, its frames scaled to the preset's size. Focus: setting the auto-focus mode
+// turns "adjustingFocus" true and, 0.3 s of plat::Clock later, false again; observers hear each change once, on the
+// main queue.
 
 #include "platform/foundation/Error.h"
+#include "platform/media/SampleBuffer.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace plat::media {
+
+class V4L2Camera;
 
 enum class CaptureDevicePosition { Unspecified = 0, Back = 1, Front = 2 };
 enum class CaptureFocusMode { Locked = 0, AutoFocus = 1, ContinuousAutoFocus = 2 };
@@ -52,10 +58,12 @@ public:
     static void setSyntheticCameras(std::vector<SyntheticCamera> synthetic);
     static void resetForTesting();
 
-    explicit CaptureDevice(SyntheticCamera camera) : m_camera(std::move(camera)) {}
+    // A synthetic camera, or with `v4l2Path` the device at that path described by `camera`.
+    explicit CaptureDevice(SyntheticCamera camera, std::string v4l2Path = "");
+    ~CaptureDevice();
 
     const std::string& localizedName() const { return m_camera.name; }
-    std::string uniqueID() const { return "synthetic:" + m_camera.name; }
+    std::string uniqueID() const { return m_v4l2Path.empty() ? "synthetic:" + m_camera.name : "v4l2:" + m_v4l2Path; }
     CaptureDevicePosition position() const { return m_camera.position; }
     bool hasMediaType(const std::string& mediaType) const { return mediaType == AVMediaTypeVideo; }
     bool supportsAVCaptureSessionPreset(const std::string& preset) const { return m_camera.presets.count(preset) != 0; }
@@ -79,10 +87,23 @@ public:
     int addAdjustingFocusObserver(FocusObserver observer);
     void removeAdjustingFocusObserver(int token);
 
+    // For sessions. startCapture readies frames of `size` (false, with an error, when the device
+    // cannot give them); captureFrame gives the newest one, null when none is ready.
+    bool startCapture(PixelSize size, Error* error = nullptr);
+    std::optional<SampleBuffer> captureFrame(PixelSize size, long index, double time);
+    void stopCapture();
+
+    // The synthetic cameras' moving test picture, frame `index`, as the camera itself sees it.
+    static SampleBuffer syntheticPicture(PixelSize size, long index, double time);
+
 private:
     void setAdjusting(bool adjusting);
 
     SyntheticCamera m_camera;
+    std::string m_v4l2Path;    // empty for a synthetic camera
+    std::mutex m_captureLock;  // guards the two below
+    std::unique_ptr<V4L2Camera> m_stream;
+    PixelSize m_streamSize;
     mutable std::mutex m_lock;  // guards everything below
     bool m_locked = false;
     double m_minFrameDuration = 1.0 / 30;

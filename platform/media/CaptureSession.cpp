@@ -1,14 +1,14 @@
 #include "platform/media/CaptureSession.h"
 
 #include "platform/core/Clock.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 
 namespace plat::media {
 
 CaptureSession::~CaptureSession() {
-    std::lock_guard guard(m_lock);
-    ++m_generation;
+    stopRunning();
 }
 
 std::string CaptureSession::sessionPreset() const {
@@ -50,6 +50,9 @@ void CaptureSession::addInput(std::shared_ptr<CaptureDeviceInput> input) {
 void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& input) {
     std::lock_guard guard(m_lock);
     if (input && input == m_input) {
+        if (m_running) {
+            m_input->device()->stopCapture();
+        }
         m_input.reset();
         for (const auto& output : m_outputs) {
             output->setConnection(nullptr);
@@ -90,6 +93,11 @@ void CaptureSession::startRunning() {
         if (m_running || !m_input) {
             return;
         }
+        Error error;
+        if (!m_input->device()->startCapture(sizeOfPreset(m_preset), &error)) {
+            log("Capture session cannot start: " + error.localizedDescription);
+            return;
+        }
         m_running = true;
         generation = ++m_generation;
         duration = m_input->device()->activeVideoMinFrameDuration();
@@ -104,6 +112,9 @@ void CaptureSession::startRunning() {
 
 void CaptureSession::stopRunning() {
     std::lock_guard guard(m_lock);
+    if (m_running && m_input) {
+        m_input->device()->stopCapture();
+    }
     m_running = false;
     ++m_generation;
 }
@@ -115,6 +126,7 @@ bool CaptureSession::isRunning() const {
 
 void CaptureSession::tick(unsigned generation) {
     std::vector<std::shared_ptr<CaptureVideoDataOutput>> outputs;
+    std::shared_ptr<CaptureDevice> device;
     PixelSize size;
     long index;
     double duration;
@@ -124,6 +136,7 @@ void CaptureSession::tick(unsigned generation) {
             return;
         }
         outputs = m_outputs;
+        device = m_input->device();
         size = sizeOfPreset(m_preset);
         index = m_frameIndex++;
         duration = m_input->device()->activeVideoMinFrameDuration();
@@ -134,54 +147,20 @@ void CaptureSession::tick(unsigned generation) {
             self->tick(generation);
         }
     });
+    auto frame = device->captureFrame(size, index, Clock::now());
+    if (!frame) {
+        return;  // the camera has nothing new yet
+    }
     for (const auto& output : outputs) {
         auto connection = output->connectionWithMediaType(AVMediaTypeVideo);
         if (connection) {
-            output->offer(makeFrame(size, index, connection->videoOrientation(), Clock::now()));
+            output->offer(turnedTo(*frame, connection->videoOrientation()));
         }
     }
 }
 
 SampleBuffer CaptureSession::makeFrame(PixelSize size, long index, CaptureVideoOrientation orientation, double time) {
-    bool upright =
-        orientation == CaptureVideoOrientation::Portrait || orientation == CaptureVideoOrientation::PortraitUpsideDown;
-    SampleBuffer frame;
-    frame.width = upright ? size.height : size.width;
-    frame.height = upright ? size.width : size.height;
-    frame.bytesPerRow = frame.width * 4;
-    frame.presentationTime = time;
-    frame.bgra.resize(static_cast<size_t>(frame.bytesPerRow) * frame.height);
-    long bar = (index * 8) % std::max(size.width, 1);
-    for (int y = 0; y < frame.height; ++y) {
-        uint8_t* row = frame.bgra.data() + static_cast<size_t>(y) * frame.bytesPerRow;
-        for (int x = 0; x < frame.width; ++x) {
-            // (sx, sy): the camera's own landscape-right pixel shown at (x, y).
-            int sx = x, sy = y;
-            switch (orientation) {
-                case CaptureVideoOrientation::LandscapeRight:
-                    break;
-                case CaptureVideoOrientation::LandscapeLeft:
-                    sx = size.width - 1 - x;
-                    sy = size.height - 1 - y;
-                    break;
-                case CaptureVideoOrientation::Portrait:
-                    sx = y;
-                    sy = size.height - 1 - x;
-                    break;
-                case CaptureVideoOrientation::PortraitUpsideDown:
-                    sx = size.width - 1 - y;
-                    sy = x;
-                    break;
-            }
-            uint8_t* p = row + x * 4;
-            bool inBar = sx >= bar && sx < bar + 16;
-            p[0] = static_cast<uint8_t>(sx * 255 / std::max(size.width - 1, 1));
-            p[1] = static_cast<uint8_t>(sy * 255 / std::max(size.height - 1, 1));
-            p[2] = inBar ? 255 : static_cast<uint8_t>(index * 9);
-            p[3] = 255;
-        }
-    }
-    return frame;
+    return turnedTo(CaptureDevice::syntheticPicture(size, index, time), orientation);
 }
 
 }  // namespace plat::media

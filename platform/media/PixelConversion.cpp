@@ -31,18 +31,25 @@ bool sizeAllowed(int width, int height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
-// Converts planes of `format` to BGRA with ffmpeg's converter.
+// Converts planes of `format` to BGRA of outWidth x outHeight (0: the same size) with ffmpeg's converter.
 std::optional<std::vector<uint8_t>> toBGRA(AVPixelFormat format, const uint8_t* const planes[], const int strides[],
-                                           int width, int height) {
-    std::unique_ptr<SwsContext, ScalerCloser> scaler(
-        sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                           int width, int height, int outWidth, int outHeight) {
+    if (outWidth == 0 && outHeight == 0) {
+        outWidth = width;
+        outHeight = height;
+    }
+    if (!sizeAllowed(outWidth, outHeight)) {
+        return std::nullopt;
+    }
+    std::unique_ptr<SwsContext, ScalerCloser> scaler(sws_getContext(
+        width, height, format, outWidth, outHeight, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) {
         return std::nullopt;
     }
-    std::vector<uint8_t> bgra(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> bgra(static_cast<size_t>(outWidth) * outHeight * 4);
     uint8_t* out[] = {bgra.data()};
-    int outStride[] = {width * 4};
-    if (sws_scale(scaler.get(), planes, strides, 0, height, out, outStride) != height) {
+    int outStride[] = {outWidth * 4};
+    if (sws_scale(scaler.get(), planes, strides, 0, height, out, outStride) != outHeight) {
         return std::nullopt;
     }
     return bgra;
@@ -50,16 +57,17 @@ std::optional<std::vector<uint8_t>> toBGRA(AVPixelFormat format, const uint8_t* 
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> yuyvToBGRA(const uint8_t* yuyv, size_t size, int width, int height) {
+std::optional<std::vector<uint8_t>> yuyvToBGRA(const uint8_t* yuyv, size_t size, int width, int height, int outWidth,
+                                               int outHeight) {
     if (!sizeAllowed(width, height) || width % 2 != 0 || size != static_cast<size_t>(width) * height * 2) {
         return std::nullopt;
     }
     const uint8_t* planes[] = {yuyv};
     int strides[] = {width * 2};
-    return toBGRA(AV_PIX_FMT_YUYV422, planes, strides, width, height);
+    return toBGRA(AV_PIX_FMT_YUYV422, planes, strides, width, height, outWidth, outHeight);
 }
 
-std::optional<std::vector<uint8_t>> mjpegToBGRA(const Data& jpeg, int width, int height) {
+std::optional<std::vector<uint8_t>> mjpegToBGRA(const Data& jpeg, int width, int height, int outWidth, int outHeight) {
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
     if (!codec || !sizeAllowed(width, height) || jpeg.empty()) {
         return std::nullopt;
@@ -79,7 +87,8 @@ std::optional<std::vector<uint8_t>> mjpegToBGRA(const Data& jpeg, int width, int
         frame->width != width || frame->height != height) {
         return std::nullopt;
     }
-    return toBGRA(static_cast<AVPixelFormat>(frame->format), frame->data, frame->linesize, width, height);
+    return toBGRA(static_cast<AVPixelFormat>(frame->format), frame->data, frame->linesize, width, height, outWidth,
+                  outHeight);
 }
 
 }  // namespace plat::media

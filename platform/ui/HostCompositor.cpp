@@ -2,8 +2,13 @@
 
 #include "platform/gl/GLFunctions.h"
 #include "platform/gl/RenderTargetFunctions.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/ui/Overlay.h"
+#include "platform/ui/OverlayPainter.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat::ui {
@@ -40,6 +45,42 @@ std::vector<std::shared_ptr<GLBackedView>> HostCompositor::glBackedViews(const W
         collect(sub, views);
     }
     return views;
+}
+
+Image HostCompositor::flatten(Window& window, double scale) const {
+    const Rect area = window.bounds();
+    beginImageContextWithOptions(area.size, false, scale);
+    GraphicsContext& context = *currentContext();
+    context.translateCTM(-area.x(), -area.y());
+    ViewRenderer::renderView(context, window);
+    context.translateCTM(area.x(), area.y());
+    GLint bound = 0;
+    gl::api().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    for (const auto& view : glBackedViews(window)) {
+        const int w = view->framebufferWidth();
+        const int h = view->framebufferHeight();
+        if (view->framebuffer() == 0 || w <= 0 || h <= 0) {
+            continue;
+        }
+        std::vector<uint8_t> bottomUp(size_t(w) * size_t(h) * 4);
+        m_rt.glBindFramebuffer(GL_FRAMEBUFFER, view->framebuffer());
+        m_rt.glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        std::vector<uint8_t> rows(bottomUp.size());
+        const size_t stride = size_t(w) * 4;
+        for (int y = 0; y < h; ++y) {
+            std::copy_n(&bottomUp[size_t(h - 1 - y) * stride], stride, &rows[size_t(y) * stride]);
+        }
+        const Image pixels =
+            Image::fromPixels(w, h, rows.data(), stride, Image::PixelFormat::RGBA, Image::AlphaMode::Premultiplied);
+        context.drawImage(pixels, view->convertRectToView(view->bounds(), nullptr));
+    }
+    m_rt.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    for (const auto& overlay : Overlay::visible()) {
+        paintOverlay(context, overlay, Rect(0, 0, area.width(), area.height()));
+    }
+    Image picture = imageFromCurrentImageContext();
+    endImageContext();
+    return picture;
 }
 
 void HostCompositor::upload(const Image& picture) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/HostCompositor.h"
 #include "platform/ui/HostedContext.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -125,7 +126,13 @@ void WindowHost::tick() {
     int height = 0;
     m_glfw->framebufferSize(width, height);
     m_glfw->makeCurrent();
-    m_compositor->compose(window ? window->lastRender() : Image(), window.get(), 0, width, height);
+    if (window && !Overlay::visible().empty() && !HostCompositor::glBackedViews(*window).empty()) {
+        // An alert over a GL-backed view: one picture with the view's pixels under the alert.
+        const double scale = window->bounds().width() > 0 ? width / window->bounds().width() : 1;
+        m_compositor->compose(m_compositor->flatten(*window, scale), nullptr, 0, width, height);
+    } else {
+        m_compositor->compose(window ? window->lastRender() : Image(), window.get(), 0, width, height);
+    }
     m_glfw->swapWindowBuffers();
     ++m_framesShown;
 }

@@ -250,6 +250,34 @@ TEST_F(DongleDisplayTest, SplitControl) {
     EXPECT_TRUE(transmitter->isWIFIDisplayOn());
 }
 
+// With a role the host decides: its "allow", in the answer to the phone's request or later in a
+// request of its own, opens the display, and the start's callbacks still run on the main thread.
+TEST_F(DongleDisplayTest, HostAllowsTheStart) {
+    device->setProjector(projectorHalf());
+    plat::Value role(Json::objectValue);
+    role["role"] = "guest";
+    plat::Value answer;
+    answer["result"]["result"] = "allow";
+    host.dongle().answerMethod("common.request_stream", answer);
+    start("at once", role);
+    ASSERT_TRUE(waitForEvents(1));
+    transmitter->stopWifiDisplay();
+    ASSERT_TRUE(fake().waitForDisconnection());
+
+    answer["result"]["result"] = "wait";
+    host.dongle().answerMethod("common.request_stream", answer);
+    start("later", role);
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return host.dongle().jsonrpcTexts().size() == 2; }));
+    clock.advance(0);
+    EXPECT_EQ(fake().connectionsAccepted(), 1);
+    host.dongle().sendJsonrpc(
+        R"({"jsonrpc":"2.0","method":"common.answer_request_stream","params":{"result":"allow"},"id":5})");
+    ASSERT_TRUE(waitForEvents(3));
+    clock.advance(0);
+    EXPECT_EQ(events(), (Events{"at once success", "at once disconnect", "later success"}));
+    EXPECT_EQ(fake().connectionsAccepted(), 2);
+}
+
 // The receiver's stop and start notifications run the pause and resume callbacks, which stay;
 // its disconnect notification closes the display.
 TEST_F(DongleDisplayTest, ReceiverNotifications) {

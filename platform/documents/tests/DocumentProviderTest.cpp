@@ -1,5 +1,6 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/DocumentProvider.h"
+#include "platform/documents/tests/ProviderFolder.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -12,22 +13,12 @@ namespace {
 using namespace plat::documents;
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kPickerTypes = {kUTTypeImage, "com.microsoft.word.doc", "com.microsoft.excel.xls",
-                                               "com.microsoft.powerpoint.ppt"};
+using providerfolder::kPickerTypes;
 
 TEST(DocumentProvider, OffersTheAskedKindsInsideItsFolderAndImportsACopy) {
     TestHome home;
     plat::testing::ManualClock clock;
-    fs::path folder = home.path() / "provider";
-    fs::create_directories(folder);
-    for (const char* name : {"a.pdf", "b.doc", "c.docx", "d.ppt", "e.png"}) {
-        std::ofstream(folder / name) << "content of " << name;
-    }
-    std::ofstream(home.path() / "outside.doc") << "secret";
-    fs::create_symlink(home.path() / "outside.doc", folder / "f.doc");
-    plat::Value settings(Json::objectValue);
-    settings["documentProviderPath"] = folder.string();
-    home.writeConfig(settings);
+    const fs::path folder = providerfolder::make(home);
     DocumentProvider provider;
 
     EXPECT_EQ(provider.documents(kPickerTypes), (std::vector<std::string>{"b.doc", "d.ppt", "e.png"}));

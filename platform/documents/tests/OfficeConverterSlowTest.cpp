@@ -1,6 +1,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/OfficeConverter.h"
 #include "platform/documents/PdfDocument.h"
+#include "platform/documents/tests/PdfFixture.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
 #include "tests/support/Subprocess.h"
@@ -27,71 +28,60 @@ int pdfPages(const fs::path& pdf) {
     return at == std::string::npos ? -1 : std::atoi(info.out.c_str() + at + 6);
 }
 
-std::optional<plat::Image> readPng(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return plat::decodePNG(bytes);
+// Office files made at test time from flat ODF text fixtures with LibreOffice itself, then
+// converted through the converter and checked with poppler's own tools. One kind per test, so
+// each stays well inside the time a slow test is given.
+struct OfficeKind {
+    std::string source;
+    std::string kind;
+    int pages;  // 0: any number
+};
+
+void PrintTo(const OfficeKind& kind, std::ostream* out) {
+    *out << kind.source << " as " << kind.kind;
 }
 
-// Office files made at test time from flat ODF text fixtures with LibreOffice itself, then
-// converted through the converter and checked with poppler's own tools.
-TEST(OfficeConverterSlow, ConvertsDecksAndDocumentsMadeFromFlatFixtures) {
+class OfficeConverterSlow : public ::testing::TestWithParam<OfficeKind> {};
+
+TEST_P(OfficeConverterSlow, ConvertsAFileMadeFromAFlatFixture) {
     TestHome home;
     plat::testing::ManualClock clock;
+    const OfficeKind& param = GetParam();
     fs::path made = home.path() / "made";
     fs::path profile = plat::paths::caches() / "OfficeProfile";
-    auto make = [&](const std::string& source, const std::string& kind) {
-        auto run = support::runProcess({"soffice", "-env:UserInstallation=file://" + profile.string(), "--headless",
-                                        "--norestore", "--convert-to", kind, "--outdir", made.string(),
-                                        fixture(source).string()});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return made / (fs::path(source).stem().string() + "." + kind);
-    };
-    std::vector<fs::path> inputs = {make("deck.fodp", "pptx"), make("deck.fodp", "ppt"), make("report.fodt", "docx")};
+    auto run =
+        support::runProcess({"soffice", "-env:UserInstallation=file://" + profile.string(), "--headless", "--norestore",
+                             "--convert-to", param.kind, "--outdir", made.string(), fixture(param.source).string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const fs::path input = made / (fs::path(param.source).stem().string() + "." + param.kind);
 
-    for (const auto& input : inputs) {
-        auto done = std::make_shared<std::optional<fs::path>>();
-        auto failed = std::make_shared<bool>(false);
-        OfficeConverter::shared().convert(input, [done, failed](auto pdf, auto error) {
-            *done = pdf;
-            *failed = !pdf;
-            EXPECT_FALSE(error) << error->localizedDescription;
-        });
-        ASSERT_TRUE(plat::testing::waitUntil([&] { return done->has_value() || *failed; }, 240)) << input;
-        ASSERT_TRUE(done->has_value()) << input;
-        fs::path pdf = **done;
-        if (input.extension() == ".docx") {
-            EXPECT_GE(pdfPages(pdf), 1);
-            continue;
-        }
-        EXPECT_EQ(pdfPages(pdf), 3) << input;
-        auto document = PdfDocument::open(pdf);
-        ASSERT_TRUE(document);
-        auto page = document->renderPage(2, 96.0);
-        ASSERT_TRUE(page);
-        fs::path prefix = home.path() / (input.extension().string().substr(1) + "-page");
-        auto peer = support::runProcess(
-            {"pdftoppm", "-f", "2", "-l", "2", "-r", "96", "-png", "-singlefile", pdf.string(), prefix.string()});
-        ASSERT_EQ(peer.exitCode, 0) << peer.err;
-        auto expected = readPng(prefix.string() + ".png");
-        ASSERT_TRUE(expected);
-        ASSERT_EQ(page->width(), expected->width());
-        ASSERT_EQ(page->height(), expected->height());
-        long differing = 0;
-        for (int y = 0; y < page->height(); ++y) {
-            for (int x = 0; x < page->width(); ++x) {
-                uint32_t a = page->pixel(x, y);
-                uint32_t b = expected->pixel(x, y);
-                for (int shift = 0; shift < 32; shift += 8) {
-                    if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > 2) {
-                        ++differing;
-                        break;
-                    }
-                }
-            }
-        }
-        EXPECT_EQ(differing, 0) << input;
+    auto done = std::make_shared<std::optional<fs::path>>();
+    auto failed = std::make_shared<bool>(false);
+    OfficeConverter::shared().convert(input, [done, failed](auto pdf, auto error) {
+        *done = pdf;
+        *failed = !pdf;
+        EXPECT_FALSE(error) << error->localizedDescription;
+    });
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return done->has_value() || *failed; }, 240)) << input;
+    ASSERT_TRUE(done->has_value()) << input;
+    fs::path pdf = **done;
+    if (param.pages == 0) {
+        EXPECT_GE(pdfPages(pdf), 1);
+        return;
     }
+    EXPECT_EQ(pdfPages(pdf), param.pages) << input;
+    auto document = PdfDocument::open(pdf);
+    ASSERT_TRUE(document);
+    auto page = document->renderPage(2, 96.0);
+    ASSERT_TRUE(page);
+    auto expected = pdffixture::pdftoppmPage(pdf, 2, 96, home.path() / (param.kind + "-page"));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(pdffixture::differingPixels(*page, *expected, 2), 0) << input;
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OfficeConverterSlow,
+                         ::testing::Values(OfficeKind{"deck.fodp", "pptx", 3}, OfficeKind{"deck.fodp", "ppt", 3},
+                                           OfficeKind{"report.fodt", "docx", 0}),
+                         [](const auto& info) { return info.param.kind; });
 
 }  // namespace

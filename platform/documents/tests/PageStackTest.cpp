@@ -1,6 +1,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/PageStack.h"
 #include "platform/documents/tests/PdfFixture.h"
+#include "platform/documents/tests/SlideProbes.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/web/ChromiumWebView.h"
 #include "tests/support/TestHome.h"
@@ -16,15 +17,8 @@ using namespace plat::documents;
 using plat::web::URLRequest;
 using plat::web::WebView;
 
-// The slide probes of the presentation analyzer, sent unchanged.
-const char* const kWidthProbe =
-    "function x(){var rtn='';for (var i=1;i<document.all.length;i++){var a=document.all[i];if "
-    "(((a.clientWidth>0)&&(a.clientHeight>0))&&(a.scrollHeight.toString()==a.offsetHeight.toString())&&(a."
-    "offsetHeight.toString()==a.clientHeight.toString())){return ''+a.offsetWidth; }}return rtn;};x();";
-const char* const kHeightProbe =
-    "function x(){var rtn='';for (var i=1;i<document.all.length;i++){var a=document.all[i];if "
-    "(((a.clientWidth>0)&&(a.clientHeight>0))&&(a.scrollHeight.toString()==a.offsetHeight.toString())&&(a."
-    "offsetHeight.toString()==a.clientHeight.toString())){return ''+a.offsetHeight; }}return rtn;};x();";
+using slideprobes::kHeightProbe;
+using slideprobes::kWidthProbe;
 
 class Finished : public plat::web::WebViewDelegate {
 public:

@@ -15,15 +15,6 @@ namespace {
 using namespace plat::documents;
 namespace fs = std::filesystem;
 
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class PdfDocumentTest : public ::testing::Test {
 protected:
     TestHome home;
@@ -41,26 +32,13 @@ TEST_F(PdfDocumentTest, ReadsPagesAndRendersThemAsPdftoppmDoes) {
 
     auto page = document->renderPage(2, 96.0);
     ASSERT_TRUE(page);
-    auto peer = support::runProcess({"pdftoppm", "-f", "2", "-l", "2", "-r", "96", "-png", "-singlefile",
-                                     file("two.pdf").string(), file("peer").string()});
-    ASSERT_EQ(peer.exitCode, 0) << peer.err;
-    std::ifstream in(file("peer.png"), std::ios::binary);
-    plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto expected = plat::decodePNG(bytes);
+    auto expected = pdffixture::pdftoppmPage(file("two.pdf"), 2, 96, file("peer"));
     ASSERT_TRUE(expected);
-    ASSERT_EQ(page->width(), expected->width());
-    ASSERT_EQ(page->height(), expected->height());
-    long differing = 0;
-    for (int y = 0; y < page->height(); ++y) {
-        for (int x = 0; x < page->width(); ++x) {
-            differing += near(page->pixel(x, y), expected->pixel(x, y), 2) ? 0 : 1;
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(pdffixture::differingPixels(*page, *expected, 2), 0);
 
     auto exact = document->renderPage(1, 40, 20);
     ASSERT_TRUE(exact);
-    EXPECT_TRUE(near(exact->pixel(20, 10), plat::premultipliedPixel(255, 0, 0, 255), 1));
+    EXPECT_TRUE(pdffixture::near(exact->pixel(20, 10), plat::premultipliedPixel(255, 0, 0, 255), 1));
 }
 
 TEST_F(PdfDocumentTest, RefusesWhatItCannotShow) {

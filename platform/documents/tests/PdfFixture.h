@@ -1,9 +1,17 @@
 #pragma once
 // Writes small PDF files for tests: each page a given size in points, filled with one colour.
+// Also draws a page with poppler's own pdftoppm and counts the pixels two pictures differ in.
+
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PngCodec.h"
+#include "tests/support/Subprocess.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +64,45 @@ inline std::string pdfBytes(const std::vector<Page>& pages) {
 
 inline void writePdf(const std::filesystem::path& path, const std::vector<Page>& pages) {
     std::ofstream(path, std::ios::binary) << pdfBytes(pages);
+}
+
+// Whether each channel of two pixels is within `tolerance`.
+inline bool near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The page as `pdftoppm -f n -l n -r dpi -png` draws it (written next to `prefix`); null on failure.
+inline std::optional<plat::Image> pdftoppmPage(const std::filesystem::path& pdf, int page, double dpi,
+                                               const std::filesystem::path& prefix) {
+    const std::string n = std::to_string(page);
+    auto run = support::runProcess({"pdftoppm", "-f", n, "-l", n, "-r", std::to_string(dpi), "-png", "-singlefile",
+                                    pdf.string(), prefix.string()});
+    if (run.exitCode != 0) {
+        return std::nullopt;
+    }
+    std::ifstream in(prefix.string() + ".png", std::ios::binary);
+    plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return plat::decodePNG(bytes);
+}
+
+// The pixels in which two pictures of one size differ by more than `tolerance` in a channel; -1
+// when their sizes differ.
+inline long differingPixels(const plat::Image& a, const plat::Image& b, int tolerance) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return -1;
+    }
+    long differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differing += near(a.pixel(x, y), b.pixel(x, y), tolerance) ? 0 : 1;
+        }
+    }
+    return differing;
 }
 
 }  // namespace pdffixture

@@ -11,13 +11,15 @@
 
 namespace {
 
-// A test-pattern frame in `format`, written by ffmpeg, and ffmpeg's own BGRA of the same file.
+// A test-pattern frame in `format`, written by ffmpeg, and ffmpeg's own BGRA of the same file
+// (made with `output`'s options).
 struct Frame {
     plat::Data bytes;
     plat::Data reference;
 };
 
-Frame makeFrame(const TestHome& home, const std::vector<std::string>& encode, const std::vector<std::string>& input) {
+Frame makeFrame(const TestHome& home, const std::vector<std::string>& encode, const std::vector<std::string>& input,
+                const std::vector<std::string>& output = {}) {
     auto file = (home.path() / "frame").string();
     auto ref = (home.path() / "frame.bgra").string();
     std::vector<std::string> make{"ffmpeg",    "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240",
@@ -28,7 +30,9 @@ Frame makeFrame(const TestHome& home, const std::vector<std::string>& encode, co
     EXPECT_EQ(made.exitCode, 0) << made.err;
     std::vector<std::string> convert{"ffmpeg", "-v", "error", "-y"};
     convert.insert(convert.end(), input.begin(), input.end());
-    convert.insert(convert.end(), {"-i", file, "-pix_fmt", "bgra", "-f", "rawvideo", ref});
+    convert.insert(convert.end(), {"-i", file});
+    convert.insert(convert.end(), output.begin(), output.end());
+    convert.insert(convert.end(), {"-pix_fmt", "bgra", "-f", "rawvideo", ref});
     auto converted = support::runProcess(convert);
     EXPECT_EQ(converted.exitCode, 0) << converted.err;
     return {plat::files::readFile(file).value_or(plat::Data{}), plat::files::readFile(ref).value_or(plat::Data{})};
@@ -55,6 +59,14 @@ TEST(PixelConversion, CameraFormatsMatchFfmpegsConversion) {
     auto decoded = plat::media::mjpegToBGRA(mjpeg.bytes, 320, 240);
     ASSERT_TRUE(decoded);
     EXPECT_LE(largestDifference(*decoded, mjpeg.reference), 2);
+
+    // A camera that gives another size than asked is scaled to the asked one on the way.
+    auto scaled = makeFrame(home, {"-pix_fmt", "yuyv422", "-f", "rawvideo"},
+                            {"-f", "rawvideo", "-pix_fmt", "yuyv422", "-s", "320x240"},
+                            {"-sws_flags", "bicubic", "-s", "192x144"});
+    auto small = plat::media::yuyvToBGRA(scaled.bytes.data(), scaled.bytes.size(), 320, 240, 192, 144);
+    ASSERT_TRUE(small);
+    EXPECT_LE(largestDifference(*small, scaled.reference), 2);
 
     // Sizes that do not match are refused.
     EXPECT_FALSE(plat::media::yuyvToBGRA(yuyv.bytes.data(), yuyv.bytes.size() - 2, 320, 240));

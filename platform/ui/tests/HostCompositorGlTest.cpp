@@ -2,6 +2,7 @@
 // frames, and the GL state of whoever shares the context left as it was.
 
 #include "platform/gl/EglContext.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/GLBackedView.h"
 #include "platform/ui/HostCompositor.h"
@@ -154,6 +155,33 @@ TEST_F(HostCompositorGl, DrawsGLBackedViewsAtTheirFramesAndLeavesTheirStateAlone
         }
     }
     EXPECT_EQ(HostCompositor::glBackedViews(*window), (std::vector<std::shared_ptr<GLBackedView>>{glView}));
+}
+
+TEST_F(HostCompositorGl, AnAlertOverAGLBackedViewIsShownOverItsPixels) {
+    const auto& rt = context->renderTarget();
+    auto glView = GLBackedView::create(window->bounds());
+    window->addSubview(glView);
+    Target engine(rt, 320, 240);
+    engine.clear(0, 1, 0);
+    glView->setFramebuffer(engine.framebuffer, engine.width, engine.height);
+    auto alert = AlertView::create("Game over", "", {}, std::string("OK"));
+    alert->show();
+    clock.advance(0);
+    ASSERT_TRUE(alert->isVisible());
+
+    Target screen(rt, 320, 240);
+    HostCompositor compositor(rt);
+    auto at = [&](int x, int y) {
+        const auto bytes = screen.read();
+        const uint8_t* f = &bytes[(size_t(y) * 320 + size_t(x)) * 4];
+        return std::vector<int>{f[0], f[1], f[2], f[3]};
+    };
+    compositor.compose(window->snapshot(1), window.get(), screen.framebuffer, 320, 240);
+    EXPECT_EQ(at(160, 120), (std::vector<int>{0, 255, 0, 255}));  // the plain frame hides the alert
+
+    compositor.compose(compositor.flatten(*window, 1), nullptr, screen.framebuffer, 320, 240);
+    EXPECT_EQ(at(160, 120), (std::vector<int>{248, 248, 248, 255}));  // the alert's panel
+    EXPECT_EQ(at(5, 5), (std::vector<int>{0, 153, 0, 255}));          // the view's green, dimmed
 }
 
 }  // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// The platform side of the game's audio: one process-wide object over the shared audio manager,
+// its sound engine and a buffer manager. Music goes to the manager's background-music source,
+// effects to the sound engine in source group 0 with sound ids from the buffer manager. Made on
+// first use; a second instance is a programming error. Main thread.
+
+#include "engine/audio/LDAudioInterruptProtocol.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class LDAudioManager;
+class LDBufferManager;
+class LDSoundEngine;
+class LDSoundSource;
+
+class SimpleAudioEngine : public LDAudioInterruptProtocol {
+public:
+    static SimpleAudioEngine* sharedEngine();
+    // Lets go of the shared engine and ends the audio manager.
+    static void end();
+    // Allocates and initialises one; throws plat::ProgrammingError while one is shared.
+    static std::unique_ptr<SimpleAudioEngine> create();
+    ~SimpleAudioEngine() override;
+    SimpleAudioEngine(const SimpleAudioEngine&) = delete;
+    SimpleAudioEngine& operator=(const SimpleAudioEngine&) = delete;
+
+    void preloadBackgroundMusic(const std::string& filePath);
+    void playBackgroundMusic(const std::string& filePath) { playBackgroundMusic(filePath, true); }
+    void playBackgroundMusic(const std::string& filePath, bool loop);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void rewindBackgroundMusic();
+    bool isBackgroundMusicPlaying() const;
+    float getBackgroundMusicPlayingPos() const;
+    bool willPlayBackgroundMusic() const;
+    float backgroundMusicVolume() const;
+    void setBackgroundMusicVolume(float volume);
+    float effectsVolume() const;
+    void setEffectsVolume(float volume);
+
+    uint32_t playEffect(const std::string& filePath, bool loop) { return playEffect(filePath, loop, 1.0f, 0.0f, 1.0f); }
+    // The playing source's id, or CD_MUTE when the file cannot be loaded, or the engine's refusal.
+    uint32_t playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain);
+    void stopEffect(uint32_t soundId);
+    void pauseEffect(uint32_t soundId);
+    void resumeEffect(uint32_t soundId);
+    void stopAllEffects();
+    void pauseAllEffects();
+    void resumeAllEffects();
+    void preloadEffect(const std::string& filePath);
+    void unloadEffect(const std::string& filePath);
+    // A source of group 0 reserved for the file's sound; null when the file cannot be loaded.
+    std::shared_ptr<LDSoundSource> soundSourceForFile(const std::string& filePath);
+
+    bool mute() const override { return m_mute; }
+    void setMute(bool muteValue) override;
+    bool enabled() const override { return m_enabled; }
+    void setEnabled(bool enabledValue) override;
+
+    const std::shared_ptr<LDAudioManager>& audioManager() const { return m_audioManager; }
+    const std::shared_ptr<LDSoundEngine>& soundEngine() const { return m_soundEngine; }
+
+private:
+    SimpleAudioEngine();
+
+    std::shared_ptr<LDAudioManager> m_audioManager;
+    std::shared_ptr<LDSoundEngine> m_soundEngine;
+    std::unique_ptr<LDBufferManager> m_bufferManager;
+    bool m_mute = false;
+    bool m_enabled = true;
+};

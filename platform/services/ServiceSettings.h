@@ -1,0 +1,11 @@
+#pragma once
+// Addresses of the web services, from plat::Settings: the setting of that key, else the
+// service's public address, without a trailing "/".
+
+#include <string>
+
+namespace plat::services {
+
+std::string serviceURLSetting(const std::string& key, const std::string& fallback);
+
+}  // namespace plat::services
