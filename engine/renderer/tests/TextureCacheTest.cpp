@@ -57,6 +57,7 @@ protected:
         m_searchPaths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->addSearchPath(m_dir.string() + "/", true);
         cache = director->getTextureCache();
+        cache->removeAllTextures();  // the statistics sheet the director loads on a working GL
     }
     void TearDown() override {
         cache->waitForQuit();
