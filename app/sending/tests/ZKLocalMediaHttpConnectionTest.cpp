@@ -6,6 +6,7 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TestMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -45,10 +46,7 @@ struct MediaServer {
         plat::http::HttpServer::create(ZKLocalMediaHttpConnection::connectionClass<ZKScreenMediaHttpConnection>(share));
 };
 
-std::string status(std::vector<std::string> argv) {
-    argv.insert(argv.begin(), {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}"});
-    return runProcess(argv).out;
-}
+using support::curlStatus;
 
 TEST(LocalMediaHttpConnection, UrlEscapesThePathAsAQueryValue) {
     EXPECT_EQ(ZKLocalMediaHttpConnection::localVideoURL("10.0.0.2", 8080, "/m/a b&c+d#e?f%g.mp4"),
@@ -58,8 +56,7 @@ TEST(LocalMediaHttpConnection, UrlEscapesThePathAsAQueryValue) {
 TEST(LocalMediaHttpConnection, ServesThePlayedFileWithRanges) {
     MediaServer media;
     auto file = media.home.path() / "a b&c.mp4";
-    auto made = runProcess({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=10",
-                            "-c:v", "mpeg4", "-y", file.string()});
+    auto made = support::makeTestMovie(file);
     ASSERT_EQ(made.exitCode, 0) << made.err;
     media.share->setServedFile(file);
     auto bytes = readFile(file);
@@ -115,11 +112,11 @@ TEST(LocalMediaHttpConnection, ServesNothingElseAndNobodyElse) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(status(c.argv), c.status);
+        EXPECT_EQ(curlStatus(c.argv), c.status);
     }
 
     media.share->setServedFile(std::nullopt);
-    EXPECT_EQ(status({media.localVideo(played)}), "404");
+    EXPECT_EQ(curlStatus({media.localVideo(played)}), "404");
 }
 
 }  // namespace
