@@ -307,6 +307,19 @@ TEST(ScreenDataTransmitter, LocalFileIsServedToTheBoxOnly) {
     EXPECT_EQ(session.transmitter->mediaServerPort(), 0);
 }
 
+TEST(ScreenDataTransmitter, PlayWithoutAWifiAddressFailsWithoutAsking) {
+    ScreenBoxSession session;
+    ASSERT_TRUE(session.connect());
+    session.home.writeConfig(ScreenBoxSession::wifi("lumora-none0"));
+    session.play(*plat::URL::parse("http://media.example/clip.mp4"));
+    ASSERT_EQ(session.record.errors.size(), 1u);
+    EXPECT_EQ(session.record.errors[0]->domain, kZKScreenDataTransmitterErrorDomain);
+    EXPECT_EQ(session.record.errors[0]->code, 1002);
+    session.transmitter->stopPlayingMedia();  // the next request the box sees
+    ASSERT_TRUE(session.box.waitForMessages("stop", 1));
+    EXPECT_TRUE(session.box.messagesNamed("play").empty());
+}
+
 TEST(ScreenDataTransmitter, PlayerErrorsEndTheMedia) {
     struct Case {
         plat::Value error;
