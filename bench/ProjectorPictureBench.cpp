@@ -10,9 +10,8 @@
 #include "app/sending/ZKPicoByteOrder.h"
 #include "app/sending/ZKPicoImage.h"
 #include "bench/LoopbackSockets.h"
+#include "bench/Pictures.h"
 #include "platform/core/Clock.h"
-#include "platform/graphics/Image.h"
-#include "platform/graphics/JpegCodec.h"
 #include "tests/support/FakeProjector.h"
 
 #include <malloc.h>
@@ -23,7 +22,6 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <random>
 #include <span>
 #include <thread>
 
@@ -34,22 +32,6 @@ const int kMallocTuned = [] {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     return 0;
 }();
-
-// A camera-like picture: smooth gradients with a little noise, encoded at quality 0.7.
-plat::Data pictureOf(int width, int height) {
-    plat::Image image(width, height);
-    uint32_t* pixels = image.mutablePixels();
-    std::mt19937 noise(3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int n = int(noise() % 16);
-            pixels[size_t(y) * size_t(width) + size_t(x)] =
-                plat::premultipliedPixel(uint8_t((x * 255 / width + n) & 255), uint8_t((y * 255 / height + n) & 255),
-                                         uint8_t((x + y + n) & 255), 255);
-        }
-    }
-    return *plat::encodeJPEG(image, 0.7);
-}
 
 // The frame index rides in the last four bytes, after the JPEG's end marker.
 plat::Data numbered(const plat::Data& jpeg, uint32_t index) {
@@ -92,7 +74,7 @@ void report(benchmark::State& state, std::vector<double>& latencies, double seco
 }
 
 void SenderPictures(benchmark::State& state) {
-    const auto jpeg = pictureOf(int(state.range(0)), int(state.range(1)));
+    const auto jpeg = bench::pictureOf(int(state.range(0)), int(state.range(1)));
     Arrivals arrivals;
     support::FakeProjector fake({.keepPayloads = false, .onFrame = [&](const support::ProjectorFrame& frame) {
                                      if (frame.tag == 2 && frame.payload.size() >= 4) {
@@ -170,7 +152,7 @@ private:
 };
 
 void BlockingSocketPictures(benchmark::State& state) {
-    const auto jpeg = pictureOf(int(state.range(0)), int(state.range(1)));
+    const auto jpeg = bench::pictureOf(int(state.range(0)), int(state.range(1)));
     Arrivals arrivals;
     BlockingReader reader(arrivals);
     int fd = bench::connectToLoopback(reader.port());

@@ -3,7 +3,7 @@
 namespace plat::http {
 
 Error httpError(HttpErrorCode code, const std::string& description) {
-    return Error{kHttpErrorDomain, static_cast<long>(code), description, Value()};
+    return Error{kHttpErrorDomainName, static_cast<long>(code), description, Value()};
 }
 
 }  // namespace plat::http

@@ -8,7 +8,10 @@
 
 namespace plat::http {
 
-inline const std::string kHttpErrorDomain = "plat.http.HttpErrorDomain";
+// The client's worker thread may finish a transfer while the program's statics are being
+// destroyed, so errors are made from the literal, never from the std::string.
+inline constexpr char kHttpErrorDomainName[] = "plat.http.HttpErrorDomain";
+inline const std::string kHttpErrorDomain = kHttpErrorDomainName;
 
 enum class HttpErrorCode : long {
     BadStatus = 1,       // the status is outside the accepted range

@@ -70,6 +70,7 @@ TEST(DispatchTimer, FiringsDuringASlowHandlerMergeAndNeverOverlap) {
         inside.fetch_sub(1);
     });
     timer.start();
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return runs.load() == 1; }));  // the first run has begun
     double blockedFrom = plat::Clock::now();
     ASSERT_TRUE(plat::testing::waitUntil([&] { return plat::Clock::now() - blockedFrom > 0.1; }));
     EXPECT_EQ(runs, 1);

@@ -4,6 +4,7 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TestMovie.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,7 @@ TEST(HttpServerFiles, ByteRangesAreExact) {
 TEST(HttpServerFiles, FfprobeReadsAServedMovie) {
     FileServer files;
     auto movie = files.root / "clip.mp4";
-    auto made = runProcess({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=10",
-                            "-c:v", "mpeg4", "-y", movie.string()});
+    auto made = support::makeTestMovie(movie);
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
     auto probe = runProcess({"ffprobe", "-v", "error", "-show_entries", "format=duration:stream=codec_name", "-of",
