@@ -1,5 +1,6 @@
 #include "app/sending/ZKChromecastDataTransmitter.h"
 
+#include "app/receivers/StartCompletionBlock.h"
 #include "app/receivers/ZKChromecastDevice.h"
 #include "app/receivers/ZKJSONRPCRequest.h"
 #include "app/receivers/ZKiDeviceIpAddress.h"
@@ -49,11 +50,12 @@ void ZKChromecastDataTransmitter::init() {
     m_bufferController->setDelegate(std::weak_ptr<ZKBufferControllerDelegate>(me));
     m_bufferController->startConsumerThreads();
 
-    m_mediaServer = plat::http::HttpServer::create(
-        ZKLocalMediaHttpConnection::connectionClass<ZKChromecastHttpConnection>(m_mediaShare));
+    // A media server that cannot start only makes local files unplayable.
+    m_mediaServer = plat::http::HttpServer::create();
     m_mediaServer->setPort(0);
-    m_mediaServer->setDocumentRoot(plat::Bundle::main().bundlePath() / "web");
-    m_mediaServer->start();  // a media server that cannot start only makes local files unplayable
+    StartCompletionBlock::startWithConnectionClass(
+        *m_mediaServer, ZKLocalMediaHttpConnection::connectionClass<ZKChromecastHttpConnection>(m_mediaShare), nullptr,
+        nullptr);
 
     m_chromecastDeviceController = ChromecastDeviceController::create(0);
     m_chromecastDeviceController->performScan(true);
@@ -402,6 +404,7 @@ void ZKChromecastDataTransmitter::loadCurrentMedia(bool isVideo) {
     plat::cast::MediaInformation media;
     media.contentType = url->isFileURL() && !isVideo ? "audio/mpeg" : "video/mp4";
     if (!url->isFileURL()) {
+        m_mediaShare->setServedFile(std::nullopt);
         if (manager && manager->isConnected()) {
             media.contentID = url->absoluteString();
             channel->loadMedia(media, true, 0.0);
@@ -440,6 +443,7 @@ void ZKChromecastDataTransmitter::stopPlayingMedia() {
     if (auto channel = loadedMediaChannel()) {
         channel->stop();
         stopPositionTimer();
+        m_mediaShare->setServedFile(std::nullopt);
     }
 }
 

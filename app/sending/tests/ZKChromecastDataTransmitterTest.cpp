@@ -248,6 +248,11 @@ TEST_F(ChromecastTransmitterTest, PlayingSwitchesToTheMediaReceiverAndFollowsThe
     EXPECT_GE(positions.back(), 124.7);
     EXPECT_LT(positions[positions.size() - 2], 124.7);
     EXPECT_EQ(log[log.size() - 2], "elapsed " + std::to_string(int64_t(positions.back())));
+
+    // Once stopped, the file is no longer served.
+    transmitter->stopPlayingMedia();
+    const auto after = support::runProcess({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code}", contentID});
+    EXPECT_EQ(after.out, "404");
 }
 
 // A second load replaces the first's position timer: one elapsed report per tick.
