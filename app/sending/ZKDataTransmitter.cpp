@@ -62,3 +62,23 @@ void ZKDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeD
                                               const plat::Value& userInfo) {
     connectToRemoteDevice(device, std::move(success), std::move(failure), {}, userInfo);
 }
+
+void ZKDataTransmitter::clearCallbacks() {
+    std::lock_guard guard(m_lock);
+    m_connectionSuccessBlock = nullptr;
+    m_connectionFailureBlock = nullptr;
+    m_splitScreenResumeBlock = nullptr;
+    m_splitScreenPauseBlock = nullptr;
+    m_receivingMessageBlock = nullptr;
+    m_mediaURL.reset();
+    m_mediaStreamingSuccessBlock = nullptr;
+    m_mediaStreamingFailureBlock = nullptr;
+    m_totalTimeBlock = nullptr;
+    m_elapseTimeBlock = nullptr;
+    m_mediaStreamingEndBlock = nullptr;
+    m_pauseBlock = nullptr;
+    m_resumeBlock = nullptr;
+    m_volumeChangedBlock = nullptr;
+    m_setSplitControlSuccessBlock = nullptr;
+    m_setSplitControlfailureBlock = nullptr;
+}

@@ -87,6 +87,8 @@ protected:
         std::lock_guard guard(m_lock);
         return slot;
     }
+    // Empties every callback slot but the display's after-disconnect block, and forgets the media URL.
+    void clearCallbacks();
     // Takes the callback out of its slot and runs it, outside the lock, when there was one.
     template <typename Block, typename... Args>
     void runOnce(Block& slot, Args&&... args) {

@@ -178,24 +178,9 @@ void ZKGenericDeviceDataTransmitter::stopWifiDisplay() {
 }
 
 void ZKGenericDeviceDataTransmitter::endDisplay() {
+    clearCallbacks();
     {
         std::lock_guard guard(m_lock);
-        m_connectionSuccessBlock = nullptr;
-        m_connectionFailureBlock = nullptr;
-        m_splitScreenResumeBlock = nullptr;
-        m_splitScreenPauseBlock = nullptr;
-        m_receivingMessageBlock = nullptr;
-        m_mediaURL.reset();
-        m_mediaStreamingSuccessBlock = nullptr;
-        m_mediaStreamingFailureBlock = nullptr;
-        m_totalTimeBlock = nullptr;
-        m_elapseTimeBlock = nullptr;
-        m_mediaStreamingEndBlock = nullptr;
-        m_pauseBlock = nullptr;
-        m_resumeBlock = nullptr;
-        m_volumeChangedBlock = nullptr;
-        m_setSplitControlSuccessBlock = nullptr;
-        m_setSplitControlfailureBlock = nullptr;
         m_sender.reset();
         m_projectorConnected = false;
     }

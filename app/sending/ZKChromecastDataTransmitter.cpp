@@ -1,0 +1,802 @@
+#include "app/sending/ZKChromecastDataTransmitter.h"
+
+#include "app/receivers/StartCompletionBlock.h"
+#include "app/receivers/ZKChromecastDevice.h"
+#include "app/receivers/ZKJSONRPCRequest.h"
+#include "app/receivers/ZKiDeviceIpAddress.h"
+#include "app/sending/ChromecastDeviceController.h"
+#include "app/sending/ZKChromecastHttpConnection.h"
+#include "app/sending/ZKMJpegHttpServer.h"
+#include "app/sending/ZKMediaStreamingError.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/foundation/Assert.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Localized.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/http/HttpServer.h"
+#include "platform/services/cast/TextChannel.h"
+
+#include <algorithm>
+#include <utility>
+
+using plat::cast::ApplicationMetadata;
+using plat::cast::DeviceManager;
+using plat::cast::MediaControlChannel;
+
+namespace {
+
+plat::Error transmitterError(long code) {
+    return plat::Error{kZKChromecastDataTransmitterErrorDomain, code, "", plat::Value()};
+}
+
+}  // namespace
+
+std::shared_ptr<ZKChromecastDataTransmitter> ZKChromecastDataTransmitter::create() {
+    std::shared_ptr<ZKChromecastDataTransmitter> transmitter(new ZKChromecastDataTransmitter());
+    transmitter->init();
+    return transmitter;
+}
+
+ZKChromecastDataTransmitter::ZKChromecastDataTransmitter()
+    : m_customizedReceiverAppID(plat::Settings::shared().castPictureAppId()),
+      m_officalReceiverAppID(plat::Settings::shared().castMediaAppId()) {}
+
+void ZKChromecastDataTransmitter::init() {
+    const auto me = self();
+    m_bufferController = ZKBufferController::create();
+    m_bufferController->setDelegate(std::weak_ptr<ZKBufferControllerDelegate>(me));
+    m_bufferController->startConsumerThreads();
+
+    // A media server that cannot start only makes local files unplayable.
+    m_mediaServer = plat::http::HttpServer::create();
+    m_mediaServer->setPort(0);
+    StartCompletionBlock::startWithConnectionClass(
+        *m_mediaServer, ZKLocalMediaHttpConnection::connectionClass<ZKChromecastHttpConnection>(m_mediaShare), nullptr,
+        nullptr);
+
+    m_chromecastDeviceController = ChromecastDeviceController::create(0);
+    m_chromecastDeviceController->performScan(true);
+}
+
+ZKChromecastDataTransmitter::~ZKChromecastDataTransmitter() {
+    if (m_mediaServer) {
+        m_mediaServer->stop();
+    }
+    if (m_mjpegServer) {
+        m_mjpegServer->stop();
+    }
+    if (m_updateStreamTimer) {
+        m_updateStreamTimer->invalidate();
+    }
+    // Releasing the buffer stops its consumer thread and drops the waiting frames.
+}
+
+std::shared_ptr<ZKChromecastDataTransmitter> ZKChromecastDataTransmitter::self() {
+    return std::static_pointer_cast<ZKChromecastDataTransmitter>(shared_from_this());
+}
+
+bool ZKChromecastDataTransmitter::isCurrent(const DeviceManager& manager) const {
+    std::lock_guard guard(m_lock);
+    return m_deviceManager.get() == &manager;
+}
+
+void ZKChromecastDataTransmitter::onMain(std::function<void()> call) {
+    if (plat::RunLoop::isMainThread()) {
+        call();
+    } else {
+        plat::DispatchQueue::main().async(std::move(call));
+    }
+}
+
+// Connection
+
+void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device,
+                                                        ZKConnectSuccessBlock success, ZKConnectFailureBlock failure,
+                                                        std::weak_ptr<ZKDataTransmitterHostControlDelegate>,
+                                                        const plat::Value&) {
+    if (connectedDevice()) {
+        stopWifiDisplay();
+        disconnectRemoteDevice();
+        // The old connection ends now; its late reports find another manager and are ignored.
+        if (std::unique_lock guard(m_lock); m_deviceManager) {
+            guard.unlock();
+            deviceDisconnected();
+        }
+    }
+    setConnectedDevice(device);
+    if (!device) {
+        if (failure) {
+            failure(transmitterError(kConnectError), nullptr);
+        }
+        return;
+    }
+    const auto chromecast = std::dynamic_pointer_cast<ZKChromecastDevice>(device);
+    if (!chromecast) {
+        return;
+    }
+    if (!chromecast->chromecastDevice()) {
+        // A record read back from an archive has no device to connect to.
+        setConnectedDevice(nullptr);
+        if (failure) {
+            failure(transmitterError(kConnectError), device);
+        }
+        return;
+    }
+    auto manager = DeviceManager::create(*chromecast->chromecastDevice(),
+                                         plat::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
+    manager->setDelegate(std::weak_ptr<plat::cast::DeviceManagerDelegate>(self()));
+    {
+        std::lock_guard guard(m_lock);
+        m_remoteSuccessBlock = std::move(success);
+        m_remoteFailureBlock = std::move(failure);
+        m_deviceManager = manager;
+    }
+    m_mediaShare->setAllowedHost(chromecast->chromecastDevice()->ipAddress);
+    manager->connect();
+}
+
+void ZKChromecastDataTransmitter::disconnectRemoteDevice() {
+    std::shared_ptr<DeviceManager> manager;
+    {
+        std::lock_guard guard(m_lock);
+        manager = m_deviceManager;
+    }
+    if (manager && manager->isConnected()) {
+        manager->disconnect();
+    }
+}
+
+// Display
+
+void ZKChromecastDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure,
+                                            ZKTransmitterBlock disconnect, const plat::Value&) {
+    const auto device = connectedDevice();
+    if (!device) {
+        if (failure) {
+            failure(transmitterError(kConnectError));
+        }
+        return;
+    }
+    ZK_ASSERT(device->isKindOfClass(ZKChromecastDevice::kClassName), "Error using this class");
+    storeBlock(m_connectionFailureBlock, std::move(failure));
+    storeBlock(m_afterDisconnectBlock, std::move(disconnect));
+    if (!isWIFIDisplayOn() && !startMJPEGServer()) {
+        return;
+    }
+    if (success) {
+        success();
+    }
+}
+
+bool ZKChromecastDataTransmitter::startMJPEGServer() {
+    const auto device = connectedDevice();
+    auto server = ZKMJpegHttpServer::create();
+    server->setReceiverAddress(device ? device->ipAddress().value_or("") : "");
+    server->setReadyHandler([weak = std::weak_ptr(self()), raw = server.get()] {
+        if (auto transmitter = weak.lock()) {
+            transmitter->mjpegServerBecameReady(raw);
+        }
+    });
+    server->startOnPort(
+        0, [] {}, [](const std::optional<plat::Error>&) {});
+    std::shared_ptr<ZKMJpegHttpServer> old;
+    {
+        std::lock_guard guard(m_lock);
+        old = std::exchange(m_mjpegServer, server);
+    }
+    if (old) {
+        old->stop();
+    }
+
+    const auto wifi = ZKiDeviceIpAddress::getWIFIIPAddress();
+    if (wifi) {
+        plat::Value parameters(Json::objectValue);
+        parameters["url"] = "http://" + *wifi + ":" + std::to_string(server->port());
+        sendOnTextChannel("display", parameters);
+        return true;
+    }
+    // Nobody can be told where the stream is: the display stays off.
+    stopMJPEGServer();
+    runOnce(m_connectionFailureBlock, transmitterError(kNoWifiAddressError));
+    takeBlock(m_connectionSuccessBlock);
+    takeBlock(m_afterDisconnectBlock);
+    return false;
+}
+
+void ZKChromecastDataTransmitter::stopMJPEGServer() {
+    std::shared_ptr<ZKMJpegHttpServer> server;
+    {
+        std::lock_guard guard(m_lock);
+        server = std::exchange(m_mjpegServer, nullptr);
+    }
+    if (!server) {
+        return;
+    }
+    server->stop();
+    // Frames kept for this server go with it. The consumer may hold the buffer's lock while it
+    // waits for ours, so the buffer is emptied from another thread.
+    plat::DispatchQueue::global().async([weak = std::weak_ptr(m_bufferController)] {
+        if (auto buffer = weak.lock()) {
+            buffer->removeAllBuffer();
+        }
+    });
+}
+
+void ZKChromecastDataTransmitter::mjpegServerBecameReady(const ZKMJpegHttpServer* server) {
+    bool wake = false;
+    {
+        std::lock_guard guard(m_lock);
+        // A frame kept from before a switch to the media receiver must not end the playback.
+        wake = server == m_mjpegServer.get() && !m_useOfficalReceiver;
+    }
+    if (wake) {
+        m_bufferController->delegateDidBecomeReady();
+    }
+}
+
+bool ZKChromecastDataTransmitter::sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters) {
+    std::shared_ptr<plat::cast::TextChannel> channel;
+    {
+        std::lock_guard guard(m_lock);
+        channel = m_textChannel;
+    }
+    if (!channel) {
+        return false;
+    }
+    const auto data = ZKJSONRPCRequest::create(method, std::move(parameters), plat::Value(0))->JSONRPCData();
+    if (!data) {
+        return false;
+    }
+    const std::string text(data->begin(), data->end());
+    onMain([channel, text] { channel->sendTextMessage(text); });
+    return true;
+}
+
+void ZKChromecastDataTransmitter::stopWifiDisplay() {
+    stopMJPEGServer();
+    std::shared_ptr<DeviceManager> manager;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_useOfficalReceiver) {
+            sendOnTextChannel("stopDisplay", std::nullopt);
+            return;
+        }
+        manager = m_deviceManager;
+        m_useOfficalReceiver = false;
+        m_applicationMetadata.reset();
+    }
+    if (manager) {
+        manager->stopApplication();
+    }
+    launchCorrespondingChromecastApplication(nullptr);
+}
+
+bool ZKChromecastDataTransmitter::isWIFIDisplayOn() const {
+    std::lock_guard guard(m_lock);
+    return m_mjpegServer != nullptr;
+}
+
+void ZKChromecastDataTransmitter::sendImageWithData(const plat::Data& data) {
+    m_bufferController->sendData(data);
+}
+
+bool ZKChromecastDataTransmitter::readyToSendData() {
+    std::shared_ptr<ZKMJpegHttpServer> server;
+    {
+        std::lock_guard guard(m_lock);
+        server = m_mjpegServer;
+    }
+    return server && server->isReadyToSend();
+}
+
+void ZKChromecastDataTransmitter::sendData(const std::shared_ptr<const plat::Data>& data) {
+    std::lock_guard guard(m_lock);
+    m_useOfficalReceiver = false;
+    launchCorrespondingChromecastApplication([weak = std::weak_ptr(self()), data] {
+        if (auto transmitter = weak.lock()) {
+            if (auto server = transmitter->mjpegServer()) {
+                server->sendJpgData(*data);
+            }
+        }
+    });
+}
+
+// Switching applications
+
+void ZKChromecastDataTransmitter::launchCorrespondingChromecastApplication(std::function<void()> completion) {
+    std::lock_guard guard(m_lock);
+    if (m_launchOperation || m_leaveOperation) {
+        return;
+    }
+    const std::string wanted = m_useOfficalReceiver ? m_officalReceiverAppID : m_customizedReceiverAppID;
+    if (m_applicationMetadata && m_applicationMetadata->applicationID == wanted) {
+        if (completion) {
+            completion();
+        }
+        return;
+    }
+    const auto manager = m_deviceManager;
+    const std::weak_ptr<ZKChromecastDataTransmitter> weak = self();
+    // A request that cannot be sent gets no answer: nothing may stay pending for it.
+    auto ask = [weak, manager](std::function<bool(DeviceManager&)> request) {
+        onMain([weak, manager, request = std::move(request)] {
+            if (!manager || !request(*manager)) {
+                if (auto transmitter = weak.lock()) {
+                    transmitter->clearPendingOperations();
+                }
+            }
+        });
+    };
+    if (m_applicationMetadata) {
+        m_launchOperation = [weak, completion = std::move(completion)] {
+            if (auto transmitter = weak.lock(); transmitter && transmitter->startMJPEGServer() && completion) {
+                completion();
+            }
+        };
+        m_leaveOperation = [weak, ask] {
+            auto transmitter = weak.lock();
+            if (!transmitter) {
+                return;
+            }
+            transmitter->stopMJPEGServer();
+            const std::string app = transmitter->useOfficalReceiver() ? transmitter->m_officalReceiverAppID
+                                                                      : transmitter->m_customizedReceiverAppID;
+            ask([app](DeviceManager& device) { return device.launchApplication(app, true); });
+        };
+        ask([](DeviceManager& device) { return device.leaveApplication(); });
+        return;
+    }
+    // Without a completion nothing waits for this launch, and nothing is held back by it.
+    m_launchOperation = std::move(completion);
+    ask([wanted](DeviceManager& device) { return device.launchApplication(wanted, true); });
+}
+
+void ZKChromecastDataTransmitter::clearPendingOperations() {
+    std::lock_guard guard(m_lock);
+    m_launchOperation = nullptr;
+    m_leaveOperation = nullptr;
+}
+
+// Media
+
+void ZKChromecastDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bool isVideo,
+                                                   const std::optional<plat::URL>&, ZKMediaURLBlock success,
+                                                   ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
+                                                   ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
+    std::unique_lock guard(m_lock);
+    if (m_leaveOperation) {
+        guard.unlock();
+        if (failure) {
+            failure(std::nullopt, mediaURL);
+        }
+        return;
+    }
+    m_mediaURL = mediaURL;
+    m_mediaStreamingSuccessBlock = std::move(success);
+    m_mediaStreamingFailureBlock = std::move(failure);
+    m_totalTimeBlock = std::move(totalTime);
+    m_elapseTimeBlock = std::move(elapseTime);
+    m_mediaStreamingEndBlock = std::move(end);
+    m_useOfficalReceiver = true;
+    launchCorrespondingChromecastApplication([weak = std::weak_ptr(self()), isVideo] {
+        if (auto transmitter = weak.lock()) {
+            transmitter->loadCurrentMedia(isVideo);
+        }
+    });
+}
+
+void ZKChromecastDataTransmitter::loadCurrentMedia(bool isVideo) {
+    std::shared_ptr<MediaControlChannel> channel;
+    std::shared_ptr<DeviceManager> manager;
+    std::optional<plat::URL> url;
+    {
+        std::lock_guard guard(m_lock);
+        channel = m_mediaControlChannel;
+        manager = m_deviceManager;
+        url = m_mediaURL;
+    }
+    if (!url || !channel) {
+        return;
+    }
+    plat::cast::MediaInformation media;
+    media.contentType = url->isFileURL() && !isVideo ? "audio/mpeg" : "video/mp4";
+    if (!url->isFileURL()) {
+        m_mediaShare->setServedFile(std::nullopt);
+        if (manager && manager->isConnected()) {
+            media.contentID = url->absoluteString();
+            channel->loadMedia(media, true, 0.0);
+        }
+        return;
+    }
+    const auto contentID = localMediaContentID(*url);
+    if (!contentID) {
+        runOnce(m_mediaStreamingFailureBlock, transmitterError(kNoWifiAddressError), *url);
+        return;
+    }
+    m_mediaShare->setServedFile(std::filesystem::path(url->path()));
+    media.contentID = *contentID;
+    channel->loadMedia(media, true, 0.0);
+}
+
+std::optional<std::string> ZKChromecastDataTransmitter::localMediaContentID(const plat::URL& file) const {
+    const auto wifi = ZKiDeviceIpAddress::getWIFIIPAddress();
+    const uint16_t port = mediaServerPort();
+    if (!wifi || port == 0) {
+        return std::nullopt;
+    }
+    return ZKLocalMediaHttpConnection::localVideoURL(*wifi, port, file.path());
+}
+
+std::shared_ptr<MediaControlChannel> ZKChromecastDataTransmitter::loadedMediaChannel() const {
+    std::lock_guard guard(m_lock);
+    const auto& channel = m_mediaControlChannel;
+    if (channel && channel->mediaStatus() && channel->mediaStatus()->mediaSessionID != 0) {
+        return channel;
+    }
+    return nullptr;
+}
+
+void ZKChromecastDataTransmitter::stopPlayingMedia() {
+    if (auto channel = loadedMediaChannel()) {
+        channel->stop();
+        stopPositionTimer();
+        m_mediaShare->setServedFile(std::nullopt);
+    }
+}
+
+void ZKChromecastDataTransmitter::pausePlayingMedia(ZKTransmitterBlock) {
+    if (auto channel = loadedMediaChannel()) {
+        channel->pause();
+    }
+}
+
+void ZKChromecastDataTransmitter::resumePlayingMedia(ZKTransmitterBlock) {
+    if (auto channel = loadedMediaChannel()) {
+        channel->play();
+    }
+}
+
+void ZKChromecastDataTransmitter::seekToTime(double seconds) {
+    if (auto channel = loadedMediaChannel()) {
+        channel->seekToTimeInterval(seconds, plat::cast::MediaResumeState::Unchanged);
+    }
+}
+
+void ZKChromecastDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock notifyBlock) {
+    const auto channel = loadedMediaChannel();
+    if (!channel) {
+        return;
+    }
+    float level = 0.0f;
+    {
+        std::lock_guard guard(m_lock);
+        level = float(double(m_currentVolumeLevel) + (up ? 0.1 : -0.1));
+        level = std::clamp(level, 0.0f, 1.0f);
+        m_currentVolumeLevel = level;
+    }
+    channel->setStreamVolume(level);
+    if (notifyBlock) {
+        notifyBlock(level);
+    }
+}
+
+void ZKChromecastDataTransmitter::mediaControlChannelDidCompleteLoad(MediaControlChannel& channel, int64_t) {
+    if (mediaControlChannel().get() != &channel) {
+        return;
+    }
+    const double duration = channel.mediaStatus() ? channel.mediaStatus()->mediaInformation.streamDuration : 0.0;
+    if (auto totalTime = copyBlock(m_totalTimeBlock)) {
+        totalTime(int64_t(duration));
+    }
+    // At most one position timer runs.
+    stopPositionTimer();
+    m_updateStreamTimer =
+        plat::Timer::scheduledTimer(kPositionInterval, true, [weak = std::weak_ptr(self())](plat::Timer&) {
+            if (auto transmitter = weak.lock()) {
+                transmitter->positionTick();
+            }
+        });
+    const auto url = copyBlock(m_mediaURL);
+    if (url) {
+        runOnce(m_mediaStreamingSuccessBlock, *url);
+    }
+}
+
+void ZKChromecastDataTransmitter::positionTick() {
+    const auto channel = mediaControlChannel();
+    if (!channel) {
+        stopPositionTimer();
+        return;
+    }
+    const double position = channel->approximateStreamPosition();
+    const double duration = channel->mediaStatus() ? channel->mediaStatus()->mediaInformation.streamDuration : 0.0;
+    if (auto elapse = copyBlock(m_elapseTimeBlock)) {
+        elapse(int64_t(position));
+    }
+    // A small allowance for the rounding of the two readings.
+    if (duration - position <= 1.0 + 1e-9) {
+        stopPositionTimer();
+        if (const auto url = copyBlock(m_mediaURL)) {
+            runOnce(m_mediaStreamingEndBlock, *url);
+        }
+    }
+}
+
+void ZKChromecastDataTransmitter::stopPositionTimer() {
+    if (auto timer = std::exchange(m_updateStreamTimer, nullptr)) {
+        timer->invalidate();
+    }
+}
+
+void ZKChromecastDataTransmitter::mediaControlChannelDidFailToLoad(MediaControlChannel& channel, const plat::Error&) {
+    if (mediaControlChannel().get() != &channel) {
+        return;
+    }
+    const auto url = copyBlock(m_mediaURL);
+    if (!url) {
+        return;
+    }
+    plat::Error error{ZKMediaStreamingError::kDomain, ZKMediaStreamingError::kUnsupportedFile,
+                      plat::localized("Chromecast failed to play this file."), plat::Value()};
+    runOnce(m_mediaStreamingFailureBlock, error, *url);
+}
+
+// Cast reports
+
+void ZKChromecastDataTransmitter::deviceManagerDidConnect(DeviceManager& manager) {
+    if (isCurrent(manager)) {
+        launchCorrespondingChromecastApplication(nullptr);
+    }
+}
+
+void ZKChromecastDataTransmitter::deviceManagerDidFailToConnect(DeviceManager& manager, const plat::Error&) {
+    if (!isCurrent(manager)) {
+        return;
+    }
+    ZKConnectFailureBlock failure;
+    {
+        std::lock_guard guard(m_lock);
+        failure = std::exchange(m_remoteFailureBlock, nullptr);
+        m_remoteSuccessBlock = nullptr;
+    }
+    if (failure) {
+        const auto device = connectedDevice();
+        setConnectedDevice(nullptr);
+        failure(transmitterError(kConnectError), device);
+    }
+    clearPendingOperations();
+    deviceDisconnected();
+}
+
+void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(DeviceManager& manager,
+                                                                           const ApplicationMetadata& metadata,
+                                                                           const std::string&, bool) {
+    if (!isCurrent(manager)) {
+        return;
+    }
+    ZKConnectSuccessBlock success;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_mediaControlChannel) {
+            manager.removeChannel(m_mediaControlChannel);
+        }
+        m_mediaControlChannel =
+            std::make_shared<MediaControlChannel>(std::weak_ptr<plat::cast::MediaControlChannelDelegate>(self()));
+        manager.addChannel(m_mediaControlChannel);
+        m_mediaControlChannel->requestStatus();
+        if (m_textChannel) {
+            manager.removeChannel(m_textChannel);
+        }
+        m_textChannel = std::make_shared<plat::cast::TextChannel>(kNamespace);
+        manager.addChannel(m_textChannel);
+        m_applicationMetadata = metadata;
+        if (auto launch = std::exchange(m_launchOperation, nullptr)) {
+            launch();
+        }
+        success = std::exchange(m_remoteSuccessBlock, nullptr);
+        m_remoteFailureBlock = nullptr;
+    }
+    if (success) {
+        success(connectedDevice());
+    }
+}
+
+void ZKChromecastDataTransmitter::deviceManagerDidFailToConnectToApplication(DeviceManager& manager,
+                                                                             const plat::Error&) {
+    if (!isCurrent(manager)) {
+        return;
+    }
+    ZKConnectFailureBlock remoteFailure;
+    {
+        std::lock_guard guard(m_lock);
+        remoteFailure = std::exchange(m_remoteFailureBlock, nullptr);
+        m_remoteSuccessBlock = nullptr;
+    }
+    const auto device = connectedDevice();
+    // A launch that fails during a connect ends the connect.
+    if (remoteFailure) {
+        setConnectedDevice(nullptr);
+        remoteFailure(transmitterError(kConnectError), device);
+    }
+    if (auto failure = takeBlock(m_connectionFailureBlock)) {
+        takeBlock(m_connectionSuccessBlock);
+        setConnectedDevice(nullptr);
+        failure(transmitterError(kConnectError));
+    }
+    clearPendingOperations();
+    deviceDisconnected();
+}
+
+void ZKChromecastDataTransmitter::deviceManagerDidDisconnectFromApplication(DeviceManager& manager,
+                                                                            const std::optional<plat::Error>&) {
+    if (!isCurrent(manager)) {
+        return;
+    }
+    std::lock_guard guard(m_lock);
+    m_applicationMetadata.reset();
+    if (auto leave = std::exchange(m_leaveOperation, nullptr)) {
+        leave();
+    }
+}
+
+void ZKChromecastDataTransmitter::deviceManagerDidDisconnect(DeviceManager& manager,
+                                                             const std::optional<plat::Error>&) {
+    plat::log("Received notification that device disconnected");
+    if (!isCurrent(manager)) {
+        return;
+    }
+    clearPendingOperations();
+    deviceDisconnected();
+}
+
+void ZKChromecastDataTransmitter::deviceManagerDidReceiveStatusForApplication(
+    DeviceManager& manager, const std::optional<ApplicationMetadata>& metadata) {
+    if (!isCurrent(manager)) {
+        return;
+    }
+    std::lock_guard guard(m_lock);
+    m_applicationMetadata = metadata;
+}
+
+void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& manager, float level, bool) {
+    plat::logf("New volume level of %f reported!", double(level));
+    if (!isCurrent(manager)) {
+        return;
+    }
+    std::lock_guard guard(m_lock);
+    m_currentVolumeLevel = level;
+}
+
+void ZKChromecastDataTransmitter::deviceDisconnected() {
+    stopPositionTimer();
+    {
+        std::lock_guard guard(m_lock);
+        m_applicationMetadata.reset();
+        m_mediaControlChannel.reset();
+        m_deviceManager.reset();
+    }
+    m_mediaShare->clear();
+    runOnce(m_afterDisconnectBlock);
+    clearCallbacks();
+    setConnectedDevice(nullptr);
+}
+
+// Operations that send nothing
+
+void ZKChromecastDataTransmitter::sendKey(int64_t, ZKTransmitterBlock success, ZKTransmitterFailureBlock) {
+    if (success) {
+        success();
+    }
+}
+
+void ZKChromecastDataTransmitter::sendVendorKey(int64_t key, ZKTransmitterBlock success,
+                                                ZKTransmitterFailureBlock failure) {
+    sendKey(key, std::move(success), std::move(failure));
+}
+
+void ZKChromecastDataTransmitter::sendJSONRPCMessage(const std::string&, ZKTransmitterBlock success,
+                                                     ZKTransmitterFailureBlock failure) {
+    sendKey(0, std::move(success), std::move(failure));
+}
+
+void ZKChromecastDataTransmitter::sendJSONRPCOBject(const std::shared_ptr<ZKJSONRPCObject>&, ZKTransmitterBlock success,
+                                                    ZKTransmitterFailureBlock failure) {
+    sendKey(0, std::move(success), std::move(failure));
+}
+
+void ZKChromecastDataTransmitter::addMessageListener(std::weak_ptr<ZKRemoteHostMessageListener>,
+                                                     ZKTransmitterBlock success, ZKTransmitterFailureBlock failure) {
+    sendKey(0, std::move(success), std::move(failure));
+}
+
+void ZKChromecastDataTransmitter::removeMessageListener(const ZKRemoteHostMessageListener*, ZKTransmitterBlock success,
+                                                        ZKTransmitterFailureBlock failure) {
+    sendKey(0, std::move(success), std::move(failure));
+}
+
+void ZKChromecastDataTransmitter::dispatchMessage(const std::string&, ZKTransmitterBlock success,
+                                                  ZKTransmitterFailureBlock failure) {
+    sendKey(0, std::move(success), std::move(failure));
+}
+
+// The session controller's media path
+
+double ZKChromecastDataTransmitter::streamDuration() const {
+    return m_chromecastDeviceController->streamDuration();
+}
+
+double ZKChromecastDataTransmitter::streamPosition() const {
+    return m_chromecastDeviceController->streamPosition();
+}
+
+void ZKChromecastDataTransmitter::stopPlayingCurrentMedia() {
+    m_chromecastDeviceController->stopCastMedia();
+}
+
+void ZKChromecastDataTransmitter::pauseCurrentMedia() {
+    m_chromecastDeviceController->pauseMedia();
+}
+
+void ZKChromecastDataTransmitter::resumeMedia() {
+    m_chromecastDeviceController->playMedia();
+}
+
+void ZKChromecastDataTransmitter::volumeUp() {
+    m_chromecastDeviceController->changeVolumeIncrease(true);
+}
+
+void ZKChromecastDataTransmitter::volumeDown() {
+    m_chromecastDeviceController->changeVolumeIncrease(false);
+}
+
+// State
+
+bool ZKChromecastDataTransmitter::useOfficalReceiver() const {
+    std::lock_guard guard(m_lock);
+    return m_useOfficalReceiver;
+}
+
+float ZKChromecastDataTransmitter::currentVolumeLevel() const {
+    std::lock_guard guard(m_lock);
+    return m_currentVolumeLevel;
+}
+
+std::optional<ApplicationMetadata> ZKChromecastDataTransmitter::applicationMetadata() const {
+    std::lock_guard guard(m_lock);
+    return m_applicationMetadata;
+}
+
+std::shared_ptr<MediaControlChannel> ZKChromecastDataTransmitter::mediaControlChannel() const {
+    std::lock_guard guard(m_lock);
+    return m_mediaControlChannel;
+}
+
+std::shared_ptr<DeviceManager> ZKChromecastDataTransmitter::deviceManager() const {
+    std::lock_guard guard(m_lock);
+    return m_deviceManager;
+}
+
+std::shared_ptr<ZKMJpegHttpServer> ZKChromecastDataTransmitter::mjpegServer() const {
+    std::lock_guard guard(m_lock);
+    return m_mjpegServer;
+}
+
+std::shared_ptr<ZKBufferController> ZKChromecastDataTransmitter::bufferController() const {
+    return m_bufferController;
+}
+
+std::shared_ptr<ChromecastDeviceController> ZKChromecastDataTransmitter::chromecastDeviceController() const {
+    return m_chromecastDeviceController;
+}
+
+uint16_t ZKChromecastDataTransmitter::mediaServerPort() const {
+    return m_mediaServer ? m_mediaServer->listeningPort() : 0;
+}
+
+bool ZKChromecastDataTransmitter::isSwitching() const {
+    std::lock_guard guard(m_lock);
+    return m_leaveOperation != nullptr;
+}

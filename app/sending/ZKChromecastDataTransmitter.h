@@ -1,0 +1,182 @@
+#pragma once
+// The transmitter of Chromecasts. A Chromecast runs one receiver application at a time and this
+// transmitter uses two: the picture receiver, which pulls the phone's picture from our MJPEG
+// server once told where it is ("display" on kNamespace), and the media receiver, which plays a
+// URL through the media channel (local files come from our own media HTTP server). Every frame
+// asks for the picture receiver, every play for the media receiver; switching leaves the running
+// application and launches the other.
+//
+// Interface calls and Cast reports come on the main queue. The buffer's consumer thread asks for
+// launches too: the choice of application and the pending launch and leave steps are kept under
+// the transmitter's recursive lock, and a Cast call asked from that thread is posted to the main
+// queue. A connect completes only once the receiver application is connected.
+
+#include "app/sending/ZKBufferController.h"
+#include "app/sending/ZKDataTransmitter.h"
+#include "app/sending/ZKLocalMediaShare.h"
+#include "platform/services/cast/ApplicationMetadata.h"
+#include "platform/services/cast/DeviceManager.h"
+#include "platform/services/cast/MediaControlChannel.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class ChromecastDeviceController;
+class ZKMJpegHttpServer;
+
+namespace plat {
+class Timer;
+namespace http {
+class HttpServer;
+}
+namespace cast {
+class TextChannel;
+}
+}  // namespace plat
+
+inline const std::string kZKChromecastDataTransmitterErrorDomain = "kZKChromecastDataTransmitterErrorDomain";
+
+class ZKChromecastDataTransmitter : public ZKDataTransmitter,
+                                    public ZKBufferControllerDelegate,
+                                    public plat::cast::DeviceManagerDelegate,
+                                    public plat::cast::MediaControlChannelDelegate {
+public:
+    static constexpr const char* kClassName = "ZKChromecastDataTransmitter";
+    static inline const std::string kNamespace = "urn:x-cast:com.zorkon.lumora";
+    static constexpr double kPositionInterval = 1.0;
+    enum : long { kConnectError = 1000, kNoWifiAddressError = 1001 };
+
+    static std::shared_ptr<ZKChromecastDataTransmitter> create();
+    ~ZKChromecastDataTransmitter() override;
+
+    using ZKDataTransmitter::connectToRemoteDevice;
+    void connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device, ZKConnectSuccessBlock success,
+                               ZKConnectFailureBlock failure, std::weak_ptr<ZKDataTransmitterHostControlDelegate>,
+                               const plat::Value&) override;
+    void disconnectRemoteDevice() override;
+
+    void startWifi(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure, ZKTransmitterBlock disconnect,
+                   const plat::Value&) override;
+    void stopWifiDisplay() override;
+    bool isWIFIDisplayOn() const override;
+    void sendImageWithData(const plat::Data& data) override;
+
+    void playMediaWithURL(const plat::URL& mediaURL, bool isVideo, const std::optional<plat::URL>&,
+                          ZKMediaURLBlock success, ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
+                          ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) override;
+    void stopPlayingMedia() override;
+    void pausePlayingMedia(ZKTransmitterBlock) override;
+    void resumePlayingMedia(ZKTransmitterBlock) override;
+    void seekToTime(double seconds) override;
+    // The notify block gets the level sent.
+    void setVolumeUp(bool up, ZKVolumeChangedBlock notifyBlock) override;
+
+    // Nothing is sent; the success block runs at once.
+    void sendKey(int64_t, ZKTransmitterBlock success, ZKTransmitterFailureBlock) override;
+    void sendVendorKey(int64_t, ZKTransmitterBlock success, ZKTransmitterFailureBlock) override;
+    void sendJSONRPCMessage(const std::string&, ZKTransmitterBlock success, ZKTransmitterFailureBlock) override;
+    void sendJSONRPCOBject(const std::shared_ptr<ZKJSONRPCObject>&, ZKTransmitterBlock success,
+                           ZKTransmitterFailureBlock) override;
+    void addMessageListener(std::weak_ptr<ZKRemoteHostMessageListener>, ZKTransmitterBlock success,
+                            ZKTransmitterFailureBlock) override;
+    void removeMessageListener(const ZKRemoteHostMessageListener*, ZKTransmitterBlock success,
+                               ZKTransmitterFailureBlock) override;
+    void dispatchMessage(const std::string&, ZKTransmitterBlock success, ZKTransmitterFailureBlock) override;
+
+    // The media path of the session controller, which acts only on a device connected through it.
+    double streamDuration() const;
+    double streamPosition() const;
+    void stopPlayingCurrentMedia();
+    void pauseCurrentMedia();
+    void resumeMedia();
+    void volumeUp();
+    void volumeDown();
+    void loadMedia(const std::string&) {}
+
+    // Launches the application the last request wants (the media receiver when
+    // useOfficalReceiver(), else the picture receiver) and runs `completion` once it is connected.
+    // Dropped, completion and all, while a launch or a leave is pending.
+    void launchCorrespondingChromecastApplication(std::function<void()> completion);
+
+    bool useOfficalReceiver() const;
+    float currentVolumeLevel() const;
+    std::optional<plat::cast::ApplicationMetadata> applicationMetadata() const;
+    std::shared_ptr<plat::cast::MediaControlChannel> mediaControlChannel() const;
+    std::shared_ptr<plat::cast::DeviceManager> deviceManager() const;
+    std::shared_ptr<ZKMJpegHttpServer> mjpegServer() const;
+    std::shared_ptr<ZKBufferController> bufferController() const;
+    std::shared_ptr<ChromecastDeviceController> chromecastDeviceController() const;
+    // The port of the media HTTP server; 0 when it could not start.
+    uint16_t mediaServerPort() const;
+    bool isSwitching() const;
+
+    bool readyToSendData() override;
+    void sendData(const std::shared_ptr<const plat::Data>& data) override;
+
+    void deviceManagerDidConnect(plat::cast::DeviceManager& manager) override;
+    void deviceManagerDidFailToConnect(plat::cast::DeviceManager& manager, const plat::Error& error) override;
+    void deviceManagerDidConnectToCastApplication(plat::cast::DeviceManager& manager,
+                                                  const plat::cast::ApplicationMetadata& metadata,
+                                                  const std::string& sessionID, bool launchedApplication) override;
+    void deviceManagerDidFailToConnectToApplication(plat::cast::DeviceManager& manager,
+                                                    const plat::Error& error) override;
+    void deviceManagerDidDisconnectFromApplication(plat::cast::DeviceManager& manager,
+                                                   const std::optional<plat::Error>& error) override;
+    void deviceManagerDidDisconnect(plat::cast::DeviceManager& manager,
+                                    const std::optional<plat::Error>& error) override;
+    void deviceManagerDidReceiveStatusForApplication(
+        plat::cast::DeviceManager& manager, const std::optional<plat::cast::ApplicationMetadata>& metadata) override;
+    void deviceManagerVolumeDidChange(plat::cast::DeviceManager& manager, float level, bool muted) override;
+
+    void mediaControlChannelDidCompleteLoad(plat::cast::MediaControlChannel& channel, int64_t mediaSessionID) override;
+    void mediaControlChannelDidFailToLoad(plat::cast::MediaControlChannel& channel, const plat::Error& error) override;
+
+private:
+    ZKChromecastDataTransmitter();
+    void init();
+    std::shared_ptr<ZKChromecastDataTransmitter> self();
+    // Whether a report comes from the current device manager; one a reconnect replaced is ignored.
+    bool isCurrent(const plat::cast::DeviceManager& manager) const;
+    // Runs `call` on the main queue: at once when already there, else posted.
+    static void onMain(std::function<void()> call);
+    // The media channel, when a media item is loaded on it.
+    std::shared_ptr<plat::cast::MediaControlChannel> loadedMediaChannel() const;
+
+    bool startMJPEGServer();
+    void stopMJPEGServer();
+    void mjpegServerBecameReady(const ZKMJpegHttpServer* server);
+    bool sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters);
+    void loadCurrentMedia(bool isVideo);
+    std::optional<std::string> localMediaContentID(const plat::URL& file) const;
+    void positionTick();
+    void stopPositionTimer();
+    void clearPendingOperations();
+    void deviceDisconnected();
+
+    float m_currentVolumeLevel = 1.0f;
+    bool m_useOfficalReceiver = false;
+    std::string m_customizedReceiverAppID;
+    std::string m_officalReceiverAppID;
+    std::shared_ptr<ZKBufferController> m_bufferController;
+    // What the media server serves: the file being played, to the connected Chromecast.
+    const std::shared_ptr<ZKLocalMediaShare> m_mediaShare = std::make_shared<ZKLocalMediaShare>();
+    std::shared_ptr<plat::http::HttpServer> m_mediaServer;
+    std::shared_ptr<ChromecastDeviceController> m_chromecastDeviceController;
+
+    // Guarded by m_lock.
+    std::shared_ptr<plat::cast::DeviceManager> m_deviceManager;
+    std::shared_ptr<plat::cast::MediaControlChannel> m_mediaControlChannel;
+    std::shared_ptr<plat::cast::TextChannel> m_textChannel;
+    std::optional<plat::cast::ApplicationMetadata> m_applicationMetadata;
+    std::shared_ptr<ZKMJpegHttpServer> m_mjpegServer;
+    std::function<void()> m_launchOperation;
+    std::function<void()> m_leaveOperation;
+    ZKConnectSuccessBlock m_remoteSuccessBlock;
+    ZKConnectFailureBlock m_remoteFailureBlock;
+
+    // Main thread only.
+    std::shared_ptr<plat::Timer> m_updateStreamTimer;
+};

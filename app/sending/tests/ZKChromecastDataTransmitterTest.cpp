@@ -1,0 +1,363 @@
+// The Chromecast transmitter against the fake Cast receiver over loopback TLS; jq, ffmpeg and curl
+// stand in for the receiver applications' side of the picture stream and the file server.
+
+#include "app/receivers/ZKChromecastDevice.h"
+#include "app/sending/ZKChromecastDataTransmitter.h"
+#include "app/sending/ZKMJpegHttpServer.h"
+#include "platform/core/ManualClock.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/services/cast/CastNamespaces.h"
+#include "tests/support/FakeCastReceiver.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+using plat::testing::waitUntil;
+using support::FakeCastReceiver;
+
+namespace {
+
+const std::string kPictureAppID = "1A2B3C4D";
+const std::string kMediaAppID = "0A1B2C3D";
+
+plat::Value config(const std::string& wifiInterface = "lo") {
+    plat::Value settings;
+    settings["castPictureAppId"] = kPictureAppID;
+    settings["castMediaAppId"] = kMediaAppID;
+    settings["wifiInterface"] = wifiInterface;
+    return settings;
+}
+
+FakeCastReceiver::Options failing(std::set<std::string> applications, double mediaDuration = 60.0) {
+    FakeCastReceiver::Options options;
+    options.failingApplications = std::move(applications);
+    options.mediaDuration = mediaDuration;
+    return options;
+}
+
+std::shared_ptr<ZKPrototypeDevice> deviceOf(const FakeCastReceiver& fake) {
+    return ZKChromecastDevice::create({"fakecast0001", "Fake Cast", "127.0.0.1", fake.port(), "Fake Cast"});
+}
+
+// The messages of one "type" the fake received on a namespace.
+std::vector<plat::Value> messagesOf(const FakeCastReceiver& fake, const std::string& nameSpace,
+                                    const std::string& type) {
+    std::vector<plat::Value> found;
+    for (const auto& payload : fake.payloadsOn(nameSpace)) {
+        auto message = plat::parseJson(payload);
+        if (message && (*message)["type"].asString() == type) {
+            found.push_back(*message);
+        }
+    }
+    return found;
+}
+
+// What the callbacks of a transmitter's calls saw, in order.
+struct Events {
+    std::vector<std::string> seen;
+    std::vector<std::optional<plat::Error>> errors;
+
+    ZKConnectSuccessBlock connected() {
+        return [this](const auto& device) { seen.push_back("connected " + device->displayName().value_or("")); };
+    }
+    ZKConnectFailureBlock connectFailed() {
+        return [this](const auto& error, const auto& device) {
+            seen.push_back(std::string("connect failed") + (device ? " with device" : ""));
+            errors.push_back(error);
+        };
+    }
+    ZKTransmitterFailureBlock failed(const std::string& what) {
+        return [this, what](const auto& error) {
+            seen.push_back(what + " failed");
+            errors.push_back(error);
+        };
+    }
+    ZKTransmitterBlock event(const std::string& what) {
+        return [this, what] { seen.push_back(what); };
+    }
+    bool has(const std::string& event) const { return std::find(seen.begin(), seen.end(), event) != seen.end(); }
+};
+
+class ChromecastTransmitterTest : public ::testing::Test {
+protected:
+    ChromecastTransmitterTest() {
+        home.writeConfig(config());
+        transmitter = ZKChromecastDataTransmitter::create();
+    }
+
+    void connect(const FakeCastReceiver& fake, const std::string& runningApp = kPictureAppID) {
+        transmitter->connectToRemoteDevice(deviceOf(fake), events.connected(), events.connectFailed(), {}, {});
+        ASSERT_TRUE(waitUntil([&] { return events.has("connected Fake Cast"); }))
+            << ::testing::PrintToString(events.seen);
+        ASSERT_EQ(fake.runningApplication(), runningApp);
+    }
+    // Media calls whose callbacks write into `log` as "<name> <value>".
+    void play(const std::string& url, bool isVideo, std::vector<std::string>& log) {
+        auto record = [&log](const std::string& what) {
+            return [&log, what](const auto& value) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, plat::URL>) {
+                    log.push_back(what + " " + value.absoluteString());
+                } else {
+                    log.push_back(what + " " + std::to_string(value));
+                }
+            };
+        };
+        const auto mediaURL = plat::URL::parse(url).value();
+        transmitter->playMediaWithURL(
+            mediaURL, isVideo, std::nullopt, record("success"),
+            [&log](const auto& error, const auto& failedURL) {
+                log.push_back("failure " + (error ? std::to_string(error->code) : std::string("none")) + " " +
+                              failedURL.absoluteString());
+            },
+            record("total"), record("elapsed"), record("end"));
+    }
+    // Moves virtual time by one second and lets the device answer its heartbeat.
+    void tick() {
+        clock.advance(1.0);
+        auto manager = transmitter->deviceManager();
+        ASSERT_TRUE(waitUntil([&] { return !manager || !manager->isAwaitingHeartbeat(); }));
+    }
+
+    TestHome home;
+    plat::testing::ManualClock clock;
+    Events events;
+    std::shared_ptr<ZKChromecastDataTransmitter> transmitter;
+};
+
+}  // namespace
+
+// The connect completes only with the picture receiver connected; the display start tells it the
+// stream's address once, and ffmpeg pulls the phone's frames from there.
+TEST_F(ChromecastTransmitterTest, ConnectLaunchesThePictureReceiverWhichPullsTheStream) {
+    FakeCastReceiver fake;
+    connect(fake);
+    EXPECT_EQ(messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").at(0)["appId"].asString(), kPictureAppID);
+    EXPECT_EQ(transmitter->applicationMetadata()->applicationID, kPictureAppID);
+
+    transmitter->startWifi(events.event("started"), events.failed("start"), events.event("display ended"), {});
+    ASSERT_EQ(events.seen.back(), "started");
+    ASSERT_TRUE(transmitter->isWIFIDisplayOn());
+    const std::string url = "http://127.0.0.1:" + std::to_string(transmitter->mjpegServer()->port());
+    ASSERT_TRUE(waitUntil([&] { return fake.payloadsOn(ZKChromecastDataTransmitter::kNamespace).size() == 1; }));
+    const auto display = fake.payloadsOn(ZKChromecastDataTransmitter::kNamespace)[0];
+    const auto jq = support::runProcess(
+        {"jq", "-e", ". == {\"jsonrpc\":\"2.0\",\"method\":\"display\",\"params\":{\"url\":\"" + url + "\"},\"id\":0}"},
+        display);
+    EXPECT_EQ(jq.exitCode, 0) << display << jq.err;
+
+    plat::Image image(64, 48);
+    const plat::Data jpeg = plat::encodeJPEG(image, 0.8).value();
+    const auto out = home.path() / "frame.jpg";
+    auto ffmpeg = std::async(std::launch::async, [&] {
+        return support::runProcess({"timeout", "20", "ffmpeg", "-nostdin", "-loglevel", "warning", "-f", "mpjpeg", "-i",
+                                    url, "-frames:v", "1", "-c:v", "copy", out.string()});
+    });
+    while (ffmpeg.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        transmitter->sendImageWithData(jpeg);
+        waitUntil([] { return false; }, 0.05);
+    }
+    const auto pulled = ffmpeg.get();
+    ASSERT_EQ(pulled.exitCode, 0) << pulled.err;
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_TRUE(plat::Data(std::istreambuf_iterator<char>(in), {}) == jpeg);
+
+    // A second start runs its success at once and says nothing; stopping says "stopDisplay" and
+    // leaves the picture receiver running.
+    transmitter->startWifi(events.event("started again"), events.failed("start"), events.event("display ended"), {});
+    EXPECT_EQ(events.seen.back(), "started again");
+    transmitter->stopWifiDisplay();
+    EXPECT_FALSE(transmitter->isWIFIDisplayOn());
+    ASSERT_TRUE(waitUntil([&] { return fake.payloadsOn(ZKChromecastDataTransmitter::kNamespace).size() == 2; }));
+    const auto stop = plat::parseJson(fake.payloadsOn(ZKChromecastDataTransmitter::kNamespace)[1]).value();
+    EXPECT_EQ(stop["method"].asString(), "stopDisplay");
+    EXPECT_FALSE(stop.isMember("params"));
+    EXPECT_EQ(fake.runningApplication(), kPictureAppID);
+
+    transmitter->disconnectRemoteDevice();
+    ASSERT_TRUE(waitUntil([&] { return !transmitter->connectedDevice(); }));
+    EXPECT_TRUE(events.has("display ended"));
+}
+
+TEST_F(ChromecastTransmitterTest, DisplayStartFailures) {
+    transmitter->startWifi(events.event("started"), events.failed("start"), nullptr, {});
+    ASSERT_EQ(events.seen, std::vector<std::string>{"start failed"});
+    EXPECT_EQ(events.errors.back()->code, 1000);
+    EXPECT_EQ(events.errors.back()->domain, kZKChromecastDataTransmitterErrorDomain);
+
+    // No Wi-Fi address: nobody could be told where the stream is.
+    home.writeConfig(config("lumora-none0"));
+    FakeCastReceiver fake;
+    connect(fake);
+    transmitter->startWifi(events.event("started"), events.failed("start"), nullptr, {});
+    EXPECT_EQ(events.seen.back(), "start failed");
+    EXPECT_EQ(events.errors.back()->code, 1001);
+    EXPECT_FALSE(transmitter->isWIFIDisplayOn());
+    EXPECT_FALSE(events.has("started"));
+}
+
+// Playing a local file while the picture receiver runs switches to the media receiver, which
+// fetches the file from the phone; time runs on the manual clock.
+TEST_F(ChromecastTransmitterTest, PlayingSwitchesToTheMediaReceiverAndFollowsThePosition) {
+    FakeCastReceiver fake(failing({}, 125.7));
+    connect(fake);
+    transmitter->startWifi(nullptr, nullptr, nullptr, {});
+    const auto pictureServer = transmitter->mjpegServer();
+    ASSERT_TRUE(pictureServer);
+
+    const auto song = home.path() / "My Song & #1.mp3";
+    std::ofstream(song, std::ios::binary) << "ID3 not much of a song";
+    const std::string songURL = plat::URL::fileURLWithPath(song.string()).absoluteString();
+    std::vector<std::string> log, second;
+    play(songURL, false, log);
+    EXPECT_TRUE(transmitter->isSwitching());
+    play("http://127.0.0.1:9/other.mp4", true, second);  // during the switch
+    EXPECT_EQ(second, std::vector<std::string>{"failure none http://127.0.0.1:9/other.mp4"});
+
+    ASSERT_TRUE(waitUntil([&] { return !log.empty(); }));
+    EXPECT_EQ(log, (std::vector<std::string>{"total 125", "success " + songURL}));
+    EXPECT_EQ(fake.runningApplication(), kMediaAppID);
+    EXPECT_FALSE(messagesOf(fake, plat::cast::kConnectionNamespace, "CLOSE").empty());
+    EXPECT_NE(transmitter->mjpegServer(), pictureServer);  // stopped for the switch, started after it
+
+    const auto loads = messagesOf(fake, plat::cast::kMediaNamespace, "LOAD");
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(loads[0]["media"]["contentType"].asString(), "audio/mpeg");
+    const std::string contentID = loads[0]["media"]["contentId"].asString();
+    const std::string prefix =
+        "http://127.0.0.1:" + std::to_string(transmitter->mediaServerPort()) + "/LocalVideo.html?location=";
+    EXPECT_EQ(contentID.substr(0, prefix.size()), prefix);
+    const auto fetched = support::runProcess({"curl", "-sS", "-f", "-r", "4-11", contentID});
+    EXPECT_EQ(fetched.exitCode, 0) << fetched.err;
+    EXPECT_EQ(fetched.out, "not much");
+
+    // The end comes at the first tick within a second of the duration.
+    std::vector<double> positions;
+    for (int i = 0; i < 130 && (log.empty() || log.back().rfind("end", 0) != 0); ++i) {
+        tick();
+        positions.push_back(transmitter->mediaControlChannel()->approximateStreamPosition());
+    }
+    ASSERT_EQ(log.back(), "end " + songURL);
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_GE(positions.back(), 124.7);
+    EXPECT_LT(positions[positions.size() - 2], 124.7);
+    EXPECT_EQ(log[log.size() - 2], "elapsed " + std::to_string(int64_t(positions.back())));
+
+    // Once stopped, the file is no longer served.
+    transmitter->stopPlayingMedia();
+    const auto after = support::runProcess({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code}", contentID});
+    EXPECT_EQ(after.out, "404");
+}
+
+// A second load replaces the first's position timer: one elapsed report per tick.
+TEST_F(ChromecastTransmitterTest, RemoteURLsLoadAsVideoAndOneTimerRuns) {
+    FakeCastReceiver fake;
+    connect(fake);
+    std::vector<std::string> first, log;
+    play("http://127.0.0.1:9/a.mp3", false, first);
+    ASSERT_TRUE(waitUntil([&] { return first.size() == 2; }));
+    tick();
+    play("http://127.0.0.1:9/b.mp3", false, log);
+    ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
+    const auto loads = messagesOf(fake, plat::cast::kMediaNamespace, "LOAD");
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[1]["media"]["contentId"].asString(), "http://127.0.0.1:9/b.mp3");
+    EXPECT_EQ(loads[1]["media"]["contentType"].asString(), "video/mp4");
+    tick();
+    tick();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& line) { return line.rfind("elapsed", 0) == 0; }), 2);
+}
+
+TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
+    FakeCastReceiver fake;
+    connect(fake);
+    std::vector<float> notified;
+    transmitter->setVolumeUp(true, [&](float level) { notified.push_back(level); });
+    EXPECT_TRUE(notified.empty());
+    std::vector<std::string> log;
+    play("http://127.0.0.1:9/a.mp4", true, log);
+    ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
+
+    const struct {
+        float from;
+        bool up;
+        float sent;
+    } steps[] = {{0.95f, true, 1.0f}, {0.05f, false, 0.0f}, {0.5f, false, 0.4f}};
+    for (const auto& step : steps) {
+        transmitter->deviceManager()->setVolume(step.from);
+        ASSERT_TRUE(waitUntil([&] { return std::abs(transmitter->currentVolumeLevel() - step.from) < 1e-6; }));
+        transmitter->setVolumeUp(step.up, [&](float level) { notified.push_back(level); });
+        ASSERT_TRUE(waitUntil([&] {
+            auto volumes = messagesOf(fake, plat::cast::kMediaNamespace, "SET_VOLUME");
+            return !volumes.empty() && std::abs(volumes.back()["volume"]["level"].asDouble() - step.sent) < 1e-6;
+        })) << "from "
+            << step.from;
+        EXPECT_NEAR(notified.back(), step.sent, 1e-6);
+    }
+
+    bool keySent = false;
+    transmitter->sendKey(
+        101, [&] { keySent = true; }, nullptr);
+    EXPECT_TRUE(keySent);
+    transmitter->seekToTime(12.5);
+    transmitter->stopPlayingMedia();
+    ASSERT_TRUE(waitUntil([&] { return !messagesOf(fake, plat::cast::kMediaNamespace, "STOP").empty(); }));
+    EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "SEEK").at(0)["currentTime"].asDouble(), 12.5);
+}
+
+// Failed launches end the connection, reach the caller and leave nothing pending, so a later
+// connect and play launch again; a reconnect launches what the last request asked for.
+TEST_F(ChromecastTransmitterTest, LaunchFailuresEndTheConnectionAndLaterLaunchesProceed) {
+    {
+        FakeCastReceiver noPicture(failing({kPictureAppID}));
+        transmitter->connectToRemoteDevice(deviceOf(noPicture), events.connected(), events.connectFailed(), {}, {});
+        ASSERT_TRUE(waitUntil([&] { return !events.seen.empty(); }));
+        EXPECT_EQ(events.seen, std::vector<std::string>{"connect failed with device"});
+        EXPECT_EQ(events.errors.back()->code, 1000);
+        EXPECT_FALSE(transmitter->connectedDevice());
+    }
+    {
+        FakeCastReceiver noMedia(failing({kMediaAppID}));
+        connect(noMedia);
+        transmitter->startWifi(nullptr, events.failed("display"), nullptr, {});
+        std::vector<std::string> log;
+        play("http://127.0.0.1:9/a.mp4", true, log);
+        ASSERT_TRUE(waitUntil([&] { return events.has("display failed"); }));
+        EXPECT_EQ(events.errors.back()->code, 1000);
+        EXPECT_FALSE(transmitter->connectedDevice());
+        EXPECT_FALSE(transmitter->isSwitching());
+    }
+    events.seen.clear();
+    FakeCastReceiver fake;
+    connect(fake, kMediaAppID);
+    std::vector<std::string> log;
+    play("http://127.0.0.1:9/a.mp4", true, log);
+    ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(log.back(), "success http://127.0.0.1:9/a.mp4");
+}
+
+// Connecting elsewhere ends the old connection at once; nothing of it reaches the new one.
+TEST_F(ChromecastTransmitterTest, ReconnectEndsTheOldConnectionFirst) {
+    FakeCastReceiver first;
+    connect(first);
+    transmitter->startWifi(nullptr, nullptr, events.event("display ended"), {});
+    FakeCastReceiver::Options options;
+    options.friendlyName = "Second";
+    FakeCastReceiver second(options);
+    const auto device = ZKChromecastDevice::create({"fakecast0002", "Second", "127.0.0.1", second.port(), "Second"});
+    transmitter->disconnectRemoteDevice();  // its report is still on the main queue
+    transmitter->connectToRemoteDevice(device, events.connected(), events.connectFailed(), {}, {});
+    EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), "display ended"), 1);
+    ASSERT_TRUE(waitUntil([&] { return events.has("connected Second"); }));
+    first.stop();
+    waitUntil([] { return false; }, 0.2);
+    EXPECT_EQ(transmitter->connectedDevice(), device);
+    EXPECT_EQ(transmitter->applicationMetadata()->applicationID, kPictureAppID);
+    EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), "display ended"), 1);
+}
