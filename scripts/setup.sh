@@ -73,6 +73,7 @@ packages=(
     libplist-dev
     libminizip-dev
     python3
+    wget
     zip
     unzip
     libxml2-utils
