@@ -72,6 +72,7 @@ packages=(
     libplist-dev
     libminizip-dev
     python3
+    wget
     zip
     unzip
     libxml2-utils

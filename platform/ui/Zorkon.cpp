@@ -3,6 +3,8 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/InterfaceOrientation.h"
 
 namespace Zorkon {
 
@@ -18,6 +20,13 @@ void showError(const std::optional<plat::Error>& error) {
     plat::DispatchQueue::main().async([description = error->localizedDescription] {
         showSimpleAlertMessageWithTitle(plat::localized("Error"), description);
     });
+}
+
+unsigned supportedInterfaceOrientations() {
+    if (plat::ui::Device::currentDevice().userInterfaceIdiom() == plat::UserInterfaceIdiom::pad) {
+        return plat::ui::InterfaceOrientationMaskLandscape;
+    }
+    return plat::ui::InterfaceOrientationMaskPortrait;
 }
 
 }  // namespace Zorkon

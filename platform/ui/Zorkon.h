@@ -1,7 +1,7 @@
 #pragma once
-// The app's own helpers on the application: the one way screens show a simple alert or an error.
-// Both may be called from any thread; the alert is made and shown on the main queue after the
-// caller has returned.
+// The app's own helpers on the application: the one way screens show a simple alert or an error,
+// and the app's orientation rule. The alerts may be asked for from any thread; they are made and
+// shown on the main queue after the caller has returned.
 
 #include "platform/foundation/Error.h"
 
@@ -16,5 +16,8 @@ void showSimpleAlertMessageWithTitle(const std::string& title, const std::string
 
 // A localised "Error" alert with the error's localised description; nothing for no error.
 void showError(const std::optional<plat::Error>& error);
+
+// Landscape left and right on a pad; portrait on a phone, or when the device reports no idiom.
+unsigned supportedInterfaceOrientations();
 
 }  // namespace Zorkon

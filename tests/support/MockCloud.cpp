@@ -4,6 +4,8 @@ namespace support {
 
 MockCloud::MockCloud()
     : m_service([this](const RecordedRequest& request) -> std::shared_ptr<plat::http::HttpResponse> {
+          m_gate.lockWhenCondition(kOpen);
+          m_gate.unlock();
           std::lock_guard lock(m_mutex);
           auto found = m_answers.find(request.path);
           if (found == m_answers.end()) {
@@ -11,6 +13,21 @@ MockCloud::MockCloud()
           }
           return LoopbackHttpService::text(found->second.body, found->second.status, found->second.contentType);
       }) {}
+
+MockCloud::~MockCloud() {
+    releaseAnswers();
+    m_service.stop();
+}
+
+void MockCloud::holdAnswers() {
+    m_gate.lock();
+    m_gate.unlockWithCondition(kHeld);
+}
+
+void MockCloud::releaseAnswers() {
+    m_gate.lock();
+    m_gate.unlockWithCondition(kOpen);
+}
 
 plat::Value MockCloud::settings() const {
     plat::Value settings(Json::objectValue);

@@ -8,13 +8,21 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "platform/core/ManualClock.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PngCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace lumo2d {
 namespace {
@@ -93,6 +101,50 @@ TEST_F(StatsGl, ThreeLabelsCountFramesBatchesAndVertices) {
     EXPECT_TRUE(inked(0, 22, 24, 32));
     EXPECT_FALSE(inked(24, 22, 12, 32));
     EXPECT_FALSE(inked(200, 100, 100, 100));
+}
+
+// The frame with the three labels against tests/data/golden/stats-480x320.png (one step per channel
+// allowed); LUMORA_UPDATE_GOLDENS=1 writes the frame as the new golden.
+TEST_F(StatsGl, AFrameWithTheLabelsMatchesItsGolden) {
+    open(480, 320);
+    director->setDisplayStats(true);
+    for (int frame = 0; frame < 10; ++frame) {
+        tick();
+    }
+    ASSERT_EQ(director->getFPSLabel()->getString(), "60.0 / 0.000");
+    const std::vector<uint8_t> rows = eaglView->renderer()->readPixels(0, 0, 480, 320);
+    ASSERT_EQ(rows.size(), size_t(480) * 320 * 4);
+    std::vector<uint8_t> topFirst(rows.size());
+    for (int y = 0; y < 320; ++y) {
+        std::copy_n(rows.begin() + std::ptrdiff_t(y) * 480 * 4, 480 * 4,
+                    topFirst.begin() + std::ptrdiff_t(319 - y) * 480 * 4);
+    }
+    const plat::Image frame = plat::Image::fromPixels(480, 320, topFirst.data(), 480 * 4,
+                                                      plat::Image::PixelFormat::RGBA, plat::Image::AlphaMode::Straight);
+    const auto path = std::filesystem::path(std::getenv("LUMORA_TEST_DATA")) / "golden" / "stats-480x320.png";
+    if (const char* update = std::getenv("LUMORA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+        auto png = plat::encodePNG(frame);
+        ASSERT_TRUE(png);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden " << path;
+    const plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto golden = plat::decodePNG(bytes);
+    ASSERT_TRUE(golden);
+    ASSERT_EQ(golden->width(), 480);
+    ASSERT_EQ(golden->height(), 320);
+    int worst = 0;
+    for (int y = 0; y < 320; ++y) {
+        for (int x = 0; x < 480; ++x) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                worst = std::max(
+                    worst, std::abs(int(frame.pixel(x, y) >> shift & 0xFF) - int(golden->pixel(x, y) >> shift & 0xFF)));
+            }
+        }
+    }
+    EXPECT_LE(worst, 1);
 }
 
 TEST_F(StatsGl, ADesignChangeRebuildsTheLabelsAtTheVisibleOrigin) {

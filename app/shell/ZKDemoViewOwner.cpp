@@ -1,0 +1,67 @@
+#include "app/shell/ZKDemoViewOwner.h"
+
+#include "platform/foundation/Localized.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Nib.h"
+
+#include <vector>
+
+namespace {
+
+constexpr double kWidth = 300;
+constexpr double kHeight = 120;
+
+}  // namespace
+
+void ZKDemoViewOwner::registerDemoViewNib() {
+    if (plat::ui::Nib::isRegistered(kNibName)) {
+        return;
+    }
+    plat::ui::Nib::registerNib(kNibName, [](void* ownerPointer) {
+        auto* owner = static_cast<ZKDemoViewOwner*>(ownerPointer);
+        auto view = plat::ui::View::create({0, 0, kWidth, kHeight});
+        auto label1 = plat::ui::Label::create({10, 8, kWidth - 20, 32});
+        auto label2 = plat::ui::Label::create({10, 44, kWidth - 20, 32});
+        auto more = plat::ui::Button::create({kWidth / 2 - 40, 80, 80, 32});
+        view->addSubview(label1);
+        view->addSubview(label2);
+        view->addSubview(more);
+        owner->setDemoView(view);
+        owner->setDemoLabel1(label1);
+        owner->setDemoLabel2(label2);
+        owner->setDemoMoreButton(more);
+        more->addTarget(
+            [owner, alive = std::weak_ptr<bool>(owner->m_alive)](plat::ui::Control&) {
+                if (!alive.expired()) {
+                    owner->demoMore();
+                }
+            },
+            plat::ui::ControlEventTouchUpInside);
+        return std::vector<std::shared_ptr<plat::ui::View>>{view};
+    });
+}
+
+void ZKDemoViewOwner::showDemoOverlay(const std::shared_ptr<plat::ui::View>& screenView) {
+    std::vector<std::shared_ptr<plat::ui::View>> loaded;  // holds a new overlay until it is added
+    if (!demoView()) {
+        registerDemoViewNib();
+        loaded = plat::ui::Nib::loadNibNamed(kNibName, this);
+        if (auto label = demoLabel1()) {
+            label->setText(plat::localized("All you see will cast to your TV with Lumora dongles/devices"));
+        }
+        if (auto label = demoLabel2()) {
+            label->setText(plat::localized("Selected multimedia will play on TV with Lumora dongles/devices"));
+        }
+        if (auto button = demoMoreButton()) {
+            button->setTitle(plat::localized("More"), plat::ui::ControlStateNormal);
+        }
+    }
+    auto overlay = demoView();
+    if (!overlay || !screenView || overlay->superview() == screenView) {
+        return;
+    }
+    overlay->removeFromSuperview();
+    const auto& bounds = screenView->bounds();
+    overlay->setCenter({bounds.size.width / 2, bounds.size.height - overlay->bounds().size.height / 2 - kBottomMargin});
+    screenView->addSubview(overlay);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A screen that shows the demo overlay: the nib "DemoView", loaded with the screen as its owner,
+// fills these outlets and wires its "More" button to demoMore(). The overlay is loaded once, put
+// on top of the screen's view once, and stays there.
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <string>
+
+class ZKDemoViewOwner {
+public:
+    inline static const std::string kNibName = "DemoView";
+    static constexpr double kBottomMargin = 50.0;
+
+    virtual ~ZKDemoViewOwner() = default;
+    virtual void demoMore() = 0;
+
+    // Registers the nib "DemoView" unless it is registered already.
+    static void registerDemoViewNib();
+
+    std::shared_ptr<plat::ui::View> demoView() const { return m_demoView.lock(); }
+    void setDemoView(std::weak_ptr<plat::ui::View> view) { m_demoView = std::move(view); }
+    std::shared_ptr<plat::ui::Label> demoLabel1() const { return m_demoLabel1.lock(); }
+    void setDemoLabel1(std::weak_ptr<plat::ui::Label> label) { m_demoLabel1 = std::move(label); }
+    std::shared_ptr<plat::ui::Label> demoLabel2() const { return m_demoLabel2.lock(); }
+    void setDemoLabel2(std::weak_ptr<plat::ui::Label> label) { m_demoLabel2 = std::move(label); }
+    std::shared_ptr<plat::ui::Button> demoMoreButton() const { return m_demoMoreButton.lock(); }
+    void setDemoMoreButton(std::weak_ptr<plat::ui::Button> button) { m_demoMoreButton = std::move(button); }
+
+protected:
+    // Loads the overlay when there is none and puts it at the bottom centre of `screenView`,
+    // unless it is shown there already. Main thread.
+    void showDemoOverlay(const std::shared_ptr<plat::ui::View>& screenView);
+
+private:
+    // Held while the owner lives, so that the overlay's button never reaches a gone owner.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::weak_ptr<plat::ui::View> m_demoView;
+    std::weak_ptr<plat::ui::Label> m_demoLabel1;
+    std::weak_ptr<plat::ui::Label> m_demoLabel2;
+    std::weak_ptr<plat::ui::Button> m_demoMoreButton;
+};

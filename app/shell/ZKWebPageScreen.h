@@ -1,0 +1,15 @@
+#pragma once
+// A screen that shows one web page, given by its address before it appears (the plain web
+// screen of the storyboard "ZKPureWebViewController").
+
+#include "platform/foundation/URL.h"
+
+#include <optional>
+
+class ZKWebPageScreen {
+public:
+    inline static const char* const kStoryboardName = "ZKPureWebViewController";
+
+    virtual ~ZKWebPageScreen() = default;
+    virtual void setUrl(std::optional<plat::URL> url) = 0;
+};
