@@ -31,6 +31,14 @@ public:
         return plat::testing::waitUntil([&] { return has(event); });
     }
     long count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
+    // Every event so far, for a failure message.
+    std::string history() const {
+        std::string all;
+        for (const auto& event : events) {
+            all += (all.empty() ? "" : " | ") + event;
+        }
+        return all;
+    }
 
     void deviceManagerDidConnect(plat::cast::DeviceManager&) override { log("connected"); }
     void deviceManagerDidFailToConnect(plat::cast::DeviceManager&, const plat::Error& error) override {

@@ -61,14 +61,14 @@ TEST(CastDeviceManager, ConnectsLaunchesTalksAndLoadsMedia) {
     ASSERT_TRUE(plat::testing::waitUntil([&] { return !fake.payloadsOn(kCustomNamespace).empty(); }));
     EXPECT_EQ(fake.payloadsOn(kCustomNamespace), std::vector<std::string>{payload});
     fake.sendApplicationMessage(kCustomNamespace, "hello sender");
-    EXPECT_TRUE(session.recorder->waitFor("text hello sender"));
+    ASSERT_TRUE(session.recorder->waitFor("text hello sender")) << session.recorder->history();
 
     MediaInformation item;
     item.contentID = "http://127.0.0.1:9/movie.mp4";
     item.contentType = "video/mp4";
     item.metadata.setString(kMetadataKeyTitle, "Movie");
     long load = media->loadMedia(item, true, 0.0);
-    ASSERT_NE(load, MediaControlChannel::kInvalidRequestID);
+    ASSERT_NE(load, MediaControlChannel::kInvalidRequestID) << session.recorder->history();
     ASSERT_TRUE(session.recorder->waitFor("loaded 1"));
     ASSERT_TRUE(media->mediaStatus());
     EXPECT_EQ(media->mediaStatus()->playerState, MediaPlayerState::Playing);
