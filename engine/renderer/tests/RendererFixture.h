@@ -42,24 +42,55 @@ protected:
     support::RecordingGL gl;
 };
 
+// A headless Mesa context made current, drawing into a framebuffer object of the given size.
+struct HeadlessTarget {
+    // "" when the target is ready, else why it is not.
+    std::string open(int width, int height) {
+        std::string error;
+        context = plat::gl::EglContext::createHeadless(&error);
+        if (context == nullptr) {
+            return error;
+        }
+        if (!context->makeCurrent()) {
+            return "the headless context cannot be made current";
+        }
+        const plat::gl::RenderTargetFunctions& rt = context->renderTarget();
+        rt.glGenFramebuffers(1, &framebuffer);
+        rt.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        rt.glGenRenderbuffers(1, &colorbuffer);
+        rt.glBindRenderbuffer(GL_RENDERBUFFER, colorbuffer);
+        rt.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+        rt.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorbuffer);
+        if (rt.glCheckFramebufferStatus(GL_FRAMEBUFFER) != static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE)) {
+            return "the framebuffer object is incomplete";
+        }
+        return "";
+    }
+
+    void close() {
+        if (context == nullptr) {
+            return;
+        }
+        const plat::gl::RenderTargetFunctions& rt = context->renderTarget();
+        rt.glDeleteRenderbuffers(1, &colorbuffer);
+        rt.glDeleteFramebuffers(1, &framebuffer);
+        context->clearCurrent();
+    }
+
+    std::unique_ptr<plat::gl::EglContext> context;
+    GLuint framebuffer = 0;
+    GLuint colorbuffer = 0;
+};
+
 class RealGLFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 64;
 
     void SetUp() override {
-        std::string error;
-        m_context = plat::gl::EglContext::createHeadless(&error);
-        ASSERT_NE(m_context, nullptr) << error;
-        ASSERT_TRUE(m_context->makeCurrent());
-        const plat::gl::RenderTargetFunctions& rt = m_context->renderTarget();
-        rt.glGenFramebuffers(1, &m_framebuffer);
-        rt.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        rt.glGenRenderbuffers(1, &m_colorbuffer);
-        rt.glBindRenderbuffer(GL_RENDERBUFFER, m_colorbuffer);
-        rt.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, kWidth, kHeight);
-        rt.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorbuffer);
-        ASSERT_EQ(rt.glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        const std::string error = m_target.open(kWidth, kHeight);
+        ASSERT_EQ(error, "");
+        m_context = m_target.context.get();
         const plat::gl::GLFunctions& gl = plat::gl::api();
         gl.glViewport(0, 0, kWidth, kHeight);
         gl.glClearColor(0, 0, 0, 0);
@@ -73,10 +104,7 @@ protected:
             return;
         }
         purgeEngine();
-        const plat::gl::RenderTargetFunctions& rt = m_context->renderTarget();
-        rt.glDeleteRenderbuffers(1, &m_colorbuffer);
-        rt.glDeleteFramebuffers(1, &m_framebuffer);
-        m_context->clearCurrent();
+        m_target.close();
     }
 
     // RGBA of the pixel at (x, y), y from the bottom.
@@ -86,9 +114,8 @@ protected:
         return rgba;
     }
 
-    std::unique_ptr<plat::gl::EglContext> m_context;
-    GLuint m_framebuffer = 0;
-    GLuint m_colorbuffer = 0;
+    HeadlessTarget m_target;
+    plat::gl::EglContext* m_context = nullptr;
 };
 
 inline std::array<uint8_t, 4> rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -10,7 +10,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/tests/ImageTestFiles.h"
-#include "platform/gl/EglContext.h"
+#include "engine/renderer/tests/RendererFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -33,17 +32,8 @@ class TextureCacheFixture : public testing::DirectorFixture {
 protected:
     void SetUp() override {
         if constexpr (kMesa) {
-            std::string error;
-            m_context = plat::gl::EglContext::createHeadless(&error);
-            ASSERT_NE(m_context, nullptr) << error;
-            ASSERT_TRUE(m_context->makeCurrent());
-            const plat::gl::RenderTargetFunctions& rt = m_context->renderTarget();
-            rt.glGenFramebuffers(1, &m_framebuffer);
-            rt.glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-            rt.glGenRenderbuffers(1, &m_colorbuffer);
-            rt.glBindRenderbuffer(GL_RENDERBUFFER, m_colorbuffer);
-            rt.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, 480, 320);
-            rt.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorbuffer);
+            const std::string error = m_target.open(480, 320);
+            ASSERT_EQ(error, "");
             GLint max = 0;
             plat::gl::api().glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
             m_maxTextureSize = max;
@@ -65,12 +55,7 @@ protected:
         FileUtils::getInstance()->purgeCachedEntries();
         DirectorFixture::TearDown();
         std::filesystem::remove_all(m_dir);
-        if (m_context != nullptr) {
-            const plat::gl::RenderTargetFunctions& rt = m_context->renderTarget();
-            rt.glDeleteRenderbuffers(1, &m_colorbuffer);
-            rt.glDeleteFramebuffers(1, &m_framebuffer);
-            m_context->clearCurrent();
-        }
+        m_target.close();
     }
 
     // A PNG of width x height RGBA pixels written as `name`; its full path.
@@ -94,9 +79,7 @@ protected:
 
     TextureCache* cache = nullptr;
     int m_maxTextureSize = 64;
-    std::unique_ptr<plat::gl::EglContext> m_context;
-    GLuint m_framebuffer = 0;
-    GLuint m_colorbuffer = 0;
+    testing::HeadlessTarget m_target;
     std::filesystem::path m_dir;
     std::vector<std::string> m_searchPaths;
 
