@@ -5,8 +5,11 @@
 #       REGISTERS marks a library whose classes register themselves with the object factory from
 #       file-static records that nothing references: every library and test that links it through
 #       these helpers links it whole, so the linker keeps those records.
-#   lumora_folder(<target> [TEST_DEPS <libs>...])
+#   lumora_folder(<target> [TEST_DEPS <libs>...] [NO_UNITY <files>...])
 #       Adds this folder's *.cpp to <target>, and builds tests/*.cpp into one test executable.
+#       The ci preset compiles each target's files in batches (unity build): files named under
+#       NO_UNITY (relative to the folder, e.g. tests/FooTest.cpp) are compiled alone; say why at
+#       the call, usually a name in an anonymous namespace that another file of the folder uses too.
 #
 # Tests are labelled by their suite name: suites ending in Netns, Gl, Web, Slow or Mdns get the label
 # netns, gl, web, slow or mdns (the test Avahi daemon of scripts/test-services.sh); every other
@@ -66,41 +69,42 @@ function(lumora_test_environment out)
     set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
-# The environment reaches the tests through an env(1) launcher: a list-valued ENVIRONMENT property
-# does not survive gtest_discover_tests (its entries are split into separate properties).
+# One CTest entry per suite (cmake/LumoraListSuites.cmake writes them after each link): the test
+# main runs the suite's tests in one process with a per-test watchdog, so a run pays one sanitizer
+# start-up per suite. The environment reaches the tests through an env(1) launcher.
 function(lumora_add_tests exe)
     lumora_test_environment(env)
-    set_property(TARGET ${exe} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env ${env})
-    set(unit_filter "*")
-    set(excluded "")
-    foreach(label suffix IN ZIP_LISTS LUMORA_TEST_LABELS LUMORA_TEST_SUFFIXES)
-        list(APPEND excluded "*${suffix}.*")
-        # The mDNS tests share one daemon and every service they publish sits at 127.0.0.1, where a
-        # scanner keyed by address would take another test's service for its own: one at a time.
-        set(lock "")
-        if(label STREQUAL "mdns")
-            set(lock RESOURCE_LOCK avahi)
-        endif()
-        gtest_discover_tests(${exe}
-            TEST_FILTER "*${suffix}.*"
-            DISCOVERY_MODE PRE_TEST
-            DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${label} TIMEOUT 300 ${lock})
-    endforeach()
-    list(JOIN excluded ":" excluded)
-    gtest_discover_tests(${exe}
-        TEST_FILTER "*-${excluded}"
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS unit TIMEOUT 120)
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}")
+    set(suites "${dir}/${exe}_suites.cmake")
+    set(index "${CMAKE_BINARY_DIR}/tests-index/${exe}.txt")
+    add_custom_command(TARGET ${exe} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}"
+            -D "EXE=$<TARGET_FILE:${exe}>" -D "OUT=${suites}" -D "INDEX=${index}" -D "WORKDIR=${dir}"
+            -D "LAUNCHER=/usr/bin/env;${env}" -D "LABELS=${LUMORA_TEST_LABELS}"
+            -D "SUFFIXES=${LUMORA_TEST_SUFFIXES}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/LumoraListSuites.cmake"
+        VERBATIM)
+    set(include "${dir}/${exe}_include.cmake")
+    file(WRITE "${include}"
+        "if(EXISTS [==[${suites}]==])\n"
+        "  include([==[${suites}]==])\n"
+        "else()\n"
+        "  add_test([==[${exe}_NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
 function(lumora_folder target)
-    cmake_parse_arguments(ARG "" "" "TEST_DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "TEST_DEPS;NO_UNITY" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
     if(sources)
         target_sources(${target} PRIVATE ${sources})
     endif()
+    foreach(file IN LISTS ARG_NO_UNITY)
+        set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/${file}" DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+            TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
     if(NOT LUMORA_BUILD_TESTS)
         return()
     endif()
@@ -114,6 +118,7 @@ function(lumora_folder target)
     target_compile_options(${exe} PRIVATE ${LUMORA_WARNINGS})
     lumora_link_items(libs ${target})
     lumora_link_items(test_deps ${ARG_TEST_DEPS})
-    target_link_libraries(${exe} PRIVATE ${libs} tests_support ${test_deps} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${exe} PRIVATE ${libs} tests_support ${test_deps} GTest::gmock tests_main)
+    target_precompile_headers(${exe} REUSE_FROM tests_main)
     lumora_add_tests(${exe})
 endfunction()

@@ -7,6 +7,7 @@ packages=(
     cmake
     ninja-build
     ccache
+    mold
     pkg-config
     git
     clang-format-14
@@ -95,13 +96,23 @@ packages=(
     libstb-dev
 )
 
+# The compiler cache lives in ccache's own folder (outside every clone) and is shared by them.
+configure_ccache() {
+    if command -v ccache >/dev/null 2>&1 && ! ccache -p 2>/dev/null | grep -q '^(.*ccache.conf) max_size'; then
+        ccache --max-size=20G >/dev/null
+    fi
+}
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    configure_ccache
+    exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=()
@@ -126,4 +137,5 @@ fi
 status=0
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
 [ -n "$guard" ] && "${as_root[@]}" rm -f "$guard"
+configure_ccache
 exit $status

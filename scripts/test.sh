@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the ci preset (sanitizers on) and runs every test.
+# Arguments go to ctest. CTest entries are suites; -R <pattern> still selects single tests: it
+# runs the suites that hold a test whose "Suite.Test" name matches, narrowed to those tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+phase_start=$SECONDS
+phase() {
+    echo "test: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" >&2
+    phase_start=$SECONDS
+}
 
 scripts/setup.sh
 if ! scripts/format.sh --check >/dev/null 2>&1; then
@@ -9,18 +17,45 @@ if ! scripts/format.sh --check >/dev/null 2>&1; then
     scripts/format.sh --check 2>&1 | grep -oE '^[^:]+\.(cpp|h|c|hpp)' | sort -u >&2
     exit 1
 fi
+phase "setup"
 
 jobs=${LUMORA_JOBS:-$(nproc)}
 scripts/build.sh ci
+phase "build"
+
+args=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        -R | --tests-regex)
+            pattern=$2
+            shift 2
+            entries=$(cat build/ci/tests-index/*.txt 2>/dev/null |
+                awk -v p="$pattern" '$2 ~ p { print $1 }' | sort -u | paste -sd '|' -)
+            if [ -n "$entries" ]; then
+                export LUMORA_TEST_REGEX=$pattern
+                args+=(-R "^($entries)\$")
+            else
+                args+=(-R "$pattern")
+            fi
+            ;;
+        *) args+=("$1"); shift ;;
+    esac
+done
+
 source scripts/test-services.sh
 trap stop_test_services EXIT
 start_test_services
 
 status=0
-ctest --preset ci -j "$jobs" --output-on-failure --timeout 600 "$@" >build/ci/ctest.log 2>&1 || status=$?
+ctest --preset ci -j "$jobs" --output-on-failure --timeout 3600 "${args[@]}" >build/ci/ctest.log 2>&1 || status=$?
 grep -E -A1000 '^(The following tests FAILED|[0-9]+% tests passed)' build/ci/ctest.log || true
 if [ $status -ne 0 ]; then
+    # Each failed entry is a suite: name its failed tests, then show their output.
+    echo "--- failed tests ---" >&2
+    grep -E '^\[  (FAILED|TIMEOUT) \] [^ ]+\.[^ ]+( \(| did)' build/ci/ctest.log | sort -u >&2 || true
     echo "--- failing output ---" >&2
-    grep -vE '^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed' build/ci/ctest.log | tail -n 400 >&2
+    grep -vE '^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed|^\[       OK \]' build/ci/ctest.log |
+        tail -n 400 >&2
 fi
+phase "test"
 exit $status

@@ -41,6 +41,7 @@ struct Compressor {
     }
 };
 
+// A handle that has failed on damaged bytes can refuse the next, valid header: it is made anew.
 struct Decompressor {
     tjhandle handle = tjInitDecompress();
     ~Decompressor() {
@@ -48,11 +49,17 @@ struct Decompressor {
             tjDestroy(handle);
         }
     }
+    void renew() {
+        if (handle) {
+            tjDestroy(handle);
+        }
+        handle = tjInitDecompress();
+    }
 };
 
-tjhandle decompressor() {
+Decompressor& decompressor() {
     thread_local Decompressor decompressor;
-    return decompressor.handle;
+    return decompressor;
 }
 
 }  // namespace
@@ -80,11 +87,16 @@ std::optional<Data> encodeJPEG(const Image& image, double quality) {
 }
 
 std::optional<PixelSize> jpegPixelSize(const Data& bytes) {
-    tjhandle handle = decompressor();
+    tjhandle handle = decompressor().handle;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (!handle || bytes.empty() ||
-        tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourspace) != 0 ||
-        width <= 0 || height <= 0) {
+    if (!handle || bytes.empty()) {
+        return std::nullopt;
+    }
+    if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourspace) != 0) {
+        decompressor().renew();
+        return std::nullopt;
+    }
+    if (width <= 0 || height <= 0) {
         return std::nullopt;
     }
     return PixelSize{width, height};
@@ -95,16 +107,16 @@ std::optional<Image> decodeJPEG(const Data& bytes, Error* error) {
 }
 
 std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error) {
-    tjhandle handle = decompressor();
-    if (!handle) {
+    if (!decompressor().handle) {
         setImageCodecError(error, ImageCodecErrorCode::Corrupt, "no JPEG decoder");
         return std::nullopt;
     }
     auto size = jpegPixelSize(bytes);
     if (!size) {
-        setImageCodecError(error, ImageCodecErrorCode::Corrupt, std::string("JPEG header: ") + tjGetErrorStr2(handle));
+        setImageCodecError(error, ImageCodecErrorCode::Corrupt, "JPEG header: not a readable JPEG");
         return std::nullopt;
     }
+    tjhandle handle = decompressor().handle;
     if (size_t(size->width) * size_t(size->height) > kMaxImagePixels) {
         setImageCodecError(error, ImageCodecErrorCode::TooLarge, "JPEG too large");
         return std::nullopt;
@@ -130,6 +142,7 @@ std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minH
                       image.width(), int(image.bytesPerRow()), image.height(), kPixelFormat,
                       TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
         setImageCodecError(error, ImageCodecErrorCode::Corrupt, std::string("JPEG data: ") + tjGetErrorStr2(handle));
+        decompressor().renew();
         return std::nullopt;
     }
     image.setOrientation(orientationFromExif(readExifOrientation(bytes.data(), bytes.size())));

@@ -74,6 +74,25 @@ TEST(DecodeRobustness, DamagedBytesNeverCrash) {
     }
 }
 
+// Each thread reuses one JPEG decoder: damaged bytes it failed on must not spoil the next picture.
+TEST(DecodeRobustness, AFailedJpegLeavesTheNextOneWhole) {
+    const Data good = samples()[0].bytes;
+    std::mt19937 random(7);
+    int failures = 0;
+    for (int round = 0; round < 100; ++round) {
+        Data damaged = good;
+        for (int i = 0; i < 4; ++i) {
+            damaged[8 + random() % (damaged.size() - 8)] = uint8_t(random());
+        }
+        plat::Error error;
+        if (!plat::decodeImage(damaged, &error)) {
+            ++failures;
+        }
+        ASSERT_TRUE(plat::decodeImage(good, &error)) << "round " << round << ": " << error.localizedDescription;
+    }
+    EXPECT_GT(failures, 0);
+}
+
 TEST(DecodeRobustness, HugeDeclaredSizesAreRefusedBeforeAllocating) {
     auto all = samples();
 
