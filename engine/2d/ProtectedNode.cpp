@@ -65,18 +65,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
             break;
         }
     }
-    if (m_running) {
-        child->onEnter();
-        if (m_isTransitionFinished) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
-    if (m_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (m_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    joinChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -88,24 +77,13 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
     return nullptr;
 }
 
-void ProtectedNode::detachProtectedChild(Node* child, bool cleanup) {
-    if (m_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    child->setParent(nullptr);
-}
-
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     auto found = std::find(m_protectedChildren.begin(), m_protectedChildren.end(), child);
     if (found == m_protectedChildren.end()) {
         return;
     }
     const size_t index = static_cast<size_t>(found - m_protectedChildren.begin());
-    detachProtectedChild(child, cleanup);
+    leaveChild(child, cleanup);
     m_protectedChildren.erase(index);
 }
 
@@ -121,7 +99,7 @@ void ProtectedNode::removeAllProtectedChildren() {
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     for (Node* child : m_protectedChildren) {
-        detachProtectedChild(child, cleanup);
+        leaveChild(child, cleanup);
     }
     m_protectedChildren.clear();
 }
@@ -133,10 +111,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::sortAllProtectedChildren() {
-    if (m_reorderProtectedChildDirty) {
-        std::sort(m_protectedChildren.begin(), m_protectedChildren.end(), nodeComparisonLess);
-        m_reorderProtectedChildDirty = false;
-    }
+    sortChildren(m_protectedChildren, m_reorderProtectedChildDirty);
 }
 
 void ProtectedNode::onEnter() {

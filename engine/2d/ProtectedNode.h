@@ -46,9 +46,6 @@ public:
 protected:
     ProtectedNode() = default;
 
-    // Takes `child` out of the running tree and clears its parent; the list keeps it.
-    void detachProtectedChild(Node* child, bool cleanup);
-
     Vector<Node*> m_protectedChildren;
     bool m_reorderProtectedChildDirty = false;
 };
