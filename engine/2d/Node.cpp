@@ -363,7 +363,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     }
     child->setParent(this);
     child->setOrderOfArrival(globalOrderOfArrival()++);
+    joinChild(child);
+}
 
+void Node::joinChild(Node* child) {
     if (m_running) {
         child->onEnter();
         if (m_isTransitionFinished) {
@@ -430,7 +433,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     }
 }
 
-void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
+void Node::leaveChild(Node* child, bool doCleanup) {
     if (m_running) {
         child->onExitTransitionDidStart();
         child->onExit();
@@ -439,19 +442,16 @@ void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
         child->cleanup();
     }
     child->setParent(nullptr);
+}
+
+void Node::detachChild(Node* child, ssize_t childIndex, bool doCleanup) {
+    leaveChild(child, doCleanup);
     m_children.erase(static_cast<size_t>(childIndex));
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     for (Node* child : m_children) {
-        if (m_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
+        leaveChild(child, cleanup);
     }
     m_children.clear();
 }
@@ -462,11 +462,15 @@ void Node::reorderChild(Node* child, int zOrder) {
     child->_setLocalZOrder(zOrder);
 }
 
-void Node::sortAllChildren() {
-    if (m_reorderChildDirty) {
-        std::sort(m_children.begin(), m_children.end(), nodeComparisonLess);
-        m_reorderChildDirty = false;
+void Node::sortChildren(Vector<Node*>& children, bool& dirty) {
+    if (dirty) {
+        std::sort(children.begin(), children.end(), nodeComparisonLess);
+        dirty = false;
     }
+}
+
+void Node::sortAllChildren() {
+    sortChildren(m_children, m_reorderChildDirty);
 }
 
 // Life cycle.

@@ -268,7 +268,13 @@ protected:
     void updatePhysicsHooks();
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t childIndex, bool doCleanup);
+    // A child just given this node as parent: entered when this node runs, then cascaded into.
+    void joinChild(Node* child);
+    // A child leaving this node: exited when this node runs, cleaned up when asked, parent cleared.
+    void leaveChild(Node* child, bool doCleanup);
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // When `dirty`: sorts `children` by z-order, then order of arrival, and clears `dirty`.
+    static void sortChildren(Vector<Node*>& children, bool& dirty);
 
     float m_rotationX = 0.0f;
     float m_rotationY = 0.0f;

@@ -5,10 +5,15 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Vec2.h"
 
+#include <cstdint>
+
 namespace lumo2d {
 
 class Touch : public Ref {
 public:
+    // How a layer hears touches: all at once, or one by one.
+    enum class DispatchMode : int32_t { ALL_AT_ONCE = 0, ONE_BY_ONE = 1 };
+
     Touch() = default;
 
     void setTouchInfo(int id, float x, float y);

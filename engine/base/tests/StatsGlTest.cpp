@@ -3,60 +3,31 @@
 #include "engine/2d/LabelAtlas.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/LMEAGLView.h"
-#include "engine/platform/LMES2Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "platform/core/ManualClock.h"
-#include "platform/graphics/Image.h"
-#include "platform/graphics/PngCodec.h"
+#include "tests/support/Golden.h"
+#include "tests/support/engine/EngineView.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace lumo2d {
 namespace {
 
-const bool kMallocTuned = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
-
 class StatsGl : public ::testing::Test {
 protected:
-    void open(float width, float height) {
-        eaglView = LMEAGLView::viewWithFrame(Rect(0, 0, width, height), kEAGLColorFormatRGBA8);
-        ASSERT_NE(eaglView, nullptr);
-        eaglView->layoutSubviews();
-        view = GLView::createWithEAGLView(eaglView);
-        director = Director::getInstance();
-        director->setOpenGLView(view);
+    void open(int width, int height) {
+        engine.emplace(width, height);
+        director = engine->director();
     }
-    void TearDown() override {
-        Director::setStatsSheetForTesting(nullptr, 0);
-        if (director != nullptr) {
-            director->end();
-            director->mainLoop();
-        }
-    }
-    void tick() {
-        clock.advance(1.0 / 60);
-        director->mainLoop();
-    }
+    void TearDown() override { Director::setStatsSheetForTesting(nullptr, 0); }
+    void tick() { engine->tick(); }
     // Whether any pixel of the rectangle (x, y from the bottom) differs from the clear colour.
     bool inked(int x, int y, int width, int height) const {
-        const std::vector<uint8_t> pixels = eaglView->renderer()->readPixels(x, y, width, height);
+        const std::vector<uint8_t> pixels = engine->region(x, y, width, height);
         for (size_t i = 0; i < pixels.size(); i += 4) {
             if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) {
                 return true;
@@ -65,9 +36,7 @@ protected:
         return false;
     }
 
-    plat::testing::ManualClock clock;
-    LMEAGLView* eaglView = nullptr;
-    GLView* view = nullptr;
+    std::optional<support::EngineView> engine;
     Director* director = nullptr;
 };
 
@@ -112,39 +81,7 @@ TEST_F(StatsGl, AFrameWithTheLabelsMatchesItsGolden) {
         tick();
     }
     ASSERT_EQ(director->getFPSLabel()->getString(), "60.0 / 0.000");
-    const std::vector<uint8_t> rows = eaglView->renderer()->readPixels(0, 0, 480, 320);
-    ASSERT_EQ(rows.size(), size_t(480) * 320 * 4);
-    std::vector<uint8_t> topFirst(rows.size());
-    for (int y = 0; y < 320; ++y) {
-        std::copy_n(rows.begin() + std::ptrdiff_t(y) * 480 * 4, 480 * 4,
-                    topFirst.begin() + std::ptrdiff_t(319 - y) * 480 * 4);
-    }
-    const plat::Image frame = plat::Image::fromPixels(480, 320, topFirst.data(), 480 * 4,
-                                                      plat::Image::PixelFormat::RGBA, plat::Image::AlphaMode::Straight);
-    const auto path = std::filesystem::path(std::getenv("LUMORA_TEST_DATA")) / "golden" / "stats-480x320.png";
-    if (const char* update = std::getenv("LUMORA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-        auto png = plat::encodePNG(frame);
-        ASSERT_TRUE(png);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "no golden " << path;
-    const plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto golden = plat::decodePNG(bytes);
-    ASSERT_TRUE(golden);
-    ASSERT_EQ(golden->width(), 480);
-    ASSERT_EQ(golden->height(), 320);
-    int worst = 0;
-    for (int y = 0; y < 320; ++y) {
-        for (int x = 0; x < 480; ++x) {
-            for (int shift = 0; shift < 32; shift += 8) {
-                worst = std::max(
-                    worst, std::abs(int(frame.pixel(x, y) >> shift & 0xFF) - int(golden->pixel(x, y) >> shift & 0xFF)));
-            }
-        }
-    }
-    EXPECT_LE(worst, 1);
+    EXPECT_TRUE(support::matchesGolden(engine->frame(), "stats-480x320"));
 }
 
 TEST_F(StatsGl, ADesignChangeRebuildsTheLabelsAtTheVisibleOrigin) {
@@ -152,7 +89,7 @@ TEST_F(StatsGl, ADesignChangeRebuildsTheLabelsAtTheVisibleOrigin) {
     Texture2D* before = director->getTextureCache()->getTextureForKey("/lm_fps_images");
     ASSERT_NE(before, nullptr);
     before->retain();  // so the new texture cannot take its place in memory
-    view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+    engine->glView()->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
     Texture2D* after = director->getTextureCache()->getTextureForKey("/lm_fps_images");
     EXPECT_NE(after, nullptr);
     EXPECT_NE(after, before);

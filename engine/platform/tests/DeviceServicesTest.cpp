@@ -6,7 +6,6 @@
 #include "engine/base/EventListenerAcceleration.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
-#include "engine/platform/LMAccelerometerDispatcher.h"
 #include "engine/platform/MessageBox.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -14,10 +13,10 @@
 #include "platform/ui/Driver.h"
 #include "tests/support/RecordingGL.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/engine/ScriptedAccelerometer.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace lumo2d {
@@ -52,34 +51,9 @@ TEST(DeviceServices, DpiFollowsTheIdiomAndScaleAndIsKept) {
     Device::resetForTesting();
 }
 
-// Hands out samples the test injects, on the queue the dispatcher started it with.
-class InjectedAccelerometer : public AccelerometerSource {
-public:
-    void startAccelerometerUpdates(plat::DispatchQueue queue, Handler handler) override {
-        m_queue = std::make_unique<plat::DispatchQueue>(queue);
-        m_handler = std::move(handler);
-    }
-    void stopAccelerometerUpdates() override { m_handler = nullptr; }
-    void setAccelerometerUpdateInterval(double value) override { interval = value; }
-
-    void inject(const AccelerometerSample& sample) {
-        if (m_handler) {
-            m_queue->async([handler = m_handler, sample] { handler(sample); });
-        }
-    }
-    bool startedOnMain() const { return m_queue && m_queue->isMain(); }
-
-    double interval = 0;
-
-private:
-    std::unique_ptr<plat::DispatchQueue> m_queue;
-    Handler m_handler;
-};
-
 class DeviceAccelerometer : public ::testing::Test {
 protected:
     void SetUp() override {
-        AccelerometerSource::setFactoryForTesting([this] { return source; });
         view = new GLView();
         view->setFrameSize(480, 320);
         Director::getInstance()->setOpenGLView(view);
@@ -89,8 +63,6 @@ protected:
         Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     }
     void TearDown() override {
-        LMAccelerometerDispatcher::destroyInstance();
-        AccelerometerSource::setFactoryForTesting(nullptr);
         Director::getInstance()->end();
         Director::getInstance()->mainLoop();
         view->release();
@@ -100,7 +72,7 @@ protected:
     std::vector<double> turned(int orientation, const AccelerometerSample& sample) {
         plat::DeviceInfo::shared().pinStatusBarOrientation(orientation);
         received.clear();
-        source->inject(sample);
+        accelerometer.inject(sample);
         clock.advance(0);
         return received.size() == 1 ? received[0] : std::vector<double>{};
     }
@@ -108,7 +80,7 @@ protected:
     TestHome home;
     plat::testing::ManualClock clock;
     support::RecordingGL gl;
-    std::shared_ptr<InjectedAccelerometer> source = std::make_shared<InjectedAccelerometer>();
+    support::ScriptedAccelerometer accelerometer;
     GLView* view = nullptr;
     EventListenerAcceleration* listener = nullptr;
     std::vector<std::vector<double>> received;
@@ -116,9 +88,9 @@ protected:
 
 TEST_F(DeviceAccelerometer, SamplesAreTurnedToTheStatusBarOrientation) {
     Device::setAccelerometerInterval(0.25f);
-    EXPECT_DOUBLE_EQ(source->interval, 0.25);
+    EXPECT_EQ(accelerometer.intervals(), std::vector<double>{0.25});
     Device::setAccelerometerEnabled(true);
-    EXPECT_TRUE(source->startedOnMain());
+    EXPECT_TRUE(accelerometer.startedOnMain());
 
     const AccelerometerSample sample{0.1, 0.2, -0.9, 7.5};
     struct Case {
@@ -142,6 +114,7 @@ TEST_F(DeviceAccelerometer, SamplesAreTurnedToTheStatusBarOrientation) {
     EXPECT_NE(log.lines()[0].find("LMAccelerometerDispatcher.cpp:"), std::string::npos);
 
     Device::setAccelerometerEnabled(false);
+    EXPECT_FALSE(accelerometer.isRunning());
     EXPECT_TRUE(turned(1, sample).empty());
 }
 

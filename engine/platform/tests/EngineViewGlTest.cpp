@@ -10,11 +10,10 @@
 #include "engine/platform/LMDirectorCaller.h"
 #include "engine/platform/LMEAGLView.h"
 #include "platform/core/ManualClock.h"
+#include "tests/support/engine/EngineView.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <malloc.h>
 
 #include <array>
 #include <cstdio>
@@ -23,15 +22,6 @@
 
 namespace lumo2d {
 namespace {
-
-// llvmpipe runs 2-4 times slower with glibc's default trimming.
-const bool kMallocTuned = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
-
-constexpr GLuint kDepth24Stencil8 = 0x88F0;
 
 class CountingApplication : public Application {
 public:
@@ -61,11 +51,6 @@ public:
     int visits = 0;
 };
 
-std::array<uint8_t, 4> pixelAt(LMEAGLView* view, int x, int y) {
-    auto pixels = view->renderer()->readPixels(x, y, 1, 1);
-    return {pixels[0], pixels[1], pixels[2], pixels[3]};
-}
-
 // The first line of `command`'s output that starts with `prefix`, without the prefix.
 std::string lineOf(const std::string& command, const std::string& prefix) {
     FILE* pipe = popen(command.c_str(), "r");
@@ -88,22 +73,20 @@ std::string lineOf(const std::string& command, const std::string& prefix) {
 }
 
 TEST(EngineViewGl, RunsTheSceneFromTheDisplayLinkIntoTheFramebuffer) {
-    plat::testing::ManualClock clock;
     CountingApplication application;
-    auto* eaglView = LMEAGLView::viewWithFrame(Rect(0, 0, 1280, 720), kEAGLColorFormatRGBA8, kDepth24Stencil8);
-    ASSERT_NE(eaglView, nullptr);
-    eaglView->layoutSubviews();
+    support::EngineView view(1280, 720, {.depthFormat = support::EngineView::kDepth24Stencil8});
+    LMEAGLView* eaglView = view.eaglView();
     EXPECT_EQ(eaglView->surfaceSize().width, 1280);
     EXPECT_EQ(eaglView->surfaceSize().height, 720);
+    EXPECT_EQ(eaglView->depthFormat(), support::EngineView::kDepth24Stencil8);
 
     // Paint the framebuffer red so that the director's clear shows.
     plat::gl::api().glClearColor(1, 0, 0, 1);
     plat::gl::api().glClear(GL_COLOR_BUFFER_BIT);
-    EXPECT_THAT(pixelAt(eaglView, 640, 360), ::testing::ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(view.pixel(640, 360), ::testing::ElementsAre(255, 0, 0, 255));
+    Director* director = view.director();
+    director->setGLDefaultValues();  // the director's clear colour again
 
-    GLView* glView = GLView::createWithEAGLView(eaglView);
-    Director* director = Director::getInstance();
-    director->setOpenGLView(glView);
     auto* scene = CountingScene::create();
     scene->retain();
     director->runWithScene(scene);
@@ -114,12 +97,12 @@ TEST(EngineViewGl, RunsTheSceneFromTheDisplayLinkIntoTheFramebuffer) {
 
     constexpr int kTicks = 5;
     for (int i = 0; i < kTicks; ++i) {
-        clock.advance(1.0 / 60);
+        view.clock().advance(1.0 / 60);
     }
     EXPECT_EQ(director->getTotalFrames(), static_cast<unsigned int>(kTicks - 1));
     EXPECT_EQ(scene->visits, kTicks - 1);
     for (auto [x, y] : {std::pair{0, 0}, std::pair{640, 360}, std::pair{1279, 719}}) {
-        EXPECT_THAT(pixelAt(eaglView, x, y), ::testing::ElementsAre(0, 0, 0, 255)) << x << "," << y;
+        EXPECT_THAT(view.pixel(x, y), ::testing::ElementsAre(0, 0, 0, 255)) << x << "," << y;
     }
 
     // What the driver said about itself agrees with eglinfo's surfaceless platform (eglinfo prints
@@ -140,9 +123,9 @@ TEST(EngineViewGl, RunsTheSceneFromTheDisplayLinkIntoTheFramebuffer) {
 
     // After end, the next tick purges: the link stops and the view is let go.
     director->end();
-    clock.advance(1.0 / 60);
+    view.clock().advance(1.0 / 60);
     EXPECT_EQ(Director::getExistingInstance(), nullptr);
-    clock.advance(1.0 / 60);  // nothing fires any more
+    view.clock().advance(1.0 / 60);  // nothing fires any more
     scene->release();
 }
 

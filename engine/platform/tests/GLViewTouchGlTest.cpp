@@ -8,12 +8,10 @@
 #include "engine/base/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/LMEAGLView.h"
-#include "platform/core/ManualClock.h"
+#include "tests/support/engine/EngineView.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <malloc.h>
 
 #include <functional>
 #include <ostream>
@@ -25,44 +23,9 @@ namespace {
 using ::testing::ElementsAre;
 using Code = EventTouch::EventCode;
 
-// llvmpipe runs 2-4 times slower with glibc's default trimming.
-const bool kMallocTuned = [] {
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    return true;
-}();
-
-// An engine view of the given size in pixels, installed in the director; the director is purged
-// and the touch slots freed afterwards.
-class EngineViewFixture : public ::testing::Test {
-protected:
-    void install(float width, float height) {
-        GLViewProtocol::resetTouchesForTesting();
-        eaglView = LMEAGLView::viewWithFrame(Rect(0, 0, width, height), kEAGLColorFormatRGBA8);
-        ASSERT_NE(eaglView, nullptr);
-        eaglView->layoutSubviews();
-        glView = GLView::createWithEAGLView(eaglView);
-        director = Director::getInstance();
-        director->setOpenGLView(glView);
-    }
-    void TearDown() override {
-        if (Director::getExistingInstance() != nullptr) {
-            Director::getExistingInstance()->end();
-            Director::getExistingInstance()->mainLoop();
-        }
-        GLViewProtocol::resetTouchesForTesting();
-    }
-
-    plat::testing::ManualClock clock;
-    LMEAGLView* eaglView = nullptr;
-    GLView* glView = nullptr;
-    Director* director = nullptr;
-};
-
-class GLViewScissorGl : public EngineViewFixture {};
-
-TEST_F(GLViewScissorGl, ScissorInPointsClipsAClearToItsPixels) {
-    install(960, 640);
+TEST(GLViewScissorGl, ScissorInPointsClipsAClearToItsPixels) {
+    support::EngineView view(960, 640);
+    GLView* glView = view.glView();
     glView->setDesignResolutionSize(480, 320, ResolutionPolicy::SHOW_ALL);
     ASSERT_EQ(glView->getScaleX(), 2);
     const auto& gl = plat::gl::api();
@@ -79,7 +42,7 @@ TEST_F(GLViewScissorGl, ScissorInPointsClipsAClearToItsPixels) {
                 ElementsAre(10, 10, 20, 20));
     gl.glDisable(GL_SCISSOR_TEST);
 
-    const std::vector<uint8_t> pixels = eaglView->renderer()->readPixels(0, 0, 960, 640);
+    const std::vector<uint8_t> pixels = view.region(0, 0, 960, 640);
     ASSERT_EQ(pixels.size(), 960u * 640 * 4);
     int cleared = 0;
     int misplaced = 0;
@@ -113,11 +76,10 @@ struct Dispatch {
 
 // A 1136x640 view showing a 960x640 design (viewport origin (88, 0)) and a listener that records
 // every dispatch.
-class GLViewTouchesGl : public EngineViewFixture {
+class GLViewTouchesGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        install(1136, 640);
-        glView->setDesignResolutionSize(960, 640, ResolutionPolicy::SHOW_ALL);
+        view.glView()->setDesignResolutionSize(960, 640, ResolutionPolicy::SHOW_ALL);
         auto* listener = EventListenerTouchAllAtOnce::create();
         listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { record(Code::BEGAN, t); };
         listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event*) { record(Code::MOVED, t); };
@@ -145,6 +107,9 @@ protected:
 
     std::vector<Dispatch> dispatches;
     std::function<void(Code, const std::vector<Touch*>&)> onDispatch;
+    support::EngineView view{1136, 640};
+    LMEAGLView* eaglView = view.eaglView();
+    Director* director = view.director();
 };
 
 TEST_F(GLViewTouchesGl, FiveFingersAtATimeEachInTheLowestFreeSlot) {

@@ -2,10 +2,8 @@
 // configuration of the test's own that offers only DejaVu Sans, with fixed hinting and
 // antialiasing. LUMORA_UPDATE_GOLDENS=1 writes the pictures as the new goldens.
 
-#include "platform/foundation/Data.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/ImageContext.h"
-#include "platform/graphics/PngCodec.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
@@ -25,10 +23,10 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
+#include "tests/support/Golden.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,37 +57,6 @@ protected:
 </fontconfig>
 )";
         m_fonts.emplace("FONTCONFIG_FILE", conf.string());
-    }
-
-    // Compares with tests/data/golden/<name>.png, or writes it when asked to.
-    void expectGolden(const Image& picture, const std::string& name) {
-        const char* data = std::getenv("LUMORA_TEST_DATA");
-        ASSERT_NE(data, nullptr);
-        const auto path = std::filesystem::path(data) / "golden" / (name + ".png");
-        if (const char* update = std::getenv("LUMORA_UPDATE_GOLDENS"); update && std::string(update) == "1") {
-            auto png = plat::encodePNG(picture);
-            ASSERT_TRUE(png);
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        ASSERT_TRUE(in) << "no golden " << path;
-        const plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto golden = plat::decodePNG(bytes);
-        ASSERT_TRUE(golden);
-        ASSERT_EQ(golden->width(), picture.width());
-        ASSERT_EQ(golden->height(), picture.height());
-        int worst = 0;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const uint32_t p = picture.pixel(x, y);
-                const uint32_t q = golden->pixel(x, y);
-                for (int shift = 0; shift < 32; shift += 8) {
-                    worst = std::max(worst, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
-                }
-            }
-        }
-        EXPECT_LE(worst, 1) << name;
     }
 
     static Image render(const std::shared_ptr<View>& view) {
@@ -129,7 +96,7 @@ TEST_F(GoldenRendering, APanelOfControls) {
     panel->addSubview(toggle);
     auto off = Switch::create(Rect(170, 190, 51, 31));
     panel->addSubview(off);
-    expectGolden(render(panel), "panel");
+    EXPECT_TRUE(support::matchesGolden(render(panel), "panel"));
 }
 
 TEST_F(GoldenRendering, ATestPatternFittedAndFilled) {
@@ -153,7 +120,7 @@ TEST_F(GoldenRendering, ATestPatternFittedAndFilled) {
         view->setBackgroundColor(Color{0.5, 0.5, 0.5, 1});
         view->setContentMode(mode);
         view->setClipsToBounds(true);
-        expectGolden(render(view), name);
+        EXPECT_TRUE(support::matchesGolden(render(view), name));
     }
 }
 
@@ -181,7 +148,7 @@ TEST_F(GoldenRendering, ATableWithASubtitleCellAndACheckmark) {
     window->makeKeyAndVisible();
     table->reloadData();
     clock.advance(1);
-    expectGolden(window->snapshot(1), "table");
+    EXPECT_TRUE(support::matchesGolden(window->snapshot(1), "table"));
 }
 
 TEST_F(GoldenRendering, AnAlertAndAHUDOverTheWindow) {
@@ -198,7 +165,7 @@ TEST_F(GoldenRendering, AnAlertAndAHUDOverTheWindow) {
     auto alert = AlertView::create("Receiver lost", "The TV stopped answering.", {}, std::string("Cancel"), {"Retry"});
     alert->show();
     clock.advance(1);
-    expectGolden(window->snapshot(1), "alert-hud");
+    EXPECT_TRUE(support::matchesGolden(window->snapshot(1), "alert-hud"));
 }
 
 TEST_F(GoldenRendering, AnAlertAndAHUDOverANavigationControllerInTabs) {
@@ -232,7 +199,7 @@ TEST_F(GoldenRendering, AnAlertAndAHUDOverANavigationControllerInTabs) {
     auto alert = AlertView::create("Receiver lost", "The TV stopped answering.", {}, std::string("Cancel"), {"Retry"});
     alert->show();
     clock.advance(1);
-    expectGolden(window->snapshot(1), "alert-hud-navigation");
+    EXPECT_TRUE(support::matchesGolden(window->snapshot(1), "alert-hud-navigation"));
 }
 
 TEST_F(GoldenRendering, ASheetAndAnAlertWithATextField) {
@@ -263,7 +230,7 @@ TEST_F(GoldenRendering, ASheetAndAnAlertWithATextField) {
         window->makeKeyAndVisible();
         shows[i](screen);
         clock.advance(1);
-        expectGolden(window->snapshot(1), names[i]);
+        EXPECT_TRUE(support::matchesGolden(window->snapshot(1), names[i]));
         ActionSheet::resetForTesting();
     }
 }
