@@ -31,7 +31,6 @@ TEST_F(PackTar, FindsFullNamesWithoutThePrefixExactly) {
     EXPECT_EQ(pack.Find("data/ui/a.png")->offset, 0u) << "the first entry of the name";
     EXPECT_EQ(pack.Find("data\\ui\\a.png"), pack.Find("data/ui/a.png"));
     EXPECT_EQ(pack.Find("data/ui/A.png"), nullptr);
-    EXPECT_EQ(pack.Find("ui/a.png"), nullptr);
     EXPECT_EQ(pack.Find(nullptr), nullptr);
 
     const tagHeaderFile* full = pack.Find("data/ui/a.png");

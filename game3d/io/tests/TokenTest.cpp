@@ -28,24 +28,34 @@ struct TokenCase {
 
 TEST(Tokens, ReadFromMemory) {
     auto uid = [](char delimiter) {
-        return [delimiter](CIObasic& io) { return hex(io.ReadUID(delimiter)) + " " + nextToken(io); };
+        return [delimiter](CIObasic& io) {
+            const std::string id = hex(io.ReadUID(delimiter));
+            return id + " " + nextToken(io);
+        };
     };
     auto comment = [](CIObasic& io) {
         char token[8];
         io.ReadString(token, sizeof token);
-        return std::string(io.SkipComment(token) ? "comment " : "token ") + nextToken(io);
+        const std::string kind = io.SkipComment(token) ? "comment " : "token ";
+        return kind + nextToken(io);
     };
     auto quoted = [](size_t size) {
         return [size](CIObasic& io) {
             char text[64];
             io.ReadDelimited(text, size, '"');
-            return std::string(text) + "|" + nextToken(io);
+            const std::string read = text;
+            return read + "|" + nextToken(io);
         };
     };
     auto cutToken = [](CIObasic& io) {
         char token[4];
         io.ReadString(token, sizeof token);
-        return std::string(token) + " " + nextToken(io);
+        const std::string read = token;
+        return read + " " + nextToken(io);
+    };
+    auto skipTo = [](CIObasic& io) {
+        const std::string found = io.SkipTo("*/") ? "found " : "not found ";
+        return found + nextToken(io);
     };
     const TokenCase cases[] = {
         {"'btn1' x", uid('\''), "316E7462 x"},
@@ -57,8 +67,8 @@ TEST(Tokens, ReadFromMemory) {
         {"// *NOT a tag\n*TAG", comment, "comment *TAG"},
         {"//\n*TAG", comment, "comment *TAG"},
         {"/ *TAG", comment, "token *TAG"},
-        {"a**/b", [](CIObasic& io) { return std::to_string(io.SkipTo("*/")) + nextToken(io); }, "1b"},
-        {"a*b", [](CIObasic& io) { return std::to_string(io.SkipTo("*/")) + nextToken(io); }, "0<end>"},
+        {"a**/b", skipTo, "found b"},
+        {"a*b", skipTo, "not found <end>"},
         {"  \"quoted text\"\ttail", quoted(64), "quoted text|tail"},
         {"\"quoted text\" tail", quoted(4), "quo|tail"},
         {"no quote", quoted(64), "|<end>"},
