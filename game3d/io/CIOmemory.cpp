@@ -112,12 +112,11 @@ long CIOmemory::FileTell() {
 size_t CIOmemory::FileRead(void* buffer, size_t size, size_t count) {
     HOLLO_CHECK(m_data);
     size_t bytes = 0;
-    if (__builtin_mul_overflow(size, count, &bytes) || bytes > static_cast<size_t>(m_nSize - m_nPos)) {
+    if (!Take(size, count, bytes)) {
         return 0;
     }
     if (bytes > 0) {
-        std::memcpy(buffer, m_data.get() + m_nPos, bytes);
-        m_nPos += static_cast<int>(bytes);
+        std::memcpy(buffer, m_data.get() + m_nPos - bytes, bytes);
     }
     return count;
 }
@@ -125,14 +124,21 @@ size_t CIOmemory::FileRead(void* buffer, size_t size, size_t count) {
 size_t CIOmemory::FileWrite(const void* buffer, size_t size, size_t count) {
     HOLLO_CHECK(m_data);
     size_t bytes = 0;
-    if (__builtin_mul_overflow(size, count, &bytes) || bytes > static_cast<size_t>(m_nSize - m_nPos)) {
+    if (!Take(size, count, bytes)) {
         return 0;
     }
     if (bytes > 0) {
-        std::memcpy(m_data.get() + m_nPos, buffer, bytes);
-        m_nPos += static_cast<int>(bytes);
+        std::memcpy(m_data.get() + m_nPos - bytes, buffer, bytes);
     }
     return count;
+}
+
+bool CIOmemory::Take(size_t size, size_t count, size_t& bytes) {
+    if (__builtin_mul_overflow(size, count, &bytes) || bytes > static_cast<size_t>(m_nSize - m_nPos)) {
+        return false;
+    }
+    m_nPos += static_cast<int>(bytes);
+    return true;
 }
 
 int CIOmemory::FileGetC() {

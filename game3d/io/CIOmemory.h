@@ -56,6 +56,8 @@ public:
 private:
     enum class Number { Decimal, Integer, Float };
     int ReadNumber(Number kind, void* value);
+    // Advances over size x count bytes when that many are left; false, not moving, otherwise.
+    bool Take(size_t size, size_t count, size_t& bytes);
 
     std::unique_ptr<unsigned char[]> m_data;  // null when closed
     int m_nSize = 0;

@@ -132,9 +132,13 @@ TEST_F(AnimSet2D, ASecondLoadReplacesTheFirst) {
     EXPECT_EQ(set.FindClip("two"), 0);
     expectKey(set, 1, {});
 
-    EXPECT_EQ(set.LoadFile("missing.a2d.txt"), 0);
-    EXPECT_EQ(set.GetFrameNum(), 0);
-    EXPECT_TRUE(set.GetClips().empty());
+    write("bad.a2d.txt", "*A2D_FORMAT_2 1\n" + a2d(2, clips("*NODE_NAME \"two\" 0 2 0")));
+    for (const char* broken : {"bad.a2d.txt", "missing.a2d.txt"}) {
+        ASSERT_EQ(set.LoadFile("two.a2d.txt"), 1);
+        EXPECT_EQ(set.LoadFile(broken), 0) << broken;
+        EXPECT_EQ(set.GetFrameNum(), 0) << broken;
+        EXPECT_TRUE(set.GetClips().empty()) << broken;
+    }
 }
 
 // Every cut of a valid file loads without a fault and keeps no more than the whole file.
