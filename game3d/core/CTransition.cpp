@@ -34,11 +34,10 @@ void CTransition::SetParam(ENUM_INTERPOLATION kind) {
     m_fC = curve.c;
 }
 
-void CTransition::Start(float seconds, ENUM_INTERPOLATION kind) {
+void CTransition::Begin(float seconds) {
     m_fDuration = seconds;
     m_dElapsed = 0.0;
     m_fProgress = 0.0f;
-    SetParam(kind);
 }
 
 void CTransition::Update(double seconds) {

@@ -21,8 +21,8 @@ public:
     virtual void Update(double seconds);
 
     void SetParam(ENUM_INTERPOLATION kind);
-    // Restarts from the beginning: duration = seconds, elapsed and progress 0, then the curve.
-    void Start(float seconds, ENUM_INTERPOLATION kind);
+    // Restarts from the beginning: duration = seconds, elapsed and progress 0. The curve stays.
+    void Begin(float seconds);
 
     float m_fDuration = 0.0f;
     double m_dElapsed = 0.0;

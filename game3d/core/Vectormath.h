@@ -26,6 +26,14 @@ inline Vector4 operator*(const Matrix4& m, const Point3& p) {
     return m * Vector4(p, 1.0f);
 }
 
+inline Vector3 minPerElem(const Vector3& a, const Vector3& b) {
+    return glm::min(a, b);
+}
+
+inline Vector3 maxPerElem(const Vector3& a, const Vector3& b) {
+    return glm::max(a, b);
+}
+
 using glm::cross;
 using glm::dot;
 using glm::inverse;
@@ -40,6 +48,8 @@ namespace Hollo3D {
 
 using Vectormath::Aos::Matrix3;
 using Vectormath::Aos::Matrix4;
+using Vectormath::Aos::maxPerElem;
+using Vectormath::Aos::minPerElem;
 using Vectormath::Aos::Point3;
 using Vectormath::Aos::Vector3;
 using Vectormath::Aos::Vector4;

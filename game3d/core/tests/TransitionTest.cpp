@@ -10,7 +10,8 @@ namespace {
 
 float ProgressAt(ENUM_INTERPOLATION kind, double t) {
     CTransition transition;
-    transition.Start(1.0f, kind);
+    transition.Begin(1.0f);
+    transition.SetParam(kind);
     transition.Update(t);
     return transition.m_fProgress;
 }
@@ -46,7 +47,8 @@ TEST(Transition, WholeRunsEndExactlyOnTheEndValue) {
     for (const Run& run : {Run{1.0f, 1.0 / 60, 60}, Run{1.0f, 0.1, 10}}) {
         for (ENUM_INTERPOLATION kind : {0, 6, 9, 11}) {
             CTransition transition;
-            transition.Start(run.duration, kind);
+            transition.Begin(run.duration);
+            transition.SetParam(kind);
             for (int frame = 0; frame < run.frames; ++frame) {
                 transition.Update(run.frame);
             }
@@ -60,7 +62,8 @@ TEST(Transition, NoDurationStepsStraightToTheEnd) {
     for (float duration : {0.0f, -1.0f}) {
         for (ENUM_INTERPOLATION kind : {4, 10}) {
             CTransition transition;
-            transition.Start(duration, kind);
+            transition.Begin(duration);
+            transition.SetParam(kind);
             transition.Update(0.0);
             EXPECT_EQ(transition.m_fProgress, kind == 10 ? 0.0f : 1.0f) << duration << " s, kind " << kind;
         }
