@@ -16,10 +16,10 @@ using Vector4 = glm::vec4;
 using Matrix3 = glm::mat3;
 using Matrix4 = glm::mat4;
 
-// A position: a 4 x 4 matrix moves it (w = 1) where it only turns a Vector3.
+// A position: a 4 x 4 matrix applies to it with w = 1, translation included.
 struct Point3 : glm::vec3 {
     using glm::vec3::vec3;
-    Point3(const glm::vec3& v) : glm::vec3(v) {}  // NOLINT: implicit like the kit's
+    Point3(const glm::vec3& v) : glm::vec3(v) {}
 };
 
 inline Vector4 operator*(const Matrix4& m, const Point3& p) {

@@ -143,6 +143,9 @@ TEST(MathHelpers, WorkedValues) {
         {"RotateAxes", Axes(), {-4, -5, -6, 7, 8, 9, -1, -2, -3}},
         {"Sign", {Sign(2.5f), Sign(-0.1f), Sign(0.0f), Sign(-0.0f), Sign(nan)}, {1, -1, 0, 0, 0}},
         {"SwapFloat", Swapped(), {-2.0f, 1.5f}},
+        {"a matrix moves a point",
+         Floats(glm::translate(Matrix4(1.0f), Vector3(1, 2, 3)) * Point3(4, 5, 6)),
+         {5, 7, 9, 1}},
         {"ClampColor", Floats(Clamped(Vector4(-1.0f, 0.5f, 2.0f, 0.25f), 1.0f, 0.3f)), {0.3f, 0.5f, 1.0f, 0.3f}},
     };
     for (const Row& row : rows) {

@@ -5,6 +5,7 @@
 #include "game3d/scene/CTransitCameraView.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace Hollo3D::testing {
 namespace {
@@ -98,6 +99,10 @@ TEST(CameraTransition, CopyFromTakesTheViewAndDropsTheMove) {
     camera.Update(0.5f);  // nothing left to run
     EXPECT_TRUE(Near(camera.m_mView, other.m_mView));
 }
+
+// A camera deletes a view move through its plain camera-move pointer, and lights are cameras.
+static_assert(std::has_virtual_destructor_v<CTransitCamera>);
+static_assert(std::has_virtual_destructor_v<CCamera>);
 
 }  // namespace
 }  // namespace Hollo3D::testing
