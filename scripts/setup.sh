@@ -93,6 +93,7 @@ packages=(
     libpixman-1-dev
     pango1.0-tools
     libstb-dev
+    libenet-dev
 )
 
 missing=()
