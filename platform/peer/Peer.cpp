@@ -454,7 +454,9 @@ void Peer::handle(const ENetEvent& event) {
         case ENET_EVENT_TYPE_CONNECT: {
             auto it = m_connections.find(peer);
             if (it == m_connections.end()) {
-                m_connections[peer] = Connection{};  // a caller, until it tells its password
+                Connection caller;  // until it tells its password, for as long as a caller of ours tries
+                caller.deadline = Clock::now() + kCallerWindowMs / 1000.0;
+                m_connections[peer] = caller;
             } else if (it->second.outgoing && it->second.stage == Connection::Stage::Connecting) {
                 std::vector<uint8_t> request{kHandshakeRequest};
                 request.insert(request.end(), it->second.password.begin(), it->second.password.end());
@@ -547,8 +549,8 @@ void Peer::expireAttempts() {
     const double now = Clock::now();
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         const Connection& connection = it->second;
-        const bool attempting = connection.outgoing && (connection.stage == Connection::Stage::Connecting ||
-                                                        connection.stage == Connection::Stage::Handshaking);
+        const bool attempting =
+            connection.stage == Connection::Stage::Connecting || connection.stage == Connection::Stage::Handshaking;
         // A nanosecond's slack, so that steps of a manual clock that add up to the deadline reach it.
         if (!attempting || now + 1e-9 < connection.deadline) {
             ++it;
@@ -556,9 +558,12 @@ void Peer::expireAttempts() {
         }
         ENetPeer* peer = it->first;
         const SystemAddress to = addressOf(peer->address);
+        const bool outgoing = connection.outgoing;
         enet_peer_disconnect_now(peer, ID_DISCONNECTION_NOTIFICATION);
         it = m_connections.erase(it);
-        queue(to, {ID_CONNECTION_ATTEMPT_FAILED});
+        if (outgoing) {
+            queue(to, {ID_CONNECTION_ATTEMPT_FAILED});
+        }
     }
 }
 

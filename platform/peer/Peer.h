@@ -17,7 +17,8 @@
 //   host refuses: ENet disconnect with data 24 (wrong password: bytes or length differ) or 20
 //       (no free incoming connection). A close with a notice sends data 21; a connection whose
 //       other side stops answering for the time-out ends in 22.
-//   A caller that is not accepted within attempts x interval gives up with 17.
+//   A caller that is not accepted within attempts x interval gives up with 17; a host lets a
+//   caller go that has not told a password within kCallerWindowMs (12 x 500 ms).
 //   Anything else on channel 1, and channel 0 messages before acceptance, are dropped.
 //
 // Offline ping, a plain UDP datagram to the port, caught before ENet reads it:
@@ -63,6 +64,7 @@ public:
     static constexpr size_t kPingLength = 13;
     static constexpr size_t kPongHeaderLength = 13;
     static constexpr uint8_t kHandshakeRequest = 'P';
+    static constexpr unsigned kCallerWindowMs = 6000;
 
     Peer() = default;
     ~Peer();
@@ -131,7 +133,7 @@ private:
         bool outgoing = false;
         Stage stage = Stage::Handshaking;
         std::string password;  // outgoing: sent once ENet connects
-        double deadline = 0;   // outgoing: when the attempt gives up
+        double deadline = 0;   // until connected: when the attempt is given up
     };
 
     static int intercept(_ENetHost* host, _ENetEvent* event);

@@ -164,4 +164,27 @@ TEST(PeerCraftedInput, BadHandshakesAndOversizedMessagesChangeNothing) {
     EXPECT_EQ(host.count(201), 0u);
 }
 
+TEST(PeerCraftedInput, ACallerThatNeverTellsItsPasswordIsLetGo) {
+    ManualClock clock;
+    Station host(1, 1);
+    peertest::PlainEnetClient silent;
+    silent.connect(host.port());
+    ASSERT_TRUE(pumpUntil({&host}, [&] {
+        silent.pump();
+        return host.peer.GetConnectionState(SystemAddress("127.0.0.1", silent.port())) == IS_CONNECTING;
+    }));
+    clock.advance(Peer::kCallerWindowMs / 1000.0 - 0.1);
+    host.pump();
+    silent.pump();
+    EXPECT_FALSE(silent.disconnected);
+    clock.advance(0.1);
+    host.pump();
+    ASSERT_TRUE(pumpUntil({&host}, [&] {
+        silent.pump();
+        return silent.disconnected.has_value();
+    }));
+    EXPECT_EQ(host.peer.GetConnectionState(SystemAddress("127.0.0.1", silent.port())), IS_NOT_CONNECTED);
+    EXPECT_TRUE(host.heard.empty());
+}
+
 }  // namespace

@@ -29,7 +29,11 @@ public:
     PlainEnetClient(const PlainEnetClient&) = delete;
     PlainEnetClient& operator=(const PlainEnetClient&) = delete;
 
-    uint16_t port() const { return m_host->address.port; }
+    uint16_t port() const {
+        ENetAddress bound{};
+        enet_socket_get_address(m_host->socket, &bound);
+        return bound.port;
+    }
 
     void connect(uint16_t port) {
         auto enet = plat::peer::EnetLibrary::enter();
