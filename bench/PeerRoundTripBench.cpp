@@ -2,6 +2,7 @@
 // an echoing host), next to a plain ENet client and echo server doing the same, in the same run.
 // Both pairs run on one thread and poll with a zero time-out, so the figure is latency-bound.
 
+#include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Peer.h"
 
 #include <enet/enet.h>
