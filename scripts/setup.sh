@@ -94,6 +94,7 @@ packages=(
     libpixman-1-dev
     pango1.0-tools
     libstb-dev
+    libenet-dev
 )
 
 # The compiler cache lives in ccache's own folder (outside every clone) and is shared by them.
