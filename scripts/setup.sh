@@ -93,6 +93,11 @@ packages=(
     libpixman-1-dev
     pango1.0-tools
     libstb-dev
+    libfreetype-dev
+    libharfbuzz-bin
+    python3-scipy
+    python3-numpy
+    python3-fonttools
 )
 
 missing=()
