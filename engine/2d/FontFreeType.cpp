@@ -31,7 +31,7 @@ FontFreeType::Factory& factory() {
 }
 
 // The library and the fonts that hold a face or stroker made with it. A shutdown asked for while
-// fonts hold it waits for the last of them.
+// fonts hold it waits for the last of them, unless a font made meanwhile wants it again.
 struct Library {
     FT_Library handle = nullptr;
     int holders = 0;
@@ -110,6 +110,7 @@ bool FontFreeType::holdLibrary() {
         return false;
     }
     lib.holders++;
+    lib.closeAsked = false;  // opened again for this font: it stays until the next shutdown
     _holdsLibrary = true;
     return true;
 }

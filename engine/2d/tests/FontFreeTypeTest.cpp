@@ -215,16 +215,19 @@ TEST_F(FreeTypeFont, FontsOutliveTheDirectorsPurge) {
     Director::getInstance();
 
     EXPECT_NE(glyphOf(kept, u'A').bitmap, nullptr);
-    FontFreeType* after = font(kSans, 24);
-    ASSERT_NE(after, nullptr);
-    kept->release();
-    EXPECT_NE(glyphOf(after, u'A').bitmap, nullptr);
-    after->release();  // the last holder: FreeType closes now
+    kept->release();  // the last holder: FreeType closes now
 
-    FontFreeType* again = font(kSans, 24);
-    ASSERT_NE(again, nullptr);
-    EXPECT_NE(glyphOf(again, u'g').bitmap, nullptr);
-    again->release();
+    FontFreeType* after = font(kSans, 24, 1);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(glyphOf(after, u'A').bitmap, nullptr);
+
+    // Another shutdown while a font lives, and a font made before that one goes.
+    FontFreeType::shutdownFreeType();
+    FontFreeType* meanwhile = font(kSans, 36);
+    ASSERT_NE(meanwhile, nullptr);
+    after->release();
+    EXPECT_NE(glyphOf(meanwhile, u'g').bitmap, nullptr);
+    meanwhile->release();
 }
 
 TEST_F(FreeTypeFont, AsciiAtlasDefinesEveryCharacterOnTheFirstPage) {
