@@ -95,6 +95,11 @@ packages=(
     pango1.0-tools
     libstb-dev
     libenet-dev
+    libfreetype-dev
+    libharfbuzz-bin
+    python3-scipy
+    python3-numpy
+    python3-fonttools
 )
 
 # The compiler cache lives in ccache's own folder (outside every clone) and is shared by them.

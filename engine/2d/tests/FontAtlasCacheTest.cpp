@@ -127,7 +127,7 @@ TEST_F(FontAtlasCacheTest, TheLastReleaseForgetsTheAtlas) {
 }
 
 TEST_F(FontAtlasCacheTest, FailedFontsLeaveNothingCached) {
-    FontFreeType::setFactoryForTesting(nullptr);  // faces cannot be loaded yet
+    FontFreeType::setFactoryForTesting(nullptr);  // loads the face: there is no such file
     EXPECT_EQ(FontAtlasCache::getFontAtlasTTF({"fonts/a.ttf", 24}), nullptr);
     EXPECT_EQ(FontAtlasCache::getFontAtlasFNT("fonts/missing.fnt"), nullptr);
 }
