@@ -58,6 +58,15 @@ protected:
         return settings;
     }
 
+    static std::string lastOpenedURL() { return plat::ui::Application::shared().openedURLs().back().absoluteString(); }
+    // Links the shared session as a user would: the browser follows the approval back to the app,
+    // whose delegate then says so.
+    void linkDropbox() {
+        plat::services::DropboxSession::sharedSession()->linkFromController(nullptr);
+        ASSERT_EQ(support::visitAsBrowser(dropbox.approve(lastOpenedURL())), 200);
+        ASSERT_TRUE(waitUntil([&] { return notes.counts[kZKNotificationDropboxDidHandled] == 1; }));
+    }
+
     support::FakeDropbox dropbox;
     support::FakeFacebook facebook;
     NotificationLog notes;
@@ -68,11 +77,7 @@ protected:
 TEST_F(AppEvents, DropboxAndSocialLinksComeBackThroughTheDelegate) {
     launchWith(fakeSettings());
     auto first = plat::services::DropboxSession::sharedSession();
-    first->linkFromController(nullptr);
-    ASSERT_EQ(
-        support::visitAsBrowser(dropbox.approve(plat::ui::Application::shared().openedURLs().back().absoluteString())),
-        200);
-    ASSERT_TRUE(waitUntil([&] { return notes.counts[kZKNotificationDropboxDidHandled] == 1; }));
+    linkDropbox();
     auto second = plat::services::DropboxSession::sharedSession();
     EXPECT_NE(second, first);
     EXPECT_TRUE(second->isLinked());
@@ -89,9 +94,7 @@ TEST_F(AppEvents, DropboxAndSocialLinksComeBackThroughTheDelegate) {
     auto social = plat::services::FacebookSession::activeSession();
     social->openWithCompletionHandler(
         [](plat::services::FacebookSession&, plat::services::FacebookSessionState, const plat::Error*) {});
-    ASSERT_EQ(
-        support::visitAsBrowser(facebook.approve(plat::ui::Application::shared().openedURLs().back().absoluteString())),
-        200);
+    ASSERT_EQ(support::visitAsBrowser(facebook.approve(lastOpenedURL())), 200);
     EXPECT_TRUE(waitUntil([&] { return social->isOpen(); }));
 }
 
@@ -99,12 +102,7 @@ TEST_F(AppEvents, DropboxAndSocialLinksComeBackThroughTheDelegate) {
 // requests' starts and stops reach the network-activity indicator.
 TEST_F(AppEvents, AnExpiredDropboxTokenIsPostedAndRequestsShowActivity) {
     launchWith(fakeSettings());
-    auto session = plat::services::DropboxSession::sharedSession();
-    session->linkFromController(nullptr);
-    ASSERT_EQ(
-        support::visitAsBrowser(dropbox.approve(plat::ui::Application::shared().openedURLs().back().absoluteString())),
-        200);
-    ASSERT_TRUE(waitUntil([&] { return notes.counts[kZKNotificationDropboxDidHandled] == 1; }));
+    linkDropbox();
     dropbox.expireTokens();
 
     auto client = plat::services::DropboxRestClient::create(plat::services::DropboxSession::sharedSession());
