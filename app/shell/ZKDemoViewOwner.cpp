@@ -1,8 +1,15 @@
 #include "app/shell/ZKDemoViewOwner.h"
 
+#include "app/cloud/ZKFunctionURLs.h"
+#include "app/shell/ZKWebPageScreen.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/Storyboard.h"
 
 #include <vector>
 
@@ -64,4 +71,27 @@ void ZKDemoViewOwner::showDemoOverlay(const std::shared_ptr<plat::ui::View>& scr
     const auto& bounds = screenView->bounds();
     overlay->setCenter({bounds.size.width / 2, bounds.size.height - overlay->bounds().size.height / 2 - kBottomMargin});
     screenView->addSubview(overlay);
+}
+
+void ZKDemoViewOwner::showDemoOverlayOnMainQueue(std::weak_ptr<plat::ui::ViewController> screen) {
+    plat::DispatchQueue::main().async([screen = std::move(screen), this] {
+        if (auto alive = screen.lock()) {
+            showDemoOverlay(alive->view());
+        }
+    });
+}
+
+void ZKDemoViewOwner::pushDemoModeSupportPage(plat::ui::ViewController& screen) {
+    auto navigation = screen.navigationController();
+    if (!navigation || !plat::ui::Storyboard::isRegistered(ZKWebPageScreen::kStoryboardName)) {
+        return;
+    }
+    auto page =
+        plat::ui::Storyboard::storyboardWithName(ZKWebPageScreen::kStoryboardName)->instantiateInitialViewController();
+    if (auto web = std::dynamic_pointer_cast<ZKWebPageScreen>(page)) {
+        web->setUrl(ZKFunctionURLs::demoModeSupportURLViaApp(
+            plat::ui::Device::currentDevice().identifierForVendor(),
+            plat::Bundle::main().infoString("CFBundleShortVersionString").value_or("")));
+    }
+    navigation->pushViewController(page, true);
 }

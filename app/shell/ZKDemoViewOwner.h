@@ -1,11 +1,13 @@
 #pragma once
 // A screen that shows the demo overlay: the nib "DemoView", loaded with the screen as its owner,
 // fills these outlets and wires its "More" button to demoMore(). The overlay is loaded once, put
-// on top of the screen's view once, and stays there.
+// on top of the screen's view once, and stays there. Both base screens (plain and table) show it
+// and answer its "More" button through the code here.
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 
 #include <memory>
 #include <string>
@@ -34,6 +36,12 @@ protected:
     // Loads the overlay when there is none and puts it at the bottom centre of `screenView`,
     // unless it is shown there already. Main thread.
     void showDemoOverlay(const std::shared_ptr<plat::ui::View>& screenView);
+    // What demoCallback does, from any thread: the overlay goes on the view of `screen` (this
+    // owner) from the main queue, unless the screen is gone by then.
+    void showDemoOverlayOnMainQueue(std::weak_ptr<plat::ui::ViewController> screen);
+    // What demoMore does: pushes the plain web screen on the demo-mode support page (this device's
+    // vendor identifier and the app's short version) onto the screen's navigation controller.
+    static void pushDemoModeSupportPage(plat::ui::ViewController& screen);
 
 private:
     // Held while the owner lives, so that the overlay's button never reaches a gone owner.

@@ -1,7 +1,9 @@
 // The lumora program: the application on the main run loop, shown in a window when a display
-// exists and headless otherwise. SIGINT and SIGTERM end it as closing the window does.
+// exists and headless otherwise. SIGINT and SIGTERM end it as closing the window does; after the
+// application's will-terminate the main run loop turns for at most one more second of clock time,
+// so that writes queued on the way out (the last key to the receiver) leave.
 
-#include "apps/lumora/StartScreenDelegate.h"
+#include "app/shell/ZKAppDelegate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -19,6 +21,8 @@
 #include <iostream>
 
 namespace {
+
+constexpr double kTerminationGrace = 1.0;
 
 int printVersion() {
     const auto& bundle = plat::Bundle::main();
@@ -81,7 +85,8 @@ int main(int argc, char** argv) {
             plat::log("lumora: no window (" + error + "), running without one");
         }
     }
-    const int status = plat::ui::ApplicationMain(argc, argv, [] { return std::make_shared<StartScreenDelegate>(); });
+    const int status = plat::ui::ApplicationMain(argc, argv, [] { return ZKAppDelegate::create(); });
+    plat::RunLoop::main().runFor(kTerminationGrace);
     host.reset();
     return status;
 }

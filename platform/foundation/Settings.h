@@ -39,6 +39,8 @@ public:
     std::string castMediaAppId() const { return string("castMediaAppId"); }
     std::string dropboxAppKey() const { return string("dropboxAppKey"); }
     std::string dropboxAppSecret() const { return string("dropboxAppSecret"); }
+    std::string crashReportingKey() const { return string("crashReportingKey"); }
+    std::string analyticsKey() const { return string("analyticsKey"); }
 
 private:
     const Value* find(const std::string& key) const;

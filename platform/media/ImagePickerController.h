@@ -47,6 +47,9 @@ public:
     void setSourceType(ImagePickerControllerSourceType type) { m_sourceType = type; }
     const std::vector<std::string>& mediaTypes() const { return m_mediaTypes; }
     void setMediaTypes(std::vector<std::string> types) { m_mediaTypes = std::move(types); }
+    // Recorded only: a pick always hands over the picture as it is.
+    bool allowsEditing() const { return m_allowsEditing; }
+    void setAllowsEditing(bool allowsEditing) { m_allowsEditing = allowsEditing; }
     std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { m_delegate = std::move(delegate); }
 
@@ -60,6 +63,7 @@ public:
 private:
     ImagePickerControllerSourceType m_sourceType = ImagePickerControllerSourceType::PhotoLibrary;
     std::vector<std::string> m_mediaTypes{kUTTypeImage};
+    bool m_allowsEditing = false;
     std::weak_ptr<ImagePickerControllerDelegate> m_delegate;
 };
 

@@ -55,6 +55,7 @@ void Application::resetForTesting() {
     app.m_delegate.reset();
     app.m_state = ApplicationState::Inactive;
     app.m_statusBarHidden = false;
+    app.m_statusBarHiddenHistory.clear();
     app.m_statusBarOrientation = InterfaceOrientation::Unknown;
     app.m_idleTimerDisabled = false;
     app.m_networkActivityIndicatorVisible = false;
@@ -84,6 +85,7 @@ bool Application::openURLFromOutside(const URL& url, const std::string& sourceAp
 void Application::setStatusBarHidden(bool hidden, bool) {
     requireMainThread("Application::setStatusBarHidden");
     m_statusBarHidden = hidden;
+    m_statusBarHiddenHistory.push_back(hidden);
 }
 
 void Application::registerUserNotificationSettings(unsigned types) {
@@ -98,6 +100,12 @@ void Application::registerUserNotificationSettings(unsigned types) {
 
 void Application::registerForRemoteNotifications() {
     requireMainThread("Application::registerForRemoteNotifications");
+    m_registeredForRemote = true;
+}
+
+void Application::registerForRemoteNotificationTypes(unsigned types) {
+    requireMainThread("Application::registerForRemoteNotificationTypes");
+    m_notificationTypes = types;
     m_registeredForRemote = true;
 }
 

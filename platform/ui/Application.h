@@ -86,6 +86,8 @@ public:
     void setStatusBarOrientation(InterfaceOrientation orientation) { m_statusBarOrientation = orientation; }
     bool isStatusBarHidden() const { return m_statusBarHidden; }
     void setStatusBarHidden(bool hidden, bool animated = false);
+    // Every hidden value set so far, oldest first.
+    const std::vector<bool>& statusBarHiddenHistory() const { return m_statusBarHiddenHistory; }
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivityIndicatorVisible; }
@@ -96,6 +98,8 @@ public:
     void registerUserNotificationSettings(unsigned types);
     unsigned registeredUserNotificationTypes() const { return m_notificationTypes; }
     void registerForRemoteNotifications();
+    // The form of systems before user-notification settings: the types and the token request at once.
+    void registerForRemoteNotificationTypes(unsigned types);
     bool isRegisteredForRemoteNotifications() const { return m_registeredForRemote; }
     void deliverDeviceToken(const Data& token);
     void failToRegisterForRemoteNotifications(const Error& error);
@@ -123,6 +127,7 @@ private:
     ApplicationState m_state = ApplicationState::Inactive;
     InterfaceOrientation m_statusBarOrientation = InterfaceOrientation::Unknown;
     bool m_statusBarHidden = false;
+    std::vector<bool> m_statusBarHiddenHistory;
     bool m_idleTimerDisabled = false;
     bool m_networkActivityIndicatorVisible = false;
     unsigned m_notificationTypes = UserNotificationTypeNone;

@@ -1,5 +1,5 @@
-// The support-list screen from its storyboard, in a window on the manual clock, with a transmitter
-// that records each key and when it came; its cells, its taps, and the table base's demo overlay
+// The support-list screen from its storyboard, in a window on the manual clock, with the scripted
+// transmitter recording each key and when it came; its cells, its taps, and the table base's demo overlay
 // and orientation rule.
 
 #include "app/shell/ZKLumoraSupportListTableViewController.h"
@@ -7,7 +7,6 @@
 #include "app/cloud/ZKLumoraSupportListObject.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKGenericDevice.h"
-#include "app/sending/ZKDataTransmitter.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
@@ -22,11 +21,11 @@
 #include "platform/ui/Window.h"
 #include "tests/support/MockCloud.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/ScriptedTransmitter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -43,22 +42,6 @@ std::ostream& operator<<(std::ostream& out, const Key& key) {
     return out << key.key << "@" << key.time;
 }
 using Keys = std::vector<Key>;
-
-class KeyRecordingTransmitter : public ZKDataTransmitter {
-public:
-    void sendKey(int64_t key, ZKTransmitterBlock, ZKTransmitterFailureBlock) override {
-        std::lock_guard guard(m_lock);
-        m_keys.push_back({key, plat::Clock::now()});
-    }
-    Keys keys() const {
-        std::lock_guard guard(m_lock);
-        return m_keys;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    Keys m_keys;
-};
 
 plat::Image solidImage(int width, int height) {
     plat::Image image(width, height);
@@ -88,7 +71,7 @@ protected:
 
     void useRecordingTransmitter() {
         registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                                  {"KeyRecordingTransmitter", [t = transmitter] { return t; }},
+                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
                                   ZKGenericDevice::kClassName);
     }
     // Opens the list as the main screen does, and answers the list screen.
@@ -108,9 +91,9 @@ protected:
     }
     // The keys sent so far, their times counted from the opening.
     Keys keys() const {
-        Keys found = transmitter->keys();
-        for (auto& key : found) {
-            key.time = std::round((key.time - start) * 1000) / 1000;
+        Keys found;
+        for (const auto& call : transmitter->calls("sendKey")) {
+            found.push_back({std::stoll(call.detail), std::round((call.time - start) * 1000) / 1000});
         }
         return found;
     }
@@ -120,7 +103,7 @@ protected:
     plat::ui::testing::Driver driver;
     std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
     std::shared_ptr<ZKGenericDevice> device = ZKGenericDevice::create();
-    std::shared_ptr<KeyRecordingTransmitter> transmitter = std::make_shared<KeyRecordingTransmitter>();
+    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
     std::shared_ptr<plat::ui::ViewController> root = plat::ui::ViewController::create();
     std::shared_ptr<plat::ui::Window> window;
     std::shared_ptr<plat::ui::NavigationController> navigation;
@@ -149,7 +132,7 @@ TEST_F(SupportListScreenTest, KeysAndTheLockedFirstSecondAndAHalf) {
         if (c.transmitter) {
             useRecordingTransmitter();
         }
-        const size_t before = transmitter->keys().size();
+        const size_t before = transmitter->calls("sendKey").size();
         auto list = open(c.type);
         clock.advance(0);
         EXPECT_FALSE(list->backBarButton()->isEnabled());

@@ -23,14 +23,14 @@ void Logger::setDelegate(std::weak_ptr<LoggerDelegate> delegate) {
     loggerDelegate() = std::move(delegate);
 }
 
+std::shared_ptr<LoggerDelegate> Logger::delegate() {
+    std::lock_guard lock(loggerMutex());
+    return loggerDelegate().lock();
+}
+
 void Logger::log(const std::string& function, const std::string& message) {
-    std::shared_ptr<LoggerDelegate> delegate;
-    {
-        std::lock_guard lock(loggerMutex());
-        delegate = loggerDelegate().lock();
-    }
-    if (delegate) {
-        delegate->logFromFunction(function, message);
+    if (auto current = delegate()) {
+        current->logFromFunction(function, message);
     }
 }
 

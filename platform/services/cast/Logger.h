@@ -15,6 +15,7 @@ public:
 class Logger {
 public:
     static void setDelegate(std::weak_ptr<LoggerDelegate> delegate);
+    static std::shared_ptr<LoggerDelegate> delegate();
     static void log(const std::string& function, const std::string& message);
 };
 

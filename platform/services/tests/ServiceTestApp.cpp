@@ -1,12 +1,12 @@
 #include "platform/services/tests/ServiceTestApp.h"
 
 #include "platform/core/RunLoop.h"
-#include "platform/http/HttpClient.h"
 #include "platform/services/DropboxSession.h"
 #include "platform/services/FacebookDialogs.h"
 #include "platform/services/FacebookSession.h"
 #include "platform/services/SecretStore.h"
 #include "platform/ui/Application.h"
+#include "tests/support/BrowserVisit.h"
 
 using namespace plat::services;
 
@@ -46,13 +46,5 @@ std::string ServiceTestApp::lastOpenedURL() const {
 }
 
 long ServiceTestApp::visit(const std::string& address) {
-    auto request = plat::http::HttpClientRequest::get(address);
-    request.minStatus = 100;
-    request.maxStatus = 599;
-    std::optional<long> status;
-    plat::http::HttpClient::send(request, [&](const plat::http::HttpResult& result) {
-        status = result.error && result.response.status == 0 ? 0 : result.response.status;
-    });
-    plat::testing::waitUntil([&] { return status.has_value(); });
-    return status.value_or(0);
+    return support::visitAsBrowser(address);
 }

@@ -1,6 +1,5 @@
-// Pictures of views against golden PNGs (one channel may differ by 1). Text comes from a font
-// configuration of the test's own that offers only DejaVu Sans, with fixed hinting and
-// antialiasing. LUMORA_UPDATE_GOLDENS=1 writes the pictures as the new goldens.
+// Pictures of views against golden PNGs (one channel may differ by 1), text in DejaVu Sans only.
+// LUMORA_UPDATE_GOLDENS=1 writes the pictures as the new goldens.
 
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/ImageContext.h"
@@ -23,12 +22,10 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
-#include "tests/support/Golden.h"
+#include "tests/support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace {
@@ -39,26 +36,6 @@ using namespace plat::ui;
 
 class GoldenRendering : public UiFixture {
 protected:
-    void SetUp() override {
-        const auto conf = home.path() / "fonts.conf";
-        std::ofstream(conf) << R"(<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
-<fontconfig>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <cachedir>)" << (home.path() / "fontconfig").string()
-                            << R"(</cachedir>
-  <selectfont><rejectfont><glob>*Mono*</glob><glob>*Serif*</glob><glob>*ExtraLight*</glob><glob>*Condensed*</glob></rejectfont></selectfont>
-  <match target="pattern"><edit name="family" mode="assign" binding="strong"><string>DejaVu Sans</string></edit></match>
-  <match target="font">
-    <edit name="antialias" mode="assign"><bool>true</bool></edit>
-    <edit name="hinting" mode="assign"><bool>false</bool></edit>
-    <edit name="rgba" mode="assign"><const>none</const></edit>
-  </match>
-</fontconfig>
-)";
-        m_fonts.emplace("FONTCONFIG_FILE", conf.string());
-    }
-
     static Image render(const std::shared_ptr<View>& view) {
         plat::beginImageContextWithOptions(view->bounds().size, false, 1);
         view->layer()->renderInContext(*plat::currentContext());
@@ -68,7 +45,7 @@ protected:
     }
 
 private:
-    std::optional<ScopedEnv> m_fonts;
+    support::GoldenFonts m_fonts{home.path()};
 };
 
 TEST_F(GoldenRendering, APanelOfControls) {
@@ -96,7 +73,7 @@ TEST_F(GoldenRendering, APanelOfControls) {
     panel->addSubview(toggle);
     auto off = Switch::create(Rect(170, 190, 51, 31));
     panel->addSubview(off);
-    EXPECT_TRUE(support::matchesGolden(render(panel), "panel"));
+    support::expectGoldenImage(render(panel), "panel");
 }
 
 TEST_F(GoldenRendering, ATestPatternFittedAndFilled) {
@@ -120,7 +97,7 @@ TEST_F(GoldenRendering, ATestPatternFittedAndFilled) {
         view->setBackgroundColor(Color{0.5, 0.5, 0.5, 1});
         view->setContentMode(mode);
         view->setClipsToBounds(true);
-        EXPECT_TRUE(support::matchesGolden(render(view), name));
+        support::expectGoldenImage(render(view), name);
     }
 }
 
@@ -148,7 +125,7 @@ TEST_F(GoldenRendering, ATableWithASubtitleCellAndACheckmark) {
     window->makeKeyAndVisible();
     table->reloadData();
     clock.advance(1);
-    EXPECT_TRUE(support::matchesGolden(window->snapshot(1), "table"));
+    support::expectGoldenImage(window->snapshot(1), "table");
 }
 
 TEST_F(GoldenRendering, AnAlertAndAHUDOverTheWindow) {
@@ -165,7 +142,7 @@ TEST_F(GoldenRendering, AnAlertAndAHUDOverTheWindow) {
     auto alert = AlertView::create("Receiver lost", "The TV stopped answering.", {}, std::string("Cancel"), {"Retry"});
     alert->show();
     clock.advance(1);
-    EXPECT_TRUE(support::matchesGolden(window->snapshot(1), "alert-hud"));
+    support::expectGoldenImage(window->snapshot(1), "alert-hud");
 }
 
 TEST_F(GoldenRendering, AnAlertAndAHUDOverANavigationControllerInTabs) {
@@ -199,7 +176,7 @@ TEST_F(GoldenRendering, AnAlertAndAHUDOverANavigationControllerInTabs) {
     auto alert = AlertView::create("Receiver lost", "The TV stopped answering.", {}, std::string("Cancel"), {"Retry"});
     alert->show();
     clock.advance(1);
-    EXPECT_TRUE(support::matchesGolden(window->snapshot(1), "alert-hud-navigation"));
+    support::expectGoldenImage(window->snapshot(1), "alert-hud-navigation");
 }
 
 TEST_F(GoldenRendering, ASheetAndAnAlertWithATextField) {
@@ -230,7 +207,7 @@ TEST_F(GoldenRendering, ASheetAndAnAlertWithATextField) {
         window->makeKeyAndVisible();
         shows[i](screen);
         clock.advance(1);
-        EXPECT_TRUE(support::matchesGolden(window->snapshot(1), names[i]));
+        support::expectGoldenImage(window->snapshot(1), names[i]);
         ActionSheet::resetForTesting();
     }
 }

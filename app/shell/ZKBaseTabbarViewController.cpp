@@ -1,0 +1,7 @@
+#include "app/shell/ZKBaseTabbarViewController.h"
+
+#include "platform/ui/Zorkon.h"
+
+unsigned ZKBaseTabbarViewController::supportedInterfaceOrientations() {
+    return Zorkon::supportedInterfaceOrientations();
+}

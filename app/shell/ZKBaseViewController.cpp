@@ -1,0 +1,29 @@
+#include "app/shell/ZKBaseViewController.h"
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Zorkon.h"
+
+void ZKBaseViewController::viewWillDisappear(bool animated) {
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
+    if (auto navigation = navigationController()) {
+        plat::ui::ProgressHUD::hideAllHUDsForView(navigation->view(), true);
+    }
+    ViewController::viewWillDisappear(animated);
+}
+
+unsigned ZKBaseViewController::supportedInterfaceOrientations() {
+    return Zorkon::supportedInterfaceOrientations();
+}
+
+void ZKBaseViewController::demoCallback() {
+    showDemoOverlayOnMainQueue(shared_from_this());
+}
+
+void ZKBaseViewController::demoMore() {
+    pushDemoModeSupportPage(*this);
+}
+
+void ZKBaseViewController::dismiss() {
+    dismissViewControllerAnimated(true);
+}
