@@ -1,5 +1,5 @@
 #pragma once
-// Pictures (plat::Image) against golden PNGs in $LUMORA_TEST_DATA/golden, one step per channel
+// Pictures (plat::Image) against golden PNGs (support::matchesGolden), one step per channel
 // allowed; LUMORA_UPDATE_GOLDENS=1 writes the pictures as the new goldens. Text in such pictures
 // comes from a font set-up of the test's own (GoldenFonts), so that it draws alike everywhere.
 
