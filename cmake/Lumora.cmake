@@ -115,7 +115,9 @@ function(lumora_folder target)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" exe "${rel}_tests")
     add_executable(${exe} ${tests})
-    target_compile_options(${exe} PRIVATE ${LUMORA_WARNINGS})
+    # In a batch, a test fixture in an anonymous namespace of one file looks like a header's type
+    # to the compiler, which then warns about every test derived from it.
+    target_compile_options(${exe} PRIVATE ${LUMORA_WARNINGS} $<$<BOOL:${CMAKE_UNITY_BUILD}>:-Wno-subobject-linkage>)
     lumora_link_items(libs ${target})
     lumora_link_items(test_deps ${ARG_TEST_DEPS})
     target_link_libraries(${exe} PRIVATE ${libs} tests_support ${test_deps} GTest::gmock tests_main)
