@@ -19,8 +19,17 @@
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace lumo2d::ui::testing {
+
+// Points and sizes as pairs, for exact comparisons in tests.
+inline std::pair<float, float> xy(const Vec2& point) {
+    return {point.x, point.y};
+}
+inline std::pair<float, float> wh(const Size& size) {
+    return {size.width, size.height};
+}
 
 // One finger at a time: down at a point, moved to others, then up or cancelled where it is.
 class Finger {
@@ -62,6 +71,7 @@ protected:
         DirectorFixture::SetUp();
         scene = Scene::create();
         director->runWithScene(scene);
+        director->mainLoop();  // no time has passed since the start: the scene enters at the next tick
         tick();
         ASSERT_TRUE(scene->isRunning());
     }
