@@ -3,21 +3,23 @@
 // widgets join at once, tick(dt) for one frame, and a finger that takes GL points (origin bottom
 // left). WidgetFixture puts a recording GL view in the director and hands the finger's touches to
 // that view's touch entry points. WidgetGlFixture (for suites ending in Gl) draws with Mesa into a
-// buffer with depth 24 and stencil 8, which clipping panels need, and touches through the EAGL
-// view; view.frame() goes to support::matchesGolden. The focus state and the touch slots are reset
-// around every test.
+// buffer with depth 24 and stencil 8, which clipping panels need, touches through the EAGL view
+// (view.tap and view.drag are there too) and compares frames with golden pictures. The focus state
+// and the touch slots are reset around every test.
 
 #include "engine/2d/Scene.h"
 #include "engine/base/tests/DirectorFixture.h"
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/ui/Widget.h"
 #include "platform/gl/GLFunctions.h"
+#include "tests/support/Golden.h"
 #include "tests/support/engine/EngineView.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,11 @@ protected:
     void TearDown() override { Widget::resetFocusForTesting(); }
 
     void tick(double seconds = 1.0 / 60) { view.tick(seconds); }
+    // The last frame drawn against tests/data/golden/<name>.png.
+    ::testing::AssertionResult matchesGolden(const std::string& name) {
+        view.finish();
+        return support::matchesGolden(view.frame(), name);
+    }
 
     support::EngineView view{kWidth, kHeight, {.depthFormat = support::EngineView::kDepth24Stencil8}};
     Scene* scene = nullptr;
