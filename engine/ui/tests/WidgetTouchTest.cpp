@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,26 @@ private:
     Log* m_log;
 };
 
-class WidgetTouch : public testing::WidgetFixture {
-protected:
+struct Step {
+    enum What { DOWN, MOVE, UP } what;
+    Vec2 at;
+    Log reported;
+    bool highlighted;
+};
+
+struct TouchCase {
+    const char* name;
+    std::function<LoggingWidget*()> build;  // returns the widget whose look is checked
+    std::vector<Step> steps;
+};
+
+// Widgets on a running 480 x 320 scene and the gestures played on them, for either fixture.
+class TouchBench {
+public:
     static constexpr Vec2 kInside{240, 160};
     static constexpr Vec2 kOutside{400, 300};
+
+    explicit TouchBench(Scene* scene) : m_scene(scene) {}
 
     // A touch-enabled 100 x 100 button centred at (240, 160) of the screen, under `parent`.
     LoggingWidget* button(Node* parent, Vec2 position = kInside) {
@@ -69,51 +86,46 @@ protected:
         return widget;
     }
 
+    std::vector<TouchCase> gestureCases();
+    // Builds each case on an empty scene and plays its steps with the finger.
+    void play(testing::Finger& finger);
+
     Log log;
+
+private:
+    Scene* m_scene;
 };
 
-struct Step {
-    enum What { DOWN, MOVE, UP } what;
-    Vec2 at;
-    Log reported;
-    bool highlighted;
-};
-
-struct TouchCase {
-    const char* name;
-    std::function<LoggingWidget*()> build;  // returns the widget whose look is checked
-    std::vector<Step> steps;
-};
-
-TEST_F(WidgetTouch, GesturesReportEventsAndThePressedLookStepByStep) {
+std::vector<TouchCase> TouchBench::gestureCases() {
+    Scene* scene = m_scene;
     const Vec2 in = kInside;
     const Vec2 out = kOutside;
-    const std::vector<TouchCase> cases = {
+    return {
         {"out, then lifted: cancelled",
-         [&] { return button(scene); },
+         [=, this] { return button(scene); },
          {{Step::DOWN, in, {"button BEGAN"}, true},
           {Step::MOVE, out, {"button MOVED"}, false},
           {Step::UP, out, {"button CANCELED"}, false}}},
         {"out and back in, then lifted: ended",
-         [&] { return button(scene); },
+         [=, this] { return button(scene); },
          {{Step::DOWN, in, {"button BEGAN"}, true},
           {Step::MOVE, out, {"button MOVED"}, false},
           {Step::MOVE, in, {"button MOVED"}, true},
           {Step::UP, in, {"button ENDED"}, false}}},
         {"the edges hit",
-         [&] { return button(scene); },
+         [=, this] { return button(scene); },
          {{Step::DOWN, {190, 110}, {"button BEGAN"}, true},
           {Step::MOVE, {290, 210}, {"button MOVED"}, true},
           {Step::UP, {290, 210}, {"button ENDED"}, false}}},
         {"a disabled widget parent",
-         [&] {
+         [=, this] {
              LoggingWidget* parent = panel(scene, "panel");
              parent->setEnabled(false);
              return button(parent);
          },
          {{Step::DOWN, in, {}, false}, {Step::UP, in, {}, false}}},
         {"a disabled widget above plain nodes",
-         [&] {
+         [=, this] {
              LoggingWidget* top = panel(scene, "panel");
              top->setEnabled(false);
              Node* plain = Node::create();
@@ -122,7 +134,7 @@ TEST_F(WidgetTouch, GesturesReportEventsAndThePressedLookStepByStep) {
          },
          {{Step::DOWN, in, {}, false}, {Step::UP, in, {}, false}}},
         {"an invisible plain ancestor",
-         [&] {
+         [=, this] {
              Node* plain = Node::create();
              plain->setVisible(false);
              scene->addChild(plain);
@@ -130,7 +142,7 @@ TEST_F(WidgetTouch, GesturesReportEventsAndThePressedLookStepByStep) {
          },
          {{Step::DOWN, in, {}, false}, {Step::UP, in, {}, false}}},
         {"the front widget keeps its touch",
-         [&] {
+         [=, this] {
              LoggingWidget* behind = LoggingWidget::create(&log, "behind", Size(100, 100), kInside);
              behind->setTouchEnabled(true);
              scene->addChild(behind, 0);
@@ -138,13 +150,13 @@ TEST_F(WidgetTouch, GesturesReportEventsAndThePressedLookStepByStep) {
          },
          {{Step::DOWN, in, {"button BEGAN"}, true}, {Step::UP, in, {"button ENDED"}, false}}},
         {"the widget parents see their child's events",
-         [&] { return button(panel(panel(scene, "outer"), "inner")); },
+         [=, this] { return button(panel(panel(scene, "outer"), "inner")); },
          {{Step::DOWN, in, {"inner sees BEGAN of button", "outer sees BEGAN of button", "button BEGAN"}, true},
           {Step::MOVE, out, {"inner sees MOVED of button", "outer sees MOVED of button", "button MOVED"}, false},
           {Step::MOVE, in, {"inner sees MOVED of button", "outer sees MOVED of button", "button MOVED"}, true},
           {Step::UP, in, {"inner sees ENDED of button", "outer sees ENDED of button", "button ENDED"}, false}}},
         {"outside a clipping panel",
-         [&] {
+         [=, this] {
              LoggingWidget* clip = LoggingWidget::create(&log, "clip", Size(100, 100), kInside);
              clip->clipping = true;
              scene->addChild(clip);
@@ -155,16 +167,19 @@ TEST_F(WidgetTouch, GesturesReportEventsAndThePressedLookStepByStep) {
           {Step::DOWN, {260, 180}, {"clip sees BEGAN of button", "button BEGAN"}, true},
           {Step::MOVE, {320, 240}, {"clip sees MOVED of button", "button MOVED"}, true}}},
         {"outside a panel that does not clip",
-         [&] {
+         [=, this] {
              LoggingWidget* clip = LoggingWidget::create(&log, "clip", Size(100, 100), kInside);
              scene->addChild(clip);
              return button(clip, Vec2(100, 100));
          },
          {{Step::DOWN, {320, 240}, {"clip sees BEGAN of button", "button BEGAN"}, true}}},
     };
-    for (const TouchCase& c : cases) {
+}
+
+void TouchBench::play(testing::Finger& finger) {
+    for (const TouchCase& c : gestureCases()) {
         SCOPED_TRACE(c.name);
-        scene->removeAllChildren();
+        m_scene->removeAllChildren();
         LoggingWidget* touched = c.build();
         for (size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
@@ -188,12 +203,33 @@ TEST_F(WidgetTouch, GesturesReportEventsAndThePressedLookStepByStep) {
     }
 }
 
+class WidgetTouch : public testing::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        bench.emplace(scene);
+    }
+    std::optional<TouchBench> bench;
+};
+
+class WidgetTouchGl : public testing::WidgetGlFixture {};
+
+TEST_F(WidgetTouch, GesturesReportEventsAndThePressedLookStepByStep) {
+    bench->play(finger);
+}
+
+// The same gestures from the window's side, through the engine view.
+TEST_F(WidgetTouchGl, GesturesReportEventsAndThePressedLookStepByStep) {
+    TouchBench bench(scene);
+    bench.play(finger);
+}
+
 TEST_F(WidgetTouch, ACancelledTouchEndsCancelledWithoutIntercepts) {
-    button(panel(scene, "panel"));
-    finger.down(kInside);
-    log.clear();
+    bench->button(bench->panel(scene, "panel"));
+    finger.down(TouchBench::kInside);
+    bench->log.clear();
     finger.cancel();
-    EXPECT_THAT(log, ::testing::ElementsAre("button CANCELED"));
+    EXPECT_THAT(bench->log, ::testing::ElementsAre("button CANCELED"));
 }
 
 // The old-style target of touch events.
@@ -207,18 +243,19 @@ private:
 };
 
 TEST_F(WidgetTouch, TheCallbackThenTheTargetHearEvenWhenTheCallbackRemovesTheWidget) {
-    LoggingWidget* widget = button(scene);
+    LoggingWidget* widget = bench->button(scene);
     tick();  // the scene holds the only reference
+    Log& log = bench->log;
     Target target(&log);
     widget->addTouchEventListener(&target, static_cast<Widget::TouchEventSelector>(&Target::onTouch));
-    widget->addTouchEventListener([this](Ref* sender, Widget::TouchEventType type) {
+    widget->addTouchEventListener([&log](Ref* sender, Widget::TouchEventType type) {
         log.push_back("callback " + nameOf(type));
         if (type == Widget::TouchEventType::ENDED) {
             static_cast<Widget*>(sender)->removeFromParent();
         }
     });
 
-    finger.down(kInside);
+    finger.down(TouchBench::kInside);
     finger.up();
     EXPECT_THAT(log, ::testing::ElementsAre("callback BEGAN", "target BEGAN", "callback ENDED", "target ENDED"));
     EXPECT_TRUE(scene->getChildren().empty());
