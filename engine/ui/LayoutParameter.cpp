@@ -10,6 +10,8 @@ LayoutParameter* LayoutParameter::clone() {
     return copy;
 }
 
-void LayoutParameter::copyProperties(LayoutParameter*) {}
+void LayoutParameter::copyProperties(LayoutParameter* model) {
+    m_margin = model->m_margin;
+}
 
 }  // namespace lumo2d::ui
