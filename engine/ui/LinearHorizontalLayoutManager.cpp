@@ -1,8 +1,6 @@
 #include "engine/ui/LinearHorizontalLayoutManager.h"
 
-#include "engine/ui/LayoutProtocol.h"
-#include "engine/ui/LinearLayoutParameter.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/LinearLayoutChildren.h"
 
 namespace lumo2d::ui {
 
@@ -13,18 +11,9 @@ LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create() {
 }
 
 void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
-    const Vector<Node*> children = layout->getLayoutElements();  // retained while we move them
     const Size layoutSize = layout->getLayoutContentSize();
     float leftBoundary = 0;
-    for (Node* node : children) {
-        auto* child = dynamic_cast<Widget*>(node);
-        if (child == nullptr) {
-            continue;
-        }
-        auto* parameter = dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter());
-        if (parameter == nullptr) {
-            continue;
-        }
+    forEachLinearChild(layout, [&](Widget* child, LinearLayoutParameter* parameter) {
         const Vec2 ap = child->getAnchorPoint();
         const Size cs = child->getContentSize();
         const float finalPosX = leftBoundary + ap.x * cs.width;
@@ -43,7 +32,7 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout) {
         const Margin& mg = parameter->getMargin();
         child->setPosition(Vec2(finalPosX + mg.left, finalPosY - mg.top));
         leftBoundary = child->getRightBoundary() + mg.right;
-    }
+    });
 }
 
 }  // namespace lumo2d::ui

@@ -1,8 +1,6 @@
 #include "engine/ui/LinearVerticalLayoutManager.h"
 
-#include "engine/ui/LayoutProtocol.h"
-#include "engine/ui/LinearLayoutParameter.h"
-#include "engine/ui/Widget.h"
+#include "engine/ui/LinearLayoutChildren.h"
 
 namespace lumo2d::ui {
 
@@ -13,18 +11,9 @@ LinearVerticalLayoutManager* LinearVerticalLayoutManager::create() {
 }
 
 void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
-    const Vector<Node*> children = layout->getLayoutElements();  // retained while we move them
     const Size layoutSize = layout->getLayoutContentSize();
     float topBoundary = layoutSize.height;
-    for (Node* node : children) {
-        auto* child = dynamic_cast<Widget*>(node);
-        if (child == nullptr) {
-            continue;
-        }
-        auto* parameter = dynamic_cast<LinearLayoutParameter*>(child->getLayoutParameter());
-        if (parameter == nullptr) {
-            continue;
-        }
+    forEachLinearChild(layout, [&](Widget* child, LinearLayoutParameter* parameter) {
         const Vec2 ap = child->getAnchorPoint();
         const Size cs = child->getContentSize();
         const float finalPosY = topBoundary - (1.0f - ap.y) * cs.height;
@@ -43,7 +32,7 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout) {
         const Margin& mg = parameter->getMargin();
         child->setPosition(Vec2(finalPosX + mg.left, finalPosY - mg.top));
         topBoundary = child->getBottomBoundary() - mg.bottom;
-    }
+    });
 }
 
 }  // namespace lumo2d::ui

@@ -16,7 +16,7 @@ namespace {
 using Align = RelativeLayoutParameter::RelativeAlign;
 using Gravity = LinearLayoutParameter::LinearGravity;
 
-std::array<float, 4> sides(const Margin& margin) {
+std::array<float, 4> marginSides(const Margin& margin) {
     return {margin.left, margin.top, margin.right, margin.bottom};
 }
 
@@ -42,7 +42,7 @@ TEST_F(LayoutParameterTest, ARelativeCloneCopiesNamesAlignAndMarginButNotThePutF
     EXPECT_EQ(copy->getAlign(), Align::LEFT_OF_CENTERED);
     EXPECT_EQ(copy->getRelativeName(), "me");
     EXPECT_EQ(copy->getRelativeToWidgetName(), "other");
-    EXPECT_EQ(sides(copy->getMargin()), (std::array<float, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(marginSides(copy->getMargin()), (std::array<float, 4>{1, 2, 3, 4}));
     EXPECT_FALSE(copy->isPut());
 }
 
@@ -56,7 +56,7 @@ TEST_F(LayoutParameterTest, ALinearCloneCopiesMarginAndGravity) {
     EXPECT_NE(copy, model);
     EXPECT_EQ(copy->getLayoutType(), LayoutParameter::Type::LINEAR);
     EXPECT_EQ(copy->getGravity(), Gravity::CENTER_VERTICAL);
-    EXPECT_EQ(sides(copy->getMargin()), (std::array<float, 4>{5, 6, 7, 8}));
+    EXPECT_EQ(marginSides(copy->getMargin()), (std::array<float, 4>{5, 6, 7, 8}));
 }
 
 TEST_F(LayoutParameterTest, CopyingFromTheOtherKindTakesOnlyTheMargin) {
@@ -69,14 +69,14 @@ TEST_F(LayoutParameterTest, CopyingFromTheOtherKindTakesOnlyTheMargin) {
     relative->setRelativeToWidgetName("t");
 
     relative->copyProperties(linear);
-    EXPECT_EQ(sides(relative->getMargin()), (std::array<float, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(marginSides(relative->getMargin()), (std::array<float, 4>{1, 2, 3, 4}));
     EXPECT_EQ(relative->getAlign(), Align::PARENT_CENTER);
     EXPECT_EQ(relative->getRelativeName(), "r");
     EXPECT_EQ(relative->getRelativeToWidgetName(), "t");
 
     relative->setMargin(Margin(9, 9, 9, 9));
     linear->copyProperties(relative);
-    EXPECT_EQ(sides(linear->getMargin()), (std::array<float, 4>{9, 9, 9, 9}));
+    EXPECT_EQ(marginSides(linear->getMargin()), (std::array<float, 4>{9, 9, 9, 9}));
     EXPECT_EQ(linear->getGravity(), Gravity::RIGHT);
 }
 
