@@ -21,10 +21,10 @@ using Align = RelativeLayoutParameter::RelativeAlign;
 using RelativePair = std::pair<float, float>;
 
 // Logs its name each time it is moved.
-class LoggingWidget : public Widget {
+class MoveLoggingWidget : public Widget {
 public:
-    static LoggingWidget* create(std::string name, std::vector<std::string>* log) {
-        auto* widget = new LoggingWidget(std::move(name), log);
+    static MoveLoggingWidget* create(std::string name, std::vector<std::string>* log) {
+        auto* widget = new MoveLoggingWidget(std::move(name), log);
         widget->init();
         widget->autorelease();
         return widget;
@@ -36,7 +36,7 @@ public:
     using Widget::setPosition;
 
 private:
-    LoggingWidget(std::string name, std::vector<std::string>* log) : m_tag(std::move(name)), m_log(log) {}
+    MoveLoggingWidget(std::string name, std::vector<std::string>* log) : m_tag(std::move(name)), m_log(log) {}
 
     std::string m_tag;
     std::vector<std::string>* m_log;
@@ -122,9 +122,9 @@ TEST_F(RelativeLayoutManagerTest, PlacesEveryAlignAgainstThePanelOrTheSibling) {
 TEST_F(RelativeLayoutManagerTest, SweepsUntilAChainListedBackwardsIsPlaced) {
     std::vector<std::string> moves;
     const Size size(20, 10);
-    Widget* c = add(LoggingWidget::create("C", &moves), size, Vec2::ZERO, Align::ABOVE_LEFT_ALIGNED, "c", "b");
-    Widget* b = add(LoggingWidget::create("B", &moves), size, Vec2::ZERO, Align::ABOVE_LEFT_ALIGNED, "b", "a");
-    Widget* a = add(LoggingWidget::create("A", &moves), size, Vec2::ZERO, Align::PARENT_TOP_LEFT, "a", "");
+    Widget* c = add(MoveLoggingWidget::create("C", &moves), size, Vec2::ZERO, Align::ABOVE_LEFT_ALIGNED, "c", "b");
+    Widget* b = add(MoveLoggingWidget::create("B", &moves), size, Vec2::ZERO, Align::ABOVE_LEFT_ALIGNED, "b", "a");
+    Widget* a = add(MoveLoggingWidget::create("A", &moves), size, Vec2::ZERO, Align::PARENT_TOP_LEFT, "a", "");
     moves.clear();
 
     panel->doLayout();
