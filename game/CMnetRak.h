@@ -67,7 +67,6 @@ public:
     static bool ReadString(plat::peer::BitStream& stream, char* buffer, int size);
 
     plat::peer::Peer* GetPeer() const { return m_pPeer.get(); }
-    const char* GetPassword() const { return m_szPassword; }
 
 protected:
     std::unique_ptr<plat::peer::Peer> m_pPeer;
