@@ -534,6 +534,15 @@ void Peer::handleDisconnect(ENetPeer* peer, uint32_t data) {
             queue(from, {static_cast<uint8_t>(data == 0 ? ID_CONNECTION_LOST : ID_DISCONNECTION_NOTIFICATION)});
             break;
         case Connection::Stage::Connecting:
+            // ENet had not connected this attempt yet, so the notice is a late copy of one that ended
+            // an earlier connection in the same ENet slot: the attempt starts again, same deadline.
+            if (ENetPeer* again = enet_host_connect(m_host, &peer->address, kChannelCount, 0)) {
+                m_connections[again] = connection;
+                enet_host_flush(m_host);
+            } else {
+                queue(from, {ID_CONNECTION_ATTEMPT_FAILED});
+            }
+            break;
         case Connection::Stage::Handshaking:
             if (connection.outgoing) {
                 const bool refused = data == ID_INVALID_PASSWORD || data == ID_NO_FREE_INCOMING_CONNECTIONS;

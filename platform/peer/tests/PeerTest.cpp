@@ -283,6 +283,43 @@ void sendsFromAnotherThreadKeepTheirOrder(ManualClock&) {
     EXPECT_EQ(sequenceFrom(host, 200, client.address()), zeroTo(200));
 }
 
+// A caller refused, trying again at once from the same port, takes the same ENet slot; late copies
+// of the host's datagrams of the refused attempt (replayed here through a relay) must not end the
+// new attempt.
+void lateCopiesOfARefusalLeaveTheNextAttemptAlone(ManualClock&) {
+    Station host(6, 6);
+    passwordHost(host);
+    Station caller;
+    peertest::RawDatagram front;  // the caller's side of the relay
+    peertest::RawDatagram back;   // the host's side
+    std::vector<std::vector<uint8_t>> fromHost;
+    bool recording = true;
+    auto relayUntil = [&](auto done) {
+        return pumpUntil({&host, &caller}, [&] {
+            while (auto datagram = front.take()) {
+                back.send(*datagram, host.port());
+            }
+            while (auto datagram = back.take()) {
+                if (recording) {
+                    fromHost.push_back(*datagram);
+                }
+                front.send(*datagram, caller.port());
+            }
+            return done();
+        });
+    };
+    ASSERT_EQ(caller.peer.Connect("127.0.0.1", front.port(), "wrong"), CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(relayUntil([&] { return caller.count(ID_INVALID_PASSWORD) == 1; }));
+    recording = false;
+
+    ASSERT_EQ(caller.peer.Connect("127.0.0.1", front.port(), kPassword), CONNECTION_ATTEMPT_STARTED);
+    for (const auto& datagram : fromHost) {
+        front.send(datagram, caller.port());
+    }
+    ASSERT_TRUE(relayUntil([&] { return caller.heard.size() > 1; }));
+    EXPECT_EQ(caller.identifiers(), (std::vector<uint8_t>{ID_INVALID_PASSWORD, ID_CONNECTION_REQUEST_ACCEPTED}));
+}
+
 struct Scenario {
     const char* name;
     void (*run)(ManualClock&);
@@ -309,7 +346,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Scenario{"ClosedAndVanishedConnectionsEnd", closedAndVanishedConnectionsEnd},
                     Scenario{"PingsAreAnsweredUnlessTheHostIsFull", pingsAreAnsweredUnlessTheHostIsFull},
                     Scenario{"APluginSendsFromOnReceive", aPluginSendsFromOnReceive},
-                    Scenario{"SendsFromAnotherThreadKeepTheirOrder", sendsFromAnotherThreadKeepTheirOrder}),
+                    Scenario{"SendsFromAnotherThreadKeepTheirOrder", sendsFromAnotherThreadKeepTheirOrder},
+                    Scenario{"LateCopiesOfARefusalLeaveTheNextAttemptAlone",
+                             lateCopiesOfARefusalLeaveTheNextAttemptAlone}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace
