@@ -3,6 +3,7 @@
 // a target, steps it once a frame and stops it when it is done; stop clears the target and keeps
 // the node it was started on.
 
+#include "engine/2d/Clonable.h"
 #include "engine/base/Ref.h"
 
 #include <string>
@@ -10,13 +11,6 @@
 namespace lumo2d {
 
 class Node;
-
-// What can make a fresh, not started copy of itself.
-class Clonable {
-public:
-    virtual Clonable* clone() const = 0;
-    virtual ~Clonable() = default;
-};
 
 class Action : public Ref, public Clonable {
 public:

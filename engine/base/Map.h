@@ -46,6 +46,7 @@ public:
     }
 
     size_t size() const { return m_data.size(); }
+    void reserve(size_t capacity) { m_data.reserve(capacity); }
     bool empty() const { return m_data.empty(); }
 
     iterator begin() { return m_data.begin(); }

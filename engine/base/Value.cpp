@@ -343,4 +343,9 @@ const ValueMapIntKey& Value::emptyValueMapIntKey() {
     return empty;
 }
 
+const Value& valueForKey(const ValueMap& map, const std::string& key) {
+    auto it = map.find(key);
+    return it == map.end() ? Value::Null : it->second;
+}
+
 }  // namespace lumo2d

@@ -97,4 +97,7 @@ private:
     Type m_type;
 };
 
+// The value stored under key, or Value::Null; unlike operator[] it never inserts.
+const Value& valueForKey(const ValueMap& map, const std::string& key);
+
 }  // namespace lumo2d
