@@ -93,6 +93,7 @@ packages=(
     libpixman-1-dev
     pango1.0-tools
     libstb-dev
+    love  # LOVE 11.4, the reference of bench/sprites_vs_love.sh only
 )
 
 missing=()
