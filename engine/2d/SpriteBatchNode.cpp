@@ -1,5 +1,6 @@
 #include "engine/2d/SpriteBatchNode.h"
 
+#include "engine/2d/Autoreleased.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -17,23 +18,13 @@
 namespace lumo2d {
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, int64_t capacity) {
-    auto* batchNode = new (std::nothrow) SpriteBatchNode();
-    if (batchNode != nullptr && batchNode->initWithTexture(texture, capacity)) {
-        batchNode->autorelease();
-        return batchNode;
-    }
-    delete batchNode;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) SpriteBatchNode(),
+                              [&](SpriteBatchNode* node) { return node->initWithTexture(texture, capacity); });
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, int64_t capacity) {
-    auto* batchNode = new (std::nothrow) SpriteBatchNode();
-    if (batchNode != nullptr && batchNode->initWithFile(fileImage, capacity)) {
-        batchNode->autorelease();
-        return batchNode;
-    }
-    delete batchNode;
-    return nullptr;
+    return autoreleasedIfInit(new (std::nothrow) SpriteBatchNode(),
+                              [&](SpriteBatchNode* node) { return node->initWithFile(fileImage, capacity); });
 }
 
 SpriteBatchNode::~SpriteBatchNode() {

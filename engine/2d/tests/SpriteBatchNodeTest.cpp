@@ -189,6 +189,25 @@ TEST_F(SpriteBatchNodeTest, RemovingAndReordering) {
     EXPECT_EQ(drawCallsOf(batch), 0);  // an empty atlas submits nothing
 }
 
+// What a label does: quads placed at chosen indices, and sprites added without quads in that order.
+TEST_F(SpriteBatchNodeTest, SpritesAddedWithoutQuadsKeepTheIndicesGiven) {
+    OpenBatch* batch = OpenBatch::create(sheet, 0);
+    Sprite* letters[3] = {cell(), cell(), cell()};
+    for (int i = 0; i < 3; ++i) {
+        letters[i]->setPosition(static_cast<float>(100 * i), 0);
+        batch->insertQuadFromSprite(letters[i], i);
+    }
+    for (int i : {0, 2, 1}) {
+        batch->addSpriteWithoutQuad(letters[i], i, i);
+    }
+    EXPECT_EQ(batch->getDescendants(), (std::vector<Sprite*>{letters[0], letters[1], letters[2]}));
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 3);
+    EXPECT_FALSE(batch->reorderPending());
+    EXPECT_EQ(batch->getChildByTag(1), letters[1]);
+    EXPECT_EQ(drawCallsOf(batch), 1);
+    EXPECT_TRUE(inStep(batch));
+}
+
 TEST_F(SpriteBatchNodeTest, SpritesOfEqualZKeepTheirOrderThroughLaterSorts) {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(sheet, 0);
     for (int i = 0; i < 40; ++i) {
