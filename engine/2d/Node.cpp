@@ -464,7 +464,7 @@ void Node::reorderChild(Node* child, int zOrder) {
 
 void Node::sortChildren(Vector<Node*>& children, bool& dirty) {
     if (dirty) {
-        std::sort(children.begin(), children.end(), nodeComparisonLess);
+        std::stable_sort(children.begin(), children.end(), nodeComparisonLess);
         dirty = false;
     }
 }

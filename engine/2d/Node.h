@@ -273,7 +273,8 @@ protected:
     // A child leaving this node: exited when this node runs, cleaned up when asked, parent cleared.
     void leaveChild(Node* child, bool doCleanup);
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
-    // When `dirty`: sorts `children` by z-order, then order of arrival, and clears `dirty`.
+    // When `dirty`: sorts `children` by z-order, then order of arrival, and clears `dirty`. Equal
+    // keys keep their order: a sprite batch node gives the sprites it has placed arrival 0.
     static void sortChildren(Vector<Node*>& children, bool& dirty);
 
     float m_rotationX = 0.0f;

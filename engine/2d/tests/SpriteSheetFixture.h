@@ -17,11 +17,16 @@
 
 namespace lumo2d::testing {
 
+// Copies tests/data/sprites into the bundle folder as "sprites/".
+inline void copySpriteSheet(const std::filesystem::path& resources) {
+    std::filesystem::copy(std::filesystem::path(std::getenv("LUMORA_TEST_DATA")) / "sprites", resources / "sprites",
+                          std::filesystem::copy_options::recursive);
+}
+
 class SpriteSheetFixture : public ResourceFolder {
 protected:
     void SetUp() override {
-        std::filesystem::copy(std::filesystem::path(std::getenv("LUMORA_TEST_DATA")) / "sprites",
-                              resources() / "sprites", std::filesystem::copy_options::recursive);
+        copySpriteSheet(resources());
         gl.setInteger(GL_MAX_TEXTURE_SIZE, 2048);
         GL::invalidateStateCache();
         Configuration::getInstance()->gatherGPUInfo();
