@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kHalfPiFloat = 1.5707964f;
 
-float product(float factor, double value) {
+float matrixProduct(float factor, double value) {
     return static_cast<float>(static_cast<double>(factor) * value);
 }
 
@@ -21,15 +21,15 @@ void TransformMath::nodeToAffineTransform(const BaseData& node, AffineTransform&
         // A pure rotation: one sine and cosine serve all four.
         const double sine = std::sin(static_cast<double>(node.skewX));
         const double cosine = std::cos(static_cast<double>(node.skewX));
-        matrix.a = product(node.scaleX, cosine);
-        matrix.b = product(node.scaleX, -sine);
-        matrix.c = product(node.scaleY, sine);
-        matrix.d = product(node.scaleY, cosine);
+        matrix.a = matrixProduct(node.scaleX, cosine);
+        matrix.b = matrixProduct(node.scaleX, -sine);
+        matrix.c = matrixProduct(node.scaleY, sine);
+        matrix.d = matrixProduct(node.scaleY, cosine);
     } else {
-        matrix.a = product(node.scaleX, std::cos(static_cast<double>(node.skewY)));
-        matrix.b = product(node.scaleX, std::sin(static_cast<double>(node.skewY)));
-        matrix.c = product(node.scaleY, std::sin(static_cast<double>(node.skewX)));
-        matrix.d = product(node.scaleY, std::cos(static_cast<double>(node.skewX)));
+        matrix.a = matrixProduct(node.scaleX, std::cos(static_cast<double>(node.skewY)));
+        matrix.b = matrixProduct(node.scaleX, std::sin(static_cast<double>(node.skewY)));
+        matrix.c = matrixProduct(node.scaleY, std::sin(static_cast<double>(node.skewX)));
+        matrix.d = matrixProduct(node.scaleY, std::cos(static_cast<double>(node.skewX)));
     }
     matrix.tx = node.x;
     matrix.ty = node.y;

@@ -18,7 +18,7 @@
 namespace lumostudio {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kRecordPi = std::numbers::pi_v<float>;
 
 struct RecordCase {
     const char* what;
@@ -85,9 +85,9 @@ const std::vector<RecordCase> kRecordCases = {
     {"skewX -3pi/4 comes back as 5pi/4",
      [] {
          BaseData node;
-         return roundTrip(withSkews(node, -3 * kPi / 4, 0.3f), true);
+         return roundTrip(withSkews(node, -3 * kRecordPi / 4, 0.3f), true);
      },
-     {0, 0, 1, 1, 5 * kPi / 4, 0.3f}},
+     {0, 0, 1, 1, 5 * kRecordPi / 4, 0.3f}},
     {"a pure rotation gives the same matrix as the general formula",
      [] {
          BaseData rotated;
@@ -104,7 +104,7 @@ const std::vector<RecordCase> kRecordCases = {
          change.subtract(withSkews(from, 3.0f, -3.0f), withSkews(to, -3.0f, 3.0f), true);
          return std::vector<float>{change.skewX, change.skewY};
      },
-     {-6.0f + 2 * kPi, 6.0f - 2 * kPi}},
+     {-6.0f + 2 * kRecordPi, 6.0f - 2 * kRecordPi}},
     {"subtract adds whole turns to skewX and takes them from skewY after the limit",
      [] {
          BaseData from, to, change;
@@ -112,7 +112,7 @@ const std::vector<RecordCase> kRecordCases = {
          change.subtract(withSkews(from, 3.0f, 0), withSkews(to, -3.0f, 0), true);
          return std::vector<float>{change.skewX, change.skewY};
      },
-     {-6.0f + 4 * kPi, -2 * kPi}},
+     {-6.0f + 4 * kRecordPi, -2 * kRecordPi}},
     {"subtract zeroes colours that none of the three records uses",
      [] {
          BaseData from, to, change;

@@ -18,7 +18,7 @@
 namespace lumostudio {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kXmlPi = std::numbers::pi_v<float>;
 
 class ArmatureXml : public testing::ArmatureFixture {
 protected:
@@ -120,7 +120,7 @@ TEST_F(ArmatureXml, ReadsMovementsAndTracksWithFrameIndices) {
 
     MovementBoneData* spin = track("hero", "spin", "body");
     ASSERT_NE(spin, nullptr);
-    EXPECT_NEAR(spin->getFrameData(0)->skewX, -3.0f + 2 * kPi, 1e-5f);
+    EXPECT_NEAR(spin->getFrameData(0)->skewX, -3.0f + 2 * kXmlPi, 1e-5f);
     EXPECT_NEAR(spin->getFrameData(1)->skewX, 3.0f, 1e-5f);
 }
 
@@ -136,8 +136,8 @@ TEST_F(ArmatureXml, StoresChildFramesRelativeToTheParentFrameOfTheirTime) {
     const FrameData* second = arm->getFrameData(1);
     EXPECT_NEAR(second->x, 0.0f, 1e-5f);
     EXPECT_NEAR(second->y, 5.0f, 1e-5f);
-    EXPECT_NEAR(second->skewX, -kPi / 2, 1e-5f);
-    EXPECT_NEAR(second->skewY, kPi / 2, 1e-5f);
+    EXPECT_NEAR(second->skewX, -kXmlPi / 2, 1e-5f);
+    EXPECT_NEAR(second->skewY, kXmlPi / 2, 1e-5f);
 }
 
 TEST_F(ArmatureXml, ConvertsFrameAttributes) {
@@ -147,8 +147,8 @@ TEST_F(ArmatureXml, ConvertsFrameAttributes) {
     ASSERT_EQ(pose->frames.size(), 8u);
 
     const FrameData* turned = pose->getFrameData(0);
-    EXPECT_NEAR(turned->skewX, kPi / 2, 1e-6f);
-    EXPECT_NEAR(turned->skewY, -kPi / 2, 1e-6f);
+    EXPECT_NEAR(turned->skewX, kXmlPi / 2, 1e-6f);
+    EXPECT_NEAR(turned->skewY, -kXmlPi / 2, 1e-6f);
     EXPECT_EQ(turned->y, -10.0f);
     EXPECT_EQ(turned->x, 0.0f);  // version 2.0 ignores "x"
     EXPECT_EQ(turned->blendFunc, lumo2d::BlendFunc::ALPHA_NON_PREMULTIPLIED);
