@@ -44,7 +44,7 @@ public:
     // Forgets the last load of the path, so the next addDataFromFile reads it again.
     void removeConfigFile(const std::string& filePath);
 
-    // Text up to its first zero byte. Text that does not parse, or a part the root lacks, registers
+    // Text up to its first zero byte. Text that does not parse, or a section the root lacks, registers
     // nothing; a root without "version" reads the names of versions below 2.0.
     void addDataFromXml(const std::string& content, LoadContext& context);
     // The JSON and binary forms are read elsewhere; these read nothing yet.
