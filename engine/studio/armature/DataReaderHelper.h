@@ -1,0 +1,79 @@
+#pragma once
+// Loads armature files of the animation editor into records and hands every armature, animation
+// and sub-texture to the data manager under the file's path. The parser follows the suffix, case
+// included: ".xml", ".json" or ".ExportJson", ".uib"; any other parses nothing. A path is read once
+// until removeConfigFile forgets it, and counts as loaded even when it could not be read. Paths are
+// compared as given, so one file under two spellings loads twice. Main thread only.
+//
+// The XML readers each return a new record (count 1) for the caller to add and release, or null
+// for an element without a "name" that the record is keyed by.
+
+#include "engine/base/Ref.h"
+#include "engine/studio/armature/LoadContext.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace lumostudio {
+
+class AnimationData;
+class ArmatureData;
+class BoneData;
+class ContourData;
+class DisplayData;
+class FrameData;
+class MovementBoneData;
+class MovementData;
+class TextureData;
+
+class DataReaderHelper : public lumo2d::Ref {
+public:
+    // Made on first use.
+    static DataReaderHelper* getInstance();
+    // Forgets every loaded path with the instance.
+    static void destroyInstance();
+
+    ~DataReaderHelper() override = default;
+
+    void addDataFromFile(const std::string& filePath);
+    // Forgets the last load of the path, so the next addDataFromFile reads it again.
+    void removeConfigFile(const std::string& filePath);
+
+    // Text up to its first zero byte. Text that does not parse, or a section the root lacks, registers
+    // nothing; a root without "version" reads the names of versions below 2.0.
+    void addDataFromXml(const std::string& content, LoadContext& context);
+    // The JSON and binary forms are read elsewhere; these read nothing yet.
+    void addDataFromJson(const std::string& content, LoadContext& context);
+    void addDataFromBinary(const std::string& content, LoadContext& context);
+
+    static ArmatureData* readArmatureData(const tinyxml2::XMLElement* armatureXML);
+    static BoneData* readBoneData(const tinyxml2::XMLElement* boneXML);
+    static DisplayData* readDisplayData(const tinyxml2::XMLElement* displayXML);
+    // The movements use the bones of the registered armature of the animation's name; without it,
+    // or for a bone it lacks, a track is read without its parent's.
+    static AnimationData* readAnimationData(const tinyxml2::XMLElement* animationXML, LoadContext& context);
+    static MovementData* readMovementData(const tinyxml2::XMLElement* movementXML, const ArmatureData* armatureData,
+                                          LoadContext& context);
+    // Frames of a bone with a parent are stored relative to the parent's frame current at the same time.
+    static MovementBoneData* readMovementBoneData(const tinyxml2::XMLElement* movBoneXml,
+                                                  const tinyxml2::XMLElement* parentMovBoneXml, LoadContext& context);
+    static FrameData* readFrameData(const tinyxml2::XMLElement* frameXML, const tinyxml2::XMLElement* parentFrameXml,
+                                    LoadContext& context);
+    static TextureData* readTextureData(const tinyxml2::XMLElement* textureXML, LoadContext& context);
+    static ContourData* readContourData(const tinyxml2::XMLElement* contourXML);
+
+    const std::vector<std::string>& getLoadedFiles() const { return m_loadedFiles; }
+
+private:
+    DataReaderHelper() = default;
+
+    std::mutex m_fileReadMutex;  // held while a file's bytes are read
+    std::vector<std::string> m_loadedFiles;
+};
+
+}  // namespace lumostudio
