@@ -10,7 +10,7 @@ namespace Hollo3D {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kGeomPi = std::numbers::pi_v<float>;
 
 // Box corners are numbered xbit + 2 ybit + 4 zbit, a set bit meaning the positive half size.
 Vector3 boxCorner(int k, const Vector3& half) {
@@ -40,8 +40,10 @@ void setColor(uint8_t* array, int vertex, uint8_t r, uint8_t g, uint8_t b) {
     color[3] = 255;
 }
 
-CSurface& addIndices(CSurface& surface, const uint16_t* indices) {
-    std::copy(indices, indices + surface.m_nCount, surface.m_pIndices.get());
+// Fills the start of the list.
+template <size_t N>
+CSurface& addIndices(CSurface& surface, const uint16_t (&indices)[N]) {
+    std::copy(indices, indices + N, surface.m_pIndices.get());
     return surface;
 }
 
@@ -211,12 +213,12 @@ CGeom* CreateSphere(int slices, int stacks, uint32_t color, float radiusXY, floa
     geom->m_Material.m_vColor = BytesToColor(color);
     const float zScale = radiusXY * radiusXY / (radiusZ * radiusZ);
     for (int j = 0; j <= t; ++j) {
-        const float phi = kPi * static_cast<float>(j) / static_cast<float>(t);
+        const float phi = kGeomPi * static_cast<float>(j) / static_cast<float>(t);
         const float z = j == 0 ? radiusZ : j == t ? -radiusZ : radiusZ * std::cos(phi);
         const float ring = radiusXY * std::sin(phi);
         for (int i = 0; i <= s; ++i) {
             const int vertex = j * stride + i;
-            const float theta = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(s);
+            const float theta = 2.0f * kGeomPi * static_cast<float>(i) / static_cast<float>(s);
             // Both ends of a ring are computed alike, so the seam closes exactly.
             const bool seam = i == 0 || i == s;
             const Vector3 point(seam ? ring : ring * std::cos(theta), seam ? 0.0f : ring * std::sin(theta), z);
@@ -262,7 +264,7 @@ CGeom* CreateCylinder(int slices, int stacks, uint32_t color, float radiusTop, f
         const float z = (0.5f - f) * height;
         for (int i = 0; i <= s; ++i) {
             const int vertex = j * stride + i;
-            const float angle = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(s);
+            const float angle = 2.0f * kGeomPi * static_cast<float>(i) / static_cast<float>(s);
             const float c = std::cos(angle);
             const float sn = std::sin(angle);
             setVec3(position, vertex, Vector3(radius * c, radius * sn, z));
@@ -282,7 +284,7 @@ CGeom* CreateCylinder(int slices, int stacks, uint32_t color, float radiusTop, f
         setVec2(texCoord, centre, u0, 0.75f);
         for (int i = 0; i < s; ++i) {
             const int vertex = centre + 1 + i;
-            const float angle = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(s);
+            const float angle = 2.0f * kGeomPi * static_cast<float>(i) / static_cast<float>(s);
             const float c = std::cos(angle);
             const float sn = std::sin(angle);
             setVec3(position, vertex, Vector3(radius * c, radius * sn, e * height / 2.0f));
