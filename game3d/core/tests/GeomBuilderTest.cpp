@@ -317,6 +317,33 @@ TEST(GeomBuilder, ShapesFaceOutwardAndTheirLinesRunAlongTheSurface) {
     }
 }
 
+// Smooth normals are the surface's own: the ellipsoid's gradient at each vertex, and on the
+// cylinder's side square to the straight line from the top rim to the bottom rim.
+TEST(GeomBuilder, CurvedNormalsFollowTheSurface) {
+    const float r = 0.5f;
+    const float rz = 0.9f;
+    std::unique_ptr<CGeom> sphere(CreateSphere(10, 12, 0xFFFFFFFF, r, rz));
+    for (int v = 0; v < static_cast<int>(sphere->m_nVertices); ++v) {
+        const Vector3 p = vec3At(sphere->m_pPosition.get(), v);
+        EXPECT_NEAR((p.x * p.x + p.y * p.y) / (r * r) + p.z * p.z / (rz * rz), 1.0f, 1e-5f) << "vertex " << v;
+        const Vector3 gradient = normalize(Vector3(p.x / (r * r), p.y / (r * r), p.z / (rz * rz)));
+        EXPECT_TRUE(Near(vec3At(sphere->m_pNormal.get(), v), gradient, 1e-5f)) << "vertex " << v;
+    }
+
+    const int slices = 10;
+    const int stacks = 2;
+    std::unique_ptr<CGeom> cylinder(CreateCylinder(slices, stacks, 0xFFFFFFFF, 0.3f, 0.5f, 1.0f));
+    for (int i = 0; i <= slices; ++i) {
+        auto side = [&](int row) { return vec3At(cylinder->m_pPosition.get(), row * (slices + 1) + i); };
+        const Vector3 line = side(stacks) - side(0);
+        EXPECT_NEAR(length(cross(side(1) - side(0), line)), 0.0f, 1e-6f) << "column " << i << " is not straight";
+        for (int row = 0; row <= stacks; ++row) {
+            const Vector3 n = vec3At(cylinder->m_pNormal.get(), row * (slices + 1) + i);
+            EXPECT_NEAR(dot(n, line), 0.0f, 1e-6f) << "column " << i << " row " << row;
+        }
+    }
+}
+
 TEST(GeomBuilder, BoxTablesRowByRow) {
     // Half sizes 1, 2, 3; corner k = xbit + 2 ybit + 4 zbit.
     const Vector3 corners[8] = {{-1, -2, -3}, {1, -2, -3}, {-1, 2, -3}, {1, 2, -3},
