@@ -1,5 +1,5 @@
 #pragma once
-// A cached model scene. So far only its place in the model cache and its bounding radius.
+// A cached model scene: an entry of the model cache with its bounding radius.
 
 #include "game3d/core/CCache.h"
 
