@@ -118,6 +118,7 @@ RecordingGL::RecordingGL() : m_table{} {
     m_table.glBufferSubData = bufferSubData;
     m_table.glMapBufferOES = mapBuffer;
     m_table.glUnmapBufferOES = unmapBuffer;
+    m_table.glDeleteBuffers = deleteBuffers;
     m_previous = plat::gl::install(&m_table);
     s_active = this;
 }
@@ -371,6 +372,13 @@ void* RecordingGL::mapBuffer(GLenum target, GLenum access) {
 GLboolean RecordingGL::unmapBuffer(GLenum target) {
     s_active->record(describe("glUnmapBufferOES", target));
     return GL_TRUE;
+}
+
+void RecordingGL::deleteBuffers(GLsizei n, const GLuint* buffers) {
+    s_active->record(describe("glDeleteBuffers", n, buffers));
+    for (GLsizei i = 0; i < n; ++i) {
+        s_active->m_deletedBuffers.push_back(buffers[i]);
+    }
 }
 
 }  // namespace support

@@ -7,8 +7,8 @@
 // The driver: glGetString and glGetIntegerv answer what a test sets (queries it marks as rejected
 // raise GL_INVALID_ENUM, as a strict ES 2 driver does); glGen* and glCreate* hand out 1, 2, 3...;
 // shaders compile and programs link, and every program reports the attributes and uniforms the test
-// declared; buffers keep their bytes, and glMapBufferOES maps them; enabled capabilities and the
-// scissor box read back as set. One at a time.
+// declared; buffers keep their bytes, and glMapBufferOES maps them; deleted buffer names are listed;
+// enabled capabilities and the scissor box read back as set. One at a time.
 
 #include "platform/gl/GLFunctions.h"
 
@@ -59,6 +59,8 @@ public:
     const std::vector<uint8_t>& bufferBytes(GLuint buffer) { return m_buffers[buffer]; }
     // The buffer last given data (glBufferData) on `target`.
     GLuint lastSpecifiedBuffer(GLenum target) { return m_lastSpecified[target]; }
+    // Every buffer name glDeleteBuffers was given, in order.
+    const std::vector<GLuint>& deletedBuffers() const { return m_deletedBuffers; }
 
     // For the table's functions.
     static RecordingGL& active() { return *s_active; }
@@ -93,6 +95,7 @@ private:
     static void GL_APIENTRY bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data);
     static void* GL_APIENTRY mapBuffer(GLenum target, GLenum access);
     static GLboolean GL_APIENTRY unmapBuffer(GLenum target);
+    static void GL_APIENTRY deleteBuffers(GLsizei n, const GLuint* buffers);
 
     static void activeVariable(const std::vector<Variable>& list, GLuint index, GLsizei bufSize, GLsizei* length,
                                GLint* size, GLenum* type, GLchar* name);
@@ -116,6 +119,7 @@ private:
     std::map<GLenum, GLuint> m_boundBuffers;  // by target
     std::map<GLuint, std::vector<uint8_t>> m_buffers;
     std::map<GLenum, GLuint> m_lastSpecified;  // by target
+    std::vector<GLuint> m_deletedBuffers;
 };
 
 }  // namespace support
