@@ -85,26 +85,26 @@ const LinearCase kLinearCases[] = {
 
 class LinearLayoutManagerTest : public testing::WidgetFixture {};
 
-Node* makeLinearChild(const LinearChild& spec) {
-    if (spec.kind == Kind::NODE) {
+Node* makeLinearChild(const LinearChild& child) {
+    if (child.kind == Kind::NODE) {
         Node* node = Node::create();
-        node->setPosition(Vec2(spec.at.first, spec.at.second));
+        node->setPosition(Vec2(child.at.first, child.at.second));
         return node;
     }
     Widget* widget = Widget::create();
     widget->ignoreContentAdaptWithSize(false);
-    widget->setContentSize(spec.size);
-    widget->setAnchorPoint(spec.anchor);
-    if (spec.kind != Kind::LINEAR) {
-        widget->setPosition(Vec2(spec.at.first, spec.at.second));
+    widget->setContentSize(child.size);
+    widget->setAnchorPoint(child.anchor);
+    if (child.kind != Kind::LINEAR) {
+        widget->setPosition(Vec2(child.at.first, child.at.second));
     }
-    if (spec.kind == Kind::LINEAR || spec.kind == Kind::RELATIVE_RULE) {
+    if (child.kind == Kind::LINEAR || child.kind == Kind::RELATIVE_RULE) {
         LinearLayoutParameter* rule = LinearLayoutParameter::create();
-        rule->setMargin(spec.margin);
-        rule->setGravity(spec.gravity);
+        rule->setMargin(child.margin);
+        rule->setGravity(child.gravity);
         widget->setLayoutParameter(rule);
     }
-    if (spec.kind == Kind::RELATIVE_RULE) {
+    if (child.kind == Kind::RELATIVE_RULE) {
         widget->setLayoutParameter(RelativeLayoutParameter::create());
     }
     return widget;
@@ -115,8 +115,8 @@ TEST_F(LinearLayoutManagerTest, PlacesEachChildByTheTable) {
         SCOPED_TRACE(row.name);
         LayoutTestPanel* panel = LayoutTestPanel::create(row.panel, Size(200, 100));
         std::vector<Node*> children;
-        for (const LinearChild& spec : row.children) {
-            children.push_back(makeLinearChild(spec));
+        for (const LinearChild& child : row.children) {
+            children.push_back(makeLinearChild(child));
             panel->addChild(children.back());
         }
         panel->doLayout();
