@@ -320,7 +320,7 @@ MovementBoneData* DataReaderHelper::readMovementBoneData(const XMLElement* movBo
     if (!track->frames.empty()) {
         auto* endFrame = new FrameData();
         endFrame->copy(*track->frames[track->frames.size() - 1]);
-        endFrame->frameIndex = static_cast<int>(track->duration);
+        endFrame->frameIndex = truncateToInt(track->duration);
         track->addFrameData(endFrame);
         endFrame->release();
     }

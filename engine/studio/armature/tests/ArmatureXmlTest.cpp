@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -240,6 +241,17 @@ TEST_F(ArmatureXml, FaultyFilesLoadWithSoundValues) {
         EXPECT_EQ(trackData->getFrameData(0)->x, 15.0f);
         EXPECT_EQ(trackData->getFrameData(0)->skewX, 0.0f);
     }
+
+    // Values beyond an int saturate instead of overflowing.
+    write("armature/huge.xml",
+          R"(<skeleton version="2.0"><animations><animation name="huge"><mov name="m"><b name="root">
+        <f dr="2000000000"><colorTransform aM="2000000000"/></f><f dr="2000000000"/></b></mov></animation></animations></skeleton>)");
+    load("armature/huge.xml");
+    MovementBoneData* huge = track("huge", "m", "root");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->getFrameData(0)->a, INT_MAX);
+    EXPECT_EQ(huge->getFrameData(1)->frameIndex, 2000000000);
+    EXPECT_EQ(huge->getFrameData(2)->frameIndex, INT_MAX);
 
     load("armature/zero-size.xml");
     TextureData* line = manager->getTextureData("line.png");
