@@ -7,7 +7,7 @@
 #       these helpers links it whole, so the linker keeps those records.
 #   lumora_folder(<target> [TEST_DEPS <libs>...] [NO_UNITY <files>...])
 #       Adds this folder's *.cpp to <target>, and builds tests/*.cpp into one test executable.
-#       The ci preset compiles each target's files in batches (unity build): files named under
+#       The ci preset compiles each target's files in batches (cmake/LumoraUnity.cmake): files named under
 #       NO_UNITY (relative to the folder, e.g. tests/FooTest.cpp) are compiled alone; say why at
 #       the call, usually a name in an anonymous namespace that another file of the folder uses too.
 #
@@ -19,7 +19,9 @@ include_guard(GLOBAL)
 
 find_package(Threads REQUIRED)
 
-set(LUMORA_WARNINGS -Wall -Wextra)
+# In a batch, a type in an anonymous namespace of one file looks like a header's type to GCC, which
+# then warns about every class or lambda that holds one.
+set(LUMORA_WARNINGS -Wall -Wextra $<$<AND:$<BOOL:${LUMORA_UNITY}>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
 set(LUMORA_TEST_LABELS netns gl web slow mdns)
 set(LUMORA_TEST_SUFFIXES Netns Gl Web Slow Mdns)
 
@@ -115,9 +117,7 @@ function(lumora_folder target)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" exe "${rel}_tests")
     add_executable(${exe} ${tests})
-    # In a batch, a test fixture in an anonymous namespace of one file looks like a header's type
-    # to the compiler, which then warns about every test derived from it.
-    target_compile_options(${exe} PRIVATE ${LUMORA_WARNINGS} $<$<BOOL:${CMAKE_UNITY_BUILD}>:-Wno-subobject-linkage>)
+    target_compile_options(${exe} PRIVATE ${LUMORA_WARNINGS})
     lumora_link_items(libs ${target})
     lumora_link_items(test_deps ${ARG_TEST_DEPS})
     target_link_libraries(${exe} PRIVATE ${libs} tests_support ${test_deps} GTest::gmock tests_main)

@@ -18,6 +18,12 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# Clang fuses a * b + c into one rounding by default; GCC (and so the release build) does not. Keep
+# float results the same under both.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-ffp-contract=off)
+endif()
+
 include(CheckLinkerFlag)
 set(LUMORA_LINKER "" CACHE STRING "Linker for -fuse-ld (empty: mold, else lld, else the default)")
 if(NOT LUMORA_LINKER)

@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential
+    clang
+    libclang-rt-14-dev
     cmake
     ninja-build
     ccache

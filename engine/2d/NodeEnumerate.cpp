@@ -4,8 +4,10 @@
 #include <vector>
 
 // GCC 12 reports a false maybe-uninitialized inside libstdc++'s regex compiler at -O1.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 namespace lumo2d {
@@ -96,4 +98,6 @@ void Node::enumerateChildren(const std::string& name, const std::function<bool(N
 
 }  // namespace lumo2d
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif

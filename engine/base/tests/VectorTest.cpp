@@ -34,7 +34,8 @@ TEST(Vector, CopyAssignEraseAndDestroyBalanceCounts) {
         assigned.pushBack(&c);
         assigned = copy;  // drops its c, takes b and c
         EXPECT_EQ(c.getReferenceCount(), 4u);
-        assigned = assigned;
+        const auto& self = assigned;
+        assigned = self;
         EXPECT_EQ(c.getReferenceCount(), 4u);
 
         const size_t room = first.capacity();

@@ -163,7 +163,9 @@ TEST(TcpSocket, WritesIssuedWhileConnectingGoOutInOrder) {
     client->write(bytesOf(big), 5.0, 2);
     client->write(bytesOf(" last"), 5.0, 3);
 
-    auto [server, serverRecorder] = acceptor->accepted();
+    const auto accepted = acceptor->accepted();
+    const auto& server = accepted.first;
+    const auto& serverRecorder = accepted.second;
     ASSERT_TRUE(server);
     server->readToLength(6 + big.size() + 5, 5.0, 7);
     ASSERT_TRUE(serverRecorder->waitFor([&] { return serverRecorder->reads.size() == 1; }));
