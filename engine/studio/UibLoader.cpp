@@ -13,18 +13,18 @@ namespace lumostudio {
 namespace {
 
 // Header fields.
-constexpr size_t kInflatedLengthField = 64;
-constexpr size_t kCompressedLengthField = 68;
-constexpr size_t kAttributeAreaField = 76;
-constexpr size_t kNodeAreaField = 80;
-constexpr size_t kPoolField = 84;
+constexpr size_t kUibInflatedLengthField = 64;
+constexpr size_t kUibCompressedLengthField = 68;
+constexpr size_t kUibAttributeAreaField = 76;
+constexpr size_t kUibNodeAreaField = 80;
+constexpr size_t kUibPoolField = 84;
 
 // Record sizes and fields.
-constexpr uint64_t kDescriptionSize = 12;
-constexpr size_t kDescriptionNameField = 4;
-constexpr size_t kDescriptionRunField = 8;
-constexpr uint64_t kAttributeSize = 8;
-constexpr size_t kAttributeNameField = 4;
+constexpr uint64_t kUibDescriptionSize = 12;
+constexpr size_t kUibDescriptionNameField = 4;
+constexpr size_t kUibDescriptionRunField = 8;
+constexpr uint64_t kUibAttributeSize = 8;
+constexpr size_t kUibAttributeNameField = 4;
 
 }  // namespace
 
@@ -47,12 +47,12 @@ bool UibLoader::loadBuffer(const unsigned char* buffer, size_t length) {
     }
     Layout layout;
     std::unique_ptr<unsigned char[]> inflated;
-    const uint32_t compressedLength = readU32(buffer + kCompressedLengthField);
+    const uint32_t compressedLength = readU32(buffer + kUibCompressedLengthField);
     if (compressedLength == 0) {
         layout.body = buffer + kHeaderSize;
         layout.bodyLength = length - kHeaderSize;
     } else {
-        const uint32_t inflatedLength = readU32(buffer + kInflatedLengthField);
+        const uint32_t inflatedLength = readU32(buffer + kUibInflatedLengthField);
         if (compressedLength > length - kHeaderSize || inflatedLength == 0 || inflatedLength > kMaxInflatedLength) {
             return false;
         }
@@ -83,9 +83,9 @@ bool UibLoader::loadBuffer(const unsigned char* buffer, size_t length) {
 // Each area runs from its start to the next start above it, or to the end of the body; the
 // descriptions start the body. The pool must end in a NUL, and the node area hold the root.
 bool UibLoader::findAreas(const unsigned char* header, Layout& layout) {
-    layout.attributeOffset = readU32(header + kAttributeAreaField);
-    layout.nodeOffset = readU32(header + kNodeAreaField);
-    layout.poolOffset = readU32(header + kPoolField);
+    layout.attributeOffset = readU32(header + kUibAttributeAreaField);
+    layout.nodeOffset = readU32(header + kUibNodeAreaField);
+    layout.poolOffset = readU32(header + kUibPoolField);
     const std::array<uint64_t, 4> starts{0, layout.attributeOffset, layout.nodeOffset, layout.poolOffset};
     for (uint64_t start : starts) {
         if (start > layout.bodyLength) {
@@ -151,21 +151,21 @@ bool UibLoader::checkNode(const Layout& layout, const UibNode& node) {
     if (objectIndex < 0) {
         return attributeIndex < 0 || inPool(node.lastField());
     }
-    if (uint64_t(objectIndex + 1) * kDescriptionSize > layout.descriptionLength) {
+    if (uint64_t(objectIndex + 1) * kUibDescriptionSize > layout.descriptionLength) {
         return false;
     }
-    const unsigned char* description = layout.body + objectIndex * kDescriptionSize;
-    if (!inPool(readU32(description + kDescriptionNameField))) {
+    const unsigned char* description = layout.body + objectIndex * kUibDescriptionSize;
+    if (!inPool(readU32(description + kUibDescriptionNameField))) {
         return false;
     }
     if (attributeIndex < 0) {
         return true;
     }
-    const uint64_t attribute = readU32(description + kDescriptionRunField) + attributeIndex * kAttributeSize;
-    if (attribute + kAttributeSize > layout.attributeLength) {
+    const uint64_t attribute = readU32(description + kUibDescriptionRunField) + attributeIndex * kUibAttributeSize;
+    if (attribute + kUibAttributeSize > layout.attributeLength) {
         return false;
     }
-    return inPool(readU32(layout.body + layout.attributeOffset + attribute + kAttributeNameField));
+    return inPool(readU32(layout.body + layout.attributeOffset + attribute + kUibAttributeNameField));
 }
 
 const char* UibLoader::stringAt(uint32_t offset) const {
@@ -173,11 +173,11 @@ const char* UibLoader::stringAt(uint32_t offset) const {
 }
 
 const char* UibLoader::descriptionName(int16_t objectIndex) const {
-    return stringAt(readU32(m_objectTable + objectIndex * kDescriptionSize + kDescriptionNameField));
+    return stringAt(readU32(m_objectTable + objectIndex * kUibDescriptionSize + kUibDescriptionNameField));
 }
 
 const char* UibLoader::attributeName(int16_t objectIndex, int16_t attributeIndex) const {
-    return stringAt(readU32(attributeRecord(objectIndex, attributeIndex) + kAttributeNameField));
+    return stringAt(readU32(attributeRecord(objectIndex, attributeIndex) + kUibAttributeNameField));
 }
 
 signed char UibLoader::attributeType(int16_t objectIndex, int16_t attributeIndex) const {
@@ -185,8 +185,8 @@ signed char UibLoader::attributeType(int16_t objectIndex, int16_t attributeIndex
 }
 
 const unsigned char* UibLoader::attributeRecord(int16_t objectIndex, int16_t attributeIndex) const {
-    const uint64_t run = readU32(m_objectTable + objectIndex * kDescriptionSize + kDescriptionRunField);
-    return m_body + m_layout.attributeOffset + run + attributeIndex * kAttributeSize;
+    const uint64_t run = readU32(m_objectTable + objectIndex * kUibDescriptionSize + kUibDescriptionRunField);
+    return m_body + m_layout.attributeOffset + run + attributeIndex * kUibAttributeSize;
 }
 
 const UibNode* UibLoader::nodeAt(uint32_t offset) const {

@@ -9,35 +9,35 @@ namespace lumostudio {
 namespace {
 
 // Node fields.
-constexpr size_t kObjectIndexField = 0;
-constexpr size_t kAttributeIndexField = 2;
-constexpr size_t kCountField = 4;
-constexpr size_t kValueField = 8;
-constexpr size_t kLastField = 12;
+constexpr size_t kUibNodeObjectIndexField = 0;
+constexpr size_t kUibNodeAttributeIndexField = 2;
+constexpr size_t kUibNodeCountField = 4;
+constexpr size_t kUibNodeValueField = 8;
+constexpr size_t kUibNodeLastField = 12;
 
 // An attribute's type character is this plus the value type.
-constexpr int kTypeBase = 'N';
+constexpr int kUibNodeTypeBase = 'N';
 
 }  // namespace
 
 int16_t UibNode::objectIndex() const {
-    return UibLoader::readI16(m_record + kObjectIndexField);
+    return UibLoader::readI16(m_record + kUibNodeObjectIndexField);
 }
 
 int16_t UibNode::attributeIndex() const {
-    return UibLoader::readI16(m_record + kAttributeIndexField);
+    return UibLoader::readI16(m_record + kUibNodeAttributeIndexField);
 }
 
 uint8_t UibNode::countByte() const {
-    return m_record[kCountField];
+    return m_record[kUibNodeCountField];
 }
 
 uint32_t UibNode::valueOffset() const {
-    return UibLoader::readU32(m_record + kValueField);
+    return UibLoader::readU32(m_record + kUibNodeValueField);
 }
 
 uint32_t UibNode::lastField() const {
-    return UibLoader::readU32(m_record + kLastField);
+    return UibLoader::readU32(m_record + kUibNodeLastField);
 }
 
 // Booleans are told by their raw text: "0" is false, anything else true.
@@ -53,7 +53,8 @@ int UibNode::getType(const UibLoader* loader) const {
     }
     if (object >= 0) {
         const signed char type = loader->attributeType(object, attribute);
-        return type == kTypeBase + kFalse || type == kTypeBase + kTrue ? booleanType(loader) : type - kTypeBase;
+        return type == kUibNodeTypeBase + kFalse || type == kUibNodeTypeBase + kTrue ? booleanType(loader)
+                                                                                     : type - kUibNodeTypeBase;
     }
     const int type = countByte();
     return type == kFalse || type == kTrue ? booleanType(loader) : type;

@@ -225,7 +225,9 @@ TEST(UibLoader, WalksStopAtTheDepthLimit) {
               size_t(UibLoader::kMaxDepth));
 }
 
-// Each damaged file is refused: loadBuffer answers false and binds nothing.
+// Each damaged file is refused: loadBuffer answers false and binds nothing. Header fields: 64 inflated
+// length, 68 compressed length, 76 attribute area, 80 node area, 84 pool. Node fields: 0 object index,
+// 2 attribute index, 4 count, 8 value text, 12 first child (or an undescribed element's name).
 TEST(UibLoader, DamagedFilesAreRefused) {
     const std::string stored = uibTwin("widget-tree");
     const std::string compressed = uibTwin("widget-tree", true);
