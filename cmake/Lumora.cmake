@@ -10,6 +10,10 @@
 #       The ci preset compiles each target's files in batches (cmake/LumoraUnity.cmake): files named under
 #       NO_UNITY (relative to the folder, e.g. tests/FooTest.cpp) are compiled alone; say why at
 #       the call, usually a name in an anonymous namespace that another file of the folder uses too.
+#   lumora_uib_fixtures(<target> <json files>...)
+#       Makes the binary UI twins of JSON fixtures under tests/data before <target> builds:
+#       <build>/tests/data/<same folder>/<name>.uib (stored) and <name>.z.uib (compressed), written
+#       by tests/data/studio/make_uib.py. Tests find that folder in LUMORA_TEST_BUILD_DATA.
 #
 # Tests are labelled by their suite name: suites ending in Netns, Gl, Web, Slow or Mdns get the label
 # netns, gl, web, slow or mdns (the test Avahi daemon of scripts/test-services.sh); every other
@@ -65,6 +69,7 @@ function(lumora_test_environment out)
         "LUMORA_HOME=${CMAKE_BINARY_DIR}/test-home"
         "LUMORA_BUNDLE=${PROJECT_SOURCE_DIR}/resources"
         "LUMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        "LUMORA_TEST_BUILD_DATA=${CMAKE_BINARY_DIR}/tests/data"
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
@@ -123,4 +128,26 @@ function(lumora_folder target)
     target_link_libraries(${exe} PRIVATE ${libs} tests_support ${test_deps} GTest::gmock tests_main)
     target_precompile_headers(${exe} REUSE_FROM tests_main)
     lumora_add_tests(${exe})
+endfunction()
+
+function(lumora_uib_fixtures target)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(writer "${PROJECT_SOURCE_DIR}/tests/data/studio/make_uib.py")
+    set(outputs "")
+    foreach(json IN LISTS ARGN)
+        file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests/data" "${json}")
+        get_filename_component(folder "${rel}" DIRECTORY)
+        get_filename_component(stem "${rel}" NAME_WLE)
+        set(out "${CMAKE_BINARY_DIR}/tests/data/${folder}/${stem}")
+        add_custom_command(OUTPUT "${out}.uib" "${out}.z.uib"
+            COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/tests/data/${folder}"
+            COMMAND Python3::Interpreter "${writer}" "${json}" "${out}.uib"
+            COMMAND Python3::Interpreter "${writer}" --compress "${json}" "${out}.z.uib"
+            DEPENDS "${json}" "${writer}"
+            COMMENT "Writing the binary twins of ${rel}"
+            VERBATIM)
+        list(APPEND outputs "${out}.uib" "${out}.z.uib")
+    endforeach()
+    add_custom_target(${target}_uib DEPENDS ${outputs})
+    add_dependencies(${target} ${target}_uib)
 endfunction()

@@ -18,6 +18,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libtinyxml2-dev
+    rapidjson-dev
     libjsoncpp-dev
     uthash-dev
     hyperfine
@@ -102,6 +103,9 @@ packages=(
     python3-scipy
     python3-numpy
     python3-fonttools
+    qpdf
+    clang
+    libclang-rt-14-dev
 )
 
 # The compiler cache lives in ccache's own folder (outside every clone) and is shared by them.

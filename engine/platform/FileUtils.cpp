@@ -53,18 +53,6 @@ fs::path withoutTrailingSlash(const std::string& text) {
     return path.has_filename() || path.empty() ? path : path.parent_path();
 }
 
-// True when candidate, taken lexically, lies inside root: both relative or both absolute, and no
-// ".." climbs out. The empty root stands for the bundle.
-bool staysUnder(const std::string& root, const std::string& candidate) {
-    fs::path base = withoutTrailingSlash(root);
-    fs::path path = withoutTrailingSlash(candidate);
-    if (base.is_absolute() != path.is_absolute()) {
-        return false;
-    }
-    fs::path relative = path.lexically_relative(base.empty() ? fs::path(".") : base);
-    return !relative.empty() && *relative.begin() != "..";
-}
-
 // Reads the whole file into a malloc'd block with room for extra bytes after the data. Null when
 // it cannot be opened, is not a regular file or its size cannot be read.
 unsigned char* readWholeFile(const std::string& path, const char* mode, size_t extra, size_t* read) {
@@ -199,6 +187,16 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
 std::string FileUtils::getNewFilename(const std::string& filename) const {
     auto it = m_filenameLookupDict.find(filename);
     return it == m_filenameLookupDict.end() ? filename : it->second.asString();
+}
+
+bool FileUtils::staysUnder(const std::string& root, const std::string& candidate) {
+    fs::path base = withoutTrailingSlash(root);
+    fs::path path = withoutTrailingSlash(candidate);
+    if (base.is_absolute() != path.is_absolute()) {
+        return false;
+    }
+    fs::path relative = path.lexically_relative(base.empty() ? fs::path(".") : base);
+    return !relative.empty() && *relative.begin() != "..";
 }
 
 std::string FileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,

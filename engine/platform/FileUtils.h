@@ -51,6 +51,9 @@ public:
     virtual std::string getWritablePath() const = 0;
     virtual bool isFileExist(const std::string& filename);
     virtual bool isAbsolutePath(const std::string& path) const;
+    // True when candidate, taken lexically, lies inside root: both relative or both absolute, and no
+    // ".." climbs out. The empty root stands for the bundle.
+    static bool staysUnder(const std::string& root, const std::string& candidate);
 
     virtual void setPopupNotify(bool notify);
     virtual bool isPopupNotify();

@@ -1,6 +1,7 @@
 // The XML form of armature files: armatures of bones and displays, animations of movements whose
 // tracks hold key frames, and the sprite sheet's sub-textures with their contours.
 
+#include "engine/studio/ReaderHelpers.h"
 #include "engine/studio/armature/AnimationData.h"
 #include "engine/studio/armature/ArmatureData.h"
 #include "engine/studio/armature/ArmatureDataManager.h"
@@ -59,11 +60,6 @@ const char* positionName(const LoadContext& context, const char* oldName, const 
     return context.toolVersion >= kNewNamesVersion ? newName : oldName;
 }
 
-// File values can be any int: truncation saturates instead of overflowing.
-int truncateToInt(double value) {
-    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
-
 int saturatingAdd(int total, int step) {
     return static_cast<int>(std::clamp(static_cast<long long>(total) + step, static_cast<long long>(INT_MIN),
                                        static_cast<long long>(INT_MAX)));
@@ -76,7 +72,7 @@ void readColorChannel(const XMLElement* colorXML, const char* offsetName, const 
     const bool hasOffset = queryIntAttribute(colorXML, offsetName, offset);
     const bool hasMultiplier = queryIntAttribute(colorXML, multiplierName, multiplier);
     if (hasOffset || hasMultiplier) {
-        channel = truncateToInt(2.55 * multiplier + offset);
+        channel = ReaderHelpers::truncateToInt(2.55 * multiplier + offset);
     }
 }
 
@@ -88,7 +84,7 @@ void readColorTransform(const XMLElement* colorXML, FrameData& frame) {
     int blueMultiplier = 0;
     queryIntAttribute(colorXML, "b", blue);
     queryIntAttribute(colorXML, "bM", blueMultiplier);
-    frame.b = truncateToInt(2.55 * blueMultiplier + blue);
+    frame.b = ReaderHelpers::truncateToInt(2.55 * blueMultiplier + blue);
     frame.useColorInfo = true;
 }
 
@@ -320,7 +316,7 @@ MovementBoneData* DataReaderHelper::readMovementBoneData(const XMLElement* movBo
     if (!track->frames.empty()) {
         auto* endFrame = new FrameData();
         endFrame->copy(*track->frames[track->frames.size() - 1]);
-        endFrame->frameIndex = truncateToInt(track->duration);
+        endFrame->frameIndex = ReaderHelpers::truncateToInt(track->duration);
         track->addFrameData(endFrame);
         endFrame->release();
     }

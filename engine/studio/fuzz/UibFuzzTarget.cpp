@@ -1,0 +1,11 @@
+// libFuzzer entry point of the binary UI container (scripts/fuzz.sh uib).
+
+#include "engine/studio/fuzz/UibFuzzWalk.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    lumostudio::fuzz::walkUibFile(data, size);
+    return 0;
+}
