@@ -113,47 +113,34 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
     FontAtlas* atlas = FontAtlasCache::getFontAtlasFNT(bmfontFilePath, imageOffset);
-    if (atlas == nullptr) {
-        reset();
-        return false;
+    if (atlas != nullptr) {
+        _bmFontPath = bmfontFilePath;
     }
-    _bmFontPath = bmfontFilePath;
-    _currentLabelType = LabelType::BMFONT;
-    setFontAtlas(atlas);
-    return true;
+    return useAtlas(atlas, LabelType::BMFONT);
 }
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas);
-    return true;
+    return useAtlas(FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap),
+                    LabelType::CHARMAP);
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
-    FontAtlas* atlas = texture != nullptr
-                           ? FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap)
-                           : nullptr;
-    if (atlas == nullptr) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas);
-    return true;
+    return useAtlas(texture != nullptr
+                        ? FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap)
+                        : nullptr,
+                    LabelType::CHARMAP);
 }
 
 bool Label::setCharMap(const std::string& plistFile) {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plistFile);
+    return useAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile), LabelType::CHARMAP);
+}
+
+bool Label::useAtlas(FontAtlas* atlas, LabelType type) {
     if (atlas == nullptr) {
         reset();
         return false;
     }
-    _currentLabelType = LabelType::CHARMAP;
+    _currentLabelType = type;
     setFontAtlas(atlas);
     return true;
 }
@@ -308,22 +295,21 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
     m_displayedColor.g = static_cast<uint8_t>(m_realColor.g * parentColor.g / 255.0);
     m_displayedColor.b = static_cast<uint8_t>(m_realColor.b * parentColor.b / 255.0);
     updateColor();
-    if (_textSprite != nullptr) {
-        _textSprite->updateDisplayedColor(m_displayedColor);
-    }
-    if (_shadowNode != nullptr) {
-        _shadowNode->updateDisplayedColor(m_displayedColor);
-    }
+    forTextSprites([this](Sprite* sprite) { sprite->updateDisplayedColor(m_displayedColor); });
 }
 
 void Label::updateDisplayedOpacity(uint8_t parentOpacity) {
     m_displayedOpacity = static_cast<uint8_t>(m_realOpacity * parentOpacity / 255.0);
     updateColor();
+    forTextSprites([this](Sprite* sprite) { sprite->updateDisplayedOpacity(m_displayedOpacity); });
+}
+
+void Label::forTextSprites(const std::function<void(Sprite*)>& apply) {
     if (_textSprite != nullptr) {
-        _textSprite->updateDisplayedOpacity(m_displayedOpacity);
+        apply(_textSprite);
     }
     if (_shadowNode != nullptr) {
-        _shadowNode->updateDisplayedOpacity(m_displayedOpacity);
+        apply(_shadowNode);
     }
 }
 
@@ -360,12 +346,7 @@ void Label::updateColor() {
 void Label::setBlendFunc(const BlendFunc& blendFunc) {
     m_blendFunc = blendFunc;
     _blendFuncDirty = true;
-    if (_textSprite != nullptr) {
-        _textSprite->setBlendFunc(blendFunc);
-    }
-    if (_shadowNode != nullptr) {
-        _shadowNode->setBlendFunc(blendFunc);
-    }
+    forTextSprites([&blendFunc](Sprite* sprite) { sprite->setBlendFunc(blendFunc); });
 }
 
 // The atlas has rendered its pages again: lay the letters out anew.

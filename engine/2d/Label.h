@@ -15,6 +15,7 @@
 #include "engine/renderer/CustomCommand.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,10 @@ protected:
     friend class LabelTextFormatter;
 
     void reset();
+    // The font setters' last step: false after a reset without an atlas.
+    bool useAtlas(FontAtlas* atlas, LabelType type);
+    // The text sprite, then the shadow, where present.
+    void forTextSprites(const std::function<void(Sprite*)>& apply);
     // Back to the system font when its name or size changed.
     void updateFont();
     void computeStringNumLines();
@@ -142,6 +147,8 @@ protected:
     void createSpriteWithFontDefinition();
     void drawTextSprite(Renderer* renderer, uint32_t parentFlags);
     void drawShadowWithoutBlur();
+    // Every page's quads with the current program and uniforms.
+    void drawLetters();
     void onDraw(const Mat4& transform, bool transformUpdated);
     // Letter sprites leave the batches' lists, then every child goes with cleanup.
     void removeAllLabelChildren();

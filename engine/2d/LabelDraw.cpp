@@ -204,7 +204,11 @@ void Label::onDraw(const Mat4& transform, bool) {
         drawShadowWithoutBlur();
     }
     program->setUniformsForBuiltins(transform);
-    // Letter sprites of every page write their own quads.
+    drawLetters();
+}
+
+void Label::drawLetters() {
+    // Letter sprites of every page write their own quads first.
     for (SpriteBatchNode* batch : _batchNodes) {
         for (Node* child : batch->getChildren()) {
             if (child->getTag() >= 0) {
@@ -224,14 +228,7 @@ void Label::drawShadowWithoutBlur() {
     setColor(_shadowColor);
 
     labelProgramOf(this)->setUniformsForBuiltins(_shadowTransform);
-    for (SpriteBatchNode* batch : _batchNodes) {
-        for (Node* child : batch->getChildren()) {
-            child->updateTransform();
-        }
-    }
-    for (SpriteBatchNode* batch : _batchNodes) {
-        batch->getTextureAtlas()->drawQuads();
-    }
+    drawLetters();
 
     m_displayedOpacity = displayedOpacity;
     setColor(realColor);
