@@ -63,7 +63,8 @@ void prepare(benchmark::State& state) {
         label->release();  // the atlas goes with it
         lumo2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    state.counters["letters/s"] = benchmark::Counter(static_cast<double>(text.size()), benchmark::Counter::kIsRate);
+    state.counters["letters/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(text.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(prepare)->Unit(benchmark::kMillisecond);
 
@@ -81,7 +82,8 @@ void relay(benchmark::State& state) {
         benchmark::DoNotOptimize(label->getContentSize());
     }
     label->release();
-    state.counters["letters/s"] = benchmark::Counter(static_cast<double>(text.size()), benchmark::Counter::kIsRate);
+    state.counters["letters/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(text.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(relay)->Unit(benchmark::kMillisecond);
 
