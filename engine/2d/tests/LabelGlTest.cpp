@@ -25,15 +25,15 @@ namespace {
 
 using testing::LabelFields;
 
-constexpr int kWidth = 96;
-constexpr int kHeight = 48;
-constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int kViewWidth = 96;
+constexpr int kViewHeight = 48;
+constexpr const char* kLabelDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // One frame's pixels, rows from the bottom up.
-struct Frame {
+struct LabelFrame {
     std::vector<uint8_t> rgba;
 
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * kWidth + x) * 4]; }
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * kViewWidth + x) * 4]; }
     int brightest(int x, int y) const { return std::max({at(x, y)[0], at(x, y)[1], at(x, y)[2]}); }
 };
 
@@ -46,11 +46,11 @@ protected:
         LabelFields* label = LabelFields::make();
         label->autorelease();
         TTFConfig config;
-        config.fontFilePath = kDejaVuSans;
+        config.fontFilePath = kLabelDejaVuSans;
         config.fontSize = 24;
         EXPECT_TRUE(label->setTTFConfig(config));
         label->setString(text);
-        label->setPosition(kWidth / 2, kHeight / 2);
+        label->setPosition(kViewWidth / 2, kViewHeight / 2);
         return label;
     }
 
@@ -63,13 +63,13 @@ protected:
         view.tick();
     }
 
-    Frame frame() const { return {view.region(0, 0, kWidth, kHeight)}; }
+    LabelFrame frame() const { return {view.region(0, 0, kViewWidth, kViewHeight)}; }
 
     // The colour of the first pixel from the left on the middle row that shows anything.
-    const uint8_t* firstInkOnMiddleRow(const Frame& shown) const {
-        for (int x = 0; x < kWidth; ++x) {
-            if (shown.brightest(x, kHeight / 2) > 24) {
-                return shown.at(x, kHeight / 2);
+    const uint8_t* firstInkOnMiddleRow(const LabelFrame& shown) const {
+        for (int x = 0; x < kViewWidth; ++x) {
+            if (shown.brightest(x, kViewHeight / 2) > 24) {
+                return shown.at(x, kViewHeight / 2);
             }
         }
         ADD_FAILURE() << "no ink on the middle row";
@@ -77,9 +77,9 @@ protected:
     }
 
     // Whether the middle row holds a white pixel (the text's fill).
-    static bool whiteOnMiddleRow(const Frame& shown) {
-        for (int x = 0; x < kWidth; ++x) {
-            const uint8_t* pixel = shown.at(x, kHeight / 2);
+    static bool whiteOnMiddleRow(const LabelFrame& shown) {
+        for (int x = 0; x < kViewWidth; ++x) {
+            const uint8_t* pixel = shown.at(x, kViewHeight / 2);
             if (pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200) {
                 return true;
             }
@@ -89,13 +89,13 @@ protected:
 
     TestHome home;
     support::GoldenFonts fonts{home.path()};
-    support::EngineView view{kWidth, kHeight};
+    support::EngineView view{kViewWidth, kViewHeight};
 };
 
 TEST_F(LabelGl, PlainLettersHaveInkAndNoneBetweenThem) {
     LabelFields* label = dejaVu("HI");
     show({label});
-    const Frame shown = frame();
+    const LabelFrame shown = frame();
 
     // Letter boxes in the view: the label's lower-left corner plus each letter's box.
     const Vec2 origin(label->getPosition().x - label->getAnchorPointInPoints().x,
@@ -119,7 +119,7 @@ TEST_F(LabelGl, PlainLettersHaveInkAndNoneBetweenThem) {
     EXPECT_GT(inkIn(h), 200);
     EXPECT_GT(inkIn(i), 200);
     ASSERT_GT(i.getMinX(), h.getMaxX());
-    EXPECT_EQ(inkIn(Rect(h.getMaxX(), 0, i.getMinX() - h.getMaxX(), kHeight)), 0);
+    EXPECT_EQ(inkIn(Rect(h.getMaxX(), 0, i.getMinX() - h.getMaxX(), kViewHeight)), 0);
     EXPECT_TRUE(support::matchesGolden(view.frame(), "label-dejavu24-hi"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(LabelGl, AnOutlineShowsItsColourOutsideTheStem) {
     LabelFields* label = dejaVu("I");
     label->enableOutline(Color4B(255, 0, 0, 255), 2);
     show({label});
-    const Frame shown = frame();
+    const LabelFrame shown = frame();
 
     const uint8_t* edge = firstInkOnMiddleRow(shown);
     EXPECT_GT(edge[0], 96);
@@ -140,7 +140,7 @@ TEST_F(LabelGl, ADistanceFieldGlowShowsItsColourPastTheEdge) {
     LabelFields* label = dejaVu("I");
     label->enableGlow(Color4B(255, 255, 0, 255));
     show({label});
-    const Frame shown = frame();
+    const LabelFrame shown = frame();
 
     EXPECT_EQ(label->_fontScale, 24.0f / 50);
     const uint8_t* glow = firstInkOnMiddleRow(shown);
@@ -151,14 +151,14 @@ TEST_F(LabelGl, ADistanceFieldGlowShowsItsColourPastTheEdge) {
 
 TEST_F(LabelGl, AHardShadowDarkensOnlyWhereItFallsWhateverTheBlur) {
     auto* grey = LayerColor::create();
-    grey->initWithColor(Color4B(128, 128, 128, 255), kWidth, kHeight);
+    grey->initWithColor(Color4B(128, 128, 128, 255), kViewWidth, kViewHeight);
     LabelFields* label = dejaVu("I");
     show({grey, label});
-    const Frame plain = frame();
+    const LabelFrame plain = frame();
 
     label->enableShadow(Color4B(0, 0, 0, 255), Size(4, -4), 0);
     view.tick();
-    const Frame shadowed = frame();
+    const LabelFrame shadowed = frame();
     label->enableShadow(Color4B(0, 0, 0, 255), Size(4, -4), 5);
     view.tick();
     EXPECT_EQ(frame().rgba, shadowed.rgba);
@@ -169,7 +169,7 @@ TEST_F(LabelGl, AHardShadowDarkensOnlyWhereItFallsWhateverTheBlur) {
             for (int dx = -1; dx <= 1; ++dx) {
                 const int sx = x - 4 + dx;
                 const int sy = y + 4 + dy;
-                if (sx >= 0 && sy >= 0 && sx < kWidth && sy < kHeight && plain.brightest(sx, sy) > 130) {
+                if (sx >= 0 && sy >= 0 && sx < kViewWidth && sy < kViewHeight && plain.brightest(sx, sy) > 130) {
                     return true;
                 }
             }
@@ -177,8 +177,8 @@ TEST_F(LabelGl, AHardShadowDarkensOnlyWhereItFallsWhateverTheBlur) {
         return false;
     };
     int darkened = 0;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kViewHeight; ++y) {
+        for (int x = 0; x < kViewWidth; ++x) {
             if (plain.brightest(x, y) == shadowed.brightest(x, y)) {
                 continue;
             }
@@ -196,9 +196,9 @@ TEST_F(LabelGl, TheSystemFontDrawsOneTextureOfTheLabelsSize) {
     label->setSystemFontName("DejaVu Sans");
     label->setSystemFontSize(24);
     label->setString("HI");
-    label->setPosition(kWidth / 2, kHeight / 2);
+    label->setPosition(kViewWidth / 2, kViewHeight / 2);
     show({label});
-    const Frame shown = frame();
+    const LabelFrame shown = frame();
 
     ASSERT_NE(label->_textSprite, nullptr);
     const Size size = label->getContentSize();
@@ -206,8 +206,8 @@ TEST_F(LabelGl, TheSystemFontDrawsOneTextureOfTheLabelsSize) {
     EXPECT_EQ(size.height, label->_textSprite->getTexture()->getContentSize().height);
     EXPECT_GT(size.width, 20);
     int most = 0;
-    for (int x = 0; x < kWidth; ++x) {
-        most = std::max(most, shown.brightest(x, kHeight / 2));
+    for (int x = 0; x < kViewWidth; ++x) {
+        most = std::max(most, shown.brightest(x, kViewHeight / 2));
     }
     EXPECT_GT(most, 200);
     EXPECT_EQ(label->getLetter(0), nullptr);

@@ -16,7 +16,7 @@ namespace {
 
 using testing::LabelFields;
 
-struct Placed {
+struct PlacedLetter {
     int index;
     float x;
     float y;
@@ -32,7 +32,7 @@ struct LayoutCase {
     std::u16string laidOut;  // the text after wrapping
     int lines;
     Size contentSize;
-    std::vector<Placed> letters;
+    std::vector<PlacedLetter> letters;
     int recorded = -1;  // letters laid out, when not all
 };
 
@@ -153,7 +153,7 @@ TEST_F(LabelLayout, PlacesLettersAsTheTableSays) {
         EXPECT_EQ(label->getStringNumLines(), layout.lines);
         const int recorded = layout.recorded >= 0 ? layout.recorded : static_cast<int>(layout.laidOut.length());
         EXPECT_EQ(label->_limitShowCount, recorded);
-        for (const Placed& placed : layout.letters) {
+        for (const PlacedLetter& placed : layout.letters) {
             EXPECT_EQ(label->letter(placed.index).position.x, placed.x) << "letter " << placed.index;
             EXPECT_EQ(label->letter(placed.index).position.y, placed.y) << "letter " << placed.index;
         }

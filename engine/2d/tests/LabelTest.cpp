@@ -204,6 +204,19 @@ TEST_F(LabelTest, GetLetterHandsOutOneSpritePerLetter) {
     label->release();
 }
 
+TEST_F(LabelTest, ALetterSpriteFollowsItsQuadThroughANewLayout) {
+    LabelFields* label = scriptedLabel("ab c");
+    Sprite* c = label->getLetter(3);
+    ASSERT_NE(c, nullptr);
+    c->setPosition(Vec2(205, 10));
+    label->setString("a\nbc");  // letter 3 keeps its place in the text, one quad earlier
+    drawCalls(label);
+    ASSERT_EQ(label->getTextureAtlas()->getTotalQuads(), 3);
+    EXPECT_EQ(label->letter(3).atlasIndex, 2);
+    EXPECT_EQ(label->getTextureAtlas()->getQuads()[2].bl.vertices.x, 200);
+    label->release();
+}
+
 TEST_F(LabelTest, GlyphsBeyondThePageGoToASecondBatch) {
     lineHeight = 200;
     for (char16_t c = u'A'; c <= u'E'; ++c) {
@@ -219,6 +232,9 @@ TEST_F(LabelTest, GlyphsBeyondThePageGoToASecondBatch) {
     Sprite* e = label->getLetter(4);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(label->getLetter(4), e);  // found on its own page
+    e->setPosition(Vec2(1500, 100));
+    drawCalls(label);
+    EXPECT_EQ(label->_batchNodes[1]->getTextureAtlas()->getQuads()[0].bl.vertices.x, 1400);
     label->release();
 }
 
