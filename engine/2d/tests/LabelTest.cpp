@@ -180,6 +180,8 @@ TEST_F(LabelTest, GetLetterHandsOutOneSpritePerLetter) {
     Label* system = Label::create();
     system->setString("abc");
     EXPECT_EQ(system->getLetter(0), nullptr);
+    EXPECT_EQ(system->getTexture(), nullptr);  // no atlas on the system font
+    system->removeAllChildren();
 
     LabelFields* label = scriptedLabel("abc");
     Sprite* b = label->getLetter(1);
