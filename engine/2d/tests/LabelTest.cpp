@@ -237,6 +237,14 @@ TEST_F(LabelTest, GlyphsBeyondThePageGoToASecondBatch) {
     e->setPosition(Vec2(1500, 100));
     drawCalls(label);
     EXPECT_EQ(label->_batchNodes[1]->getTextureAtlas()->getQuads()[0].bl.vertices.x, 1400);
+
+    TTFConfig other;  // another font of two pages: its second page replaces the first font's
+    other.fontFilePath = "other.ttf";
+    other.fontSize = 20;
+    ASSERT_TRUE(label->setTTFConfig(other));
+    EXPECT_EQ(drawCalls(label), 2u);
+    ASSERT_EQ(label->_batchNodes.size(), 2u);
+    EXPECT_EQ(label->_batchNodes[1]->getTexture(), label->getFontAtlas()->getTexture(1));
     label->release();
 }
 
