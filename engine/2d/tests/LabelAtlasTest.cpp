@@ -2,30 +2,16 @@
 // factor, capacity that grows but never shrinks, colour written as it is, and the description.
 
 #include "engine/2d/LabelAtlas.h"
+#include "engine/2d/tests/WhiteTexture.h"
 #include "engine/base/Director.h"
-#include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/tests/RendererFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 namespace lumo2d {
 namespace {
-
-// An autoreleased, not premultiplied texture of the given size in pixels.
-Texture2D* labelAtlasTexture(int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 255);
-    auto* image = new Image();
-    image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), width, height, 8, false);
-    auto* made = new Texture2D();
-    made->initWithImage(image, Texture2D::PixelFormat::RGBA8888);
-    image->release();
-    made->autorelease();
-    return made;
-}
 
 class LabelAtlasTest : public testing::RecordingGLFixture {
 protected:
@@ -42,8 +28,8 @@ protected:
         label->setIgnoreContentScaleFactor(ignoreScale);
         const float cellScale = ignoreScale ? 1 : scale;
         EXPECT_TRUE(label->initWithString(
-            "60.0", labelAtlasTexture(static_cast<int>(120 * cellScale), static_cast<int>(64 * cellScale)), 12, 32,
-            '.'));
+            "60.0", testing::whiteTexture(static_cast<int>(120 * cellScale), static_cast<int>(64 * cellScale), false),
+            12, 32, '.'));
         return label;
     }
 
