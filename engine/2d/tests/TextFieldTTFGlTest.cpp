@@ -149,9 +149,10 @@ TEST(TextFieldGl, EachStepKeepsCountsAndShowsItsText) {
              EXPECT_FALSE(t.field->detachWithIME());
          },
          "a", 1, "a", kFieldWhite, true},
+        // Longer than the string's inner buffer, so that a read before its start meets a red zone.
         {"stray continuation bytes go in one deletion",
          [](FieldRig& t) {
-             t.type("\x80\x80");
+             t.type(std::string(20, '\x80'));
              t.deleteBackward();
          },
          "", 0, kFieldPlaceHolder, kFieldGrey, true},
