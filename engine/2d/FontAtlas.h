@@ -47,6 +47,8 @@ public:
 
     void addTexture(Texture2D* texture, int slot);
     Texture2D* getTexture(int slot) const;
+    // The pages by index, 0 up.
+    const std::unordered_map<int64_t, Texture2D*>& getTextures() const { return _atlasTextures; }
     float getCommonLineHeight() const { return _commonLineHeight; }
     void setCommonLineHeight(float newHeight) { _commonLineHeight = newHeight; }
     Font* getFont() const { return _font; }

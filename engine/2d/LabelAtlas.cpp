@@ -1,7 +1,10 @@
 #include "engine/2d/LabelAtlas.h"
 
+#include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
+
+#include <algorithm>
 
 namespace lumo2d {
 
@@ -32,18 +35,42 @@ void LabelAtlas::setString(const std::string& label) {
     m_quadsToDraw = length;
 }
 
+std::string LabelAtlas::getDescription() const {
+    return "<LabelAtlas | Tag = " + std::to_string(getTag()) + ", Label = '" + m_string + "'>";
+}
+
+void LabelAtlas::updateColor() {
+    if (m_textureAtlas == nullptr) {
+        return;
+    }
+    const Color4B color(m_displayedColor.r, m_displayedColor.g, m_displayedColor.b, m_displayedOpacity);
+    V3F_C4B_T2F_Quad* quads = m_textureAtlas->getQuads();
+    const auto count = std::min(static_cast<int64_t>(m_string.size()), m_textureAtlas->getCapacity());
+    for (int64_t i = 0; i < count; ++i) {
+        V3F_C4B_T2F_Quad quad = quads[i];
+        quad.tl.colors = color;
+        quad.bl.colors = color;
+        quad.tr.colors = color;
+        quad.br.colors = color;
+        m_textureAtlas->updateQuad(&quad, i);
+    }
+}
+
 void LabelAtlas::updateAtlasValues() {
     Texture2D* texture = getTexture();
     if (texture == nullptr || m_itemsPerRow <= 0) {
         return;
     }
+    const auto length = static_cast<int64_t>(m_string.size());
     const float textureWide = static_cast<float>(texture->getPixelsWide());
     const float textureHigh = static_cast<float>(texture->getPixelsHigh());
-    const float itemWidthInPixels = static_cast<float>(m_itemWidth);
-    const float itemHeightInPixels = static_cast<float>(m_itemHeight);
+    const float scale = m_ignoreContentScaleFactor ? 1.0f : Director::getInstance()->getContentScaleFactor();
+    const float itemWidthInPixels = static_cast<float>(m_itemWidth) * scale;
+    const float itemHeightInPixels = static_cast<float>(m_itemHeight) * scale;
     const Color4B color(m_displayedColor.r, m_displayedColor.g, m_displayedColor.b, m_displayedOpacity);
-    for (size_t i = 0; i < m_string.size(); ++i) {
-        const unsigned cell = static_cast<unsigned>(static_cast<unsigned char>(m_string[i]) - m_mapStartChar) % 256u;
+    for (int64_t i = 0; i < length; ++i) {
+        const unsigned cell =
+            static_cast<unsigned>(static_cast<unsigned char>(m_string[static_cast<size_t>(i)]) - m_mapStartChar) % 256u;
         const float row = static_cast<float>(cell / static_cast<unsigned>(m_itemsPerRow));
         const float col = static_cast<float>(cell % static_cast<unsigned>(m_itemsPerRow));
         const float left = col * itemWidthInPixels / textureWide;
@@ -56,7 +83,13 @@ void LabelAtlas::updateAtlasValues() {
         quad.bl = {Vec3(x, 0, 0), color, {left, bottom}};
         quad.tr = {Vec3(x + static_cast<float>(m_itemWidth), static_cast<float>(m_itemHeight), 0), color, {right, top}};
         quad.br = {Vec3(x + static_cast<float>(m_itemWidth), 0, 0), color, {right, bottom}};
-        m_textureAtlas->updateQuad(&quad, static_cast<int64_t>(i));
+        m_textureAtlas->updateQuad(&quad, i);
+    }
+    if (length >= 1) {
+        m_textureAtlas->setDirty(true);
+        if (length > m_textureAtlas->getTotalQuads()) {
+            m_textureAtlas->increaseTotalQuadsWith(length - m_textureAtlas->getTotalQuads());
+        }
     }
 }
 

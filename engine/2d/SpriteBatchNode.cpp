@@ -79,10 +79,13 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, int64_t capacity) {
 // Texture and blending.
 
 Texture2D* SpriteBatchNode::getTexture() const {
-    return m_textureAtlas->getTexture();
+    return m_textureAtlas != nullptr ? m_textureAtlas->getTexture() : nullptr;
 }
 
 void SpriteBatchNode::setTexture(Texture2D* texture) {
+    if (m_textureAtlas == nullptr) {
+        return;  // a label on the system font has no atlas
+    }
     m_textureAtlas->setTexture(texture);
     updateBlendFunc();
 }
@@ -158,7 +161,9 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup) {
 }
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
-    m_textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+    if (m_textureAtlas != nullptr) {
+        m_textureAtlas->removeQuadAtIndex(sprite->getAtlasIndex());
+    }
     sprite->setBatchNode(nullptr);
     auto found = std::find(m_descendants.begin(), m_descendants.end(), sprite);
     if (found != m_descendants.end()) {
@@ -180,7 +185,9 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     }
     Node::removeAllChildrenWithCleanup(cleanup);
     m_descendants.clear();
-    m_textureAtlas->removeAllQuads();
+    if (m_textureAtlas != nullptr) {
+        m_textureAtlas->removeAllQuads();
+    }
 }
 
 void SpriteBatchNode::reorderChild(Node* child, int localZOrder) {

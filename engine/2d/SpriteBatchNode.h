@@ -4,7 +4,8 @@
 // atlas order, so entry i has atlas index i and atlas quad i is its quad. Each visit sorts by z
 // when something was reordered (children of negative z go before their parent), brings the dirty
 // quads up to date and submits the atlas. Children are never visited one by one, and only sprites
-// are taken as children. When the node goes, the sprites still in it draw themselves again.
+// are taken as children. When the node goes, the sprites still in it draw themselves again. A
+// label on the system font has no atlas: it gives no texture and removes children without quads.
 // Main thread only.
 
 #include "engine/2d/Node.h"

@@ -26,6 +26,9 @@ public:
     int64_t getCapacity() const { return m_capacity; }
     Texture2D* getTexture() const { return m_texture; }
     void setTexture(Texture2D* texture);
+    // A dirty atlas sends its quads to GL again before the next draw.
+    bool isDirty() const { return m_dirty; }
+    void setDirty(bool dirty) { m_dirty = dirty; }
     // For writing in place: marks the atlas dirty.
     V3F_C4B_T2F_Quad* getQuads();
     const GLushort* getIndices() const { return m_indices; }

@@ -2,6 +2,7 @@
 // alpha, one quad command per draw; on Mesa, a grid of cells drawn in place.
 
 #include "engine/2d/AtlasNode.h"
+#include "engine/2d/tests/WhiteTexture.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Image.h"
@@ -25,16 +26,8 @@ AtlasNode* atlasNode(Texture2D* texture, int itemWidth, int itemHeight, int item
     return node;
 }
 
-// An autoreleased texture of the given size; premultiplied when asked.
 Texture2D* texture(int width, int height, bool premultiplied) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 255);
-    auto* image = new Image();
-    image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), width, height, 8, premultiplied);
-    auto* made = new Texture2D();
-    made->initWithImage(image, Texture2D::PixelFormat::RGBA8888);
-    image->release();
-    made->autorelease();
-    return made;
+    return testing::whiteTexture(width, height, premultiplied);
 }
 
 class AtlasNodeTest : public testing::RecordingGLFixture {

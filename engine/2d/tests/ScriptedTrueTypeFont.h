@@ -1,11 +1,13 @@
 #pragma once
 // A TrueType font whose glyphs the test scripts: each code unit gets a box, a bearing and an
 // advance, and its pixels are filled with one byte value. Code units without a script are missing
-// from the font. Line height and ascender are the test's.
+// from the font. Line height, ascender and kerning pairs are the test's.
 
 #include "engine/2d/FontFreeType.h"
 
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace lumo2d::testing {
@@ -25,6 +27,18 @@ public:
         : FontFreeType(distanceField, outline), m_lineHeight(lineHeight), m_ascender(ascender) {}
 
     int getFontMaxHeight() const override { return m_lineHeight; }
+    int* getHorizontalKerningForTextUTF16(const std::u16string& text, int& outNumLetters) const override {
+        outNumLetters = static_cast<int>(text.length());
+        if (text.empty()) {
+            return nullptr;
+        }
+        auto* kernings = new int[text.length()]();
+        for (size_t i = 1; i < text.length(); ++i) {
+            auto found = kerningPairs.find({text[i - 1], text[i]});
+            kernings[i] = found != kerningPairs.end() ? found->second : 0;
+        }
+        return kernings;
+    }
     int getFontAscender() const override { return m_ascender; }
 
     unsigned char* getGlyphBitmap(char16_t theChar, long& outWidth, long& outHeight, Rect& outRect,
@@ -51,6 +65,7 @@ public:
     }
 
     std::map<char16_t, ScriptedGlyph> glyphs;
+    std::map<std::pair<char16_t, char16_t>, int> kerningPairs;  // pixels between the two units
 
 private:
     int m_lineHeight;
