@@ -318,6 +318,12 @@ TEST_F(Scale9SpriteTest, ALoadThatFailsKeepsTheImageShown) {
              s->setSpriteFrame(nullptr);
              return false;
          }},
+        {"set frame without texture",
+         [](Scale9Sprite* s) {
+             s->setSpriteFrame(
+                 SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 4, 4), false, Vec2::ZERO, Size(4, 4)));
+             return false;
+         }},
     };
     write("not-an-image.png", "not a picture");
     for (const auto& failure : failures) {
