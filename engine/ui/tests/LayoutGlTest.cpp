@@ -78,7 +78,6 @@ TEST_F(LayoutGl, NestedStencilPanelsClipAFullSizeChildToTheirIntersection) {
     Layout* inner = panel(outer, Vec2(100, 50), Size(200, 150), Layout::ClippingType::STENCIL);
     fillView(inner);
     draw();
-    draw();  // a second frame clears the bits the first one left
 
     expectColours({
         {{152, 102}, kRed},
