@@ -95,6 +95,7 @@ packages=(
     libxxhash-dev
     xxhash
     libpixman-1-dev
+    apitrace
     pango1.0-tools
     libstb-dev
     libenet-dev

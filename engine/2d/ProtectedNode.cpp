@@ -157,7 +157,12 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     Director* director = Director::getInstance();
     director->pushMatrix(Director::MatrixStackType::MODELVIEW);
     director->loadMatrix(Director::MatrixStackType::MODELVIEW, m_modelViewTransform);
+    visitInDrawingOrder(renderer, flags);
+    m_orderOfArrival = 0;
+    director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
 
+void ProtectedNode::visitInDrawingOrder(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     sortAllProtectedChildren();
     size_t i = 0;
@@ -175,9 +180,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     for (; i < m_children.size(); ++i) {
         m_children[i]->visit(renderer, m_modelViewTransform, flags);
     }
-
-    m_orderOfArrival = 0;
-    director->popMatrix(Director::MatrixStackType::MODELVIEW);
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {

@@ -46,6 +46,10 @@ public:
 protected:
     ProtectedNode() = default;
 
+    // Sorts both child lists, then visits them and draws the node in the drawing order above, with
+    // the model-view transform that the visit has brought up to date.
+    void visitInDrawingOrder(Renderer* renderer, uint32_t flags);
+
     Vector<Node*> m_protectedChildren;
     bool m_reorderProtectedChildDirty = false;
 };

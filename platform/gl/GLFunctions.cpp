@@ -30,6 +30,12 @@ void GL_APIENTRY noFloatv(GLenum, GLfloat* data) {
     }
 }
 
+void GL_APIENTRY noBooleanv(GLenum, GLboolean* data) {
+    if (data != nullptr) {
+        *data = GL_FALSE;
+    }
+}
+
 const GLFunctions& noContext() {
     static const GLFunctions table = [] {
         GLFunctions t{};
@@ -38,6 +44,7 @@ const GLFunctions& noContext() {
 #undef LUMORA_GL_NOTHING
         t.glGetIntegerv = noIntegerv;
         t.glGetFloatv = noFloatv;
+        t.glGetBooleanv = noBooleanv;
         return t;
     }();
     return table;

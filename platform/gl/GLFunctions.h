@@ -76,7 +76,11 @@
     X(PFNGLCULLFACEPROC, glCullFace)                                 \
     X(PFNGLDEPTHMASKPROC, glDepthMask)                               \
     X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)         \
-    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                       \
+    X(PFNGLSTENCILFUNCPROC, glStencilFunc)                           \
+    X(PFNGLSTENCILOPPROC, glStencilOp)                               \
+    X(PFNGLSTENCILMASKPROC, glStencilMask)                           \
+    X(PFNGLGETBOOLEANVPROC, glGetBooleanv)
 
 namespace plat::gl {
 

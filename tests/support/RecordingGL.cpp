@@ -100,6 +100,11 @@ RecordingGL::RecordingGL() : m_table{} {
     m_table.glScissor = scissor;
     m_table.glIsEnabled = isEnabled;
     m_table.glGetFloatv = getFloatv;
+    m_table.glGetBooleanv = getBooleanv;
+    m_table.glStencilFunc = stencilFunc;
+    m_table.glStencilOp = stencilOp;
+    m_table.glStencilMask = stencilMask;
+    m_table.glDepthMask = depthMask;
     m_table.glCreateProgram = createObject;
     m_table.glCreateShader = createShader;
     m_table.glGenTextures = genNames<kSlot_glGenTextures>;
@@ -119,6 +124,14 @@ RecordingGL::RecordingGL() : m_table{} {
     m_table.glMapBufferOES = mapBuffer;
     m_table.glUnmapBufferOES = unmapBuffer;
     m_table.glDeleteBuffers = deleteBuffers;
+    // The stencil state a new context starts with; the stencil calls below keep it up to date.
+    m_integers[GL_STENCIL_WRITEMASK] = -1;
+    m_integers[GL_STENCIL_FUNC] = GL_ALWAYS;
+    m_integers[GL_STENCIL_REF] = 0;
+    m_integers[GL_STENCIL_VALUE_MASK] = -1;
+    m_integers[GL_STENCIL_FAIL] = GL_KEEP;
+    m_integers[GL_STENCIL_PASS_DEPTH_FAIL] = GL_KEEP;
+    m_integers[GL_STENCIL_PASS_DEPTH_PASS] = GL_KEEP;
     m_previous = plat::gl::install(&m_table);
     s_active = this;
 }
@@ -223,6 +236,35 @@ void RecordingGL::getFloatv(GLenum name, GLfloat* data) {
         return;
     }
     *data = 0;
+}
+
+void RecordingGL::getBooleanv(GLenum name, GLboolean* data) {
+    s_active->record(describe("glGetBooleanv", name));
+    *data = name == GL_DEPTH_WRITEMASK ? s_active->m_depthWriteMask : GL_FALSE;
+}
+
+void RecordingGL::stencilFunc(GLenum func, GLint ref, GLuint mask) {
+    s_active->record(describe("glStencilFunc", func, ref, mask));
+    s_active->m_integers[GL_STENCIL_FUNC] = static_cast<GLint>(func);
+    s_active->m_integers[GL_STENCIL_REF] = ref;
+    s_active->m_integers[GL_STENCIL_VALUE_MASK] = static_cast<GLint>(mask);
+}
+
+void RecordingGL::stencilOp(GLenum fail, GLenum depthFail, GLenum depthPass) {
+    s_active->record(describe("glStencilOp", fail, depthFail, depthPass));
+    s_active->m_integers[GL_STENCIL_FAIL] = static_cast<GLint>(fail);
+    s_active->m_integers[GL_STENCIL_PASS_DEPTH_FAIL] = static_cast<GLint>(depthFail);
+    s_active->m_integers[GL_STENCIL_PASS_DEPTH_PASS] = static_cast<GLint>(depthPass);
+}
+
+void RecordingGL::stencilMask(GLuint mask) {
+    s_active->record(describe("glStencilMask", mask));
+    s_active->m_integers[GL_STENCIL_WRITEMASK] = static_cast<GLint>(mask);
+}
+
+void RecordingGL::depthMask(GLboolean flag) {
+    s_active->record(describe("glDepthMask", flag));
+    s_active->m_depthWriteMask = flag;
 }
 
 GLuint RecordingGL::createObject() {

@@ -8,7 +8,9 @@
 // raise GL_INVALID_ENUM, as a strict ES 2 driver does); glGen* and glCreate* hand out 1, 2, 3...;
 // shaders compile and programs link, and every program reports the attributes and uniforms the test
 // declared; buffers keep their bytes, and glMapBufferOES maps them; deleted buffer names are listed;
-// enabled capabilities and the scissor box read back as set. One at a time.
+// enabled capabilities, the scissor box, the stencil state (write mask, function, reference, value
+// mask, the three operations; ES 2's initial values until set) and the depth write mask read back
+// as set. One at a time.
 
 #include "platform/gl/GLFunctions.h"
 
@@ -78,6 +80,11 @@ private:
     static void GL_APIENTRY scissor(GLint x, GLint y, GLsizei w, GLsizei h);
     static GLboolean GL_APIENTRY isEnabled(GLenum cap);
     static void GL_APIENTRY getFloatv(GLenum name, GLfloat* data);
+    static void GL_APIENTRY getBooleanv(GLenum name, GLboolean* data);
+    static void GL_APIENTRY stencilFunc(GLenum func, GLint ref, GLuint mask);
+    static void GL_APIENTRY stencilOp(GLenum fail, GLenum depthFail, GLenum depthPass);
+    static void GL_APIENTRY stencilMask(GLuint mask);
+    static void GL_APIENTRY depthMask(GLboolean flag);
     static GLuint GL_APIENTRY createObject();
     static GLuint GL_APIENTRY createShader(GLenum type);
     static void GL_APIENTRY getShaderiv(GLuint shader, GLenum name, GLint* value);
@@ -109,6 +116,7 @@ private:
     std::vector<GLenum> m_errors;
     std::set<GLenum> m_enabled;
     GLint m_scissorBox[4] = {};
+    GLboolean m_depthWriteMask = GL_TRUE;
     std::map<std::string, GLenum> m_errorsAfter;
     std::vector<std::string> m_calls;
     GLuint m_nextName = 1;
