@@ -2,6 +2,7 @@
 
 #include "engine/2d/Autoreleased.h"
 #include "engine/studio/armature/AnimationData.h"
+#include "engine/studio/armature/RefSlot.h"
 
 namespace lumostudio {
 
@@ -11,9 +12,7 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature) {
 }
 
 ArmatureAnimation::~ArmatureAnimation() {
-    if (m_animationData != nullptr) {
-        m_animationData->release();
-    }
+    storeRetained(m_animationData, static_cast<AnimationData*>(nullptr));
 }
 
 bool ArmatureAnimation::init(Armature* armature) {
@@ -22,16 +21,7 @@ bool ArmatureAnimation::init(Armature* armature) {
 }
 
 void ArmatureAnimation::setAnimationData(AnimationData* data) {
-    if (data == m_animationData) {
-        return;
-    }
-    if (data != nullptr) {
-        data->retain();
-    }
-    if (m_animationData != nullptr) {
-        m_animationData->release();
-    }
-    m_animationData = data;
+    storeRetained(m_animationData, data);
 }
 
 void ArmatureAnimation::play(const std::string& /*animationName*/, int /*durationTo*/, int /*loop*/) {}

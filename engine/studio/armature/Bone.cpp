@@ -6,6 +6,7 @@
 #include "engine/studio/armature/DecorativeDisplay.h"
 #include "engine/studio/armature/DisplayBuilder.h"
 #include "engine/studio/armature/DisplayManager.h"
+#include "engine/studio/armature/RefSlot.h"
 #include "engine/studio/armature/TransformMath.h"
 #include "engine/studio/armature/Tween.h"
 
@@ -21,8 +22,9 @@ size_t boneIndexIn(const lumo2d::Vector<lumo2d::Node*>& list, const lumo2d::Node
     return static_cast<size_t>(std::find(list.begin(), list.end(), node) - list.begin());
 }
 
+// Takes over the caller's reference to object and drops the one the slot held.
 template <class T>
-void replaceOwned(T*& slot, T* object) {
+void boneReplaceOwned(T*& slot, T* object) {
     if (slot != nullptr) {
         slot->release();
     }
@@ -40,28 +42,28 @@ Bone* Bone::create(const std::string& name) {
 }
 
 Bone::~Bone() {
-    replaceOwned(m_tween, static_cast<Tween*>(nullptr));
-    replaceOwned(m_tweenData, static_cast<FrameData*>(nullptr));
-    replaceOwned(m_displayManager, static_cast<DisplayManager*>(nullptr));
-    replaceOwned(m_worldInfo, static_cast<BaseData*>(nullptr));
-    replaceOwned(m_boneData, static_cast<BoneData*>(nullptr));
-    replaceOwned(m_childArmature, static_cast<Armature*>(nullptr));
+    boneReplaceOwned(m_tween, static_cast<Tween*>(nullptr));
+    boneReplaceOwned(m_tweenData, static_cast<FrameData*>(nullptr));
+    boneReplaceOwned(m_displayManager, static_cast<DisplayManager*>(nullptr));
+    boneReplaceOwned(m_worldInfo, static_cast<BaseData*>(nullptr));
+    boneReplaceOwned(m_boneData, static_cast<BoneData*>(nullptr));
+    boneReplaceOwned(m_childArmature, static_cast<Armature*>(nullptr));
 }
 
 bool Bone::init(const std::string& name) {
     setName(name);
     // The tween reads the tween data when it is bound, so the data comes first.
-    replaceOwned(m_tweenData, new FrameData());
+    boneReplaceOwned(m_tweenData, new FrameData());
     auto* tween = new Tween();
     tween->init(this);
-    replaceOwned(m_tween, tween);
+    boneReplaceOwned(m_tween, tween);
     auto* displayManager = DisplayManager::create(this);
     displayManager->retain();
-    replaceOwned(m_displayManager, displayManager);
-    replaceOwned(m_worldInfo, new BaseData());
+    boneReplaceOwned(m_displayManager, displayManager);
+    boneReplaceOwned(m_worldInfo, new BaseData());
     auto* boneData = new BoneData();
     boneData->init();
-    replaceOwned(m_boneData, boneData);
+    boneReplaceOwned(m_boneData, boneData);
     return true;
 }
 
@@ -74,8 +76,7 @@ void Bone::setBoneData(BoneData* boneData) {
     if (boneData == nullptr || boneData == m_boneData) {
         return;
     }
-    boneData->retain();
-    replaceOwned(m_boneData, boneData);
+    storeRetained(m_boneData, boneData);
     setName(m_boneData->name);
     m_localZOrder = m_boneData->zOrder;
     m_displayManager->initDisplayList(m_boneData);
@@ -99,10 +100,7 @@ void Bone::setChildArmature(Armature* childArmature) {
     if (childArmature == nullptr && m_childArmature != nullptr) {
         m_childArmature->setParentBone(nullptr);
     }
-    if (childArmature != nullptr) {
-        childArmature->retain();
-    }
-    replaceOwned(m_childArmature, childArmature);
+    storeRetained(m_childArmature, childArmature);
 }
 
 void Bone::setBlendFunc(const lumo2d::BlendFunc& blendFunc) {

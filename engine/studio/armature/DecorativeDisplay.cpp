@@ -1,6 +1,7 @@
 #include "engine/studio/armature/DecorativeDisplay.h"
 
 #include "engine/2d/Autoreleased.h"
+#include "engine/studio/armature/RefSlot.h"
 
 namespace lumostudio {
 
@@ -9,22 +10,11 @@ DecorativeDisplay* DecorativeDisplay::create() {
 }
 
 DecorativeDisplay::~DecorativeDisplay() {
-    if (m_display != nullptr) {
-        m_display->release();
-    }
+    storeRetained(m_display, static_cast<lumo2d::Node*>(nullptr));
 }
 
 void DecorativeDisplay::setDisplay(lumo2d::Node* display) {
-    if (display == m_display) {
-        return;
-    }
-    if (display != nullptr) {
-        display->retain();
-    }
-    if (m_display != nullptr) {
-        m_display->release();
-    }
-    m_display = display;
+    storeRetained(m_display, display);
 }
 
 }  // namespace lumostudio

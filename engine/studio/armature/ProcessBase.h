@@ -45,10 +45,10 @@ public:
 
     // Ends any blend-in at once and moves to frameIndex of a full pass.
     virtual void gotoFrame(int frameIndex);
-
-protected:
+    // Called by every update that advanced the clock.
     virtual void updateHandler() {}
 
+protected:
     float m_processScale = 1.0f;
     bool m_isPause = true;
     bool m_isComplete = true;

@@ -18,7 +18,7 @@
 namespace lumostudio {
 namespace {
 
-lumo2d::LayerColor* square(const lumo2d::Color3B& color, float x, float y) {
+lumo2d::LayerColor* colouredSquare(const lumo2d::Color3B& color, float x, float y) {
     lumo2d::LayerColor* layer = lumo2d::LayerColor::create();
     layer->setColor(color);
     layer->setOpacity(255);
@@ -52,9 +52,9 @@ TEST_F(ArmatureDrawGl, DrawsBoneDisplaysAndChildrenUnderItsTransform) {
     bone->getTweenData()->setColor({255, 0, 0, 255});  // the bone tints its display
     DecorativeDisplay* display = DecorativeDisplay::create();
     display->retain();  // as the display list would
-    display->setDisplay(square(lumo2d::Color3B::RED, 0, 0));
+    display->setDisplay(colouredSquare(lumo2d::Color3B::RED, 0, 0));
     bone->getDisplayManager()->setCurrentDecorativeDisplay(display);
-    armature->addChild(square(lumo2d::Color3B::GREEN, 40, 0));
+    armature->addChild(colouredSquare(lumo2d::Color3B::GREEN, 40, 0));
     scene->addChild(armature);
 
     Armature* bare = Armature::create("chain");  // bones without displays draw nothing

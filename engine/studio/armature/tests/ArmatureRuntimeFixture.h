@@ -27,15 +27,11 @@ public:
     }
 
     using Tween::m_betweenDuration;
-    using Tween::m_currentFrame;
-    using Tween::m_durationTween;
     using Tween::m_fromIndex;
     using Tween::m_loopType;
     using Tween::m_nextFrameIndex;
     using Tween::m_toIndex;
     using Tween::m_totalDuration;
-    using Tween::setBetween;
-    using Tween::tweenNodeTo;
     using Tween::updateFrameData;
 };
 

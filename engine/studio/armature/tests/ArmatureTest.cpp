@@ -237,7 +237,7 @@ struct GlmPose {
     double x, y, skewX, skewY, scaleX, scaleY;
 };
 
-glm::dmat4 matrixOf(const GlmPose& w) {
+glm::dmat4 glmMatrixOf(const GlmPose& w) {
     glm::dmat4 m(1.0);
     m[0][0] = w.scaleX * std::cos(w.skewY);
     m[0][1] = w.scaleX * std::sin(w.skewY);
@@ -249,8 +249,8 @@ glm::dmat4 matrixOf(const GlmPose& w) {
 }
 
 // World info of a bone at progress p between its track's first two frames, under its parent's.
-GlmPose composed(MovementBoneData* track, float p, const lumo2d::Node& node, const GlmPose* parent,
-                 const glm::dmat4* parentMatrix) {
+GlmPose composedPose(MovementBoneData* track, float p, const lumo2d::Node& node, const GlmPose* parent,
+                     const glm::dmat4* parentMatrix) {
     const FrameData& a = *track->getFrameData(0);
     const FrameData& b = *track->getFrameData(1);
     const auto lerp = [p](float from, float to) { return double(from + p * (to - from)); };
@@ -300,9 +300,9 @@ TEST_F(ArmatureRuntime, ChainPosesLikeTheFormulas) {
         bool first = true;
         for (const char* name : names) {
             Bone* bone = armature->getBone(name);
-            const GlmPose w =
-                composed(track("chain", "swing", name), frames / 10, *bone, first ? nullptr : &parent, &parentMatrix);
-            const glm::dmat4 expected = matrixOf(w);
+            const GlmPose w = composedPose(track("chain", "swing", name), frames / 10, *bone, first ? nullptr : &parent,
+                                           &parentMatrix);
+            const glm::dmat4 expected = glmMatrixOf(w);
             const lumo2d::Mat4 actual = bone->getNodeToArmatureTransform();
             for (int i = 0; i < 16; ++i) {
                 const double want = glm::value_ptr(expected)[i];

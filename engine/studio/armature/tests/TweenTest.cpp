@@ -110,7 +110,7 @@ TEST_F(TweenRuntime, BlendInEndsIntoThePass) {
     }
 }
 
-float ease(int easing, float t) {
+float tweenEase(int easing, float t) {
     return lumo2d::easing::easeByTweenType(easing, t, nullptr);
 }
 
@@ -142,13 +142,13 @@ const TweenCase kTweenCases[] = {
          t.playOnce("eased", 3);
          return std::vector<float>{t.tween->updateFrameData(0.25f)};
      },
-     {ease(3, 0.25f)}},
+     {tweenEase(3, 0.25f)}},
     {"frame easing 5 overrides the movement's 3",
      [](TweenRuntime& t) {
          t.playOnce("easedByFrame", 3);
          return std::vector<float>{t.tween->updateFrameData(0.25f)};
      },
-     {ease(5, 0.25f)}},
+     {tweenEase(5, 0.25f)}},
     {"easing 10000 holds x and red while display, z-order and blend switch",
      [](TweenRuntime& t) {
          t.playOnce("hold");
@@ -216,8 +216,8 @@ const TweenCase kTweenCases[] = {
 };
 
 TEST_F(TweenRuntime, FollowsItsTrack) {
-    ASSERT_NE(ease(3, 0.25f), 0.25f);
-    ASSERT_NE(ease(5, 0.25f), ease(3, 0.25f));
+    ASSERT_NE(tweenEase(3, 0.25f), 0.25f);
+    ASSERT_NE(tweenEase(5, 0.25f), tweenEase(3, 0.25f));
     for (const TweenCase& c : kTweenCases) {
         SCOPED_TRACE(c.what);
         tween->release();
