@@ -37,9 +37,11 @@ public:
 
 class ArmatureRuntimeFixture : public ArmatureFixture {
 protected:
+    static constexpr const char* kRuntimeFile = "armature/runtime.xml";
+
     void SetUp() override {
         ArmatureFixture::SetUp();
-        manager->addArmatureFileInfo("armature/runtime.xml");
+        manager->addArmatureFileInfo(kRuntimeFile);
     }
 
     void TearDown() override {

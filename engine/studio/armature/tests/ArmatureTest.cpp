@@ -176,6 +176,30 @@ const ArmatureCase kArmatureCases[] = {
                                    float(display->getColor().b)};
      },
      {64, 128, 128}},
+    {"a nested armature's bone composes its parent bone and the armature, when that bone is dirty",
+     [](ArmatureRuntime& t) {
+         Bone* outerBone = t.make("single")->getBone("bone");
+         outerBone->setPosition(30, 5);
+         outerBone->setTransformDirty(true);
+         outerBone->getArmature()->update(0);
+         Armature* inner = Armature::create("single", outerBone);
+         inner->setPosition(3, 4);
+         Bone* bone = inner->getBone("bone");
+         bone->setPosition(2, 1);
+         bone->setTransformDirty(true);
+         inner->update(0);
+         std::vector<float> seen{bone->getNodeToArmatureTransform().m[12], bone->getNodeToArmatureTransform().m[13]};
+         outerBone->setPosition(50, 5);
+         outerBone->setTransformDirty(true);
+         outerBone->getArmature()->update(0);
+         inner->update(0);
+         seen.push_back(bone->getNodeToArmatureTransform().m[12]);
+         outerBone->setTransformDirty(true);
+         inner->update(0);
+         seen.push_back(bone->getNodeToArmatureTransform().m[12]);
+         return seen;
+     },
+     {35, 10, 35, 55}},
     {"an unknown name gives null",
      [](ArmatureRuntime&) { return std::vector<float>{Armature::create("nobody") == nullptr ? 1.0f : 0.0f}; },
      {1}},
@@ -228,7 +252,10 @@ TEST_F(ArmatureRuntime, BuildsLinksAndComposesBones) {
         for (size_t i = 0; i < actual.size(); ++i) {
             EXPECT_NEAR(actual[i], c.expected[i], 1e-5f) << "value " << i;
         }
+        // Fresh armatures and records for the next row.
         lumo2d::PoolManager::getInstance()->getCurrentPool()->clear();
+        manager->removeArmatureFileInfo(kRuntimeFile);
+        manager->addArmatureFileInfo(kRuntimeFile);
     }
 }
 
