@@ -76,7 +76,22 @@
     X(PFNGLCULLFACEPROC, glCullFace)                                 \
     X(PFNGLDEPTHMASKPROC, glDepthMask)                               \
     X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)         \
-    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)
+    X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                       \
+    X(PFNGLCOLORMASKPROC, glColorMask)                               \
+    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                               \
+    X(PFNGLDEPTHRANGEFPROC, glDepthRangef)                           \
+    X(PFNGLSTENCILFUNCPROC, glStencilFunc)                           \
+    X(PFNGLSTENCILOPPROC, glStencilOp)                               \
+    X(PFNGLSTENCILMASKPROC, glStencilMask)                           \
+    X(PFNGLCLEARSTENCILPROC, glClearStencil)                         \
+    X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset)                       \
+    X(PFNGLLINEWIDTHPROC, glLineWidth)                               \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                               \
+    X(PFNGLHINTPROC, glHint)                                         \
+    X(PFNGLTEXPARAMETERFPROC, glTexParameterf)                       \
+    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                     \
+    X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)                     \
+    X(PFNGLDETACHSHADERPROC, glDetachShader)
 
 namespace plat::gl {
 
