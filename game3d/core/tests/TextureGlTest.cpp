@@ -196,6 +196,27 @@ TEST_F(TextureFilesGl, TheCacheLoadsANameOnceAndRemembersNoFailure) {
     EXPECT_EQ(TextureCache().size(), 2u);
 }
 
+TEST_F(TextureFilesGl, TheWhiteTextureAndRenderTargets) {
+    CTexture::CreateWhite();
+    CTexture* white = CAppEngine::m_pTexWhite;
+    ASSERT_NE(white, nullptr);
+    CTexture::CreateWhite();
+    EXPECT_EQ(CAppEngine::m_pTexWhite, white) << "made once";
+    EXPECT_EQ(rig.pixels(*white), (Bytes{255, 255, 255, 255}));
+    EXPECT_EQ(rig.parameter(*white, GL_TEXTURE_WRAP_S), GL_REPEAT);
+
+    std::unique_ptr<CTexture> colour(CTexture::CreateColorTarget(100, 50));
+    EXPECT_EQ(colour->m_nWidth, 100u);
+    EXPECT_EQ(colour->m_nHeight, 50u);
+    EXPECT_EQ(rig.parameter(*colour, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(rig.parameter(*colour, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    EXPECT_EQ(rig.pixels(*colour).size(), 100u * 50 * 4) << "the target can be drawn into and read";
+    std::unique_ptr<CTexture> depth(CTexture::CreateDepthTarget(64, 64));
+    EXPECT_EQ(rig.parameter(*depth, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    EXPECT_EQ(rig.parameter(*depth, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    EXPECT_EQ(plat::gl::api().glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(TextureFilesGl, TextTexturesShowTheirText) {
     CTextureDC text(64, 32);
     EXPECT_TRUE(text.m_bFlip) << "flagged until the first text";
