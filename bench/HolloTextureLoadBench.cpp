@@ -84,6 +84,7 @@ void BM_LoadTextureCached53Cards(benchmark::State& state) {
         }
         s.finish();
     }
+    state.counters["textures"] = static_cast<double>(Hollo3D::TextureCache().size());
     Hollo3D::ReleaseCaches(false);
     delete Hollo3D::CAppEngine::m_pResource;
     Hollo3D::CAppEngine::m_pResource = nullptr;

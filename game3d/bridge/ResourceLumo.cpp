@@ -29,18 +29,6 @@ uint8_t resourceColorByte(float c) {
     return c >= 1.0f ? 255 : static_cast<uint8_t>(std::lround(c * 255.0f));
 }
 
-void emptyDescription(TextureDescription& description) {
-    description.Free();
-    description.m_nFormat = 0;
-    description.m_nBitsPerChannel = 0;
-    description.m_nBitsPerPixel = 0;
-    description.m_nWidth = 0;
-    description.m_nHeight = 0;
-    description.m_nMipLevels = 0;
-    description.m_bOwnsPixels = 0;
-    description.m_pPixels = nullptr;
-}
-
 }  // namespace
 
 ResourceLumo::ResourceLumo() : m_strResourceDir("."), m_strWorkingDir(m_strResourceDir) {
@@ -142,7 +130,7 @@ bool ResourceLumo::DecodeImage(const uint8_t* data, int length, TextureDescripti
     if (out == nullptr) {
         return false;
     }
-    emptyDescription(*out);
+    out->Reset();
     if (data == nullptr || length < 1) {
         return false;
     }

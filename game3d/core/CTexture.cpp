@@ -222,11 +222,11 @@ void CTexture::CreateWhite() {
     CAppEngine::m_pTexWhite = texture;
 }
 
-CTexture* CTexture::CreateColorTarget(int width, int height) {
+CTexture* CTexture::CreateTarget(int width, int height, uint32_t format, int16_t bits) {
     TextureDescription description;
-    description.m_nFormat = TextureDescription::FORMAT_RGBA;
-    description.m_nBitsPerChannel = 8;
-    description.m_nBitsPerPixel = 32;
+    description.m_nFormat = format;
+    description.m_nBitsPerChannel = bits;
+    description.m_nBitsPerPixel = static_cast<int16_t>(format == TextureDescription::FORMAT_RGBA ? 4 * bits : bits);
     description.m_nWidth = width;
     description.m_nHeight = height;
     description.m_nMipLevels = 1;
@@ -235,16 +235,12 @@ CTexture* CTexture::CreateColorTarget(int width, int height) {
     return texture;
 }
 
+CTexture* CTexture::CreateColorTarget(int width, int height) {
+    return CreateTarget(width, height, TextureDescription::FORMAT_RGBA, 8);
+}
+
 CTexture* CTexture::CreateDepthTarget(int width, int height) {
-    TextureDescription description;
-    description.m_nFormat = TextureDescription::FORMAT_DEPTH;
-    description.m_nBitsPerChannel = 16;
-    description.m_nBitsPerPixel = 16;
-    description.m_nWidth = width;
-    description.m_nHeight = height;
-    description.m_nMipLevels = 1;
-    auto* texture = new CTexture();
-    texture->CreateFromDescription(description, false, true);
+    CTexture* texture = CreateTarget(width, height, TextureDescription::FORMAT_DEPTH, 16);
     const plat::gl::GLFunctions& gl = plat::gl::api();
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

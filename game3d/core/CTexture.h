@@ -47,6 +47,8 @@ private:
     static CTexture* LoadPVR(CIOmemory& file, bool clamp);
     static CTexture* LoadPNG(CIOmemory& file, bool clamp, bool mipmap);
     static CTexture* LoadDecoded(CIOmemory& file, bool clamp, bool mipmap);
+    // A one-level texture of the format without pixels, clamped, linear.
+    static CTexture* CreateTarget(int width, int height, uint32_t format, int16_t bitsPerChannel);
 };
 
 }  // namespace Hollo3D

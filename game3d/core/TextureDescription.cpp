@@ -14,7 +14,7 @@ TextureDescription::~TextureDescription() {
 }
 
 bool TextureDescription::Create(int width, int height, int channels) {
-    Free();
+    Reset();
     const int bytes = channels >= 1 && channels <= 3 ? channels : 4;
     if (width < 0 || height < 0 ||
         (width > 0 && static_cast<size_t>(height) > SIZE_MAX / 4 / static_cast<size_t>(width))) {
@@ -38,10 +38,15 @@ bool TextureDescription::Create(int width, int height, int channels) {
 }
 
 void TextureDescription::Free() {
-    if (!m_bOwnsPixels) {
-        return;
+    if (m_bOwnsPixels) {
+        Reset();
     }
-    std::free(m_pPixels);
+}
+
+void TextureDescription::Reset() {
+    if (m_bOwnsPixels) {
+        std::free(m_pPixels);
+    }
     m_nFormat = 0;
     m_nBitsPerChannel = 0;
     m_nBitsPerPixel = 0;

@@ -31,6 +31,8 @@ public:
     bool Create(int width, int height, int channels);
     // Frees an owned buffer and empties the record; a borrowed buffer is left alone.
     void Free();
+    // Frees an owned buffer, and empties the record either way.
+    void Reset();
 
     // The GL pixel format of the format code, 0 for an unknown code.
     uint32_t GetGLFormat() const;
