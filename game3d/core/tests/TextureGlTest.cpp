@@ -24,6 +24,8 @@ using Bytes = std::vector<uint8_t>;
 
 class TextureFilesGl : public ::testing::Test {
 protected:
+    ~TextureFilesGl() override { CTexture::s_bPremultiplyPNG = true; }
+
     // An image made by convert; the last argument names the file (with an optional "FORMAT:").
     std::string make(const std::string& name, std::vector<std::string> arguments) const {
         const std::string path = file(name);

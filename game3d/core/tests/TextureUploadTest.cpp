@@ -1,11 +1,12 @@
 // Texture creation on the recording GL: compressed buffers go up level by level only where the GL
 // reads PVRTC, and images larger than the GL's maximum are refused before their pixels exist.
 
+#include "engine/renderer/tests/RendererFixture.h"
 #include "game3d/bridge/ResourceLumo.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/CTexture.h"
 #include "game3d/core/TextureDescription.h"
-#include "tests/support/RecordingGL.h"
+#include "game3d/io/CDirectory.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -24,8 +25,17 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-TEST(TextureUpload, PvrtcLevelsGoUpOnlyWhereTheGLReadsThem) {
-    support::RecordingGL gl;
+// The recording GL; the resource manager's director goes with the test while that GL is in.
+class TextureUpload : public lumo2d::testing::RecordingGLFixture {
+protected:
+    void TearDown() override {
+        CAppEngine::m_pResource = nullptr;
+        CDirectory::ResetCurrentForTesting();
+        RecordingGLFixture::TearDown();
+    }
+};
+
+TEST_F(TextureUpload, PvrtcLevelsGoUpOnlyWhereTheGLReadsThem) {
     std::vector<uint8_t> levels(128 + 32 + 32, 0x5A);  // 16 x 16, 8 x 8 and 4 x 4 at 4 bits a pixel
     TextureDescription description;
     description.m_nFormat = TextureDescription::FORMAT_PVRTC_RGBA_4BPP;
@@ -77,9 +87,8 @@ std::string pngClaiming(uint32_t width, uint32_t height) {
     return file;
 }
 
-TEST(TextureUpload, ImagesLargerThanTheGLTakesAreRefusedUnread) {
+TEST_F(TextureUpload, ImagesLargerThanTheGLTakesAreRefusedUnread) {
     TestHome home;
-    support::RecordingGL gl;
     gl.setInteger(GL_MAX_TEXTURE_SIZE, 64);
     const std::string folder = home.path().string() + "/";
     auto write = [&folder](const std::string& name, const std::string& bytes) {
@@ -108,7 +117,6 @@ TEST(TextureUpload, ImagesLargerThanTheGLTakesAreRefusedUnread) {
         EXPECT_EQ(texture != nullptr, row.loads) << row.file;
         EXPECT_EQ(gl.countCalls("glTexImage2D("), row.loads ? 1u : 0u) << row.file;
     }
-    CAppEngine::m_pResource = nullptr;
 }
 
 }  // namespace
