@@ -38,6 +38,8 @@ public:
     int ReadFloat(float* value) override;
     int FileSize() override { return m_nSize; }
     bool IsOpen() override { return m_data != nullptr; }
+    // The whole buffer (FileSize bytes), null when closed.
+    const unsigned char* GetBuffer() const { return m_data.get(); }
 
     // Replaces the buffer with size bytes, copied from data when given. Returns the size.
     int SetBuffer(const void* data, int size);

@@ -40,4 +40,9 @@ const tagHeaderFile* CPackTar::Find(const char* name) const {
     return nullptr;
 }
 
+CPackTar*& LoaderPack() {
+    static CPackTar* pack = nullptr;
+    return pack;
+}
+
 }  // namespace Hollo3D

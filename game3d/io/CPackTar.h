@@ -40,4 +40,8 @@ private:
     std::vector<std::unique_ptr<tagHeaderFile>> m_vecHeader;
 };
 
+// The pack the texture loader reads through; null while no pack is open (the loaders then read
+// from disk). Not owned.
+CPackTar*& LoaderPack();
+
 }  // namespace Hollo3D

@@ -77,9 +77,21 @@
     X(PFNGLDEPTHMASKPROC, glDepthMask)                               \
     X(PFNGLCOMPRESSEDTEXIMAGE2DPROC, glCompressedTexImage2D)         \
     X(PFNGLTEXSUBIMAGE2DPROC, glTexSubImage2D)                       \
+    X(PFNGLCOLORMASKPROC, glColorMask)                               \
+    X(PFNGLDEPTHFUNCPROC, glDepthFunc)                               \
+    X(PFNGLDEPTHRANGEFPROC, glDepthRangef)                           \
     X(PFNGLSTENCILFUNCPROC, glStencilFunc)                           \
     X(PFNGLSTENCILOPPROC, glStencilOp)                               \
     X(PFNGLSTENCILMASKPROC, glStencilMask)                           \
+    X(PFNGLCLEARSTENCILPROC, glClearStencil)                         \
+    X(PFNGLPOLYGONOFFSETPROC, glPolygonOffset)                       \
+    X(PFNGLLINEWIDTHPROC, glLineWidth)                               \
+    X(PFNGLFRONTFACEPROC, glFrontFace)                               \
+    X(PFNGLHINTPROC, glHint)                                         \
+    X(PFNGLTEXPARAMETERFPROC, glTexParameterf)                       \
+    X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                     \
+    X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)                     \
+    X(PFNGLDETACHSHADERPROC, glDetachShader)                         \
     X(PFNGLGETBOOLEANVPROC, glGetBooleanv)
 
 namespace plat::gl {

@@ -1,0 +1,94 @@
+#pragma once
+// The engine on a headless Mesa view: a 2D-engine view in a private app home, with the resource
+// manager on it and a render engine installed as the engine-wide ones. When the rig goes, the
+// texture cache and the white texture are released and the engine-wide values it set are cleared.
+// It also reads textures back from the GL: their pixels, parameters and mipmap levels.
+
+#include "game3d/bridge/ResourceLumo.h"
+#include "game3d/core/CAppEngine.h"
+#include "game3d/core/CTexture.h"
+#include "game3d/core/CacheLists.h"
+#include "game3d/io/CDirectory.h"
+#include "game3d/render/IRenderEngine.h"
+#include "platform/gl/GLFunctions.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/engine/EngineView.h"
+
+#include <EGL/egl.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Hollo3D::testing {
+
+class EngineRig {
+public:
+    explicit EngineRig(int width = 64, int height = 64) : m_view(width, height) {
+        CAppEngine::m_pRenderEngine = new IRenderEngine();
+        CAppEngine::m_pResource = new ResourceLumo();
+    }
+    ~EngineRig() {
+        ReleaseCaches(false);
+        delete CAppEngine::m_pTexWhite;
+        CAppEngine::m_pTexWhite = nullptr;
+        delete CAppEngine::m_pResource;
+        CAppEngine::m_pResource = nullptr;
+        delete CAppEngine::m_pRenderEngine;
+        CAppEngine::m_pRenderEngine = nullptr;
+        CDirectory::ResetCurrentForTesting();
+    }
+    EngineRig(const EngineRig&) = delete;
+    EngineRig& operator=(const EngineRig&) = delete;
+
+    const TestHome& home() const { return m_home; }
+    support::EngineView& view() { return m_view; }
+
+    // RGBA of level 0, rows in the order they were uploaded.
+    std::vector<uint8_t> pixels(const CTexture& texture) const {
+        const plat::gl::RenderTargetFunctions& rt = m_view.eaglView()->renderer()->context()->renderTarget();
+        GLint previous = 0;
+        plat::gl::api().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        GLuint frameBuffer = 0;
+        rt.glGenFramebuffers(1, &frameBuffer);
+        rt.glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        rt.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.m_nTexture, 0);
+        std::vector<uint8_t> rgba(size_t(texture.m_nWidth) * texture.m_nHeight * 4);
+        rt.glReadPixels(0, 0, GLsizei(texture.m_nWidth), GLsizei(texture.m_nHeight), GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba.data());
+        rt.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+        rt.glDeleteFramebuffers(1, &frameBuffer);
+        return rgba;
+    }
+
+    GLint parameter(const CTexture& texture, GLenum name) const {
+        static const auto get = reinterpret_cast<PFNGLGETTEXPARAMETERIVPROC>(eglGetProcAddress("glGetTexParameteriv"));
+        GLint value = 0;
+        plat::gl::api().glBindTexture(GL_TEXTURE_2D, texture.m_nTexture);
+        get(GL_TEXTURE_2D, name, &value);
+        return value;
+    }
+
+    float anisotropy(const CTexture& texture) const {
+        static const auto get = reinterpret_cast<PFNGLGETTEXPARAMETERFVPROC>(eglGetProcAddress("glGetTexParameterfv"));
+        GLfloat value = 0;
+        plat::gl::api().glBindTexture(GL_TEXTURE_2D, texture.m_nTexture);
+        get(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
+        return value;
+    }
+
+    // Whether the GL holds a level 1 for the texture.
+    bool hasMipmaps(const CTexture& texture) const {
+        using GetLevel = void(GL_APIENTRY*)(GLenum, GLint, GLenum, GLint*);
+        static const auto get = reinterpret_cast<GetLevel>(eglGetProcAddress("glGetTexLevelParameteriv"));
+        GLint width = 0;
+        plat::gl::api().glBindTexture(GL_TEXTURE_2D, texture.m_nTexture);
+        get(GL_TEXTURE_2D, 1, 0x1000 /* GL_TEXTURE_WIDTH */, &width);
+        return width > 0;
+    }
+
+private:
+    TestHome m_home;
+    support::EngineView m_view;
+};
+
+}  // namespace Hollo3D::testing
