@@ -1,9 +1,9 @@
 #include "platform/core/Scheduler.h"
 
 #include "platform/core/Activity.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Assert.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "platform/net/TcpSocket.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
 #include "platform/net/SocketError.h"

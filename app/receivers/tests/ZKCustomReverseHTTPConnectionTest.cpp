@@ -4,7 +4,7 @@
 #include "app/receivers/ZKCustomReverseHTTPConnection.h"
 #include "app/receivers/ZKJSONRPCResponse.h"
 #include "platform/core/ManualClock.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "tests/support/FakeReverseReceiver.h"
 #include "tests/support/Subprocess.h"
 

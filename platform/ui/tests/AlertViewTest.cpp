@@ -1,7 +1,7 @@
+#include "platform/core/ProgrammingError.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Files.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Zorkon.h"
 #include "platform/ui/tests/UiFixture.h"

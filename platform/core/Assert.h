@@ -2,7 +2,7 @@
 // ZK_ASSERT(cond, text) throws plat::ProgrammingError carrying the text, file and line when cond
 // is false. ZK_FAIL(text) throws unconditionally.
 
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 
 #define ZK_FAIL(text) throw ::plat::ProgrammingError((text), __FILE__, __LINE__)
 
