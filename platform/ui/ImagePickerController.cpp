@@ -1,4 +1,4 @@
-#include "platform/media/ImagePickerController.h"
+#include "platform/ui/ImagePickerController.h"
 
 #include "platform/foundation/Localized.h"
 #include "platform/media/ImageManager.h"
@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
-namespace plat::media {
+namespace plat::ui {
+
+using namespace plat::media;
 
 std::shared_ptr<ImagePickerController> ImagePickerController::create() {
     return ui::create<ImagePickerController>();
@@ -81,4 +83,4 @@ void ImagePickerController::cancel() {
     }
 }
 
-}  // namespace plat::media
+}  // namespace plat::ui

@@ -1,8 +1,10 @@
-#include "platform/media/CaptureVideoPreviewLayer.h"
+#include "platform/ui/CaptureVideoPreviewLayer.h"
 
 #include "platform/core/DispatchQueue.h"
 
-namespace plat::media {
+namespace plat::ui {
+
+using namespace plat::media;
 
 // Turns frames into the layer's contents on the main queue.
 class CaptureVideoPreviewLayer::Feed : public CaptureVideoDataOutputSampleBufferDelegate {
@@ -48,4 +50,4 @@ std::shared_ptr<CaptureConnection> CaptureVideoPreviewLayer::connection() const 
     return m_output->connectionWithMediaType(AVMediaTypeVideo);
 }
 
-}  // namespace plat::media
+}  // namespace plat::ui

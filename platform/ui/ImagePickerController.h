@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace plat::media {
+namespace plat::ui {
 
 inline const std::string kUTTypeImage = "public.image";
 inline const std::string kUTTypeMovie = "public.movie";
@@ -38,7 +38,7 @@ public:
     virtual void imagePickerControllerDidCancel(ImagePickerController& /*picker*/) {}
 };
 
-class ImagePickerController : public ui::NavigationController {
+class ImagePickerController : public NavigationController {
 public:
     static std::shared_ptr<ImagePickerController> create();
     void init() override;
@@ -54,7 +54,7 @@ public:
     void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { m_delegate = std::move(delegate); }
 
     // The assets offered now.
-    std::vector<std::shared_ptr<const PhotoAsset>> offeredAssets() const;
+    std::vector<std::shared_ptr<const media::PhotoAsset>> offeredAssets() const;
     // What a tap on the asset's cell does; false when it is not offered.
     bool pickAssetWithIdentifier(const std::string& identifier);
     // What the Cancel button does.
@@ -67,4 +67,4 @@ private:
     std::weak_ptr<ImagePickerControllerDelegate> m_delegate;
 };
 
-}  // namespace plat::media
+}  // namespace plat::ui
