@@ -1,4 +1,4 @@
-#include "platform/ui/Zorkon.h"
+#include "app/receivers/Zorkon.h"
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Localized.h"
