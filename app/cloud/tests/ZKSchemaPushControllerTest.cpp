@@ -16,9 +16,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Driver.h"
-#include "tests/support/MockCloud.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/MockCloud.h"
 
 #include <gtest/gtest.h>
 

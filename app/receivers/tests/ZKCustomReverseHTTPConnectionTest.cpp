@@ -5,8 +5,8 @@
 #include "app/receivers/ZKJSONRPCResponse.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/ProgrammingError.h"
-#include "tests/support/FakeReverseReceiver.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/peers/FakeReverseReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKScreenDevice.h"
 #include "app/receivers/ZKScreenDeviceScanner.h"
+#include "app/receivers/tests/RecordingScannerDelegate.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/NetService.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/tests/UiFixture.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/RecordingScannerDelegate.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "platform/core/ProgrammingError.h"
 #include "platform/core/RunLoop.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeDongleHost.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 

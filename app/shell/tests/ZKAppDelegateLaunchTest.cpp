@@ -15,7 +15,7 @@
 #include "platform/ui/Create.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Zorkon.h"
-#include "tests/support/LoopbackHttpService.h"
+#include "tests/support/peers/LoopbackHttpService.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/services/SecretStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InstallProgramHooks.h"
-#include "tests/support/BrowserVisit.h"
+#include "tests/support/peers/BrowserVisit.h"
 
 using namespace plat::services;
 

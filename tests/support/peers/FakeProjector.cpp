@@ -1,4 +1,4 @@
-#include "tests/support/FakeProjector.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"

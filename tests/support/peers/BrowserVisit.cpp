@@ -1,4 +1,4 @@
-#include "tests/support/BrowserVisit.h"
+#include "tests/support/peers/BrowserVisit.h"
 
 #include "platform/core/ManualClock.h"
 #include "platform/http/HttpClient.h"

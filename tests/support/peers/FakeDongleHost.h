@@ -8,8 +8,8 @@
 // suits a host in a network namespace; on loopback give 0 for free ports.
 
 #include "platform/foundation/Data.h"
-#include "tests/support/FakeDongle.h"
-#include "tests/support/FakeProjector.h"
+#include "tests/support/peers/FakeDongle.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/support/MockCloud.h"
+#include "tests/support/peers/MockCloud.h"
 
 namespace support {
 

@@ -4,8 +4,8 @@
 // dialog, where post() and cancel() stand in for the user finishing or closing it.
 
 #include "platform/foundation/Value.h"
-#include "tests/support/FakeOAuthGrants.h"
-#include "tests/support/LoopbackHttpService.h"
+#include "tests/support/peers/FakeOAuthGrants.h"
+#include "tests/support/peers/LoopbackHttpService.h"
 
 #include <mutex>
 #include <set>

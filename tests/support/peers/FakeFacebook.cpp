@@ -1,4 +1,4 @@
-#include "tests/support/FakeFacebook.h"
+#include "tests/support/peers/FakeFacebook.h"
 
 #include "platform/crypto/RandomBytes.h"
 #include "platform/foundation/Base64.h"

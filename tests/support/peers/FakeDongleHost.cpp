@@ -1,4 +1,4 @@
-#include "tests/support/FakeDongleHost.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include "platform/http/HttpConnection.h"
 #include "platform/http/HttpServer.h"

@@ -1,4 +1,4 @@
-#include "tests/support/FakeScreenBox.h"
+#include "tests/support/peers/FakeScreenBox.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"

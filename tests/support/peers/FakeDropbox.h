@@ -6,8 +6,8 @@
 // changes with each write. A download may be held after its first half, as a slow network.
 
 #include "platform/foundation/Data.h"
-#include "tests/support/FakeOAuthGrants.h"
-#include "tests/support/LoopbackHttpService.h"
+#include "tests/support/peers/FakeOAuthGrants.h"
+#include "tests/support/peers/LoopbackHttpService.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/support/FakeCastReceiver.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
@@ -10,7 +10,7 @@
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/services/cast/TlsStream.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/TestCertificate.h"
+#include "tests/support/peers/TestCertificate.h"
 
 #include <algorithm>
 #include <cstdlib>

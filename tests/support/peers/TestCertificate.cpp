@@ -1,4 +1,4 @@
-#include "tests/support/TestCertificate.h"
+#include "tests/support/peers/TestCertificate.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>

@@ -6,7 +6,7 @@
 
 #include "platform/core/ConditionLock.h"
 #include "platform/foundation/Value.h"
-#include "tests/support/LoopbackHttpService.h"
+#include "tests/support/peers/LoopbackHttpService.h"
 
 #include <map>
 #include <memory>

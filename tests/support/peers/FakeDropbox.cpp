@@ -1,4 +1,4 @@
-#include "tests/support/FakeDropbox.h"
+#include "tests/support/peers/FakeDropbox.h"
 
 #include "platform/crypto/RandomBytes.h"
 #include "platform/foundation/Base64.h"

@@ -1,4 +1,4 @@
-#include "tests/support/LoopbackHttpService.h"
+#include "tests/support/peers/LoopbackHttpService.h"
 
 #include "platform/foundation/URL.h"
 #include "platform/http/HttpServer.h"

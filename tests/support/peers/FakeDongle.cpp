@@ -1,4 +1,4 @@
-#include "tests/support/FakeDongle.h"
+#include "tests/support/peers/FakeDongle.h"
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/crypto/Md5.h"

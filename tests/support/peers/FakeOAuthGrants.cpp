@@ -1,4 +1,4 @@
-#include "tests/support/FakeOAuthGrants.h"
+#include "tests/support/peers/FakeOAuthGrants.h"
 
 #include "platform/crypto/RandomBytes.h"
 #include "platform/crypto/Sha256.h"

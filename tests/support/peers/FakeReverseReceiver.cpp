@@ -1,4 +1,4 @@
-#include "tests/support/FakeReverseReceiver.h"
+#include "tests/support/peers/FakeReverseReceiver.h"
 
 #include "platform/core/ManualClock.h"
 
