@@ -1,4 +1,4 @@
-#include "app/receivers/NetServiceUtility.h"
+#include "app/receivers/NetServiceTexts.h"
 
 #include "platform/foundation/Utf8.h"
 #include "platform/net/NetService.h"
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace Utility {
+namespace NetServiceTexts {
 
 std::vector<std::string> ipAddress(const plat::net::NetService& service) {
     std::vector<std::string> texts;
@@ -48,4 +48,4 @@ std::map<std::string, std::string> stringDictionaryFromTXTRecordData(const plat:
     return texts;
 }
 
-}  // namespace Utility
+}  // namespace NetServiceTexts

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-namespace Utility {
+namespace ImageLookup {
 
 // The resource named name + suffix, else the one named name; nothing when neither decodes. A name
 // without an extension means a PNG.
 std::optional<plat::Image> imageNamed(const std::string& name, const std::string& suffix);
 
-}  // namespace Utility
+}  // namespace ImageLookup

@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace toString {
+namespace HexText {
 
 // Two upper-case hex digits per byte, no separators.
 std::string hexString(const plat::Data& bytes);
 
-}  // namespace toString
+}  // namespace HexText

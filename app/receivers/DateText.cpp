@@ -1,6 +1,6 @@
-#include "app/receivers/String.h"
+#include "app/receivers/DateText.h"
 
-namespace String {
+namespace DateText {
 
 std::string getTimeString(const plat::Date& date) {
     return date.localString();
@@ -10,4 +10,4 @@ std::string getLocalDateTimeString() {
     return getTimeString(plat::Date::now());
 }
 
-}  // namespace String
+}  // namespace DateText

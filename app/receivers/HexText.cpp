@@ -1,6 +1,6 @@
-#include "app/receivers/toString.h"
+#include "app/receivers/HexText.h"
 
-namespace toString {
+namespace HexText {
 
 std::string hexString(const plat::Data& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -13,4 +13,4 @@ std::string hexString(const plat::Data& bytes) {
     return text;
 }
 
-}  // namespace toString
+}  // namespace HexText

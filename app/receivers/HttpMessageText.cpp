@@ -1,8 +1,8 @@
-#include "app/receivers/LOG.h"
+#include "app/receivers/HttpMessageText.h"
 
 #include "platform/foundation/Utf8.h"
 
-namespace LOG {
+namespace HttpMessageText {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::optional<std::string> bodyString(const plat::http::HttpRequest& message) {
     return utf8(message.body);
 }
 
-}  // namespace LOG
+}  // namespace HttpMessageText

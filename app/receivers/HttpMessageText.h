@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace LOG {
+namespace HttpMessageText {
 
 // The whole serialised message: start line, header fields and body.
 std::optional<std::string> messageString(const plat::http::HttpMessage& message);
@@ -16,4 +16,4 @@ std::optional<std::string> bodyString(const plat::http::HttpMessage& message);
 std::optional<std::string> JSONString(const plat::http::HttpMessage& message);
 std::optional<std::string> bodyString(const plat::http::HttpRequest& message);
 
-}  // namespace LOG
+}  // namespace HttpMessageText

@@ -11,7 +11,7 @@ namespace plat::net {
 class NetService;
 }
 
-namespace Utility {
+namespace NetServiceTexts {
 
 // The address texts of the service's socket addresses, in its order: dotted decimal for IPv4,
 // the standard text for IPv6. Other families and short socket addresses add nothing.
@@ -20,4 +20,4 @@ std::vector<std::string> ipAddress(const plat::net::NetService& service);
 // The TXT record's keys and values as texts; a key whose value is not UTF-8 is left out.
 std::map<std::string, std::string> stringDictionaryFromTXTRecordData(const plat::Data& data);
 
-}  // namespace Utility
+}  // namespace NetServiceTexts

@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace String {
+namespace DateText {
 
 std::string getTimeString(const plat::Date& date);
 // The current moment on the app's clock.
 std::string getLocalDateTimeString();
 
-}  // namespace String
+}  // namespace DateText

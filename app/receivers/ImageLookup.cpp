@@ -1,4 +1,4 @@
-#include "app/receivers/Utility.h"
+#include "app/receivers/ImageLookup.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace Utility {
+namespace ImageLookup {
 
 namespace {
 
@@ -29,4 +29,4 @@ std::optional<plat::Image> imageNamed(const std::string& name, const std::string
     return resourceImage(name);
 }
 
-}  // namespace Utility
+}  // namespace ImageLookup
