@@ -1,11 +1,11 @@
 #pragma once
 // The app's helpers on the application that need the app itself: its delegate, the image picker
 // the screens use, and saving into the Documents folder. (The alerts and the orientation rule are
-// in platform/ui/Zorkon.h.)
+// in app/receivers/Zorkon.h.)
 
 #include "platform/foundation/Data.h"
-#include "platform/media/ImagePickerController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
 
 #include <memory>
 #include <string>

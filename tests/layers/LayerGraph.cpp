@@ -86,7 +86,8 @@ LayerGraph::LayerGraph(const fs::path& layersFile) {
     const plat::Value& layers = file->get("layers", plat::Value(Json::objectValue));
     for (const auto& name : layers.getMemberNames()) {
         const plat::Value& layer = layers[name];
-        m_layers[name] = {strings(layer, "folders"), strings(layer, "uses"), strings(layer, "tests_use")};
+        m_layers[name] = {strings(layer, "folders"), strings(layer, "uses"), strings(layer, "tests_use"),
+                          layer.get("test_code", false).asBool()};
     }
     auto known = [&](const std::string& from, const std::vector<std::string>& names) {
         for (const auto& name : names) {
@@ -133,7 +134,7 @@ bool LayerGraph::ownerOf(const std::string& relativeFile, Owner& owner) const {
             const bool test = folder == candidate + "/tests" || folder.starts_with(candidate + "/tests/");
             if ((inside || test) && candidate.size() >= best) {
                 best = candidate.size();
-                owner = {name, test};
+                owner = {name, test || layer.testCode};
             }
         }
     }

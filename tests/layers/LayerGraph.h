@@ -2,8 +2,9 @@
 // The layer graph of layers.json checked against the code: every `#include "..."` of a project
 // file and every CMake link between project targets must point down the graph. A layer may use
 // itself and the layers it names in "uses", and what those use in turn; code under a folder's
-// tests/ may also use its layer's "tests_use" and the "every_test_uses" layers. Production code
-// never includes test code, and every C++ file belongs to some layer.
+// tests/ may also use its layer's "tests_use" and the "every_test_uses" layers, as may all code of a
+// layer marked "test_code". Production code never includes test code, and every C++ file belongs
+// to some layer.
 
 #include <filesystem>
 #include <map>
@@ -18,6 +19,8 @@ struct Layer {
     std::vector<std::string> folders;
     std::vector<std::string> uses;
     std::vector<std::string> testsUse;
+    // All of the layer's code counts as test code (the benchmarks).
+    bool testCode = false;
 };
 
 class LayerGraph {

@@ -36,7 +36,8 @@ void write(const fs::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-// A tree of three layers, low <- mid <- high, where mid's tests may also use high.
+// A tree of three layers, low <- mid <- high, where mid's tests may also use high; the bench is
+// test code throughout.
 TEST(LayerGraph, NamesTheFileAndTheEdgeOfEachFault) {
     TestHome home;
     const fs::path root = home.path() / "tree";
@@ -44,7 +45,8 @@ TEST(LayerGraph, NamesTheFileAndTheEdgeOfEachFault) {
         "low": {"folders": ["low"], "uses": []},
         "mid": {"folders": ["mid"], "uses": ["low"], "tests_use": ["high"]},
         "high": {"folders": ["high", "high/part"], "uses": ["mid"]},
-        "support": {"folders": ["support"], "uses": ["low"]}}})");
+        "support": {"folders": ["support"], "uses": ["low"]},
+        "bench": {"folders": ["bench"], "uses": ["high"], "test_code": true}}})");
     write(root / "low/L.h", "#pragma once\n#include <string>\n");
     write(root / "low/L.cpp", "#include \"low/L.h\"\n#include \"mid/M.h\"\n#include \"json/value.h\"\n");
     write(root / "mid/M.h", "#include \"low/L.h\"\n#include \"L.h\"\n");
@@ -52,6 +54,7 @@ TEST(LayerGraph, NamesTheFileAndTheEdgeOfEachFault) {
     write(root / "high/part/P.h", "#include \"low/L.h\"\n#include \"mid/tests/Fixture.h\"\n");
     write(root / "mid/tests/Fixture.h", "\n");
     write(root / "support/S.h", "#include \"mid/M.h\"\n");
+    write(root / "bench/B.cpp", "#include \"mid/tests/Fixture.h\"\n#include \"support/S.h\"\n");
     write(root / "stray/X.cpp", "\n");
     write(root / "build-x/Y.cpp", "#include \"high/part/P.h\"\n");
     write(root / "links.txt",
