@@ -17,8 +17,9 @@ Scheduler& Scheduler::shared() {
 }
 
 Scheduler::Scheduler() {
-    m_thread = std::thread([this] { loop(); });
-    m_thread.detach();
+    // Its events only hand work on, which counts where it lands.
+    m_thread = Thread(
+        "plat.scheduler", [this] { loop(); }, Thread::Counting::Uncounted);
 }
 
 Scheduler::EventId Scheduler::schedule(double deadline, std::function<void()> fire) {
