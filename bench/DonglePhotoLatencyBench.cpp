@@ -13,7 +13,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/ui/ViewController.h"
-#include "tests/support/FakeProjector.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include <malloc.h>
 

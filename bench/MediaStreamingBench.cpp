@@ -7,7 +7,7 @@
 #include "app/receivers/ZKProjectorDevice.h"
 #include "app/sending/ZKDPFImageSender.h"
 #include "platform/core/Clock.h"
-#include "tests/support/FakeProjector.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>

@@ -12,7 +12,7 @@
 #include "bench/LoopbackSockets.h"
 #include "bench/Pictures.h"
 #include "platform/core/Clock.h"
-#include "tests/support/FakeProjector.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include <malloc.h>
 

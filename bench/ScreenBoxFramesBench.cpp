@@ -9,8 +9,8 @@
 #include "bench/Pictures.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
-#include "tests/support/FakeScreenBox.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeScreenBox.h"
 
 #include <benchmark/benchmark.h>
 

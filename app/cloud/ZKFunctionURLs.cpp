@@ -5,7 +5,7 @@
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKScreenDevice.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"

@@ -2,8 +2,8 @@
 
 #include "app/cloud/ZKSchemaBaseInfo.h"
 #include "app/receivers/ZKPrototypeDevice.h"
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/foundation/Assert.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/UserDefaults.h"

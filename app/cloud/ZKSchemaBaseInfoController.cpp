@@ -3,7 +3,7 @@
 #include "app/cloud/ZKLumoraSchemaBaseInfoDelegate.h"
 #include "app/receivers/CommonCrypto.h"
 #include "app/receivers/ZKPrototypeDevice.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/cloud/ZKLumoraSchemaBaseInfoDelegate.h"
 #include "app/receivers/ZKPrototypeDevice.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/http/HttpClient.h"
 
 std::shared_ptr<ZKSchemaDongleInfoController> ZKSchemaDongleInfoController::create(

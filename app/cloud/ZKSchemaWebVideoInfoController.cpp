@@ -2,7 +2,7 @@
 
 #include "app/cloud/ZKSchemaPushController.h"
 #include "app/receivers/ZKPrototypeDevice.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 
 std::shared_ptr<ZKSchemaWebVideoInfoController> ZKSchemaWebVideoInfoController::create(
     std::weak_ptr<ZKLumoraSchemaBaseInfoDelegate> delegate, const std::optional<Parameters>& parameters) {

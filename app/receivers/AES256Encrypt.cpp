@@ -1,6 +1,7 @@
 #include "app/receivers/AES256Encrypt.h"
 
 #include "platform/crypto/Aes256.h"
+#include "platform/foundation/Base64.h"
 
 #include <algorithm>
 
@@ -14,12 +15,6 @@ plat::Data keyBlock(const std::string& key) {
     return block;
 }
 
-int base64Value(char c) {
-    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const size_t value = kAlphabet.find(c);
-    return value == std::string_view::npos ? -1 : int(value);
-}
-
 }  // namespace
 
 std::optional<plat::Data> AES256EncryptWithKey(const plat::Data& bytes, const std::string& key) {
@@ -31,36 +26,9 @@ std::optional<plat::Data> AES256DecryptWithKey(const plat::Data& bytes, const st
 }
 
 plat::Data base64DataFromString(std::string_view text) {
-    plat::Data bytes;
-    bytes.reserve(text.size() / 4 * 3 + 2);
-    uint32_t group = 0;
-    int pending = 0;
-    for (const char c : text) {
-        if (c == '=') {
-            break;
-        }
-        const int value = base64Value(c);
-        if (value < 0) {
-            continue;
-        }
-        group = group << 6 | uint32_t(value);
-        if (++pending == 4) {
-            bytes.push_back(uint8_t(group >> 16));
-            bytes.push_back(uint8_t(group >> 8));
-            bytes.push_back(uint8_t(group));
-            group = 0;
-            pending = 0;
-        }
-    }
-    // Two pending values carry one byte, three carry two.
-    if (pending >= 2) {
-        group <<= 6 * (4 - pending);
-        bytes.push_back(uint8_t(group >> 16));
-        if (pending == 3) {
-            bytes.push_back(uint8_t(group >> 8));
-        }
-    }
-    return bytes;
+    auto decoded = plat::base64DecodeLenient(text);
+    decoded.whole.insert(decoded.whole.end(), decoded.tail.begin(), decoded.tail.end());
+    return std::move(decoded.whole);
 }
 
 }  // namespace AES256Encrypt

@@ -1,6 +1,6 @@
 #include "app/receivers/ZKCustomReverseHTTPConnection.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/net/SocketError.h"
 
 #include <cerrno>

@@ -2,9 +2,9 @@
 
 #include "app/receivers/ZKDeviceControllerDelegate.h"
 #include "app/receivers/ZKPrototypeDevice.h"
+#include "app/receivers/Zorkon.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Zorkon.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/receivers/ZKProjectorSeeker.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/receivers/ZKJSONRPCClient.h"
 
 #include "app/receivers/ZKJSONRPCClientProxy.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/foundation/Localized.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/HttpError.h"

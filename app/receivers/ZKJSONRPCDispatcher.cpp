@@ -1,6 +1,6 @@
 #include "app/receivers/ZKJSONRPCDispatcher.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 
 namespace {
 

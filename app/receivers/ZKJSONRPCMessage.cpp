@@ -1,6 +1,6 @@
 #include "app/receivers/ZKJSONRPCMessage.h"
 
-#include "app/receivers/LOG.h"
+#include "app/receivers/HttpMessageText.h"
 #include "platform/foundation/Log.h"
 
 ZKJSONRPCMessage::ZKJSONRPCMessage(const std::string& URL, const ZKJSONRPCObject& JSONRPC)
@@ -10,5 +10,5 @@ ZKJSONRPCMessage::ZKJSONRPCMessage(const std::string& URL, const ZKJSONRPCObject
     setHeaderField("User-Agent", "LumoJSONRPC/1.0");
     setHeaderField("Content-Length", std::to_string(body.size()));
     setBody(std::move(body));
-    plat::log(LOG::messageString(*this).value_or("(null)"));
+    plat::log(HttpMessageText::messageString(*this).value_or("(null)"));
 }

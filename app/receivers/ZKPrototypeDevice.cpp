@@ -1,7 +1,7 @@
 #include "app/receivers/ZKPrototypeDevice.h"
 
 #include "app/receivers/ZKStringUtility.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/foundation/KeyedArchiver.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "app/receivers/ZKLumoRemoteSocketDataParser.h"
 #include "app/receivers/ZKRemoteCommandGenerator.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/net/SocketError.h"
 #include "platform/net/UdpSocket.h"
 

@@ -1,6 +1,6 @@
 #include "app/receivers/ZKScreenDevice.h"
 
-#include "app/receivers/NetServiceUtility.h"
+#include "app/receivers/NetServiceTexts.h"
 #include "platform/net/NetService.h"
 
 namespace {
@@ -17,9 +17,9 @@ std::shared_ptr<ZKScreenDevice> ZKScreenDevice::create(std::shared_ptr<plat::net
     Service service{
         .name = resolved.name().empty() ? std::nullopt : std::optional<std::string>(resolved.name()),
         .hostName = resolved.hostName().empty() ? std::nullopt : std::optional<std::string>(resolved.hostName()),
-        .addresses = Utility::ipAddress(resolved),
+        .addresses = NetServiceTexts::ipAddress(resolved),
         .port = resolved.port()};
-    auto txtRecord = Utility::stringDictionaryFromTXTRecordData(resolved.txtRecordData());
+    auto txtRecord = NetServiceTexts::stringDictionaryFromTXTRecordData(resolved.txtRecordData());
     return create(std::move(netService), std::move(service), std::move(txtRecord));
 }
 

@@ -1,6 +1,6 @@
 #include "app/receivers/ZKScreenJSONRPCConnection.h"
 
-#include "app/receivers/LOG.h"
+#include "app/receivers/HttpMessageText.h"
 #include "app/receivers/ZKJSONRPCResponse.h"
 
 std::function<std::shared_ptr<plat::http::HttpConnection>(const std::shared_ptr<ZKScreenHTTPConfig>&)>
@@ -23,7 +23,7 @@ std::shared_ptr<plat::http::HttpResponse> ZKScreenJSONRPCConnection::responseFor
     if (method != "POST") {
         return HttpConnection::responseFor(method, uri);
     }
-    auto object = ZKJSONRPCObject::parse(LOG::bodyString(request()));
+    auto object = ZKJSONRPCObject::parse(HttpMessageText::bodyString(request()));
     const auto& dispatcher = m_config->jrpcDispatcher();
     if (auto notification = std::dynamic_pointer_cast<ZKJSONRPCNotification>(object)) {
         dispatcher->processNotification(notification);

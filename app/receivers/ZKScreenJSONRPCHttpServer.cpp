@@ -1,7 +1,7 @@
 #include "app/receivers/ZKScreenJSONRPCHttpServer.h"
 
 #include "app/receivers/ZKScreenJSONRPCConnection.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/foundation/Log.h"
 
 namespace {

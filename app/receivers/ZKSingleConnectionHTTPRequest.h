@@ -72,8 +72,8 @@ private:
     // runs the connect-failure or the disconnect callback and closes.
     void ended(const plat::net::TcpSocket* socket, bool failed);
 
-    std::recursive_mutex m_lock;  // held for each request and by close()
-    mutable std::mutex m_state;   // guards what follows
+    std::mutex m_lock;           // held for each request and by close(), never across a callback
+    mutable std::mutex m_state;  // guards what follows
     std::string m_serviceEndpoint;
     uint16_t m_port;
     std::shared_ptr<plat::net::TcpSocket> m_socket;

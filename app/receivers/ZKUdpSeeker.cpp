@@ -40,8 +40,8 @@ bool ZKUdpSeeker::hasOpenSocket() const {
 }
 
 void ZKUdpSeeker::startScan() {
-    std::lock_guard guard(m_lock);
     openSocket(false);
+    std::lock_guard guard(m_lock);
     forgetFound();
     if (!m_timerSource) {
         std::weak_ptr<ZKUdpSeeker> weak = weak_from_this();

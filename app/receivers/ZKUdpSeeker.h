@@ -71,7 +71,7 @@ private:
 
     Config m_config;
     plat::DispatchQueue m_serialQueue;
-    mutable std::recursive_mutex m_lock;  // guards the timer, the socket and the targets
+    mutable std::mutex m_lock;  // guards the timer, the socket and the targets; held across no callback
     std::unique_ptr<plat::DispatchTimer> m_timerSource;
     std::shared_ptr<plat::net::UdpSocket> m_udpSocket;
     std::optional<std::vector<std::string>> m_probeTargets;

@@ -1,5 +1,6 @@
 #include "app/sending/ChromecastDeviceController.h"
 
+#include "app/receivers/Zorkon.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/crypto/Md5.h"
 #include "platform/foundation/Bundle.h"
@@ -7,7 +8,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/http/HttpClient.h"
-#include "platform/ui/Zorkon.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,8 +6,8 @@
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/sending/ZKDataTransmitter.h"
 #include "app/sending/ZKDemoDataTransmitterDelegate.h"
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/foundation/Assert.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/ui/ViewController.h"
 

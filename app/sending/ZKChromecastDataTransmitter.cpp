@@ -8,10 +8,10 @@
 #include "app/sending/ZKChromecastHttpConnection.h"
 #include "app/sending/ZKMJpegHttpServer.h"
 #include "app/sending/ZKMediaStreamingError.h"
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
-#include "platform/foundation/Assert.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Log.h"
@@ -65,8 +65,8 @@ ZKChromecastDataTransmitter::~ZKChromecastDataTransmitter() {
     if (m_mediaServer) {
         m_mediaServer->stop();
     }
-    if (m_mjpegServer) {
-        m_mjpegServer->stop();
+    if (auto server = m_mjpegServer.get()) {
+        server->stop();
     }
     if (m_updateStreamTimer) {
         m_updateStreamTimer->invalidate();
@@ -97,9 +97,7 @@ void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZK
                                                         ZKConnectSuccessBlock success, ZKConnectFailureBlock failure,
                                                         std::weak_ptr<ZKDataTransmitterHostControlDelegate>,
                                                         const plat::Value&) {
-    if (connectedDevice()) {
-        stopWifiDisplay();
-        disconnectRemoteDevice();
+    if (endPreviousConnection()) {
         // The old connection ends now; its late reports find another manager and are ignored.
         if (std::unique_lock guard(m_lock); m_deviceManager) {
             guard.unlock();
@@ -182,12 +180,7 @@ bool ZKChromecastDataTransmitter::startMJPEGServer() {
     });
     server->startOnPort(
         0, [] {}, [](const std::optional<plat::Error>&) {});
-    std::shared_ptr<ZKMJpegHttpServer> old;
-    {
-        std::lock_guard guard(m_lock);
-        old = std::exchange(m_mjpegServer, server);
-    }
-    if (old) {
+    if (auto old = m_mjpegServer.exchange(server)) {
         old->stop();
     }
 
@@ -207,11 +200,7 @@ bool ZKChromecastDataTransmitter::startMJPEGServer() {
 }
 
 void ZKChromecastDataTransmitter::stopMJPEGServer() {
-    std::shared_ptr<ZKMJpegHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = std::exchange(m_mjpegServer, nullptr);
-    }
+    auto server = m_mjpegServer.exchange(nullptr);
     if (!server) {
         return;
     }
@@ -230,7 +219,7 @@ void ZKChromecastDataTransmitter::mjpegServerBecameReady(const ZKMJpegHttpServer
     {
         std::lock_guard guard(m_lock);
         // A frame kept from before a switch to the media receiver must not end the playback.
-        wake = server == m_mjpegServer.get() && !m_useOfficalReceiver;
+        wake = server == m_mjpegServer.get().get() && !m_useOfficalReceiver;
     }
     if (wake) {
         m_bufferController->delegateDidBecomeReady();
@@ -275,8 +264,7 @@ void ZKChromecastDataTransmitter::stopWifiDisplay() {
 }
 
 bool ZKChromecastDataTransmitter::isWIFIDisplayOn() const {
-    std::lock_guard guard(m_lock);
-    return m_mjpegServer != nullptr;
+    return m_mjpegServer.get() != nullptr;
 }
 
 void ZKChromecastDataTransmitter::sendImageWithData(const plat::Data& data) {
@@ -284,11 +272,7 @@ void ZKChromecastDataTransmitter::sendImageWithData(const plat::Data& data) {
 }
 
 bool ZKChromecastDataTransmitter::readyToSendData() {
-    std::shared_ptr<ZKMJpegHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = m_mjpegServer;
-    }
+    auto server = m_mjpegServer.get();
     return server && server->isReadyToSend();
 }
 
@@ -374,12 +358,8 @@ void ZKChromecastDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bo
         }
         return;
     }
-    m_mediaURL = mediaURL;
-    m_mediaStreamingSuccessBlock = std::move(success);
-    m_mediaStreamingFailureBlock = std::move(failure);
-    m_totalTimeBlock = std::move(totalTime);
-    m_elapseTimeBlock = std::move(elapseTime);
-    m_mediaStreamingEndBlock = std::move(end);
+    storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                     std::move(end));
     m_useOfficalReceiver = true;
     launchCorrespondingChromecastApplication([weak = std::weak_ptr(self()), isVideo] {
         if (auto transmitter = weak.lock()) {
@@ -780,8 +760,7 @@ std::shared_ptr<DeviceManager> ZKChromecastDataTransmitter::deviceManager() cons
 }
 
 std::shared_ptr<ZKMJpegHttpServer> ZKChromecastDataTransmitter::mjpegServer() const {
-    std::lock_guard guard(m_lock);
-    return m_mjpegServer;
+    return m_mjpegServer.get();
 }
 
 std::shared_ptr<ZKBufferController> ZKChromecastDataTransmitter::bufferController() const {

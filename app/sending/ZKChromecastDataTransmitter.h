@@ -14,6 +14,7 @@
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"
 #include "app/sending/ZKLocalMediaShare.h"
+#include "platform/core/Guarded.h"
 #include "platform/services/cast/ApplicationMetadata.h"
 #include "platform/services/cast/DeviceManager.h"
 #include "platform/services/cast/MediaControlChannel.h"
@@ -171,7 +172,7 @@ private:
     std::shared_ptr<plat::cast::MediaControlChannel> m_mediaControlChannel;
     std::shared_ptr<plat::cast::TextChannel> m_textChannel;
     std::optional<plat::cast::ApplicationMetadata> m_applicationMetadata;
-    std::shared_ptr<ZKMJpegHttpServer> m_mjpegServer;
+    plat::Guarded<std::shared_ptr<ZKMJpegHttpServer>> m_mjpegServer;
     std::function<void()> m_launchOperation;
     std::function<void()> m_leaveOperation;
     ZKConnectSuccessBlock m_remoteSuccessBlock;

@@ -35,7 +35,10 @@ void ZKDPFAudioConsumer::startConsumerThread() {
         }
         m_consumerRunning = true;
     }
-    plat::Thread::detachNew([self = shared_from_this()] { self->audioConsumerThread(); }, "dpf.audio");
+    // The one before has left its loop by now; taking its place joins it.
+    plat::Thread consumer("dpf.audio", [self = shared_from_this()] { self->audioConsumerThread(); });
+    std::lock_guard lock(m_threadMutex);
+    m_thread = std::move(consumer);
 }
 
 void ZKDPFAudioConsumer::stop(bool wake) {

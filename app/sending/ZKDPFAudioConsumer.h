@@ -8,6 +8,7 @@
 
 #include "app/sending/ZKPicoAudio.h"
 #include "platform/core/ConditionLock.h"
+#include "platform/core/Thread.h"
 
 #include <deque>
 #include <memory>
@@ -43,4 +44,6 @@ private:
     bool m_run = false;
     bool m_consumerRunning = false;
     bool m_skipNextPass = false;  // woken to end: what waits then is not sent
+    std::mutex m_threadMutex;     // guards m_thread
+    plat::Thread m_thread;        // holds this consumer while it runs
 };

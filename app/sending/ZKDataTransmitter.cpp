@@ -63,6 +63,27 @@ void ZKDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeD
     connectToRemoteDevice(device, std::move(success), std::move(failure), {}, userInfo);
 }
 
+bool ZKDataTransmitter::endPreviousConnection() {
+    if (!connectedDevice()) {
+        return false;
+    }
+    stopWifiDisplay();
+    disconnectRemoteDevice();
+    return true;
+}
+
+void ZKDataTransmitter::storeMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success,
+                                         ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
+                                         ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
+    std::lock_guard guard(m_lock);
+    m_mediaURL = mediaURL;
+    m_mediaStreamingSuccessBlock = std::move(success);
+    m_mediaStreamingFailureBlock = std::move(failure);
+    m_totalTimeBlock = std::move(totalTime);
+    m_elapseTimeBlock = std::move(elapseTime);
+    m_mediaStreamingEndBlock = std::move(end);
+}
+
 void ZKDataTransmitter::clearCallbacks() {
     std::lock_guard guard(m_lock);
     m_connectionSuccessBlock = nullptr;

@@ -69,6 +69,9 @@ protected:
     void setScreenNumber(uint64_t number);
     void setScreenPosition(uint64_t position);
 
+    // Stops the display and disconnects the device connected before; false when there was none.
+    bool endPreviousConnection();
+
     // Stores a callback in its slot, replacing what was there.
     template <typename Block>
     void storeBlock(Block& slot, Block block) {
@@ -87,6 +90,9 @@ protected:
         std::lock_guard guard(m_lock);
         return slot;
     }
+    // Keeps the media URL and the playback callbacks of a new playMediaWithURL call.
+    void storeMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success, ZKMediaFailureBlock failure,
+                          ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end);
     // Empties every callback slot but the display's after-disconnect block, and forgets the media URL.
     void clearCallbacks();
     // Takes the callback out of its slot and runs it, outside the lock, when there was one.

@@ -5,9 +5,9 @@
 #include "app/receivers/ZKProjectorDevice.h"
 #include "app/sending/ZKDPFImageSender.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Assert.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Log.h"
@@ -298,12 +298,8 @@ void ZKGenericDeviceDataTransmitter::playMediaWithURL(const plat::URL& mediaURL,
     uint64_t item = 0;
     {
         std::lock_guard guard(m_lock);
-        m_mediaURL = mediaURL;
-        m_mediaStreamingSuccessBlock = std::move(success);
-        m_mediaStreamingFailureBlock = std::move(failure);
-        m_totalTimeBlock = std::move(totalTime);
-        m_elapseTimeBlock = std::move(elapseTime);
-        m_mediaStreamingEndBlock = std::move(end);
+        storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                         std::move(end));
         item = ++m_mediaItem;
     }
     if (isVideo && subtitleURL) {

@@ -2,7 +2,7 @@
 
 #include "app/sending/ZKDPFImageSender.h"
 #include "app/sending/ZKMediaStreamingError.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "app/sending/ZKPicoImage.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/graphics/JpegCodec.h"
 
 ZKPicoImage::ZKPicoImage(plat::Data compressedData) : ZKPicoImage() {

@@ -1,7 +1,7 @@
 #include "app/sending/ZKPicoMediaStreamingCommand.h"
 
 #include "app/sending/ZKPicoByteOrder.h"
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 
 namespace {
 

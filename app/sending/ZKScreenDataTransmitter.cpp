@@ -187,10 +187,7 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
                                                     ZKConnectSuccessBlock success, ZKConnectFailureBlock failure,
                                                     std::weak_ptr<ZKDataTransmitterHostControlDelegate>,
                                                     const plat::Value&) {
-    if (connectedDevice()) {
-        stopWifiDisplay();
-        disconnectRemoteDevice();
-    }
+    endPreviousConnection();
     {
         std::lock_guard guard(m_lock);
         m_remoteSuccessBlock = std::move(success);
@@ -423,8 +420,7 @@ void ZKScreenDataTransmitter::stopWifiDisplay() {
 }
 
 bool ZKScreenDataTransmitter::isWIFIDisplayOn() const {
-    std::lock_guard guard(m_lock);
-    return m_mjpegServer != nullptr;
+    return m_mjpegServer.get() != nullptr;
 }
 
 void ZKScreenDataTransmitter::clearWifiConnectionFailureCompletionBlock() {
@@ -450,16 +446,9 @@ void ZKScreenDataTransmitter::executeWifiFailureBlock(const std::optional<plat::
 
 void ZKScreenDataTransmitter::startMJPEGServer(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure,
                                                ZKTransmitterBlock disconnect) {
-    std::shared_ptr<ZKMJpegHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = m_mjpegServer;
-        if (!server) {
-            m_mjpegServer = server = ZKMJpegHttpServer::create();
-        } else {
-            server = nullptr;
-        }
-    }
+    // A new server, or none when one runs already.
+    auto server = m_mjpegServer.with(
+        [](std::shared_ptr<ZKMJpegHttpServer>& slot) { return slot ? nullptr : (slot = ZKMJpegHttpServer::create()); });
     if (!server) {
         if (success) {
             success();
@@ -517,19 +506,16 @@ void ZKScreenDataTransmitter::startMJPEGServer(ZKTransmitterBlock success, ZKTra
         });
     if (server->port() == 0) {
         // It could not listen: no display is open.
-        std::lock_guard guard(m_lock);
-        if (m_mjpegServer == server) {
-            m_mjpegServer = nullptr;
-        }
+        m_mjpegServer.with([&server](std::shared_ptr<ZKMJpegHttpServer>& slot) {
+            if (slot == server) {
+                slot = nullptr;
+            }
+        });
     }
 }
 
 void ZKScreenDataTransmitter::stopMJPEGServer() {
-    std::shared_ptr<ZKMJpegHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = std::exchange(m_mjpegServer, nullptr);
-    }
+    auto server = m_mjpegServer.exchange(nullptr);
     if (!server) {
         return;
     }
@@ -540,8 +526,8 @@ void ZKScreenDataTransmitter::stopMJPEGServer() {
 }
 
 uint16_t ZKScreenDataTransmitter::mjpegServerPort() const {
-    std::lock_guard guard(m_lock);
-    return m_mjpegServer ? m_mjpegServer->port() : 0;
+    auto server = m_mjpegServer.get();
+    return server ? server->port() : 0;
 }
 
 void ZKScreenDataTransmitter::sendImageWithData(const plat::Data& data) {
@@ -551,20 +537,12 @@ void ZKScreenDataTransmitter::sendImageWithData(const plat::Data& data) {
 }
 
 bool ZKScreenDataTransmitter::readyToSendData() {
-    std::shared_ptr<ZKMJpegHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = m_mjpegServer;
-    }
+    auto server = m_mjpegServer.get();
     return server && server->isReadyToSend();
 }
 
 void ZKScreenDataTransmitter::sendData(const std::shared_ptr<const plat::Data>& data) {
-    std::shared_ptr<ZKMJpegHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = m_mjpegServer;
-    }
+    auto server = m_mjpegServer.get();
     if (server && data) {
         server->sendJpgData(*data);
     }
@@ -588,12 +566,8 @@ void ZKScreenDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bool, 
                                                ZKMediaURLBlock end) {
     {
         std::lock_guard guard(m_lock);
-        m_mediaURL = mediaURL;
-        m_mediaStreamingSuccessBlock = std::move(success);
-        m_mediaStreamingFailureBlock = std::move(failure);
-        m_totalTimeBlock = std::move(totalTime);
-        m_elapseTimeBlock = std::move(elapseTime);
-        m_mediaStreamingEndBlock = std::move(end);
+        storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                         std::move(end));
     }
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
     startMediaHttpServer(

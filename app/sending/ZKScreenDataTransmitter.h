@@ -13,6 +13,7 @@
 
 #include "app/sending/ZKBufferControllerDelegate.h"
 #include "app/sending/ZKDataTransmitter.h"
+#include "platform/core/Guarded.h"
 
 #include <cstdint>
 #include <functional>
@@ -152,7 +153,7 @@ private:
     std::shared_ptr<ZKLocalMediaShare> m_mediaShare;
     std::shared_ptr<ZKScreenJSONRPCHttpServer> m_jrpcHttpServer;
     const std::shared_ptr<ZKJSONRPCDispatcher> m_jrpcDispatcher;
-    std::shared_ptr<ZKMJpegHttpServer> m_mjpegServer;
+    plat::Guarded<std::shared_ptr<ZKMJpegHttpServer>> m_mjpegServer;
     float m_currentVolumeLevel = 0.0f;
     ZKConnectSuccessBlock m_remoteSuccessBlock;
     ZKConnectFailureBlock m_remoteFailureBlock;

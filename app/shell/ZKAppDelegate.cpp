@@ -2,9 +2,10 @@
 
 #include "app/cloud/ZKFunctionURLs.h"
 #include "app/photos/ZorkonUserDefaults.h"
+#include "app/receivers/HexText.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKPrototypeDevice.h"
-#include "app/receivers/toString.h"
+#include "app/receivers/Zorkon.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "platform/core/DispatchQueue.h"
@@ -24,7 +25,6 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Zorkon.h"
 
 #include <algorithm>
 #include <cctype>
@@ -255,7 +255,7 @@ void ZKAppDelegate::applicationDidRegisterUserNotificationSettings(plat::ui::App
 
 void ZKAppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(plat::ui::Application&,
                                                                                 const plat::Data& deviceToken) {
-    plat::UserDefaults::standard().setString(toString::hexString(deviceToken), kZKPushTokenKey);
+    plat::UserDefaults::standard().setString(HexText::hexString(deviceToken), kZKPushTokenKey);
 }
 
 void ZKAppDelegate::applicationDidReceiveRemoteNotification(plat::ui::Application&, const plat::Value& userInfo) {

@@ -1,6 +1,6 @@
 #include "app/shell/ZKBaseNavigationController.h"
 
-#include "platform/ui/Zorkon.h"
+#include "app/receivers/Zorkon.h"
 
 unsigned ZKBaseNavigationController::supportedInterfaceOrientations() {
     return Zorkon::supportedInterfaceOrientations();

@@ -1,6 +1,6 @@
 #include "app/shell/ZKBaseTabbarViewController.h"
 
-#include "platform/ui/Zorkon.h"
+#include "app/receivers/Zorkon.h"
 
 unsigned ZKBaseTabbarViewController::supportedInterfaceOrientations() {
     return Zorkon::supportedInterfaceOrientations();

@@ -1,7 +1,7 @@
 #include "app/shell/ZKBaseTableViewController.h"
 
+#include "app/receivers/Zorkon.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/Zorkon.h"
 
 void ZKBaseTableViewController::loadView() {
     auto table = plat::ui::TableView::create(plat::ui::Screen::mainScreen().bounds());

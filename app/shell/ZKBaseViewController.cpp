@@ -1,8 +1,8 @@
 #include "app/shell/ZKBaseViewController.h"
 
+#include "app/receivers/Zorkon.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/Zorkon.h"
 
 void ZKBaseViewController::viewWillDisappear(bool animated) {
     plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);

@@ -12,11 +12,11 @@ std::shared_ptr<ZKAppDelegate> appDelegate() {
     return std::dynamic_pointer_cast<ZKAppDelegate>(plat::ui::Application::shared().delegate());
 }
 
-std::shared_ptr<plat::media::ImagePickerController> imagePickerWithDelegate(
-    plat::ui::Application&, std::weak_ptr<plat::media::ImagePickerControllerDelegate> delegate) {
-    auto picker = plat::media::ImagePickerController::create();
-    picker->setSourceType(plat::media::ImagePickerControllerSourceType::PhotoLibrary);
-    picker->setMediaTypes({plat::media::kUTTypeImage});
+std::shared_ptr<plat::ui::ImagePickerController> imagePickerWithDelegate(
+    plat::ui::Application&, std::weak_ptr<plat::ui::ImagePickerControllerDelegate> delegate) {
+    auto picker = plat::ui::ImagePickerController::create();
+    picker->setSourceType(plat::ui::ImagePickerControllerSourceType::PhotoLibrary);
+    picker->setMediaTypes({plat::ui::kUTTypeImage});
     picker->setAllowsEditing(false);
     picker->setDelegate(std::move(delegate));
     return picker;

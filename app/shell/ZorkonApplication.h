@@ -1,11 +1,11 @@
 #pragma once
 // The app's helpers on the application that need the app itself: its delegate, the image picker
 // the screens use, and saving into the Documents folder. (The alerts and the orientation rule are
-// in platform/ui/Zorkon.h.)
+// in app/receivers/Zorkon.h.)
 
 #include "platform/foundation/Data.h"
-#include "platform/media/ImagePickerController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ImagePickerController.h"
 
 #include <memory>
 #include <string>
@@ -19,8 +19,8 @@ std::shared_ptr<ZKAppDelegate> appDelegate();
 
 // A new picker of still pictures from the photo library, editing off, with the delegate; the
 // caller shows it.
-std::shared_ptr<plat::media::ImagePickerController> imagePickerWithDelegate(
-    plat::ui::Application& application, std::weak_ptr<plat::media::ImagePickerControllerDelegate> delegate);
+std::shared_ptr<plat::ui::ImagePickerController> imagePickerWithDelegate(
+    plat::ui::Application& application, std::weak_ptr<plat::ui::ImagePickerControllerDelegate> delegate);
 
 // Writes the bytes to the named file in Documents, in place (not atomically), and reports nothing.
 // A name that resolves outside Documents writes nothing.

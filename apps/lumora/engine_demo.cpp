@@ -10,6 +10,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/GLBackedView.h"
+#include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    plat::ui::installProgramHooks();
 
     std::string error;
     auto host = plat::ui::WindowHost::open("Lumora engine", &error);

@@ -8,6 +8,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/WindowHost.h"
 
 #include <malloc.h>
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     }
     // Before any thread starts, so that every thread keeps the signals blocked.
     terminateOnSignals();
+    // The engine's message box and the services' URLs reach the application through these.
+    plat::ui::installProgramHooks();
     std::unique_ptr<plat::ui::WindowHost> host;
     if (hasDisplay()) {
         std::string error;

@@ -3,8 +3,8 @@
 #include "engine/audio/LDSoundEngine.h"
 #include "engine/audio/LDSoundEngineConstants.h"
 #include "platform/core/OperationQueue.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/core/Semaphore.h"
-#include "platform/foundation/ProgrammingError.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

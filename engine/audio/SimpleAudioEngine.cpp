@@ -4,7 +4,7 @@
 #include "engine/audio/LDBufferManager.h"
 #include "engine/audio/LDSoundEngine.h"
 #include "engine/audio/LDSoundSource.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 
 #include <mutex>
 

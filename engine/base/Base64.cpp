@@ -1,75 +1,23 @@
 #include "engine/base/Base64.h"
 
-#include <array>
+#include "platform/foundation/Base64.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace lumo2d {
 
-namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr int kNotInAlphabet = -1;
-
-constexpr std::array<int, 256> makeDecodeTable() {
-    std::array<int, 256> table{};
-    for (int& entry : table) {
-        entry = kNotInAlphabet;
-    }
-    for (int i = 0; i < 64; ++i) {
-        table[static_cast<unsigned char>(kAlphabet[i])] = i;
-    }
-    return table;
-}
-
-constexpr std::array<int, 256> kDecodeTable = makeDecodeTable();
-
-}  // namespace
-
 int base64DecodeCore(const unsigned char* input, unsigned int inputLength, unsigned char* output,
                      unsigned int* outputLength) {
-    unsigned int bits = 0;
-    int count = 0;
+    auto decoded = plat::base64DecodeLenient(std::string_view(reinterpret_cast<const char*>(input), inputLength));
+    unsigned char* end = std::copy(decoded.whole.begin(), decoded.whole.end(), output);
     int errors = 0;
-    unsigned int written = 0;
-    bool sawEnd = false;
-    for (unsigned int i = 0; i < inputLength; ++i) {
-        const unsigned char c = input[i];
-        if (c == '=') {
-            sawEnd = true;
-            break;
-        }
-        const int value = kDecodeTable[c];
-        if (value == kNotInAlphabet) {
-            continue;
-        }
-        bits += static_cast<unsigned int>(value);
-        if (++count == 4) {
-            output[written++] = static_cast<unsigned char>(bits >> 16);
-            output[written++] = static_cast<unsigned char>(bits >> 8);
-            output[written++] = static_cast<unsigned char>(bits);
-            bits = 0;
-            count = 0;
-        } else {
-            bits <<= 6;
-        }
+    if (decoded.ended) {  // a last group counts only when "=" closes it, and one character is no group
+        errors = decoded.tailDigits == 1 ? 1 : 0;
+        end = std::copy(decoded.tail.begin(), decoded.tail.end(), end);
     }
-    if (sawEnd) {
-        switch (count) {
-            case 1:
-                errors = 1;
-                break;
-            case 2:
-                output[written++] = static_cast<unsigned char>(bits >> 10);
-                break;
-            case 3:
-                output[written++] = static_cast<unsigned char>(bits >> 16);
-                output[written++] = static_cast<unsigned char>(bits >> 8);
-                break;
-            default:
-                break;
-        }
-    }
-    *outputLength = written;
+    *outputLength = static_cast<unsigned int>(end - output);
     return errors;
 }
 

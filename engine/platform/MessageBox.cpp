@@ -1,14 +1,11 @@
 #include "engine/platform/MessageBox.h"
 
-#include "platform/ui/AlertView.h"
-
-#include <string>
+#include "platform/foundation/ProgramHooks.h"
 
 namespace lumo2d {
 
 void MessageBox(const char* msg, const char* title) {
-    auto alert = plat::ui::AlertView::create(title != nullptr ? title : "", msg != nullptr ? msg : "", {}, "OK");
-    alert->show();
+    plat::showAlert(title != nullptr ? title : "", msg != nullptr ? msg : "", "OK");
 }
 
 }  // namespace lumo2d

@@ -22,7 +22,7 @@ const auto kDeliveryStep = static_cast<SEL_SCHEDULE>(&TextureCache::addImageAsyn
 TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
-    if (m_loadingThread != nullptr) {
+    if (m_loadingThread.joinable()) {
         waitForQuit();
     }
     for (auto& entry : m_textures) {
@@ -96,11 +96,13 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         }
         return;
     }
-    if (m_loadingThread == nullptr) {
+    if (!m_loadingThread.joinable()) {
         m_asyncStructQueue = std::make_unique<std::deque<AsyncStruct*>>();
         m_imageInfoQueue = std::make_unique<std::deque<ImageInfo*>>();
         m_needQuit = false;
-        m_loadingThread = new std::thread(&TextureCache::loadImage, this);
+        // It sleeps on its own condition, not in one of ours.
+        m_loadingThread = plat::Thread(
+            "lumo2d.textures", [this] { loadImage(); }, plat::Thread::Counting::Uncounted);
     }
     if (m_asyncRefCount == 0) {
         Director::getInstance()->getScheduler()->schedule(kDeliveryStep, this, 0, kRepeatForever, 0, false);
@@ -273,11 +275,8 @@ void TextureCache::waitForQuit() {
         m_needQuit = true;
         m_sleepCondition.notify_one();
     }
-    if (m_loadingThread != nullptr) {
-        m_loadingThread->join();
-        delete m_loadingThread;
-        m_loadingThread = nullptr;
-    }
+    m_loadingThread.join();
+    m_loadingThread = plat::Thread();
 }
 
 std::string TextureCache::getCachedTextureInfo() const {

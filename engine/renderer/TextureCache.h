@@ -3,6 +3,7 @@
 // loader thread; the main thread uploads one decoded image per frame and hands it to the callbacks.
 
 #include "engine/base/Ref.h"
+#include "platform/core/Thread.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 namespace lumo2d {
@@ -65,7 +65,7 @@ private:
     void insertTexture(const std::string& key, Texture2D* texture);
     std::unordered_map<std::string, Texture2D*>::const_iterator findTexture(const std::string& key) const;
 
-    std::thread* m_loadingThread = nullptr;
+    plat::Thread m_loadingThread;  // running from the first async request until waitForQuit()
     std::unique_ptr<std::deque<AsyncStruct*>> m_asyncStructQueue;
     std::unique_ptr<std::deque<ImageInfo*>> m_imageInfoQueue;
     std::mutex m_asyncStructQueueMutex;  // also the loader's sleep mutex

@@ -1,8 +1,8 @@
 #include "platform/core/ConditionLock.h"
 
 #include "platform/core/Activity.h"
+#include "platform/core/Assert.h"
 #include "platform/core/ClockWait.h"
-#include "platform/foundation/Assert.h"
 
 namespace plat {
 

@@ -1,12 +1,12 @@
 #include "platform/core/DispatchQueue.h"
 
 #include "platform/core/Activity.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ClockWait.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/ThreadPool.h"
-#include "platform/foundation/Assert.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,11 +1,11 @@
 #include "platform/core/ManualClock.h"
 
 #include "platform/core/Activity.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Scheduler.h"
-#include "platform/foundation/Assert.h"
 
 #include <algorithm>
 #include <atomic>

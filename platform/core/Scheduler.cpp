@@ -1,9 +1,9 @@
 #include "platform/core/Scheduler.h"
 
 #include "platform/core/Activity.h"
+#include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Assert.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,8 +17,9 @@ Scheduler& Scheduler::shared() {
 }
 
 Scheduler::Scheduler() {
-    m_thread = std::thread([this] { loop(); });
-    m_thread.detach();
+    // Its events only hand work on, which counts where it lands.
+    m_thread = Thread(
+        "plat.scheduler", [this] { loop(); }, Thread::Counting::Uncounted);
 }
 
 Scheduler::EventId Scheduler::schedule(double deadline, std::function<void()> fire) {

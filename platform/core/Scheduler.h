@@ -6,13 +6,14 @@
 // event. Events fire on the scheduler's thread or on the driving thread and must only hand work
 // on (post a block, wake a waiter). Internal to platform/core.
 
+#include "platform/core/Thread.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace plat {
@@ -56,7 +57,7 @@ private:
     std::map<std::pair<double, EventId>, std::function<void()>> m_events;
     std::map<EventId, double> m_deadlines;
     EventId m_nextId = 1;
-    std::thread m_thread;
+    Thread m_thread;  // lasts as long as the process
 };
 
 }  // namespace plat

@@ -4,22 +4,136 @@
 
 #include <pthread.h>
 
-#include <thread>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace plat {
 
-void Thread::detachNew(std::function<void()> body, const std::string& name) {
-    Activity::shared().begin();  // counted from now, so that no advance() slips in before it starts
-    std::thread([body = std::move(body), name] {
+namespace {
+
+// Threads whose owner let them go on the thread itself, waiting to be joined.
+struct Ended {
+    std::mutex mutex;
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
+
+    static Ended& shared() {
+        static Ended* ended = new Ended;  // used by threads that may end during static destruction
+        return *ended;
+    }
+
+    void add(std::thread thread, std::shared_ptr<std::atomic<bool>> finished) {
+        std::lock_guard lock(mutex);
+        threads.emplace_back(std::move(thread), std::move(finished));
+    }
+
+    // Joins those past their last step (never blocks on one still busy), or all at exit.
+    void join(bool all) {
+        std::vector<std::thread> joining;
+        {
+            std::lock_guard lock(mutex);
+            for (auto it = threads.begin(); it != threads.end();) {
+                if (it->first.get_id() == std::this_thread::get_id() || (!all && !it->second->load())) {
+                    ++it;
+                    continue;
+                }
+                joining.push_back(std::move(it->first));
+                it = threads.erase(it);
+            }
+        }
+        for (auto& thread : joining) {
+            thread.join();
+        }
+    }
+};
+
+struct ExitStops {
+    std::mutex mutex;
+    std::multimap<Thread::ExitStage, std::function<void()>> stops;
+
+    static ExitStops& shared() {
+        static ExitStops* made = [] {
+            auto* stops = new ExitStops;
+            std::atexit([] { ExitStops::shared().run(); });
+            return stops;
+        }();
+        return *made;
+    }
+
+    void run() {
+        std::multimap<Thread::ExitStage, std::function<void()>> running;
+        {
+            std::lock_guard lock(mutex);
+            running.swap(stops);
+        }
+        for (auto& [stage, stop] : running) {
+            stop();
+        }
+        Ended::shared().join(true);
+    }
+};
+
+}  // namespace
+
+Thread::Thread(std::string name, std::function<void()> body, Counting counting)
+    : m_name(std::move(name)), m_finished(std::make_shared<std::atomic<bool>>(false)) {
+    Ended::shared().join(false);
+    bool counted = counting == Counting::Counted;
+    if (counted) {
+        Activity::shared().begin();  // counted from now, so that no advance() slips in before it starts
+    }
+    m_thread = std::thread([body = std::move(body), name = m_name, counted, finished = m_finished]() mutable {
         if (!name.empty()) {
             pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         }
-        struct Done {
-            ~Done() { Activity::shared().end(); }
-        } done;
-        Activity::Working working;
-        body();
-    }).detach();
+        if (counted) {
+            Activity::Working working;
+            body();
+            body = nullptr;  // what it holds goes here, on this thread, while still counted
+            Activity::shared().end();
+        } else {
+            body();
+            body = nullptr;
+        }
+        finished->store(true);
+    });
+}
+
+Thread::~Thread() {
+    if (isCurrent()) {
+        Ended::shared().add(std::move(m_thread), std::move(m_finished));
+        return;
+    }
+    join();
+}
+
+Thread& Thread::operator=(Thread&& other) noexcept {
+    if (this != &other) {
+        if (isCurrent()) {
+            Ended::shared().add(std::move(m_thread), std::move(m_finished));
+        } else {
+            join();
+        }
+        m_thread = std::move(other.m_thread);
+        m_name = std::move(other.m_name);
+        m_finished = std::move(other.m_finished);
+    }
+    return *this;
+}
+
+void Thread::join() {
+    if (m_thread.joinable() && !isCurrent()) {
+        m_thread.join();
+    }
+}
+
+void Thread::stopAtExit(ExitStage stage, std::function<void()> stop) {
+    ExitStops& stops = ExitStops::shared();
+    std::lock_guard lock(stops.mutex);
+    stops.stops.emplace(stage, std::move(stop));
 }
 
 }  // namespace plat

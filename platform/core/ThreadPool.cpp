@@ -1,7 +1,6 @@
 #include "platform/core/ThreadPool.h"
 
 #include <chrono>
-#include <thread>
 
 namespace plat {
 
@@ -11,24 +10,21 @@ ThreadPool& ThreadPool::shared() {
 }
 
 void ThreadPool::submit(int priority, std::function<void()> job) {
-    bool spawn = false;
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs[priority].push_back(std::move(job));
-        ++m_queued;
-        if (m_queued > static_cast<size_t>(m_idle) && m_threads < kMaxThreads) {
-            ++m_threads;
-            spawn = true;
-        }
-    }
-    if (spawn) {
-        std::thread([this] { work(); }).detach();
+    std::lock_guard lock(m_mutex);
+    m_jobs[priority].push_back(std::move(job));
+    ++m_queued;
+    if (m_queued > static_cast<size_t>(m_idle) && m_threads < kMaxThreads) {
+        ++m_threads;
+        uint64_t worker = m_nextWorker++;
+        // The jobs count themselves: the worker does not.
+        m_workers.emplace(worker, Thread(
+                                      "plat.worker", [this, worker] { work(worker); }, Thread::Counting::Uncounted));
     } else {
         m_available.notify_one();
     }
 }
 
-void ThreadPool::work() {
+void ThreadPool::work(uint64_t worker) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         if (m_queued == 0) {
@@ -38,6 +34,9 @@ void ThreadPool::work() {
             --m_idle;
             if (!woken && m_threads > kKeptThreads) {
                 --m_threads;
+                Thread self = std::move(m_workers.at(worker));  // joined once it has ended
+                m_workers.erase(worker);
+                lock.unlock();
                 return;
             }
             continue;

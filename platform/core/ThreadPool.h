@@ -2,11 +2,16 @@
 // The worker threads behind the global and serial dispatch queues. Jobs wait in one FIFO per
 // priority; a worker takes the oldest job of the highest priority. A job that finds no idle
 // worker starts a new one, up to a bound, so that blocks which block do not starve the others.
+// The workers last as long as the process; one idle for a while beyond the few kept ends.
 // Internal to platform/core.
 
+#include "platform/core/Thread.h"
+
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 
 namespace plat {
@@ -20,7 +25,7 @@ public:
 
 private:
     ThreadPool() = default;
-    void work();
+    void work(uint64_t worker);
 
     static constexpr int kMaxThreads = 128;
     static constexpr int kKeptThreads = 4;
@@ -32,6 +37,8 @@ private:
     size_t m_queued = 0;
     int m_threads = 0;
     int m_idle = 0;
+    std::map<uint64_t, Thread> m_workers;  // a worker that leaves takes its own Thread along
+    uint64_t m_nextWorker = 1;
 };
 
 }  // namespace plat

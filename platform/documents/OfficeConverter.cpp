@@ -1,15 +1,13 @@
 #include "platform/documents/OfficeConverter.h"
 
-#include "platform/core/Semaphore.h"
+#include "platform/core/ChildProcess.h"
 #include "platform/crypto/Md5.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,10 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace plat::documents {
 
@@ -184,53 +179,30 @@ std::optional<fs::path> OfficeConverter::run(const fs::path& input, const fs::pa
     fs::create_directories(profile, ignored);
     chmod(profile.c_str(), 0700);
 
-    std::vector<std::string> args = {executable,     "-env:UserInstallation=file://" + profile.string(),
-                                     "--headless",   "--norestore",
-                                     "--convert-to", "pdf",
-                                     "--outdir",     outDir.string(),
-                                     input.string()};
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    plat::ChildProcess::Options options;
+    options.arguments = {executable,     "-env:UserInstallation=file://" + profile.string(),
+                         "--headless",   "--norestore",
+                         "--convert-to", "pdf",
+                         "--outdir",     outDir.string(),
+                         input.string()};
     fs::path output = outDir / "converter.log";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, executable.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
+    options.output = plat::ChildProcess::Output::File;
+    options.outputFile = output;
+    options.ownProcessGroup = true;  // the converter starts helpers of its own
+    auto child = plat::ChildProcess::start(options);
+    if (!child) {
         setError(error, OfficeConverterError::NotInstalled,
                  plat::localized("LibreOffice is not installed, so office documents cannot be shown."));
         return std::nullopt;
     }
     ++m_started;
 
-    // A thread of its own waits for the child, so the time-out below is an ordinary clock wait.
-    auto exited = std::make_shared<plat::Semaphore>();
-    auto status = std::make_shared<int>(0);
-    std::thread reaper([pid, exited, status] {
-        while (waitpid(pid, status.get(), 0) < 0 && errno == EINTR) {
-        }
-        exited->signal();
-    });
-    bool timedOut = !exited->wait(kTimeout);
+    bool timedOut = !child->wait(kTimeout);
     if (timedOut) {
-        kill(-pid, SIGKILL);
-        exited->wait();
+        child->kill(SIGKILL);
+        child->wait();
     }
-    reaper.join();
+    int status = child->status();
 
     if (timedOut) {
         plat::log("office converter timed out");
@@ -238,7 +210,7 @@ std::optional<fs::path> OfficeConverter::run(const fs::path& input, const fs::pa
         return std::nullopt;
     }
     fs::path pdf = outDir / (input.stem().string() + ".pdf");
-    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || !fs::is_regular_file(pdf)) {
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::is_regular_file(pdf)) {
         std::string tail = readTail(output);
         setError(error, OfficeConverterError::Failed,
                  plat::localized("The document could not be converted.") + (tail.empty() ? "" : " " + tail));

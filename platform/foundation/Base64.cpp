@@ -94,8 +94,41 @@ std::optional<Data> base64Decode(std::string_view text) {
         }
         out += decoded;
     }
-    bytes.resize(bytes.size() - size_t(padding));
+    bytes.erase(bytes.end() - padding, bytes.end());  // shrinks only
     return bytes;
+}
+
+LenientBase64 base64DecodeLenient(std::string_view text) {
+    LenientBase64 result;
+    result.whole.reserve(text.size() / 4 * 3);
+    uint32_t group = 0;
+    for (const char c : text) {
+        if (c == '=') {
+            result.ended = true;
+            break;
+        }
+        const int value = digitValue(c);
+        if (value < 0) {
+            continue;
+        }
+        group = group << 6 | uint32_t(value);
+        if (++result.tailDigits == 4) {
+            result.whole.push_back(uint8_t(group >> 16));
+            result.whole.push_back(uint8_t(group >> 8));
+            result.whole.push_back(uint8_t(group));
+            group = 0;
+            result.tailDigits = 0;
+        }
+    }
+    // Two characters carry one byte, three carry two.
+    if (result.tailDigits >= 2) {
+        group <<= 6 * (4 - result.tailDigits);
+        result.tail.push_back(uint8_t(group >> 16));
+        if (result.tailDigits == 3) {
+            result.tail.push_back(uint8_t(group >> 8));
+        }
+    }
+    return result;
 }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/http/HttpClient.h"
 
 #include "platform/core/Semaphore.h"
+#include "platform/core/Thread.h"
 #include "platform/http/HttpError.h"
 
 #include <curl/curl.h>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace plat::http {
 
@@ -133,11 +133,15 @@ private:
     CurlWorker() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         m_multi = curl_multi_init();
-        std::thread([this] { run(); }).detach();
+        // It waits in curl's poll, not in ours: completions count once they reach their queue. It
+        // lasts as long as the process: ended at exit, it would leave the TLS library's state for
+        // its thread behind.
+        m_thread = Thread(
+            "plat.curl", [this] { run(); }, Thread::Counting::Uncounted);
     }
 
     void run() {
-        while (true) {
+        for (;;) {
             std::vector<std::function<void()>> commands;
             {
                 std::lock_guard lock(m_mutex);
@@ -277,6 +281,7 @@ private:
     std::mutex m_mutex;  // guards m_commands
     std::vector<std::function<void()>> m_commands;
     std::map<CURL*, std::shared_ptr<Transfer>> m_transfers;  // worker thread only
+    Thread m_thread;
 };
 
 class CurlTask : public HttpTask {

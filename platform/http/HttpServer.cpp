@@ -1,7 +1,7 @@
 #include "platform/http/HttpServer.h"
 
-#include "platform/http/HttpIo.h"
 #include "platform/http/HttpSession.h"
+#include "platform/net/IoService.h"
 #include "platform/net/SocketError.h"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -9,7 +9,6 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
-#include <future>
 #include <mutex>
 #include <set>
 
@@ -88,7 +87,7 @@ public:
                 return;
             }
             auto session = self->makeSession(std::move(*shared), connection);
-            asio::post(detail::httpIoContext(), [self, session] { self->serve(session, true); });
+            asio::post(IoService::shared().context(), [self, session] { self->serve(session, true); });
         });
     }
 
@@ -96,7 +95,7 @@ public:
         for (auto it = sessions.begin(); it != sessions.end(); ++it) {
             if (it->get() == ended) {
                 // The session may be running: let it finish before it goes.
-                asio::post(detail::httpIoContext(), [keep = *it] {});
+                asio::post(IoService::shared().context(), [keep = *it] {});
                 sessions.erase(it);
                 return;
             }
@@ -150,19 +149,6 @@ public:
     std::shared_ptr<tcp::acceptor> acceptor;
     std::set<std::shared_ptr<detail::HttpSession>> sessions;
 };
-
-namespace {
-
-void onIo(std::function<void()> work) {
-    std::promise<void> done;
-    asio::post(detail::httpIoContext(), [&] {
-        work();
-        done.set_value();
-    });
-    done.get_future().wait();
-}
-
-}  // namespace
 
 std::shared_ptr<HttpServer> HttpServer::create(ConnectionFactory factory) {
     std::shared_ptr<HttpServer> server(new HttpServer);
@@ -227,7 +213,7 @@ std::optional<Error> HttpServer::start() {
     if (error) {
         return net::socketError(net::SocketErrorCode::BadParam);
     }
-    auto acceptor = std::make_shared<tcp::acceptor>(detail::httpIoContext());
+    auto acceptor = std::make_shared<tcp::acceptor>(IoService::shared().context());
     tcp::endpoint endpoint(address, m_impl->port);
     acceptor->open(endpoint.protocol(), error);
     if (!error) {
@@ -245,7 +231,7 @@ std::optional<Error> HttpServer::start() {
     m_impl->listeningPort = acceptor->local_endpoint(error).port();
     m_impl->running = true;
     lock.unlock();
-    onIo([impl = m_impl, acceptor] {
+    IoService::shared().sync([impl = m_impl, acceptor] {
         impl->acceptor = acceptor;
         impl->acceptNext();
     });
@@ -268,7 +254,7 @@ void HttpServer::stop() {
         m_impl->running = false;
         m_impl->listeningPort = 0;
     }
-    onIo([impl = m_impl] { impl->stopAll(); });
+    IoService::shared().sync([impl = m_impl] { impl->stopAll(); });
 }
 
 std::shared_ptr<HttpConnection> HttpServer::serveConnectedSocket(int fileDescriptor,
@@ -285,7 +271,7 @@ std::shared_ptr<HttpConnection> HttpServer::serveConnectedSocket(int fileDescrip
     }
     auto protocol = address.ss_family == AF_INET6 ? tcp::v6() : tcp::v4();
     boost::system::error_code error;
-    tcp::socket socket(detail::httpIoContext());
+    tcp::socket socket(IoService::shared().context());
     socket.assign(protocol, fileDescriptor, error);
     if (error) {
         ::close(fileDescriptor);
@@ -293,7 +279,7 @@ std::shared_ptr<HttpConnection> HttpServer::serveConnectedSocket(int fileDescrip
     }
     auto session = m_impl->makeSession(std::move(socket), connection);
     session->preload(readAhead);
-    asio::post(detail::httpIoContext(), [impl = m_impl, session] { impl->serve(session, false); });
+    asio::post(IoService::shared().context(), [impl = m_impl, session] { impl->serve(session, false); });
     return connection;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/core/Clock.h"
 #include "platform/http/ByteRange.h"
-#include "platform/http/HttpIo.h"
 #include "platform/http/HttpServer.h"
+#include "platform/net/IoService.h"
 #include "platform/net/SocketError.h"
 
 #include <boost/asio/post.hpp>
@@ -63,7 +63,7 @@ public:
             return false;
         }
         m_pending += bytes.size();
-        asio::post(httpIoContext(), [session = m_session, bytes = std::move(bytes)]() mutable {
+        asio::post(IoService::shared().context(), [session = m_session, bytes = std::move(bytes)]() mutable {
             if (auto live = session.lock()) {
                 live->streamWrite(std::move(bytes));
             }
@@ -71,7 +71,7 @@ public:
         return true;
     }
     void close() override {
-        asio::post(httpIoContext(), [session = m_session] {
+        asio::post(IoService::shared().context(), [session = m_session] {
             if (auto live = session.lock()) {
                 live->streamClose();
             }
@@ -147,7 +147,7 @@ void HttpSession::stop() {
 void HttpSession::onQueue(std::function<void(HttpConnection&)> hook, std::function<void()> then) {
     m_queue.async([self = shared_from_this(), hook = std::move(hook), then = std::move(then)] {
         hook(*self->m_connection);
-        asio::post(httpIoContext(), [self, then] {
+        asio::post(IoService::shared().context(), [self, then] {
             if (!self->m_isEnded) {
                 then();
             }
@@ -177,7 +177,7 @@ void HttpSession::armTimeout(double seconds) {
     }
     std::weak_ptr<HttpSession> weak = shared_from_this();
     DispatchQueue::global().after(seconds, [weak, generation] {
-        asio::post(httpIoContext(), [weak, generation] {
+        asio::post(IoService::shared().context(), [weak, generation] {
             auto self = weak.lock();
             if (!self || self->m_timerGeneration != generation) {
                 return;

@@ -116,7 +116,9 @@ bool AudioPlayer::play() {
     alSourcePlay(m_source);
     m_playing = true;
     if (!m_watcher.joinable()) {
-        m_watcher = std::thread([this] { watch(); });
+        // It polls OpenAL on a real-time interval: what it finds reaches the main queue, counted there.
+        m_watcher = Thread(
+            "plat.audio", [this] { watch(); }, Thread::Counting::Uncounted);
     }
     m_wake.notify_all();
     return true;

@@ -6,6 +6,7 @@
 // The current time may be set before playing; play starts there. An interruption of the audio
 // session pauses the players that play and tells their delegates when it begins and ends.
 
+#include "platform/core/Thread.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/AudioDecoder.h"
@@ -15,7 +16,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace plat::media {
 
@@ -82,7 +82,7 @@ private:
     bool m_playing = false;
     double m_startTime = 0;  // where the next play from the start begins, in seconds
     bool m_quit = false;
-    std::thread m_watcher;
+    Thread m_watcher;
 };
 
 }  // namespace plat::media

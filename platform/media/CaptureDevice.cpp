@@ -1,7 +1,7 @@
 #include "platform/media/CaptureDevice.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/foundation/Assert.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/media/V4L2Camera.h"

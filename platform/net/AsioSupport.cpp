@@ -3,36 +3,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/net/SocketError.h"
 
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/post.hpp>
-
-#include <thread>
-
 namespace plat::net::detail {
-
-namespace {
-
-struct IoThread {
-    boost::asio::io_context context{1};
-    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> guard{context.get_executor()};
-    std::thread thread{[this] { context.run(); }};
-};
-
-}  // namespace
-
-boost::asio::io_context& ioContext() {
-    // Never destroyed: handlers may still be queued while the process exits.
-    static IoThread* io = [] {
-        auto* made = new IoThread;
-        made->thread.detach();
-        return made;
-    }();
-    return io->context;
-}
-
-void onIoThread(std::function<void()> work) {
-    boost::asio::post(ioContext(), std::move(work));
-}
 
 void afterTimeout(double seconds, std::function<void()> expired) {
     if (seconds >= 0) {

@@ -1,5 +1,5 @@
 #pragma once
-// Internal to platform/net: the process's one I/O thread and what the sockets share on it.
+// Internal to platform/net: what the sockets share on the I/O service's thread.
 // This header includes Asio: include it only from platform/net's .cpp files, never from a header.
 
 #include "platform/foundation/Error.h"
@@ -13,11 +13,6 @@
 #include <string>
 
 namespace plat::net::detail {
-
-// The I/O thread's context: made and started on first use, kept for the life of the process.
-boost::asio::io_context& ioContext();
-// Runs `work` on the I/O thread.
-void onIoThread(std::function<void()> work);
 
 // Calls `expired` on a global queue once `seconds` have passed on plat::Clock; never when
 // `seconds` is negative. The caller tells a stale expiry from a live one.

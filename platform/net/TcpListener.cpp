@@ -2,6 +2,7 @@
 
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
+#include "platform/net/IoService.h"
 #include "platform/net/SocketError.h"
 #include "platform/net/TcpSocket.h"
 
@@ -64,7 +65,7 @@ public:
         }
         ++m_generation;
         m_localPort = 0;
-        detail::onIoThread([acceptor = std::move(m_acceptor)] {
+        IoService::shared().post([acceptor = std::move(m_acceptor)] {
             ErrorCode ignored;
             acceptor->close(ignored);
         });
@@ -89,7 +90,7 @@ std::optional<Error> TcpListener::listen(uint16_t port) {
     if (impl.m_acceptor) {
         return socketError(SocketErrorCode::BadConfig);
     }
-    auto acceptor = std::make_shared<tcp::acceptor>(detail::ioContext());
+    auto acceptor = std::make_shared<tcp::acceptor>(IoService::shared().context());
     ErrorCode error;
     tcp::endpoint endpoint(tcp::v4(), port);
     acceptor->open(endpoint.protocol(), error);
@@ -107,7 +108,7 @@ std::optional<Error> TcpListener::listen(uint16_t port) {
     }
     impl.m_localPort = acceptor->local_endpoint(error).port();
     impl.m_acceptor = std::move(acceptor);
-    detail::onIoThread([self = impl.shared_from_this(), generation = ++impl.m_generation] {
+    IoService::shared().post([self = impl.shared_from_this(), generation = ++impl.m_generation] {
         std::lock_guard lock(self->m_mutex);
         if (generation == self->m_generation) {
             self->acceptNext();

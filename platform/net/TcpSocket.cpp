@@ -1,8 +1,9 @@
 #include "platform/net/TcpSocket.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
+#include "platform/net/IoService.h"
 #include "platform/net/SocketError.h"
 
 #include <boost/asio/write.hpp>
@@ -78,7 +79,7 @@ public:
     void notify(Relay::Call call) { m_relay->post(std::move(call)); }
 
     void schedulePump() {
-        onIoThread([self = shared_from_this()] {
+        IoService::shared().post([self = shared_from_this()] {
             std::lock_guard lock(self->m_mutex);
             self->pump();
         });
@@ -124,7 +125,7 @@ public:
         m_writing = m_receiving = false;
         m_host.clear();
         m_port = m_localPort = 0;
-        onIoThread([link = std::move(m_link)] {
+        IoService::shared().post([link = std::move(m_link)] {
             ErrorCode ignored;
             link->socket.close(ignored);
         });
@@ -195,10 +196,10 @@ public:
                                          self->wrote(generation, error);
                                      });
         };
-        if (ioContext().get_executor().running_in_this_thread()) {
+        if (IoService::shared().isCurrent()) {
             initiate();
         } else {
-            onIoThread(std::move(initiate));
+            IoService::shared().post(std::move(initiate));
         }
     }
 
@@ -381,7 +382,7 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
         return socketError(SocketErrorCode::BadConfig);
     }
     ErrorCode error;
-    tcp::socket made(ioContext());
+    tcp::socket made(IoService::shared().context());
     made.open(address->is_v4() ? tcp::v4() : tcp::v6(), error);
     if (error) {
         return errorFrom(error);
@@ -391,7 +392,7 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
     impl.m_pending.clear();
     uint64_t generation = ++impl.m_generation;
     impl.armTimeout(timeout, 0, SocketErrorCode::ConnectTimeout);
-    onIoThread(
+    IoService::shared().post(
         [self = impl.shared_from_this(), link = impl.m_link, generation, endpoint = tcp::endpoint(*address, port)] {
             link->socket.async_connect(endpoint, [self, link, generation](const ErrorCode& failure) {
                 std::lock_guard lock(self->m_mutex);
@@ -447,7 +448,7 @@ std::optional<ReleasedSocket> TcpSocket::releaseFileDescriptor() {
         impl.m_release = std::make_shared<std::promise<std::optional<ReleasedSocket>>>();
         done = impl.m_release->get_future();
     }
-    onIoThread([self = m_impl->shared_from_this()] {
+    IoService::shared().post([self = m_impl->shared_from_this()] {
         std::lock_guard lock(self->m_mutex);
         if (!self->m_release) {
             return;  // ended meanwhile

@@ -2,6 +2,7 @@
 
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
+#include "platform/net/IoService.h"
 #include "platform/net/SocketError.h"
 
 #include <deque>
@@ -62,7 +63,7 @@ public:
             return std::nullopt;
         }
         ErrorCode error;
-        udp::socket made(detail::ioContext());
+        udp::socket made(IoService::shared().context());
         made.open(udp::v4(), error);
         if (!error && m_broadcast) {
             made.set_option(boost::asio::socket_base::broadcast(true), error);
@@ -100,7 +101,7 @@ public:
         m_sends.clear();
         m_sending = m_bound = m_receiving = false;
         m_localPort = 0;
-        detail::onIoThread([link = std::move(m_link)] {
+        IoService::shared().post([link = std::move(m_link)] {
             ErrorCode ignored;
             link->socket.close(ignored);
         });
@@ -136,7 +137,7 @@ public:
     }
 
     void scheduleSend() {
-        detail::onIoThread([self = shared_from_this()] {
+        IoService::shared().post([self = shared_from_this()] {
             std::lock_guard lock(self->m_mutex);
             self->sendNext();
         });
@@ -237,7 +238,7 @@ std::optional<Error> UdpSocket::beginReceiving() {
     }
     if (!m_impl->m_receiving) {
         m_impl->m_receiving = true;
-        detail::onIoThread([self = m_impl, generation = m_impl->m_generation] {
+        IoService::shared().post([self = m_impl, generation = m_impl->m_generation] {
             std::lock_guard lock(self->m_mutex);
             if (generation == self->m_generation) {
                 self->receiveNext();

@@ -2,11 +2,11 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/OAuthSignIn.h"
 #include "platform/services/SecretStore.h"
 #include "platform/services/ServiceSettings.h"
-#include "platform/ui/Application.h"
 
 namespace plat::services {
 
@@ -89,7 +89,7 @@ void DropboxSession::linkFromController(const std::shared_ptr<plat::ui::ViewCont
         self->m_exchanged[state] = received;
         auto url = plat::URL::parse("db-" + self->m_appKey + "://2/connect?state=" +
                                     plat::URL::percentEscape(state, plat::URL::kUnreservedCharacters));
-        if (!url || !plat::ui::Application::shared().openURLFromOutside(*url, "lumora")) {
+        if (!url || !plat::openURLFromOutside(*url, "lumora")) {
             self->m_exchanged.erase(state);
         }
     });

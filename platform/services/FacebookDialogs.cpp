@@ -2,12 +2,12 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/FacebookSession.h"
 #include "platform/services/LoopbackRedirect.h"
 #include "platform/services/ServiceSettings.h"
-#include "platform/ui/Application.h"
 
 #include <set>
 
@@ -96,7 +96,7 @@ void FacebookDialogs::presentFeedDialogModallyWithSession(const std::shared_ptr<
     }
     address += "&redirect_uri=" + escaped(redirect);
     auto url = plat::URL::parse(address);
-    if (!url || !plat::ui::Application::shared().openURL(*url)) {
+    if (!url || !plat::openURL(*url)) {
         listener->cancel();
         fail("The share dialog could not be opened.");
         return;

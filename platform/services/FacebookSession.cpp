@@ -3,12 +3,12 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/services/OAuthSignIn.h"
 #include "platform/services/SecretStore.h"
 #include "platform/services/ServiceSettings.h"
-#include "platform/ui/Application.h"
 
 namespace plat::services {
 
@@ -119,7 +119,7 @@ void FacebookSession::openWithCompletionHandler(StateHandler handler) {
             self->m_exchanged[state] = (*token)["access_token"].asString();
             auto url = plat::URL::parse("fb" + self->m_appId + "://authorize?state=" +
                                         plat::URL::percentEscape(state, plat::URL::kUnreservedCharacters));
-            if (!url || !plat::ui::Application::shared().openURLFromOutside(*url, "lumora")) {
+            if (!url || !plat::openURLFromOutside(*url, "lumora")) {
                 self->m_exchanged.erase(state);
                 plat::Error refused{kFacebookErrorDomain, 2, plat::localized("The sign-in was not accepted."), {}};
                 self->finishOpening(FacebookSessionState::ClosedLoginFailed, &refused);

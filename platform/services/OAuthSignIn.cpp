@@ -5,9 +5,9 @@
 #include "platform/crypto/Sha256.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/http/HttpClient.h"
 #include "platform/services/LoopbackRedirect.h"
-#include "platform/ui/Application.h"
 
 namespace plat::services {
 
@@ -60,7 +60,7 @@ std::shared_ptr<OAuthSignIn> OAuthSignIn::start(Endpoints endpoints, Handler han
         e.authorizeURL + separator + "response_type=code&client_id=" + escaped(e.clientId) +
         "&redirect_uri=" + escaped(signIn->m_listener->redirectURI()) + "&code_challenge=" + challenge +
         "&code_challenge_method=S256&state=" + escaped(signIn->state()));
-    if (!signIn->m_authorizationURL || !plat::ui::Application::shared().openURL(*signIn->m_authorizationURL)) {
+    if (!signIn->m_authorizationURL || !plat::openURL(*signIn->m_authorizationURL)) {
         signIn->m_listener->cancel();
         failLater(error(OAuthSignInError::NoBrowser, "The sign-in page could not be opened."));
     }

@@ -3,10 +3,10 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/HttpClient.h"
-#include "platform/ui/Zorkon.h"
 
 #include <cctype>
 #include <vector>
@@ -119,9 +119,12 @@ void VersionChecker::finish(const std::string& body) {
         d->versionCheckerDidDetectNewVersion(*this, newer);
     }
     if (!d || d->versionCheckerShouldDisplayUpdate(*this, newer)) {
-        Zorkon::showSimpleAlertMessageWithTitle(
-            plat::localized("Update Available"),
-            plat::localized("A new version of the app is available:") + " " + newer);
+        // Shown on the main queue after this returns, with the app's one "OK" button.
+        plat::DispatchQueue::main().async(
+            [title = plat::localized("Update Available"),
+             message = plat::localized("A new version of the app is available:") + " " + newer] {
+                plat::showAlert(title, message, plat::localized("OK"));
+            });
     }
 }
 

@@ -1,7 +1,7 @@
 #include "platform/ui/AlertView.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/foundation/Assert.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Create.h"

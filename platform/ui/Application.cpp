@@ -1,9 +1,9 @@
 #include "platform/ui/Application.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Assert.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DesktopOpener.h"

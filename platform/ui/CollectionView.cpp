@@ -1,7 +1,7 @@
 #include "platform/ui/CollectionView.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/foundation/Assert.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/TapGestureRecognizer.h"
 

@@ -1,13 +1,8 @@
 #include "platform/ui/DesktopOpener.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "platform/core/ChildProcess.h"
 
 #include <cstdlib>
-#include <string>
-#include <thread>
-
-extern char** environ;
 
 namespace plat::ui {
 
@@ -29,17 +24,13 @@ bool openWithDesktop(const URL& url) {
     if (!hasDisplay() || url.scheme().empty()) {  // with a scheme the text cannot pass for an option
         return false;
     }
-    std::string program = "xdg-open";
-    std::string text = url.absoluteString();
-    char* argv[] = {program.data(), text.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    ChildProcess::Options options;
+    options.arguments = {"xdg-open", url.absoluteString()};
+    auto opener = ChildProcess::start(options);
+    if (!opener) {
         return false;
     }
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
+    opener->release();  // the reaper collects it once the handler has taken over
     return true;
 }
 

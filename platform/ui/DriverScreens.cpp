@@ -1,6 +1,6 @@
 #include "platform/ui/Driver.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/ui/PopoverBackground.h"
 #include "platform/ui/Window.h"
 

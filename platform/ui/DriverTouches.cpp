@@ -1,5 +1,5 @@
+#include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Assert.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/TableView.h"

@@ -1,6 +1,6 @@
 #include "platform/ui/Layer.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewRenderer.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/LayoutConstraint.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 
 #include <cstdlib>
 #include <optional>

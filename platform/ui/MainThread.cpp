@@ -1,7 +1,7 @@
 #include "platform/ui/MainThread.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Assert.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Nib.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/NamedRegistry.h"
 

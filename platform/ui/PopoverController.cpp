@@ -1,6 +1,6 @@
 #include "platform/ui/PopoverController.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/NavigationBar.h"

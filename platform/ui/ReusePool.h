@@ -2,7 +2,7 @@
 // Cells by reuse identifier: the factory registered for each identifier, and the cells that went
 // off screen waiting to be dequeued again (prepareForReuse runs as they come back).
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 
 #include <functional>
 #include <map>

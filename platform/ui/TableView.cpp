@@ -1,6 +1,6 @@
 #include "platform/ui/TableView.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/TapGestureRecognizer.h"
 

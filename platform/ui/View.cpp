@@ -1,8 +1,8 @@
 #include "platform/ui/View.h"
 
+#include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/Assert.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/GestureRecognizer.h"

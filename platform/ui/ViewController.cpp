@@ -1,6 +1,6 @@
 #include "platform/ui/ViewController.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Create.h"

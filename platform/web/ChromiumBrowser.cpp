@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +18,6 @@
 #include <cstring>
 #include <vector>
 
-extern char** environ;
-
 namespace plat::web {
 
 namespace {
@@ -28,7 +26,6 @@ constexpr int kCommandFd = 3;  // the browser reads commands here
 constexpr int kReplyFd = 4;    // and writes answers and events here
 constexpr int kFirstFreeFd = 5;
 constexpr auto kSlice = std::chrono::milliseconds(10);
-constexpr int kReaderPollMs = 100;  // how soon the reader notices close() when the pipe stays open
 
 const char* const kFlags[] = {
     "--headless",
@@ -103,33 +100,29 @@ bool ChromiumBrowser::start(std::string* error) {
         *fd = raised(*fd);
     }
 
-    std::string output = (m_folder / "chromium.log").string();
-    std::string dataDir = "--user-data-dir=" + profile.string();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("chromium"));
-    for (const char* flag : kFlags) {
-        argv.push_back(const_cast<char*>(flag));
+    m_stopReading = eventfd(0, EFD_CLOEXEC);
+    if (m_stopReading < 0) {
+        ::close(commands[0]);
+        ::close(replies[1]);
+        ::close(commands[1]);
+        ::close(replies[0]);
+        return fail("cannot make the reader's stop event");
     }
-    argv.push_back(dataDir.data());
-    argv.push_back(const_cast<char*>("about:blank"));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_adddup2(&actions, commands[0], kCommandFd);
-    posix_spawn_file_actions_adddup2(&actions, replies[1], kReplyFd);
-    posix_spawn_file_actions_addclosefrom_np(&actions, kFirstFreeFd);
-    int spawned = posix_spawnp(&m_pid, "chromium", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    ChildProcess::Options options;
+    options.arguments.push_back("chromium");
+    options.arguments.insert(options.arguments.end(), std::begin(kFlags), std::end(kFlags));
+    options.arguments.push_back("--user-data-dir=" + profile.string());
+    options.arguments.push_back("about:blank");
+    options.output = ChildProcess::Output::File;
+    options.outputFile = m_folder / "chromium.log";
+    options.fds = {{commands[0], kCommandFd}, {replies[1], kReplyFd}};
+    m_process = ChildProcess::start(options);
+    int spawned = errno;
     ::close(commands[0]);
     ::close(replies[1]);
     m_toBrowser = commands[1];
     m_fromBrowser = replies[0];
-    if (spawned != 0) {
-        m_pid = -1;
+    if (!m_process) {
         errno = spawned;
         return fail("cannot start chromium");
     }
@@ -137,7 +130,9 @@ bool ChromiumBrowser::start(std::string* error) {
         std::lock_guard lock(m_mutex);
         m_pipeOpen = true;
     }
-    m_reader = std::thread([this] { readLoop(); });
+    // It blocks in poll(): answers wake their callers, events reach the main queue.
+    m_reader = Thread(
+        "plat.chromium", [this] { readLoop(); }, Thread::Counting::Uncounted);
     return true;
 }
 
@@ -226,13 +221,13 @@ void ChromiumBrowser::readLoop() {
     std::string buffer;
     char chunk[65536];
     for (;;) {
-        pollfd ready{m_fromBrowser, POLLIN, 0};
-        int polled = ::poll(&ready, 1, kReaderPollMs);
-        if (polled == 0 || (polled < 0 && errno == EINTR)) {
-            if (m_stopReading) {
-                break;
-            }
+        pollfd ready[2] = {{m_fromBrowser, POLLIN, 0}, {m_stopReading, POLLIN, 0}};
+        int polled = ::poll(ready, 2, -1);
+        if (polled < 0 && errno == EINTR) {
             continue;
+        }
+        if (polled < 0 || ready[1].revents != 0) {
+            break;
         }
         ssize_t n = ::read(m_fromBrowser, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) {
@@ -296,18 +291,6 @@ bool ChromiumBrowser::isRunning() const {
     return m_pipeOpen && !m_closed;
 }
 
-bool ChromiumBrowser::waitFor(double seconds, const std::function<bool()>& done) {
-    double deadline = Clock::now() + seconds;
-    double realEnd = Clock::realNow() + seconds;
-    while (!done()) {
-        if (pastDeadline(deadline, realEnd)) {
-            return done();
-        }
-        std::this_thread::sleep_for(kSlice);
-    }
-    return true;
-}
-
 void ChromiumBrowser::close() {
     {
         std::lock_guard lock(m_mutex);
@@ -316,28 +299,28 @@ void ChromiumBrowser::close() {
         }
         m_closed = true;
     }
-    if (m_pid > 0) {
+    if (m_process) {
         send("Browser.close");
-        bool exited = waitFor(kCloseGrace, [this] {
-            int status = 0;
-            return waitpid(m_pid, &status, WNOHANG) == m_pid;
-        });
-        if (!exited) {
+        // Given real time to close even while a manual clock stands still.
+        if (!m_process->waitRealTime(kCloseGrace)) {
             plat::log("chromium did not close; killing it");
-            kill(m_pid, SIGKILL);
-            int status = 0;
-            while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            m_process->kill(SIGKILL);
+            m_process->waitRealTime(-1);
         }
-        m_pid = -1;
+        m_process.reset();
     }
     if (m_toBrowser >= 0) {
         ::close(m_toBrowser);
         m_toBrowser = -1;
     }
-    m_stopReading = true;
-    if (m_reader.joinable()) {
-        m_reader.join();
+    if (m_stopReading >= 0) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = ::write(m_stopReading, &one, sizeof one);
+    }
+    m_reader.join();
+    if (m_stopReading >= 0) {
+        ::close(m_stopReading);
+        m_stopReading = -1;
     }
     if (m_fromBrowser >= 0) {
         ::close(m_fromBrowser);

@@ -8,6 +8,8 @@
 // inside a call. Calls block the calling thread until the answer or their time-out on plat::Clock
 // (on a manual clock, which cannot move while its thread waits here, the same span of real time).
 
+#include "platform/core/ChildProcess.h"
+#include "platform/core/Thread.h"
 #include "platform/foundation/Value.h"
 
 #include <sys/types.h>
@@ -21,7 +23,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace plat::web {
 
@@ -52,11 +53,8 @@ public:
     // Browser.close, then a kill after kCloseGrace; reaps the process and removes its folder.
     void close();
     bool isRunning() const;
-    pid_t pid() const { return m_pid; }
+    pid_t pid() const { return m_process ? m_process->pid() : -1; }
     const std::filesystem::path& folder() const { return m_folder; }
-
-    // Waits until `done` holds or `seconds` of plat::Clock pass (see above); returns done().
-    static bool waitFor(double seconds, const std::function<bool()>& done);
 
 private:
     struct Pending {
@@ -71,12 +69,12 @@ private:
     void readLoop();
     void dispatch(const std::string& text);
 
-    pid_t m_pid = -1;
+    std::unique_ptr<ChildProcess> m_process;
     int m_toBrowser = -1;
     int m_fromBrowser = -1;
+    int m_stopReading = -1;  // an event close() raises to end the reader
     std::filesystem::path m_folder;
-    std::thread m_reader;
-    std::atomic<bool> m_stopReading{false};
+    Thread m_reader;
     std::mutex m_writeMutex;
     mutable std::mutex m_mutex;  // guards what follows
     std::condition_variable m_answered;

@@ -1,6 +1,6 @@
 #include "platform/web/FakeWeb.h"
 
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/web/FakeWebView.h"
 
 namespace plat::web {

@@ -3,10 +3,11 @@
 // argument vector (no shell), its output discarded. It is stopped with SIGTERM and reaped by
 // stop() or when the object goes, also when the test failed.
 
+#include "platform/core/ChildProcess.h"
+
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace support {
 
@@ -22,7 +23,7 @@ public:
     void stop();
 
 private:
-    pid_t m_pid = -1;
+    std::unique_ptr<plat::ChildProcess> m_process;
 };
 
 }  // namespace support

@@ -9,8 +9,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/Application.h"
-#include "tests/support/MockCloud.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/MockCloud.h"
 
 #include <gtest/gtest.h>
 

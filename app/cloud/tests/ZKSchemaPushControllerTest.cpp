@@ -10,15 +10,15 @@
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKScreenDevice.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Driver.h"
-#include "tests/support/MockCloud.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/MockCloud.h"
 
 #include <gtest/gtest.h>
 

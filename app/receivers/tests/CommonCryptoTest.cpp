@@ -1,6 +1,6 @@
 #include "app/receivers/AES256Encrypt.h"
 #include "app/receivers/CommonCrypto.h"
-#include "app/receivers/toString.h"
+#include "app/receivers/HexText.h"
 #include "platform/foundation/Base64.h"
 #include "tests/support/Subprocess.h"
 
@@ -19,7 +19,7 @@ plat::Data bytesOf(const std::string& text) {
 // What `openssl enc -aes-256-ecb` makes of the text under a raw 32-byte key, as Base64.
 std::string opensslEncrypt(const std::string& text, const plat::Data& key) {
     const auto result = support::runProcess(
-        {"openssl", "enc", "-aes-256-ecb", "-nosalt", "-K", toString::hexString(key), "-base64", "-A"}, text);
+        {"openssl", "enc", "-aes-256-ecb", "-nosalt", "-K", HexText::hexString(key), "-base64", "-A"}, text);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return result.out;
 }
@@ -27,8 +27,8 @@ std::string opensslEncrypt(const std::string& text, const plat::Data& key) {
 }  // namespace
 
 TEST(CommonCrypto, HexAndMd5Texts) {
-    EXPECT_EQ(toString::hexString({0x0A, 0xFF}), "0AFF");
-    EXPECT_EQ(toString::hexString({}), "");
+    EXPECT_EQ(HexText::hexString({0x0A, 0xFF}), "0AFF");
+    EXPECT_EQ(HexText::hexString({}), "");
     EXPECT_EQ(CommonCrypto::md5Value(""), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(CommonCrypto::md5Value("hello"), "5d41402abc4b2a76b9719d911017c592");
     EXPECT_EQ(CommonCrypto::md5Value("hello\0world"s), "5d41402abc4b2a76b9719d911017c592");

@@ -1,6 +1,6 @@
-#include "app/receivers/String.h"
+#include "app/receivers/DateText.h"
+#include "app/receivers/ImageLookup.h"
 #include "app/receivers/UserDocPath.h"
-#include "app/receivers/Utility.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Files.h"
@@ -35,10 +35,10 @@ TEST(DateStrings, LocalTimeInTheDeviceZone) {
     plat::DeviceInfo::shared().pinTimeZoneName("Europe/Berlin");
     plat::testing::ManualClock clock(kJanuary5At1430Utc);
 
-    EXPECT_EQ(String::getLocalDateTimeString(), "2026-01-05 15:30:00");
+    EXPECT_EQ(DateText::getLocalDateTimeString(), "2026-01-05 15:30:00");
     clock.advance(59.9);
-    EXPECT_EQ(String::getLocalDateTimeString(), "2026-01-05 15:30:59");
-    EXPECT_EQ(String::getTimeString(plat::Date::fromTimeIntervalSince1970(kJuly5At1330Utc)), "2026-07-05 15:30:00");
+    EXPECT_EQ(DateText::getLocalDateTimeString(), "2026-01-05 15:30:59");
+    EXPECT_EQ(DateText::getTimeString(plat::Date::fromTimeIntervalSince1970(kJuly5At1330Utc)), "2026-07-05 15:30:00");
 }
 
 TEST(UserDocPath, FolderURLsLieInTheAppHome) {
@@ -69,7 +69,7 @@ TEST(ImageUtility, SuffixedImageElseThePlainOne) {
         {"broken", "", 0},          {"broken", "-wide", 5},   {"../bundle/background", "", 0},
     };
     for (const auto& c : cases) {
-        const auto image = Utility::imageNamed(c.name, c.suffix);
+        const auto image = ImageLookup::imageNamed(c.name, c.suffix);
         EXPECT_EQ(image ? image->width() : 0, c.width) << c.name << c.suffix;
     }
 }

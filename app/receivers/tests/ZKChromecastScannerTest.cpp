@@ -3,8 +3,8 @@
 #include "app/receivers/ZKDeviceController.h"
 #include "platform/core/ManualClock.h"
 #include "platform/net/tests/MdnsRecorders.h"
-#include "tests/support/FakeCastReceiver.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "app/receivers/ZKCustomReverseHTTPConnection.h"
 #include "app/receivers/ZKJSONRPCResponse.h"
 #include "platform/core/ManualClock.h"
-#include "platform/foundation/ProgrammingError.h"
-#include "tests/support/FakeReverseReceiver.h"
+#include "platform/core/ProgrammingError.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/peers/FakeReverseReceiver.h"
 
 #include <gtest/gtest.h>
 

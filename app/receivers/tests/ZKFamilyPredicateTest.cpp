@@ -9,8 +9,8 @@
 #include "app/receivers/ZKProjectorDevice.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKScreenDevice.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/TestHome.h"
 

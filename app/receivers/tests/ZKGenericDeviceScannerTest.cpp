@@ -6,11 +6,11 @@
 #include "app/receivers/ZKProjectorSeeker.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
+#include "app/receivers/tests/RecordingScannerDelegate.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
-#include "tests/support/FakeDongle.h"
-#include "tests/support/RecordingScannerDelegate.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeDongle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "app/receivers/ZKJSONRPCDispatcher.h"
 #include "app/receivers/ZKJSONRPCObject.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

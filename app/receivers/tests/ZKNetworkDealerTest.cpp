@@ -5,7 +5,7 @@
 #include "app/receivers/ZKNetworkDealer.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Log.h"
-#include "tests/support/FakeReverseReceiver.h"
+#include "tests/support/peers/FakeReverseReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "app/receivers/ZKProjectorDevice.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKScreenDevice.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/KeyedArchiver.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

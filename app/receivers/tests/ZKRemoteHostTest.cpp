@@ -5,9 +5,9 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeDongle.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeDongle.h"
 
 #include <gtest/gtest.h>
 

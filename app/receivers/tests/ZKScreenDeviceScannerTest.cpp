@@ -1,9 +1,10 @@
-#include "app/receivers/NetServiceUtility.h"
+#include "app/receivers/NetServiceTexts.h"
 #include "app/receivers/ZKDemoDevice.h"
 #include "app/receivers/ZKDemoDeviceScanner.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKScreenDevice.h"
 #include "app/receivers/ZKScreenDeviceScanner.h"
+#include "app/receivers/tests/RecordingScannerDelegate.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/net/NetService.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/tests/UiFixture.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/RecordingScannerDelegate.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +108,7 @@ TEST(NetServiceUtility, TXTRecordTexts) {
         {"empty record", {}, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Utility::stringDictionaryFromTXTRecordData(c.data), c.texts) << c.what;
+        EXPECT_EQ(NetServiceTexts::stringDictionaryFromTXTRecordData(c.data), c.texts) << c.what;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(NetServiceUtility, AddressTextsInTheServicesOrder) {
     plat::Data cut = ipv6("fe80::1", 1);
     cut.resize(12);
     service.setAddresses({ipv4("192.168.1.20", 8765), unknown, ipv6("fe80::1:2", 8765), cut, {}});
-    EXPECT_EQ(Utility::ipAddress(service), (std::vector<std::string>{"192.168.1.20", "fe80::1:2"}));
+    EXPECT_EQ(NetServiceTexts::ipAddress(service), (std::vector<std::string>{"192.168.1.20", "fe80::1:2"}));
 }
 
 // A record made from a resolved service, with and without the TXT keys it reads.

@@ -3,16 +3,16 @@
 #include "app/receivers/ZKProjectorSeeker.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
+#include "app/receivers/tests/RecordingScannerDelegate.h"
 #include "platform/core/ManualClock.h"
 #include "platform/crypto/Md5.h"
 #include "platform/net/UdpSocket.h"
 #include "platform/ui/Application.h"
 #include "tests/support/BridgedHosts.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeDongle.h"
-#include "tests/support/RecordingScannerDelegate.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeDongle.h"
 
 #include <gtest/gtest.h>
 

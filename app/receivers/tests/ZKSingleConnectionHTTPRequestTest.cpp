@@ -4,7 +4,7 @@
 #include "app/receivers/ZKSingleConnectionHTTPRequest.h"
 #include "platform/core/ManualClock.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeReverseReceiver.h"
+#include "tests/support/peers/FakeReverseReceiver.h"
 
 #include <gtest/gtest.h>
 

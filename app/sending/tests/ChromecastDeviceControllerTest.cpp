@@ -5,8 +5,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/ui/Driver.h"
-#include "tests/support/FakeCastReceiver.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include "platform/ui/ViewController.h"
 #include "tests/support/BridgedHosts.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeDongleHost.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 

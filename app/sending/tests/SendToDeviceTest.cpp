@@ -9,7 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/Bytes.h"

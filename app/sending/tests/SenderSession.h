@@ -6,8 +6,8 @@
 #include "app/sending/ZKDPFImageSender.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
-#include "tests/support/FakeProjector.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include <gtest/gtest.h>
 

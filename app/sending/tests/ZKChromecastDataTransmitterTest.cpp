@@ -7,9 +7,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/services/cast/CastNamespaces.h"
-#include "tests/support/FakeCastReceiver.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/SocketError.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeProjector.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeDongle.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeDongle.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeDongleHost.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "app/sending/ZKPicoQueryInfoCommand.h"
 #include "app/sending/ZKPicoRequest.h"
 #include "app/sending/ZKPicoSetDataCommand.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
 #include "tests/support/Bytes.h"

@@ -9,10 +9,10 @@
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Files.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeScreenBox.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TestMovie.h"
+#include "tests/support/peers/FakeScreenBox.h"
 
 #include <gtest/gtest.h>
 

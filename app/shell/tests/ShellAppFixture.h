@@ -1,7 +1,8 @@
 #pragma once
 // The app launched through the UI driver as lumora launches it: its own home and settings, a
 // bundle of its own (version 1.2, build 34, the intro sound), a pad on system 9.3, the manual
-// clock, and the platform's services reset on the way in and out.
+// clock, the program hooks routed to the application, and the platform's services reset on the
+// way in and out.
 
 #include "app/receivers/ZKDeviceController.h"
 #include "app/shell/ZKAppDelegate.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/URLCache.h"
 #include "platform/services/Analytics.h"
@@ -17,6 +19,7 @@
 #include "platform/services/FacebookSession.h"
 #include "platform/services/SecretStore.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
 #include "tests/support/TestBundle.h"
@@ -54,8 +57,10 @@ protected:
         resetServices();
         writeBundle();
         pinDevice(plat::UserInterfaceIdiom::pad);
+        plat::ui::installProgramHooks();
     }
     ~ShellAppFixture() override {
+        plat::installProgramHooks({});
         resetServices();
         plat::ui::Storyboard::resetForTesting();
         plat::ui::Nib::resetForTesting();

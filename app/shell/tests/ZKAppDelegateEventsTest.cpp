@@ -11,9 +11,9 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/DropboxRestClient.h"
 #include "platform/ui/Application.h"
-#include "tests/support/BrowserVisit.h"
-#include "tests/support/FakeDropbox.h"
-#include "tests/support/FakeFacebook.h"
+#include "tests/support/peers/BrowserVisit.h"
+#include "tests/support/peers/FakeDropbox.h"
+#include "tests/support/peers/FakeFacebook.h"
 
 #include <gtest/gtest.h>
 

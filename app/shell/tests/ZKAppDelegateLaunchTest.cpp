@@ -2,6 +2,7 @@
 // and the Dropbox configuration check against the settings and the bundle.
 
 #include "app/photos/ZorkonUserDefaults.h"
+#include "app/receivers/Zorkon.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "app/shell/ZKRotatableViewController.h"
 #include "app/shell/ZKUserDefaultKeys.h"
@@ -14,8 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Window.h"
-#include "platform/ui/Zorkon.h"
-#include "tests/support/LoopbackHttpService.h"
+#include "tests/support/peers/LoopbackHttpService.h"
 
 #include <gtest/gtest.h>
 

@@ -19,9 +19,9 @@
 #include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
-#include "tests/support/MockCloud.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/peers/MockCloud.h"
 
 #include <gtest/gtest.h>
 

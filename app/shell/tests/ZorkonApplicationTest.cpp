@@ -19,10 +19,10 @@ TEST_F(ZorkonApplication, AppDelegateIsTheLaunchedOne) {
     EXPECT_EQ(Zorkon::appDelegate(), delegate);
 }
 
-class PickerDelegate : public plat::media::ImagePickerControllerDelegate {
+class PickerDelegate : public plat::ui::ImagePickerControllerDelegate {
 public:
-    void imagePickerControllerDidFinishPickingMediaWithInfo(plat::media::ImagePickerController&,
-                                                            const plat::media::PickedMedia&) override {}
+    void imagePickerControllerDidFinishPickingMediaWithInfo(plat::ui::ImagePickerController&,
+                                                            const plat::ui::PickedMedia&) override {}
 };
 
 TEST_F(ZorkonApplication, ThePickerOffersStillPicturesUneditedAndIsNotShown) {
@@ -30,8 +30,8 @@ TEST_F(ZorkonApplication, ThePickerOffersStillPicturesUneditedAndIsNotShown) {
     auto pickerDelegate = std::make_shared<PickerDelegate>();
     auto picker = Zorkon::imagePickerWithDelegate(plat::ui::Application::shared(), pickerDelegate);
     ASSERT_TRUE(picker);
-    EXPECT_EQ(picker->sourceType(), plat::media::ImagePickerControllerSourceType::PhotoLibrary);
-    EXPECT_EQ(picker->mediaTypes(), std::vector<std::string>{plat::media::kUTTypeImage});
+    EXPECT_EQ(picker->sourceType(), plat::ui::ImagePickerControllerSourceType::PhotoLibrary);
+    EXPECT_EQ(picker->mediaTypes(), std::vector<std::string>{plat::ui::kUTTypeImage});
     EXPECT_FALSE(picker->allowsEditing());
     EXPECT_EQ(picker->delegate(), pickerDelegate);
     clock.advance(1);

@@ -5,7 +5,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/audio/tests/SoundFixtures.h"
 #include "engine/platform/FileUtils.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/media/AudioSession.h"
 #include "platform/media/OpenALDevice.h"
 #include "tests/support/TestHome.h"

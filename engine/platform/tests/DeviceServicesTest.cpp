@@ -10,7 +10,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/InstallProgramHooks.h"
 #include "tests/support/RecordingGL.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/engine/ScriptedAccelerometer.h"
@@ -122,6 +124,7 @@ TEST(DeviceMessageBox, ShowsOneOkAlertAfterReturning) {
     TestHome home;
     plat::testing::ManualClock clock;
     plat::ui::testing::Driver driver;
+    plat::ui::installProgramHooks();
     MessageBox("Saved", nullptr);
     EXPECT_TRUE(driver.alerts().empty());
     clock.advance(0);
@@ -129,6 +132,7 @@ TEST(DeviceMessageBox, ShowsOneOkAlertAfterReturning) {
     EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"", "Saved", {"OK"}}}));
     EXPECT_TRUE(driver.tapAlertButton("OK"));
     EXPECT_TRUE(driver.alerts().empty());
+    plat::installProgramHooks({});
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include "platform/core/ConditionLock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/core/Semaphore.h"
-#include "platform/foundation/ProgrammingError.h"
 
 #include <gtest/gtest.h>
 

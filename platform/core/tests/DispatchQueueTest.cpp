@@ -1,8 +1,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/core/RunLoop.h"
-#include "platform/foundation/ProgrammingError.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 
 #include <gtest/gtest.h>
 

@@ -45,7 +45,7 @@ struct Pool {
 TEST(Thread, AdvanceReturnsOnceAConsumerHasHandledWhatWokeIt) {
     ManualClock clock;
     auto pool = std::make_shared<Pool>();
-    plat::Thread::detachNew([pool] { pool->consume(); }, "test consumer");
+    plat::Thread consumer("test consumer", [pool] { pool->consume(); });
     clock.advance(0);
     EXPECT_TRUE(pool->consumed.empty());
 
@@ -60,6 +60,35 @@ TEST(Thread, AdvanceReturnsOnceAConsumerHasHandledWhatWokeIt) {
     pool->lock.unlockWithCondition(kDataWaiting);  // one more pass, then it ends
     clock.advance(0);
     EXPECT_TRUE(pool->ended);
+    consumer.join();
+}
+
+// An object whose own thread holds the last reference to it goes on that thread; the thread is
+// joined later instead of waiting for itself.
+TEST(Thread, AnOwnerReleasedOnItsOwnThreadGoesCleanly) {
+    struct Owner {
+        plat::Thread thread;
+        std::atomic<bool> go{false};
+    };
+    std::atomic<int> gone{0};
+    for (int i = 0; i < 3; ++i) {
+        auto owner = std::make_shared<Owner>();
+        std::weak_ptr<Owner> watch = owner;
+        owner->thread = plat::Thread(
+            "test owner",
+            [owner, &gone]() mutable {
+                while (!owner->go) {
+                }
+                ++gone;
+                owner.reset();  // the owner goes here, with its Thread
+            },
+            plat::Thread::Counting::Uncounted);
+        owner->go = true;
+        owner.reset();
+        while (!watch.expired()) {
+        }
+    }
+    EXPECT_EQ(gone, 3);
 }
 
 }  // namespace

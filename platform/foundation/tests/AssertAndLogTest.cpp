@@ -1,4 +1,4 @@
-#include "platform/foundation/Assert.h"
+#include "platform/core/Assert.h"
 #include "platform/foundation/Log.h"
 
 #include <gtest/gtest.h>

@@ -43,4 +43,27 @@ TEST(Base64, StrictDecodingRejectsWhatNoEncoderWrites) {
     EXPECT_EQ(plat::base64Decode("Zm8="), bytesOf("fo"));
 }
 
+// The lenient reading skips foreign characters, stops at "=" and hands the last incomplete group
+// to the caller apart.
+TEST(Base64, LenientDecodingSkipsForeignCharactersAndKeepsTheTailApart) {
+    struct Case {
+        std::string text;
+        std::string whole;
+        std::string tail;
+        int tailDigits;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"Zm9v", "foo", "", 0, false},      {"Zm 9\nv*", "foo", "", 0, false},  {"Zm9vYg==", "foo", "b", 2, true},
+        {"Zm9vYmE", "foo", "ba", 3, false}, {"Zm9vY=Zm9v", "foo", "", 1, true}, {"", "", "", 0, false},
+    };
+    for (const auto& c : cases) {
+        const auto decoded = plat::base64DecodeLenient(c.text);
+        EXPECT_EQ(textOf(decoded.whole), c.whole) << '"' << c.text << '"';
+        EXPECT_EQ(textOf(decoded.tail), c.tail) << '"' << c.text << '"';
+        EXPECT_EQ(decoded.tailDigits, c.tailDigits) << '"' << c.text << '"';
+        EXPECT_EQ(decoded.ended, c.ended) << '"' << c.text << '"';
+    }
+}
+
 }  // namespace

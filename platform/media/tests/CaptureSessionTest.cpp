@@ -2,7 +2,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/Semaphore.h"
 #include "platform/media/CaptureSession.h"
-#include "platform/media/CaptureVideoPreviewLayer.h"
+#include "platform/ui/CaptureVideoPreviewLayer.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +14,8 @@
 namespace {
 
 using namespace plat::media;
+using plat::ui::AVLayerVideoGravityResizeAspectFill;
+using plat::ui::CaptureVideoPreviewLayer;
 
 // Records each frame's size and time; may spend clock time on each.
 class FrameRecorder : public CaptureVideoDataOutputSampleBufferDelegate {

@@ -4,10 +4,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/ImageManager.h"
-#include "platform/media/ImagePickerController.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/PhotoLibraryWatcher.h"
 #include "platform/media/SavedPhotosAlbum.h"
+#include "platform/ui/ImagePickerController.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -23,6 +23,11 @@
 namespace {
 
 using namespace plat::media;
+using plat::ui::ImagePickerController;
+using plat::ui::ImagePickerControllerDelegate;
+using plat::ui::kUTTypeImage;
+using plat::ui::kUTTypeMovie;
+using plat::ui::PickedMedia;
 namespace fs = std::filesystem;
 
 void run(const std::vector<std::string>& argv) {

@@ -1,6 +1,6 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/net/SocketError.h"
 #include "platform/net/TcpListener.h"
 #include "platform/net/TcpSocket.h"

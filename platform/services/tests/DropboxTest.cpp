@@ -7,8 +7,8 @@
 #include "platform/services/OAuthSignIn.h"
 #include "platform/services/SecretStore.h"
 #include "platform/services/tests/ServiceTestApp.h"
-#include "tests/support/FakeDropbox.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/peers/FakeDropbox.h"
 
 #include <gtest/gtest.h>
 

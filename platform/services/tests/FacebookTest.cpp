@@ -3,7 +3,7 @@
 #include "platform/services/FacebookSession.h"
 #include "platform/services/LoopbackRedirect.h"
 #include "platform/services/tests/ServiceTestApp.h"
-#include "tests/support/FakeFacebook.h"
+#include "tests/support/peers/FakeFacebook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 #include "platform/services/tests/ServiceTestApp.h"
 
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/ProgramHooks.h"
 #include "platform/services/DropboxSession.h"
 #include "platform/services/FacebookDialogs.h"
 #include "platform/services/FacebookSession.h"
 #include "platform/services/SecretStore.h"
 #include "platform/ui/Application.h"
-#include "tests/support/BrowserVisit.h"
+#include "platform/ui/InstallProgramHooks.h"
+#include "tests/support/peers/BrowserVisit.h"
 
 using namespace plat::services;
 
@@ -30,6 +32,7 @@ ServiceTestApp::ServiceTestApp(const plat::Value& settings) : delegate(std::make
     SecretStore::resetForTesting(false);
     DropboxSession::resetForTesting();
     FacebookSession::resetForTesting();
+    plat::ui::installProgramHooks();
     driver.launch([this] { return delegate; });
 }
 
@@ -38,6 +41,7 @@ ServiceTestApp::~ServiceTestApp() {
     DropboxSession::resetForTesting();
     FacebookSession::resetForTesting();
     SecretStore::resetForTesting(false);
+    plat::installProgramHooks({});
 }
 
 std::string ServiceTestApp::lastOpenedURL() const {

@@ -1,7 +1,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/foundation/Files.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/tests/UiFixture.h"

@@ -1,4 +1,4 @@
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"

@@ -1,5 +1,5 @@
+#include "platform/core/ProgrammingError.h"
 #include "platform/foundation/DeviceInfo.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/PopoverController.h"

@@ -1,4 +1,4 @@
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCellEditControl.h"

@@ -1,5 +1,5 @@
+#include "platform/core/ProgrammingError.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/ProgrammingError.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"

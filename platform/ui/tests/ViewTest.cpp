@@ -1,4 +1,4 @@
-#include "platform/foundation/ProgrammingError.h"
+#include "platform/core/ProgrammingError.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 

@@ -3,7 +3,7 @@
 #include "platform/services/cast/CastError.h"
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/services/cast/tests/CastRecorder.h"
-#include "tests/support/FakeCastReceiver.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/services/cast/tests/CastRecorder.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/FakeCastReceiver.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,32 @@
+# Writes every target's direct links for the layer test (tests/layers), one target a line:
+#   <target> <type> <folder, relative to the source tree> <links separated by ';'>
+# Called at the end of the top CMakeLists, once every target and link exists.
+
+include_guard(GLOBAL)
+
+function(lumora_write_layer_links file)
+    set(lines "")
+    set(folders "${PROJECT_SOURCE_DIR}")
+    while(folders)
+        list(POP_FRONT folders folder)
+        get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+        list(APPEND folders ${subfolders})
+        get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${folder}")
+        if(relative STREQUAL "")
+            set(relative ".")
+        endif()
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type STREQUAL "UTILITY" OR type STREQUAL "INTERFACE_LIBRARY")
+                continue()
+            endif()
+            get_target_property(links ${target} LINK_LIBRARIES)
+            if(NOT links)
+                set(links "-")
+            endif()
+            string(APPEND lines "${target} ${type} ${relative} ${links}\n")
+        endforeach()
+    endwhile()
+    file(CONFIGURE OUTPUT "${file}" CONTENT "${lines}" @ONLY)
+endfunction()

@@ -1,0 +1,54 @@
+#include "platform/net/IoService.h"
+
+#include <boost/asio/post.hpp>
+
+#include <future>
+
+namespace plat {
+
+IoService& IoService::shared() {
+    // Never destroyed: sockets made on its context may outlive static destruction.
+    static IoService* service = new IoService;
+    return *service;
+}
+
+IoService::IoService() {
+    // Handlers block in the system, not in our waits: what they hand on counts where it lands.
+    m_thread = Thread(
+        "plat.io", [this] { m_context.run(); }, Thread::Counting::Uncounted);
+    Thread::stopAtExit(Thread::ExitStage::IoService, [this] { stop(); });
+}
+
+void IoService::post(std::function<void()> work) {
+    boost::asio::post(m_context, std::move(work));
+}
+
+void IoService::sync(const std::function<void()>& work) {
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    std::lock_guard lock(m_stopMutex);  // the stop waits until this work has run
+    if (m_stopped) {
+        work();
+        return;
+    }
+    std::promise<void> done;
+    post([&] {
+        work();
+        done.set_value();
+    });
+    done.get_future().wait();
+}
+
+void IoService::stop() {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopped = true;
+    }
+    m_guard.reset();
+    m_context.stop();
+    m_thread.join();
+}
+
+}  // namespace plat

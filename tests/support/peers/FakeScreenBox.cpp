@@ -1,0 +1,450 @@
+#include "tests/support/peers/FakeScreenBox.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/URL.h"
+#include "platform/http/HttpConnection.h"
+#include "platform/http/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace support {
+
+namespace {
+
+// A blocking TCP connection to host:port from `fromAddress` ("" for any), reads timing out after
+// a fifth of a second so that readers can look at their stop flag; -1 when it fails.
+int connectTo(const std::string& host, uint16_t port, const std::string& fromAddress) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    if (!fromAddress.empty()) {
+        ::inet_pton(AF_INET, fromAddress.c_str(), &address.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    address.sin_port = htons(port);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    timeval timeout{0, 200000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    return fd;
+}
+
+bool sendAll(int fd, const std::string& bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        sent += size_t(n);
+    }
+    return true;
+}
+
+// Appends what arrives to `buffer`: false once the peer closed or failed; true after a read or
+// a read time-out.
+bool readSome(int fd, std::string& buffer) {
+    char chunk[65536];
+    auto n = ::recv(fd, chunk, sizeof chunk, 0);
+    if (n > 0) {
+        buffer.append(chunk, size_t(n));
+        return true;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+// Everything the peer sends until it closes, or until `realSeconds` have passed.
+std::string readUntilClosed(int fd, double realSeconds) {
+    std::string buffer;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+    while (std::chrono::steady_clock::now() < deadline && readSome(fd, buffer)) {
+    }
+    return buffer;
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The value of a header field in a block of "Name: value" lines; nothing when absent.
+std::optional<std::string> fieldOf(const std::string& head, const std::string& name) {
+    auto text = lowered(head);
+    auto at = text.find(lowered(name) + ":");
+    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n')) {
+        return std::nullopt;
+    }
+    auto start = at + name.size() + 1;
+    auto end = head.find("\r\n", start);
+    auto value = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+}
+
+int statusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/", 0) != 0 || answer.find(' ') == std::string::npos) {
+        return 0;
+    }
+    return std::atoi(answer.c_str() + answer.find(' ') + 1);
+}
+
+struct Target {
+    std::string host;
+    uint16_t port = 0;
+    std::string path;  // with its query
+};
+
+std::optional<Target> targetOf(const std::string& text) {
+    auto url = plat::URL::parse(text);
+    if (!url || !url->host() || !url->port()) {
+        return std::nullopt;
+    }
+    auto start = text.find('/', text.find("://") + 3);
+    return Target{*url->host(), uint16_t(*url->port()), start == std::string::npos ? "/" : text.substr(start)};
+}
+
+}  // namespace
+
+class FakeScreenBox::Box : public std::enable_shared_from_this<Box> {
+public:
+    ~Box() { stop(); }
+
+    void start() {
+        std::weak_ptr<Box> weak = weak_from_this();
+        m_server = plat::http::HttpServer::create([weak] { return std::make_shared<Connection>(weak); });
+        m_server->setBindAddress("127.0.0.1");
+        m_server->start();
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(m_lock);
+            m_stopping = true;
+        }
+        m_released.notify_all();
+        m_closing = true;
+        if (m_server) {
+            m_server->stop();
+        }
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(m_lock);
+            threads = std::move(m_threads);
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    }
+
+    class Connection : public plat::http::HttpConnection {
+    public:
+        explicit Connection(std::weak_ptr<Box> box) : m_box(std::move(box)) {}
+        bool supportsMethod(const std::string& method, const std::string&) override { return method == "POST"; }
+        std::shared_ptr<plat::http::HttpResponse> responseFor(const std::string&, const std::string&) override {
+            auto box = m_box.lock();
+            return box ? box->answer(request()) : nullptr;
+        }
+
+    private:
+        std::weak_ptr<Box> m_box;
+    };
+
+    std::shared_ptr<plat::http::HttpResponse> answer(const plat::http::HttpRequest& request) {
+        auto json = plat::parseJson(request.body, true);
+        if (!json || !json->isObject() || !(*json)["method"].isString()) {
+            return plat::http::HttpResponse::data({}, 400);
+        }
+        Message message{
+            (*json)["method"].asString(), (*json)["params"], std::nullopt, request.header("Content-Type").value_or(""),
+            request.bodyString(),         plat::Clock::now()};
+        if (json->isMember("id")) {
+            message.id = (*json)["id"];
+        }
+        Answer how;
+        {
+            std::unique_lock lock(m_lock);
+            if (message.method == "play" && message.params.isObject() && message.params["callback"].isString()) {
+                m_callback = message.params["callback"].asString();
+            }
+            m_messages.push_back(message);
+            how = answerFor(message.method);
+            if (how == Answer::Silent) {
+                auto generation = m_releases;
+                m_released.wait_for(lock, std::chrono::seconds(60),
+                                    [&] { return m_stopping || m_releases != generation; });
+                how = answerFor(message.method) == Answer::Fail ? Answer::Fail : Answer::Normal;
+            }
+        }
+        if (how == Answer::Fail) {
+            return plat::http::HttpResponse::data({}, 500);
+        }
+        act(message);
+        if (!message.id) {
+            return plat::http::HttpResponse::data({});
+        }
+        plat::Value answer(Json::objectValue);
+        answer["jsonrpc"] = "2.0";
+        answer["result"] = "OK";
+        answer["id"] = *message.id;
+        auto text = plat::writeJson(answer);
+        return plat::http::HttpResponse::data(plat::Data(text.begin(), text.end()), 200,
+                                              {{"Content-Type", "application/json"}});
+    }
+
+    // Under m_lock.
+    Answer answerFor(const std::string& method) const {
+        auto found = m_answers.find(method);
+        return found == m_answers.end() ? m_answer : found->second;
+    }
+
+    void act(const Message& message) {
+        const auto url = message.params.isObject() && message.params["url"].isString()
+                             ? message.params["url"].asString()
+                             : std::string();
+        if (message.method == "display") {
+            startThread([this, url] { pull(url); });
+        } else if (message.method == "stop_display") {
+            m_pullStop = true;
+        } else if (message.method == "play") {
+            startThread([this, url] { fetch(url); });
+        }
+    }
+
+    void startThread(std::function<void()> work) {
+        std::lock_guard lock(m_lock);
+        if (!m_stopping) {
+            m_threads.emplace_back(std::move(work));
+        }
+    }
+
+    // Reads the multipart stream and keeps every part that has a body.
+    void pull(const std::string& url) {
+        auto target = targetOf(url);
+        int fd = target ? connectTo(target->host, target->port, "") : -1;
+        if (fd < 0) {
+            return;
+        }
+        m_pullStop = false;
+        m_pulling = true;
+        sendAll(fd, "GET " + target->path + " HTTP/1.1\r\nHost: " + target->host + "\r\n\r\n");
+        std::string buffer;
+        std::string boundary;
+        while (!m_pullStop && !m_closing && readSome(fd, buffer)) {
+            if (boundary.empty()) {
+                auto end = buffer.find("\r\n\r\n");
+                if (end == std::string::npos) {
+                    continue;
+                }
+                auto type = fieldOf(buffer.substr(0, end + 2), "Content-Type").value_or("");
+                auto at = type.find("boundary=");
+                boundary = "--" + (at == std::string::npos ? std::string("-") : type.substr(at + 9));
+                buffer.erase(0, end + 4);
+            }
+            takeParts(buffer, boundary);
+        }
+        m_pulling = false;
+        ::close(fd);
+    }
+
+    void takeParts(std::string& buffer, const std::string& boundary) {
+        while (true) {
+            auto at = buffer.find(boundary);
+            auto headEnd = at == std::string::npos ? at : buffer.find("\r\n\r\n", at);
+            if (headEnd == std::string::npos) {
+                return;
+            }
+            auto head = buffer.substr(at + boundary.size(), headEnd + 2 - at - boundary.size());
+            auto length = fieldOf(head, "Content-Length");
+            if (!length) {
+                buffer.erase(0, headEnd + 4);
+                continue;
+            }
+            size_t size = std::stoul(*length);
+            if (buffer.size() < headEnd + 4 + size) {
+                return;
+            }
+            plat::Data frame(buffer.begin() + long(headEnd + 4), buffer.begin() + long(headEnd + 4 + size));
+            buffer.erase(0, headEnd + 4 + size);
+            std::lock_guard lock(m_lock);
+            ++m_frameCount;
+            if (m_keepFrames) {
+                m_frames.push_back(std::move(frame));
+            }
+        }
+    }
+
+    void fetch(const std::string& url) {
+        Fetch result;
+        result.url = url;
+        {
+            std::lock_guard lock(m_lock);
+            result.range = m_range;
+        }
+        auto target = targetOf(url);
+        int fd = target ? connectTo(target->host, target->port, "") : -1;
+        if (fd >= 0) {
+            sendAll(fd, "GET " + target->path + " HTTP/1.1\r\nHost: " + target->host + "\r\nRange: " + result.range +
+                            "\r\nConnection: close\r\n\r\n");
+            auto answer = readUntilClosed(fd, 30.0);
+            ::close(fd);
+            auto end = answer.find("\r\n\r\n");
+            result.status = statusOf(answer);
+            result.head = answer.substr(0, end);
+            if (end != std::string::npos) {
+                result.body.assign(answer.begin() + long(end + 4), answer.end());
+            }
+        }
+        std::lock_guard lock(m_lock);
+        m_fetches.push_back(std::move(result));
+    }
+
+    int notify(const std::string& method, const plat::Value& params, const std::string& fromAddress) {
+        std::string callback;
+        {
+            std::lock_guard lock(m_lock);
+            callback = m_callback;
+        }
+        auto target = targetOf(callback);
+        int fd = target ? connectTo(target->host, target->port, fromAddress) : -1;
+        if (fd < 0) {
+            return 0;
+        }
+        plat::Value message(Json::objectValue);
+        message["jsonrpc"] = "2.0";
+        message["method"] = method;
+        message["params"] = params;
+        auto body = plat::writeJson(message);
+        sendAll(fd, "POST " + target->path + " HTTP/1.1\r\nHost: " + target->host +
+                        "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                        std::to_string(body.size()) + "\r\n\r\n" + body);
+        auto answer = readUntilClosed(fd, 10.0);
+        ::close(fd);
+        return statusOf(answer);
+    }
+
+    std::shared_ptr<plat::http::HttpServer> m_server;
+    mutable std::mutex m_lock;  // guards everything below but the atomics
+    std::condition_variable m_released;
+    bool m_stopping = false;
+    uint64_t m_releases = 0;
+    Answer m_answer = Answer::Normal;
+    std::map<std::string, Answer> m_answers;
+    std::vector<Message> m_messages;
+    std::vector<plat::Data> m_frames;
+    size_t m_frameCount = 0;
+    bool m_keepFrames = true;
+    std::string m_range = "bytes=0-";
+    std::vector<Fetch> m_fetches;
+    std::string m_callback;
+    std::vector<std::thread> m_threads;
+    std::atomic<bool> m_closing = false;
+    std::atomic<bool> m_pullStop = false;
+    std::atomic<bool> m_pulling = false;
+};
+
+FakeScreenBox::FakeScreenBox() : m_box(std::make_shared<Box>()) {
+    m_box->start();
+}
+
+FakeScreenBox::~FakeScreenBox() {
+    m_box->stop();
+}
+
+uint16_t FakeScreenBox::port() const {
+    return m_box->m_server->listeningPort();
+}
+
+std::vector<FakeScreenBox::Message> FakeScreenBox::messages() const {
+    std::lock_guard lock(m_box->m_lock);
+    return m_box->m_messages;
+}
+
+std::vector<FakeScreenBox::Message> FakeScreenBox::messagesNamed(const std::string& method) const {
+    auto all = messages();
+    std::erase_if(all, [&](const Message& message) { return message.method != method; });
+    return all;
+}
+
+bool FakeScreenBox::waitFor(const std::function<bool()>& condition, double realSeconds) const {
+    return plat::testing::waitUntil(condition, realSeconds);
+}
+
+bool FakeScreenBox::waitForMessages(const std::string& method, size_t count, double realSeconds) const {
+    return waitFor([&] { return messagesNamed(method).size() >= count; }, realSeconds);
+}
+
+void FakeScreenBox::setAnswer(Answer answer) {
+    std::lock_guard lock(m_box->m_lock);
+    m_box->m_answer = answer;
+    m_box->m_answers.clear();
+}
+
+void FakeScreenBox::setAnswer(const std::string& method, Answer answer) {
+    std::lock_guard lock(m_box->m_lock);
+    m_box->m_answers[method] = answer;
+}
+
+void FakeScreenBox::releaseSilent() {
+    {
+        std::lock_guard lock(m_box->m_lock);
+        ++m_box->m_releases;
+    }
+    m_box->m_released.notify_all();
+}
+
+std::vector<plat::Data> FakeScreenBox::frames() const {
+    std::lock_guard lock(m_box->m_lock);
+    return m_box->m_frames;
+}
+
+size_t FakeScreenBox::frameCount() const {
+    std::lock_guard lock(m_box->m_lock);
+    return m_box->m_frameCount;
+}
+
+void FakeScreenBox::setKeepFrames(bool keep) {
+    std::lock_guard lock(m_box->m_lock);
+    m_box->m_keepFrames = keep;
+}
+
+bool FakeScreenBox::isPulling() const {
+    return m_box->m_pulling;
+}
+
+void FakeScreenBox::setFetchRange(std::string range) {
+    std::lock_guard lock(m_box->m_lock);
+    m_box->m_range = std::move(range);
+}
+
+std::vector<FakeScreenBox::Fetch> FakeScreenBox::fetches() const {
+    std::lock_guard lock(m_box->m_lock);
+    return m_box->m_fetches;
+}
+
+int FakeScreenBox::notify(const std::string& method, const plat::Value& params, const std::string& fromAddress) {
+    return m_box->notify(method, params, fromAddress);
+}
+
+}  // namespace support
