@@ -218,5 +218,77 @@ TEST_F(ArmaturePlayer, ScriptedRunsRaiseTheirEvents) {
     }
 }
 
+// Process scales of the player, the tweens of arm (tracked) and cape (no track), and the player of
+// the armature cape shows.
+std::vector<float> processScales(ArmaturePlayer& t, Armature* child) {
+    return {t.player->getProcessScale(), t.armature->getBone("arm")->getTween()->getProcessScale(),
+            t.armature->getBone("cape")->getTween()->getProcessScale(), child->getAnimation()->getProcessScale()};
+}
+
+TEST_F(ArmaturePlayer, SpeedScaleTimesMovementScaleReachesEveryBone) {
+    manager->getAnimationData("player")->getMovement("walk")->scale = 2;
+    Armature* child = Armature::create("single");
+    armature->getBone("cape")->setChildArmature(child);
+    Armature* leg = Armature::create("single");
+    armature->getBone("leg")->setChildArmature(leg);
+
+    player->setSpeedScale(3);  // before any movement: the speed alone
+    EXPECT_EQ(processScales(*this, child), (std::vector<float>{3, 3, 3, 3}));
+
+    player->play("walk", -1, -1);  // bones with a track, and their child armatures, only
+    child->getAnimation()->setProcessScale(1);
+    EXPECT_EQ(processScales(*this, child), (std::vector<float>{6, 6, 3, 1}));
+    EXPECT_EQ(leg->getAnimation()->getProcessScale(), 6);
+
+    armature->getBone("arm")->getTween()->setProcessScale(7);
+    player->setSpeedScale(3);  // the current value changes nothing
+    EXPECT_EQ(processScales(*this, child), (std::vector<float>{6, 7, 3, 1}));
+
+    player->setSpeedScale(0.25f);
+    EXPECT_EQ(player->getSpeedScale(), 0.25f);
+    EXPECT_EQ(processScales(*this, child), (std::vector<float>{0.5f, 0.5f, 0.5f, 0.5f}));
+}
+
+TEST_F(ArmaturePlayer, BonesWithoutATrackLoseTheirDisplayUnlessTheyIgnoreMovements) {
+    for (bool ignore : {false, true}) {
+        SCOPED_TRACE(ignore ? "ignoring movement data" : "following movement data");
+        armature = Armature::create("player");
+        Bone* cape = armature->getBone("cape");
+        cape->setIgnoreMovementBoneData(ignore);
+        cape->changeDisplayWithIndex(0, false);
+        cape->getTween()->setIsComplete(false);
+
+        armature->getAnimation()->play("walk", -1, -1);
+        EXPECT_EQ(cape->getDisplayManager()->getCurrentDisplayIndex(), ignore ? 0 : -1);
+        EXPECT_EQ(cape->getTween()->isComplete(), !ignore);
+        EXPECT_FALSE(armature->getBone("arm")->getTween()->isComplete());
+    }
+}
+
+TEST_F(ArmaturePlayer, FailedCallsLeaveThePlayerAsItWas) {
+    listen();
+    player->play("nothing", -1, -1);  // before any movement
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(player->getCurrentMovementID(), "");
+
+    player->playWithNames({"jump", "dash"}, -1, false);
+    tick(2);
+    const float percent = player->getCurrentPercent();
+    player->play("nothing", 0, 0);
+    EXPECT_THROW(player->playWithIndexes({2, 1, 99}, 0, true), std::out_of_range);
+    EXPECT_THROW(player->playWithIndexes({-1}, 0, true), std::out_of_range);
+    EXPECT_THROW(player->playWithIndex(5), std::out_of_range);
+    EXPECT_EQ(player->getCurrentMovementID(), "jump");
+    EXPECT_EQ(player->getCurrentPercent(), percent);
+    tick(23);  // the list goes on, and ends
+    EXPECT_EQ(log->lines,
+              (std::vector<std::string>{"3 START jump", "14 COMPLETE jump", "14 START dash", "19 COMPLETE dash"}));
+
+    player->play("blink", -1, -1);  // a movement of one frame
+    player->gotoAndPlay(0);
+    EXPECT_EQ(player->getCurrentPercent(), 0.0f);
+    EXPECT_TRUE(player->isPlaying());
+}
+
 }  // namespace
 }  // namespace lumostudio
