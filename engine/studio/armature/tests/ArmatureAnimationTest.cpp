@@ -290,5 +290,20 @@ TEST_F(ArmaturePlayer, FailedCallsLeaveThePlayerAsItWas) {
     EXPECT_TRUE(player->isPlaying());
 }
 
+// The player being dispatched from outlives the frame even when a listener re-initialises its
+// armature, which makes a new player.
+TEST_F(ArmaturePlayer, ListenerMayRebuildTheArmature) {
+    listen();
+    log->afterMovement = [this](MovementEventType type, const std::string&) {
+        if (type == MovementEventType::START) {
+            armature->init("player");
+        }
+    };
+    player->play("walk", 0, 1);
+    EXPECT_NE(armature->getAnimation(), player);
+    tick(3);
+    EXPECT_EQ(log->lines, (std::vector<std::string>{"0 frame arm zero 0@0", "0 START walk"}));
+}
+
 }  // namespace
 }  // namespace lumostudio
