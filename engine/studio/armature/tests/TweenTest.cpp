@@ -2,6 +2,7 @@
 // track on a probe tween bound to the bone of the "single" armature and reads what it wrote.
 
 #include "engine/base/Easing.h"
+#include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/armature/DisplayManager.h"
 #include "engine/studio/armature/MovementBoneData.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace lumostudio {
@@ -129,14 +131,27 @@ struct TweenCase {
 };
 
 const TweenCase kTweenCases[] = {
-    {"frames at 0, 10, 20 at progress 0.5: the segment 10..20 at progress 0",
+    {"frames at 0, 10, 20 at progress 0.5: the segment 10..20 at progress 0, its event raised once",
      [](TweenRuntime& t) {
+         std::vector<int> events;
+         t.armature->getAnimation()->setFrameEventCallFunc(
+             [&events](Bone*, const std::string& name, int origin, int current) {
+                 EXPECT_EQ(name, "ten");
+                 events.push_back(origin * 100 + current);
+             });
          t.playOnce("steps");
          const float progress = t.tween->updateFrameData(0.5f);
-         return std::vector<float>{progress, float(t.tween->m_fromIndex), float(t.tween->m_toIndex),
-                                   float(t.tween->m_totalDuration), float(t.tween->m_betweenDuration)};
+         t.tween->updateFrameData(0.5f);
+         t.armature->getAnimation()->update(0);  // hands out what was queued
+         return std::vector<float>{progress,
+                                   float(t.tween->m_fromIndex),
+                                   float(t.tween->m_toIndex),
+                                   float(t.tween->m_totalDuration),
+                                   float(t.tween->m_betweenDuration),
+                                   float(events.size()),
+                                   events.empty() ? -1.0f : float(events.front())};
      },
-     {0, 1, 2, 10, 10}},
+     {0, 1, 2, 10, 10, 1, 1010}},
     {"frame easing 0 takes the movement's easing 3",
      [](TweenRuntime& t) {
          t.playOnce("eased", 3);
