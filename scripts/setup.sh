@@ -48,6 +48,7 @@ packages=(
     zlib1g-dev
     libjpeg-turbo-progs
     imagemagick
+    pngcheck
     jq
     tzdata
     xdg-utils
