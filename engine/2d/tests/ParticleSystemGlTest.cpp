@@ -4,6 +4,7 @@
 #include "engine/2d/ParticleSystemQuad.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/tests/ParticleFixture.h"
+#include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/platform/tests/ResourceFolder.h"
 #include "tests/support/Golden.h"
@@ -48,6 +49,7 @@ TEST_F(ParticleSystemGl, AWhiteParticleCoversItsSquareAndNothingBeyond) {
     show(system);
     view.tick(0.2);
     ASSERT_EQ(system->getParticleCount(), 1);
+    EXPECT_TRUE(Configuration::getInstance()->supportsShareableVAO());  // the buffers went the VAO way
 
     const std::array<uint8_t, 4> background = view.pixel(10, 10);
     EXPECT_EQ(view.pixel(100, 50), (std::array<uint8_t, 4>{255, 255, 255, 255}));
