@@ -8,12 +8,10 @@
 // CPU time is the main thread's; the wall time is mostly llvmpipe rasterising.
 
 #include "bench/HeadlessDirector.h"
+#include "bench/QuadCeiling.h"
 #include "engine/2d/ParticleSystemQuad.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/QuadVertexAttribs.h"
 #include "engine/renderer/Texture2D.h"
 
 #include <benchmark/benchmark.h>
@@ -101,7 +99,6 @@ void BM_ParticleStepOf16384(benchmark::State& state) {
 
 void BM_GlCeiling16384Quads(benchmark::State& state) {
     ParticleStage stage;
-    const auto& gl = plat::gl::api();
     // The system's quads, moved from its space to the view's as the renderer moves them.
     std::vector<lumo2d::V3F_C4B_T2F_Quad> quads(stage.system->quads(), stage.system->quads() + kParticles);
     const lumo2d::Vec2 at = stage.system->getPosition();
@@ -111,39 +108,13 @@ void BM_GlCeiling16384Quads(benchmark::State& state) {
             vertex->vertices.y += at.y;
         }
     }
-    std::vector<GLushort> indices(static_cast<size_t>(kParticles) * 6);
-    lumo2d::fillQuadIndices(indices.data(), kParticles);
-    const auto quadBytes = static_cast<GLsizeiptr>(quads.size() * sizeof quads[0]);
-    GLuint buffers[2];
-    gl.glGenBuffers(2, buffers);
-    lumo2d::GL::bindVAO(0);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    gl.glBufferData(GL_ARRAY_BUFFER, quadBytes, nullptr, GL_DYNAMIC_DRAW);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
-                    GL_STATIC_DRAW);
-    lumo2d::GLProgram* program = stage.system->getGLProgramState()->getGLProgram();
-    const lumo2d::BlendFunc blend = stage.system->getBlendFunc();
-    const GLuint texture = stage.system->getTexture()->getName();
-
+    const bench::QuadCeiling ceiling(kParticles, stage.system->getGLProgramState()->getGLProgram(),
+                                     stage.system->getTexture()->getName(), stage.system->getBlendFunc(),
+                                     bench::QuadCeiling::Upload::BufferSubData);
     for (auto _ : state) {
-        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        program->use();
-        program->setUniformsForBuiltins(lumo2d::Mat4::IDENTITY);
-        lumo2d::GL::bindTexture2D(texture);
-        lumo2d::GL::blendFunc(blend.src, blend.dst);
-        lumo2d::GL::bindVAO(0);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        gl.glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, quads.data());
-        lumo2d::GL::enableVertexAttribs(lumo2d::GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        lumo2d::setQuadVertexAttribPointers();
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        gl.glDrawElements(GL_TRIANGLES, kParticles * 6, GL_UNSIGNED_SHORT, nullptr);
+        ceiling.draw(quads);
         stage.finish();
     }
-    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gl.glDeleteBuffers(2, buffers);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 

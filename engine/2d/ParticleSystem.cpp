@@ -253,13 +253,7 @@ void ParticleSystem::setTexture(Texture2D* texture) {
     if (m_texture == texture) {
         return;
     }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (m_texture != nullptr) {
-        m_texture->release();
-    }
-    m_texture = texture;
+    assignRetained(m_texture, texture);
     updateBlendFunc();
 }
 
