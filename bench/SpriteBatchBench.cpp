@@ -6,12 +6,10 @@
 //   glBufferData and drawn with one glDrawElements by the same program, texture and blending.
 
 #include "bench/HeadlessDirector.h"
+#include "bench/QuadCeiling.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
-#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/QuadVertexAttribs.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
@@ -102,20 +100,11 @@ void BM_BatchOf10000ReorderStorm(benchmark::State& state) {
 
 void BM_GlCeiling10000Quads(benchmark::State& state) {
     SpriteStage stage;
-    const auto& gl = plat::gl::api();
     lumo2d::TextureAtlas* atlas = stage.batch->getTextureAtlas();
     std::vector<lumo2d::V3F_C4B_T2F_Quad> quads(atlas->getQuads(), atlas->getQuads() + atlas->getTotalQuads());
-    std::vector<GLushort> indices(static_cast<size_t>(kSprites) * 6);
-    lumo2d::fillQuadIndices(indices.data(), kSprites);
-    GLuint buffers[2];
-    gl.glGenBuffers(2, buffers);
-    lumo2d::GL::bindVAO(0);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
-                    GL_STATIC_DRAW);
-    lumo2d::GLProgram* program = stage.batch->getGLProgramState()->getGLProgram();
-    const lumo2d::BlendFunc blend = stage.batch->getBlendFunc();
-    const GLuint texture = stage.batch->getTexture()->getName();
+    const bench::QuadCeiling ceiling(kSprites, stage.batch->getGLProgramState()->getGLProgram(),
+                                     stage.batch->getTexture()->getName(), stage.batch->getBlendFunc(),
+                                     bench::QuadCeiling::Upload::BufferData);
 
     int64_t frame = 0;
     for (auto _ : state) {
@@ -130,24 +119,9 @@ void BM_GlCeiling10000Quads(benchmark::State& state) {
             quad.tl.vertices = lumo2d::Vec3(x1, y2, 0);
             quad.tr.vertices = lumo2d::Vec3(x2, y2, 0);
         }
-        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        program->use();
-        program->setUniformsForBuiltins(lumo2d::Mat4::IDENTITY);
-        lumo2d::GL::bindTexture2D(texture);
-        lumo2d::GL::blendFunc(blend.src, blend.dst);
-        lumo2d::GL::bindVAO(0);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof quads[0]), quads.data(),
-                        GL_DYNAMIC_DRAW);
-        lumo2d::GL::enableVertexAttribs(lumo2d::GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        lumo2d::setQuadVertexAttribPointers();
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
-        gl.glDrawElements(GL_TRIANGLES, kSprites * 6, GL_UNSIGNED_SHORT, nullptr);
+        ceiling.draw(quads);
         stage.finish();
     }
-    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gl.glDeleteBuffers(2, buffers);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 

@@ -185,13 +185,7 @@ void Sprite::setTexture(Texture2D* texture) {
         texture = whiteTexture();
     }
     if (m_batchNode == nullptr && texture != m_texture) {
-        if (texture != nullptr) {
-            texture->retain();
-        }
-        if (m_texture != nullptr) {
-            m_texture->release();
-        }
-        m_texture = texture;
+        assignRetained(m_texture, texture);
         updateBlendFunc();
     }
 }

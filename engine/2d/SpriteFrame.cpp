@@ -56,16 +56,7 @@ SpriteFrame* SpriteFrame::clone() const {
 }
 
 void SpriteFrame::setTexture(Texture2D* texture) {
-    if (texture == m_texture) {
-        return;
-    }
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (m_texture != nullptr) {
-        m_texture->release();
-    }
-    m_texture = texture;
+    assignRetained(m_texture, texture);
 }
 
 Texture2D* SpriteFrame::getTexture() const {

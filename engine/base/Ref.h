@@ -25,4 +25,17 @@ protected:
     unsigned int m_referenceCount = 1;
 };
 
+// Points `slot` at `object` (which may be null), taking a reference to it and giving up the one
+// held before; assigning the object already held changes nothing.
+template <class T>
+void assignRetained(T*& slot, T* object) {
+    if (object != nullptr) {
+        object->retain();
+    }
+    if (slot != nullptr) {
+        slot->release();
+    }
+    slot = object;
+}
+
 }  // namespace lumo2d

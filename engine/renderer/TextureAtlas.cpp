@@ -81,13 +81,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
 }
 
 void TextureAtlas::setTexture(Texture2D* texture) {
-    if (texture != nullptr) {
-        texture->retain();
-    }
-    if (m_texture != nullptr) {
-        m_texture->release();
-    }
-    m_texture = texture;
+    assignRetained(m_texture, texture);
 }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {

@@ -390,7 +390,7 @@ void RecordingGL::bufferData(GLenum target, GLsizeiptr size, const void* data, G
     s_active->m_lastSpecified[target] = buffer;
     std::vector<uint8_t>& bytes = s_active->m_buffers[buffer];
     bytes.assign(static_cast<size_t>(size), 0);
-    if (data != nullptr) {
+    if (data != nullptr && !bytes.empty()) {
         std::memcpy(bytes.data(), data, bytes.size());
     }
 }
@@ -399,7 +399,9 @@ void RecordingGL::bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size,
     s_active->record(describe("glBufferSubData", target, offset, size, data));
     std::vector<uint8_t>& bytes = s_active->m_buffers[s_active->m_boundBuffers[target]];
     if (offset >= 0 && size >= 0 && static_cast<size_t>(offset + size) <= bytes.size()) {
-        std::memcpy(bytes.data() + offset, data, static_cast<size_t>(size));
+        if (size > 0) {
+            std::memcpy(bytes.data() + offset, data, static_cast<size_t>(size));
+        }
     } else {
         s_active->m_errors.push_back(GL_INVALID_VALUE);
     }
