@@ -45,7 +45,7 @@ bool Layout::init() {
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
     onPassFocusToChild = [this](FocusDirection direction, Widget* current) {
-        return findNearestChildWidgetIndex(direction, current);
+        return findChildWidgetIndex(direction, current, true);
     };
     return true;
 }

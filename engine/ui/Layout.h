@@ -141,10 +141,10 @@ protected:
 
     // The focus search.
     Vec2 getWorldCenterPoint(Widget* widget) const;
-    float calculateNearestDistance(Widget* baseWidget) const;
-    float calculateFarestDistance(Widget* baseWidget) const;
-    int findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWidget) const;
-    int findFarthestChildWidgetIndex(FocusDirection direction, Widget* baseWidget) const;
+    // The smallest (or largest) whole distance from the base widget to a focus-enabled descendant.
+    float calculateDistance(Widget* baseWidget, bool nearest) const;
+    // The index of the focus-enabled child nearest to (or farthest from) the base widget.
+    int findChildWidgetIndex(FocusDirection direction, Widget* baseWidget, bool nearest) const;
     void findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget);
     // The first widget child at or after the index, else the nearest one before it.
     Widget* getChildWidgetByIndex(ssize_t index) const;

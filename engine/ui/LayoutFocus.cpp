@@ -65,41 +65,25 @@ Size Layout::getLayoutAccumulatedSize() const {
     return size;
 }
 
-float Layout::calculateNearestDistance(Widget* baseWidget) const {
-    float distance = FLT_MAX;
+float Layout::calculateDistance(Widget* baseWidget, bool nearest) const {
+    float distance = nearest ? FLT_MAX : -FLT_MAX;
     const Vec2 base = getWorldCenterPoint(baseWidget);
     for (Node* child : m_children) {
         float length;
         if (auto* layout = dynamic_cast<Layout*>(child)) {
-            length = layout->calculateNearestDistance(baseWidget);
+            length = layout->calculateDistance(baseWidget, nearest);
         } else if (auto* widget = dynamic_cast<Widget*>(child); widget != nullptr && widget->isFocusEnabled()) {
             length = layoutFocusDistance(getWorldCenterPoint(widget), base);
         } else {
             continue;
         }
-        distance = std::min(distance, std::trunc(length));
+        length = std::trunc(length);
+        distance = nearest ? std::min(distance, length) : std::max(distance, length);
     }
     return distance;
 }
 
-float Layout::calculateFarestDistance(Widget* baseWidget) const {
-    float distance = -FLT_MAX;
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    for (Node* child : m_children) {
-        float length;
-        if (auto* layout = dynamic_cast<Layout*>(child)) {
-            length = layout->calculateFarestDistance(baseWidget);
-        } else if (auto* widget = dynamic_cast<Widget*>(child); widget != nullptr && widget->isFocusEnabled()) {
-            length = layoutFocusDistance(getWorldCenterPoint(widget), base);
-        } else {
-            continue;
-        }
-        distance = std::max(distance, std::trunc(length));
-    }
-    return distance;
-}
-
-int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWidget) const {
+int Layout::findChildWidgetIndex(FocusDirection direction, Widget* baseWidget, bool nearest) const {
     if (baseWidget == nullptr || baseWidget == this) {
         for (size_t i = 0; i < m_children.size(); ++i) {
             if (auto* widget = dynamic_cast<Widget*>(m_children[i]); widget != nullptr && widget->isFocusEnabled()) {
@@ -112,7 +96,7 @@ int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWi
         return 0;
     }
     int found = 0;
-    float distance = FLT_MAX;
+    float distance = nearest ? FLT_MAX : -FLT_MAX;
     const Vec2 base = getWorldCenterPoint(baseWidget);
     for (size_t i = 0; i < m_children.size(); ++i) {
         auto* widget = dynamic_cast<Widget*>(m_children[i]);
@@ -120,35 +104,10 @@ int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWi
             continue;
         }
         auto* layout = dynamic_cast<Layout*>(widget);
-        const float length = layout != nullptr ? layout->calculateNearestDistance(baseWidget)
+        const float length = layout != nullptr ? layout->calculateDistance(baseWidget, nearest)
                                                : layoutFocusDistance(getWorldCenterPoint(widget), base);
-        if (length < distance) {
-            found = static_cast<int>(i);
-            distance = length;
-        }
-    }
-    return found;
-}
-
-int Layout::findFarthestChildWidgetIndex(FocusDirection direction, Widget* baseWidget) const {
-    if (baseWidget == nullptr || baseWidget == this) {
-        return findNearestChildWidgetIndex(direction, baseWidget);
-    }
-    if (static_cast<int>(direction) > static_cast<int>(FocusDirection::DOWN)) {
-        return 0;
-    }
-    int found = 0;
-    float distance = -FLT_MAX;
-    const Vec2 base = getWorldCenterPoint(baseWidget);
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        auto* widget = dynamic_cast<Widget*>(m_children[i]);
-        if (widget == nullptr || !widget->isFocusEnabled()) {
-            continue;
-        }
-        auto* layout = dynamic_cast<Layout*>(widget);
-        const float length = layout != nullptr ? layout->calculateFarestDistance(baseWidget)
-                                               : layoutFocusDistance(getWorldCenterPoint(widget), base);
-        if (length > distance) {
+        // Of two at the same distance the earlier child keeps it.
+        if (nearest ? length < distance : length > distance) {
             found = static_cast<int>(i);
             distance = length;
         }
@@ -176,11 +135,7 @@ void Layout::findProperSearchingFunctor(FocusDirection direction, Widget* baseWi
             nearest = base.y > firstCenter.y;
             break;
     }
-    if (nearest) {
-        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return findNearestChildWidgetIndex(d, w); };
-    } else {
-        onPassFocusToChild = [this](FocusDirection d, Widget* w) { return findFarthestChildWidgetIndex(d, w); };
-    }
+    onPassFocusToChild = [this, nearest](FocusDirection d, Widget* w) { return findChildWidgetIndex(d, w, nearest); };
 }
 
 Widget* Layout::getChildWidgetByIndex(ssize_t index) const {
