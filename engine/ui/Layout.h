@@ -207,6 +207,7 @@ protected:
     bool m_loopFocus = false;
     bool m_passFocusToChild = true;
     bool m_isFocusPassing = false;
+    bool m_choosingChildToFocus = false;  // inside passFocusToChild
 };
 
 }  // namespace lumo2d::ui

@@ -276,9 +276,16 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
     if (m_isFocusPassing || isFocused()) {
         auto* parent = dynamic_cast<Layout*>(m_parent);
         m_isFocusPassing = false;
+        if (m_choosingChildToFocus) {
+            // A child panel with nothing to focus handed the search back: choosing again would
+            // pick it again, for ever. The focus stays where it is.
+            return getCurrentFocusedWidget();
+        }
         Widget* found = this;
         if (m_passFocusToChild) {
+            m_choosingChildToFocus = true;
             found = passFocusToChild(direction, current);
+            m_choosingChildToFocus = false;
             if (found == nullptr || !found->isLayoutPanel()) {
                 return found;
             }

@@ -207,6 +207,24 @@ TEST_F(LayoutFocus, APanelWhoseChildrenAllRefuseTheFocusKeepsItWhereItIs) {
     }
 }
 
+// A panel whose only child is a panel with nothing to focus: passing the focus down comes back up
+// to the same choice.
+TEST_F(LayoutFocus, FocusHandedToNestedPanelsWithNothingToFocusStaysWhereItIs) {
+    auto* row = FocusPanel::create(Layout::Type::HORIZONTAL, Size(400, 100));
+    scene->addChild(row);
+    Widget* x = button(row, "x");
+    auto* outer = FocusPanel::create(Layout::Type::VERTICAL, Size(100, 100));
+    row->addChild(outer);
+    auto* inner = FocusPanel::create(Layout::Type::VERTICAL, Size(100, 100));
+    outer->addChild(inner);
+    button(inner, "refuses")->setFocusEnabled(false);
+    tick();
+
+    EXPECT_EQ(move(x, Direction::RIGHT), "x");
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(move(x, Direction::RIGHT), "x");  // and again: nothing left half-set
+}
+
 TEST_F(LayoutFocus, TheAccumulatedSizeSpreadsChildrenAlongTheLayoutDirection) {
     struct Case {
         Layout::Type type;
