@@ -1,3 +1,6 @@
+// The page view: placing the pages, the strip that follows the finger, the slide after release,
+// and cloning with its pages.
+
 #include "engine/ui/PageView.h"
 
 #include "engine/2d/Autoreleased.h"
