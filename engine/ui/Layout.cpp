@@ -44,6 +44,9 @@ bool Layout::init() {
     ignoreContentAdaptWithSize(false);
     setContentSize(Size::ZERO);
     setAnchorPoint(Vec2::ZERO);
+    onPassFocusToChild = [this](FocusDirection direction, Widget* current) {
+        return findChildWidgetIndex(direction, current, true);
+    };
     return true;
 }
 

@@ -110,6 +110,11 @@ public:
 
     bool isLoopFocus() const { return m_loopFocus; }
     bool isPassFocusToChild() const { return m_passFocusToChild; }
+    // Moves the focus among the children along the layout direction, into child panels and out at
+    // the ends; see LayoutFocus.cpp.
+    Widget* findNextFocusedWidget(FocusDirection direction, Widget* current) override;
+    // The children's sizes summed, margins halved in, spread along the layout direction.
+    Size getLayoutAccumulatedSize() const;
 
     // Picks the index of the child that receives the focus passed into this panel.
     PassFocusToChildCallback onPassFocusToChild;
@@ -133,6 +138,25 @@ protected:
     void onAfterVisitScissor();
     void addBackGroundImage();
     void removeBackGroundImage();
+
+    // The focus search.
+    Vec2 getWorldCenterPoint(Widget* widget) const;
+    // The smallest (or largest) whole distance from the base widget to a focus-enabled descendant.
+    float calculateDistance(Widget* baseWidget, bool nearest) const;
+    // The index of the focus-enabled child nearest to (or farthest from) the base widget.
+    int findChildWidgetIndex(FocusDirection direction, Widget* baseWidget, bool nearest) const;
+    void findProperSearchingFunctor(FocusDirection direction, Widget* baseWidget);
+    // The first widget child at or after the index, else the nearest one before it.
+    Widget* getChildWidgetByIndex(ssize_t index) const;
+    Widget* findFirstNonLayoutWidget() const;
+    Widget* passFocusToChild(FocusDirection direction, Widget* current);
+    Widget* getNextFocusedWidget(FocusDirection direction, Widget* current);
+    Widget* getPreviousFocusedWidget(FocusDirection direction, Widget* current);
+    // Steps to the next (+1) or previous (-1) focus-enabled child, trying each child at most once.
+    Widget* stepFocus(FocusDirection direction, Widget* current, int step);
+    bool isLastWidgetInContainer(Widget* widget, FocusDirection direction) const;
+    bool isWidgetAncestorSupportLoopFocus(Widget* widget, FocusDirection direction) const;
+    bool isAnyChildFocusEnabled() const;
 
     bool m_clippingEnabled = false;
     bool m_backGroundScale9Enabled = false;
@@ -183,6 +207,7 @@ protected:
     bool m_loopFocus = false;
     bool m_passFocusToChild = true;
     bool m_isFocusPassing = false;
+    bool m_choosingChildToFocus = false;  // inside passFocusToChild
 };
 
 }  // namespace lumo2d::ui

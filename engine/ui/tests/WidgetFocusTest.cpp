@@ -6,6 +6,7 @@
 #include "engine/base/EventKeyboard.h"
 #include "engine/base/EventListenerIds.h"
 #include "engine/base/EventListenerKeyboard.h"
+#include "engine/ui/tests/FocusListener.h"
 #include "engine/ui/tests/WidgetFixture.h"
 
 #include <gmock/gmock.h>
@@ -25,18 +26,7 @@ std::string nameOf(const Widget* widget) {
     return widget != nullptr ? widget->getName() : "none";
 }
 
-// Hears focus events.
-class FocusListener : public EventListener {
-public:
-    static FocusListener* create(const std::function<void(EventFocus*)>& callback) {
-        auto* listener = new FocusListener();
-        listener->init(Type::CUSTOM, EventListenerFocus::LISTENER_ID,
-                       [callback](Event* event) { callback(static_cast<EventFocus*>(event)); });
-        listener->autorelease();
-        return listener;
-    }
-    FocusListener* clone() override { return nullptr; }
-};
+using testing::FocusListener;
 
 class WidgetFocus : public testing::WidgetFixture {
 protected:
