@@ -15,7 +15,16 @@ namespace {
 
 constexpr GLsizei kInfoLogSize = 256;
 
-[[noreturn]] void ProgramPrintLogAndExit(const char* log) {
+// When the shader's or program's status is false: its info log to standard output, and exit 1.
+template <typename GetStatus, typename GetLog>
+void ProgramExitUnlessDone(GLuint object, GLenum status, GetStatus getStatus, GetLog getLog) {
+    GLint done = GL_FALSE;
+    getStatus(object, status, &done);
+    if (done != GL_FALSE) {
+        return;
+    }
+    char log[kInfoLogSize] = {};
+    getLog(object, kInfoLogSize, nullptr, log);
     std::fputs(log, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -33,13 +42,7 @@ uint32_t CProgram::CompileShader(const char* source, uint32_t type) {
     const GLuint shader = gl.glCreateShader(type);
     gl.glShaderSource(shader, 1, &source, nullptr);
     gl.glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_FALSE) {
-        char log[kInfoLogSize] = {};
-        gl.glGetShaderInfoLog(shader, kInfoLogSize, nullptr, log);
-        ProgramPrintLogAndExit(log);
-    }
+    ProgramExitUnlessDone(shader, GL_COMPILE_STATUS, gl.glGetShaderiv, gl.glGetShaderInfoLog);
     return shader;
 }
 
@@ -57,13 +60,7 @@ void CProgram::BuildProgram(const char* vertexSource, const char* fragmentSource
     gl.glBindAttribLocation(m_nProgram, ATTRIB_BONEINDEX, "inBoneIndex");
     gl.glBindAttribLocation(m_nProgram, ATTRIB_BONEWEIGHT, "inBoneWeight");
     gl.glLinkProgram(m_nProgram);
-    GLint linked = GL_FALSE;
-    gl.glGetProgramiv(m_nProgram, GL_LINK_STATUS, &linked);
-    if (linked == GL_FALSE) {
-        char log[kInfoLogSize] = {};
-        gl.glGetProgramInfoLog(m_nProgram, kInfoLogSize, nullptr, log);
-        ProgramPrintLogAndExit(log);
-    }
+    ProgramExitUnlessDone(m_nProgram, GL_LINK_STATUS, gl.glGetProgramiv, gl.glGetProgramInfoLog);
 }
 
 void CProgram::Create(const char* vertexSource, const char* fragmentSource) {

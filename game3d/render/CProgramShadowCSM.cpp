@@ -25,10 +25,7 @@ void CProgramShadowCSM::InitParam() {
     const plat::gl::GLFunctions& gl = plat::gl::api();
     m_nMatrixCSM = gl.glGetUniformLocation(m_nProgram, "MatrixCSM");
     m_nDepthCSM = gl.glGetUniformLocation(m_nProgram, "DepthCSM");
-    m_nSamplerShadowmap = gl.glGetUniformLocation(m_nProgram, "SamplerShadowmap");
-    if (m_nSamplerShadowmap != -1) {
-        gl.glUniform1i(m_nSamplerShadowmap, 1);
-    }
+    m_nSamplerShadowmap = LookUpSampler(m_nProgram, "SamplerShadowmap", 1);
 }
 
 void CProgramShadowCSM::ActiveMatrix(const Matrix4& projection, const Matrix4& view, const Matrix4& model) {

@@ -10,10 +10,7 @@ void CProgramShadowmap::InitParam() {
     CProgramLighting::InitParam();
     const plat::gl::GLFunctions& gl = plat::gl::api();
     m_nMatrixShadowmap = gl.glGetUniformLocation(m_nProgram, "MatrixShadowmap");
-    m_nSamplerShadowmap = gl.glGetUniformLocation(m_nProgram, "SamplerShadowmap");
-    if (m_nSamplerShadowmap != -1) {
-        gl.glUniform1i(m_nSamplerShadowmap, 1);
-    }
+    m_nSamplerShadowmap = LookUpSampler(m_nProgram, "SamplerShadowmap", 1);
 }
 
 void CProgramShadowmap::ActiveMatrix(const Matrix4& projection, const Matrix4& view, const Matrix4& model) {

@@ -36,4 +36,13 @@ void SetConstantAttribute(int32_t location, const Vector4& value) {
     }
 }
 
+int32_t LookUpSampler(uint32_t program, const char* name, int unit) {
+    const plat::gl::GLFunctions& gl = plat::gl::api();
+    const int32_t location = gl.glGetUniformLocation(program, name);
+    if (location != -1) {
+        gl.glUniform1i(location, unit);
+    }
+    return location;
+}
+
 }  // namespace Hollo3D

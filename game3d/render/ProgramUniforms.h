@@ -14,5 +14,7 @@ void SetUniform1(int32_t location, float value);
 void SetUniform3(int32_t location, const Vector3& value);
 void SetUniform4(int32_t location, const Vector4& value);
 void SetConstantAttribute(int32_t location, const Vector4& value);
+// Looks up a sampler of the program in use and, when it has it, points it at the texture unit.
+int32_t LookUpSampler(uint32_t program, const char* name, int unit);
 
 }  // namespace Hollo3D

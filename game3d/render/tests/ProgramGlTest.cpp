@@ -191,23 +191,29 @@ protected:
 
     std::array<uint8_t, 4> pixel(int x, int y) { return rig.view().pixel(x, y); }
 
+    // 2 x 2, clamped: red, green in the first row; blue, white in the second.
+    static std::unique_ptr<CTexture> checker() {
+        TextureDescription image;
+        image.Create(2, 2, 4);
+        const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        std::copy(std::begin(texels), std::end(texels), image.m_pPixels);
+        auto texture = std::make_unique<CTexture>();
+        texture->CreateFromDescription(image, false, true);
+        return texture;
+    }
+
     testing::EngineRig rig{kSize, kSize};
     const plat::gl::GLFunctions& gl = plat::gl::api();
 };
 
 TEST_F(ProgramPixelsGl, RectDrawsItsTextureTimesTheColour) {
     std::unique_ptr<CProgram> rect = build("Rect");
-    TextureDescription image;
-    ASSERT_TRUE(image.Create(2, 2, 4));
-    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    std::copy(std::begin(texels), std::end(texels), image.m_pPixels);
-    CTexture texture;
-    texture.CreateFromDescription(image, false, true);
+    const std::unique_ptr<CTexture> texture = checker();
 
     SetUniformMatrix(rect->m_nProjection, glm::ortho(0.0f, float(kSize), 0.0f, float(kSize), -1.0f, 1.0f));
     SetUniformMatrix(rect->m_nModelview, glm::scale(Matrix4(1.0f), Vector3(kSize / 2.0f, kSize / 2.0f, 1.0f)));
     SetConstantAttribute(rect->m_nColor, Vector4(1.0f, 0.5f, 0.5f, 1.0f));
-    gl.glBindTexture(GL_TEXTURE_2D, texture.m_nTexture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture->m_nTexture);
     draw(*rect, GL_TRIANGLE_FAN, {{0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0}, {}, {0, 0, 1, 0, 1, 1, 0, 1}, {}});
 
     // The first texel row lies at the bottom (y up from the bottom).
@@ -242,6 +248,23 @@ TEST_F(ProgramPixelsGl, SimpleDrawsPerVertexOrConstantColours) {
     EXPECT_TRUE(near(pixel(10, 10), {255, 0, 0}, 0));
     EXPECT_TRUE(near(pixel(54, 10), {0, 0, 255}, 0));
     EXPECT_TRUE(near(pixel(32, 54), {0, 255, 0}, 0));
+}
+
+TEST_F(ProgramPixelsGl, MirrorReadsItsTextureWhereTheFragmentStandsInTheCameraViewport) {
+    std::unique_ptr<CProgram> mirror = build("Mirror");
+    const std::unique_ptr<CTexture> reflection = checker();
+    gl.glBindTexture(GL_TEXTURE_2D, reflection->m_nTexture);
+    mirror->SetModelviewProjection(Matrix4(1.0f));
+    SetConstantAttribute(mirror->m_nColor, Vector4(1.0f, 1.0f, 0.5f, 1.0f));
+
+    // The camera sees the right half of the view: the texture spans that half.
+    gl.glUniform4f(mirror->m_nCameraViewport, 32.0f, 0.0f, 32.0f, 64.0f);
+    draw(*mirror, GL_TRIANGLE_FAN, square(0.0f));
+
+    EXPECT_TRUE(near(pixel(33, 1), {255, 0, 0}, 1));
+    EXPECT_TRUE(near(pixel(62, 1), {0, 255, 0}, 1));
+    EXPECT_TRUE(near(pixel(33, 62), {0, 0, 128}, 1));
+    EXPECT_TRUE(near(pixel(62, 62), {255, 255, 128}, 1));
 }
 
 // Light: ambient 0.2, diffuse 0.6; material colour (1, 0.5, 0.25), no specular.
@@ -314,6 +337,32 @@ TEST_F(LitSquareGl, FogFadesToItsColourOverItsDepthBelowThePlane) {
         drawSquare(fog, projection, row.z);
         EXPECT_TRUE(near(pixel(32, 32), row.expected, 2));
     }
+}
+
+TEST_F(LitSquareGl, SkinningMovesVerticesByTheirBonesAndBoneCountZeroLeavesThem) {
+    std::unique_ptr<CProgram> built = build("Lighting");
+    auto& program = static_cast<CProgramLighting&>(*built);
+    light.m_vLightPosition = Vector4(0.0f, 0.0f, 1.0f, 0.0f);
+    program.SetLight(&light);
+    program.SetMaterial(material, Vector4(1.0f));
+    program.ActiveMatrix(Matrix4(1.0f), Matrix4(1.0f), Matrix4(1.0f));
+    // Bone 1 squeezes the square into the left half; bone 0 would move it out of sight.
+    const Matrix4 bones[2] = {
+        glm::translate(Matrix4(1.0f), Vector3(5.0f, 0.0f, 0.0f)),
+        glm::scale(glm::translate(Matrix4(1.0f), Vector3(-0.5f, 0.0f, 0.0f)), Vector3(0.5f, 1.0f, 1.0f))};
+    gl.glUniformMatrix4fv(program.m_nBoneMatrixArray, 2, GL_FALSE, &bones[0][0][0]);
+    gl.glVertexAttrib4f(CProgram::ATTRIB_BONEINDEX, 1.0f, 0.0f, 0.0f, 0.0f);
+    gl.glVertexAttrib4f(CProgram::ATTRIB_BONEWEIGHT, 1.0f, 0.0f, 0.0f, 0.0f);
+
+    gl.glUniform1i(program.m_nBoneCount, 1);
+    draw(program, GL_TRIANGLE_FAN, square(0.0f));
+    EXPECT_TRUE(near(pixel(10, 32), {204, 102, 51}, 2));
+    EXPECT_TRUE(near(pixel(54, 32), {0, 0, 0}, 0));
+
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    gl.glUniform1i(program.m_nBoneCount, 0);
+    draw(program, GL_TRIANGLE_FAN, square(0.0f));
+    EXPECT_TRUE(near(pixel(54, 32), {204, 102, 51}, 2));
 }
 
 }  // namespace

@@ -141,23 +141,23 @@ TEST_F(ProgramTest, ASecondCreateAfterReleaseTakesTheNewProgramsLocations) {
 
 TEST_F(ProgramTest, AShaderThatFailsPrintsItsLogAndEndsTheProcessWithStatusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The log goes to standard output; the death test reads standard error.
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            gl.failCompiles("0:7: error: undeclared identifier Normal");
-            CProgram program;
-            program.Create("vertex", "fragment");
-        },
-        ::testing::ExitedWithCode(1), "0:7: error: undeclared identifier Normal");
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            gl.failLinks("error: varying vView used but not written");
-            CProgram program;
-            program.Create("vertex", "fragment");
-        },
-        ::testing::ExitedWithCode(1), "error: varying vView used but not written");
+    using Fail = void (support::RecordingGL::*)(const std::string&);
+    const std::pair<Fail, const char*> rows[] = {
+        {&support::RecordingGL::failCompiles, "0:7: error: undeclared identifier Normal"},
+        {&support::RecordingGL::failLinks, "error: varying vView used but not written"},
+    };
+    for (const auto& [fail, log] : rows) {
+        SCOPED_TRACE(log);
+        // The log goes to standard output; the death test reads standard error.
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                (gl.*fail)(log);
+                CProgram program;
+                program.Create("vertex", "fragment");
+            },
+            ::testing::ExitedWithCode(1), log);
+    }
 }
 
 TEST_F(ProgramTest, TheEyeProgramPassesTheCameraPositionInModelSpace) {
@@ -177,6 +177,19 @@ TEST_F(ProgramTest, TheEyeProgramPassesTheCameraPositionInModelSpace) {
     program.ActiveMatrix(projection, view, model);
     EXPECT_THAT(values(4), near({-2.0f, 1.0f, 7.0f}));
     EXPECT_EQ(gl.uniformValues(3).size(), 16u);
+}
+
+TEST_F(ProgramTest, TheEyeProgramsMaterialIsTheColourAlone) {
+    declare({{"SamplerDiffuse", 0}});
+    gl.addAttribute("inColor", GL_FLOAT_VEC4, 1);
+    CProgramEye program;
+    program.Create("vertex", "fragment");
+    CMaterial material;
+    material.m_vColor = Vector4(0.5f, 0.5f, 0.5f, 0.5f);
+
+    gl.clearCalls();
+    program.SetMaterial(material, Vector4(0.25f, 0.5f, 0.75f, 1.0f));
+    EXPECT_EQ(gl.calls(), std::vector<std::string>{"glVertexAttrib4f(0x1, 0.25, 0.5, 0.75, 1)"});
 }
 
 TEST_F(ProgramTest, TheLightReachesTheLightingProgramAsAUnitDirectionInModelSpace) {
