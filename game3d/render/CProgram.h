@@ -26,9 +26,10 @@ public:
         ATTRIB_BONEWEIGHT = 5,  // inBoneWeight: normalised unsigned bytes
     };
     // The size of BoneMatrixArray in "Skinning.es2.vert": what the ES 2 minimum of 128 vertex
-    // uniform vectors leaves beside the other uniforms of the largest lighting program. A skinned
-    // mesh is drawn in batches of at most this many bones.
-    static constexpr int kMaxBoneMatrices = 24;
+    // uniform vectors leaves beside the other uniforms of the largest lighting program (per-vertex
+    // light with cascades: 26 vectors, each counted whole). A skinned mesh is drawn in batches of
+    // at most this many bones.
+    static constexpr int kMaxBoneMatrices = 25;
 
     CProgram() = default;
     virtual ~CProgram();

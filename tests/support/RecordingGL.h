@@ -8,8 +8,9 @@
 // raise GL_INVALID_ENUM, as a strict ES 2 driver does); glGen* and glCreate* hand out 1, 2, 3...;
 // shaders compile and programs link (unless the test says otherwise), and every program reports the
 // attributes and uniforms the test declared, an attribute at its bound location; the values given
-// to uniforms are kept by location; buffers keep their bytes, and glMapBufferOES maps them; deleted buffer names are
-// listed; enabled capabilities and the scissor box read back as set. One at a time.
+// to uniforms are kept by location; buffers keep their bytes, and glMapBufferOES maps them;
+// deleted buffer names are listed; enabled capabilities and the scissor box read back as set. One
+// at a time.
 
 #include "platform/gl/GLFunctions.h"
 
@@ -60,8 +61,8 @@ public:
     void clearCalls() { m_calls.clear(); }
     // Errors raised and not yet read.
     size_t pendingErrors() const { return m_errors.size(); }
-    // The floats last given to the uniform at `location` (glUniform*f, glUniform*fv, glUniformMatrix4fv,
-    // all elements of an array; glUniform1i as a float); empty when none.
+    // The floats last given to the uniform at `location` (glUniform*f, glUniform4fv and
+    // glUniformMatrix4fv with every element; glUniform1i as a float); empty when none.
     std::vector<float> uniformValues(GLint location) const;
     // The bytes of a buffer object as last specified, written or mapped.
     const std::vector<uint8_t>& bufferBytes(GLuint buffer) { return m_buffers[buffer]; }

@@ -6,7 +6,7 @@ attribute vec4 inBoneIndex;
 attribute vec4 inBoneWeight;
 
 uniform int BoneCount;
-uniform mat4 BoneMatrixArray[24];
+uniform mat4 BoneMatrixArray[25];
 
 void SkinVertex(inout vec4 position, inout vec3 normal) {
     if (BoneCount <= 0) {
