@@ -116,6 +116,14 @@ RecordingGL::RecordingGL() : m_table{} {
     m_table.glGetProgramiv = getProgramiv;
     m_table.glGetActiveAttrib = getActiveAttrib;
     m_table.glGetActiveUniform = getActiveUniform;
+    m_table.glGetProgramInfoLog = getProgramInfoLog;
+    m_table.glUniform1i = uniform1i;
+    m_table.glUniform1f = uniform1f;
+    m_table.glUniform2f = uniform2f;
+    m_table.glUniform3f = uniform3f;
+    m_table.glUniform4f = uniform4f;
+    m_table.glUniform4fv = uniform4fv;
+    m_table.glUniformMatrix4fv = uniformMatrix4fv;
     m_table.glGetAttribLocation = getAttribLocation;
     m_table.glGetUniformLocation = getUniformLocation;
     m_table.glBindBuffer = bindBuffer;
@@ -147,6 +155,16 @@ void RecordingGL::addAttribute(const std::string& name, GLenum type, GLint locat
 
 void RecordingGL::addUniform(const std::string& name, GLenum type, GLint location, GLint size) {
     m_uniforms.push_back({name, type, location, size});
+}
+
+void RecordingGL::clearVariables() {
+    m_attributes.clear();
+    m_uniforms.clear();
+}
+
+std::vector<float> RecordingGL::uniformValues(GLint location) const {
+    auto found = m_uniformValues.find(location);
+    return found == m_uniformValues.end() ? std::vector<float>() : found->second;
 }
 
 void RecordingGL::raiseErrorAfter(const std::string& prefix, GLenum error) {
@@ -311,7 +329,10 @@ void RecordingGL::getProgramiv(GLuint program, GLenum name, GLint* value) {
     s_active->record(describe("glGetProgramiv", program, name));
     switch (name) {
         case GL_LINK_STATUS:
-            *value = GL_TRUE;
+            *value = s_active->m_linkLog.empty() ? GL_TRUE : GL_FALSE;
+            break;
+        case GL_INFO_LOG_LENGTH:
+            *value = s_active->m_linkLog.empty() ? 0 : static_cast<GLint>(s_active->m_linkLog.size() + 1);
             break;
         case GL_ACTIVE_ATTRIBUTES:
             *value = static_cast<GLint>(s_active->m_attributes.size());
@@ -354,15 +375,53 @@ void RecordingGL::getActiveUniform(GLuint program, GLuint index, GLsizei bufSize
     activeVariable(s_active->m_uniforms, index, bufSize, length, size, type, name);
 }
 
+void RecordingGL::getProgramInfoLog(GLuint program, GLsizei size, GLsizei* length, GLchar* log) {
+    s_active->record(describe("glGetProgramInfoLog", program, size));
+    copyName(s_active->m_linkLog, size, length, log);
+}
+
+void RecordingGL::uniform1i(GLint location, GLint v0) {
+    s_active->record(describe("glUniform1i", location, v0));
+    s_active->m_uniformValues[location] = {static_cast<float>(v0)};
+}
+
+void RecordingGL::uniform1f(GLint location, GLfloat v0) {
+    s_active->record(describe("glUniform1f", location, v0));
+    s_active->m_uniformValues[location] = {v0};
+}
+
+void RecordingGL::uniform2f(GLint location, GLfloat v0, GLfloat v1) {
+    s_active->record(describe("glUniform2f", location, v0, v1));
+    s_active->m_uniformValues[location] = {v0, v1};
+}
+
+void RecordingGL::uniform3f(GLint location, GLfloat v0, GLfloat v1, GLfloat v2) {
+    s_active->record(describe("glUniform3f", location, v0, v1, v2));
+    s_active->m_uniformValues[location] = {v0, v1, v2};
+}
+
+void RecordingGL::uniform4f(GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3) {
+    s_active->record(describe("glUniform4f", location, v0, v1, v2, v3));
+    s_active->m_uniformValues[location] = {v0, v1, v2, v3};
+}
+
+void RecordingGL::uniform4fv(GLint location, GLsizei count, const GLfloat* value) {
+    s_active->record(describe("glUniform4fv", location, count, value));
+    s_active->m_uniformValues[location].assign(value, value + 4 * std::max(count, 0));
+}
+
+void RecordingGL::uniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value) {
+    s_active->record(describe("glUniformMatrix4fv", location, count, transpose, value));
+    s_active->m_uniformValues[location].assign(value, value + 16 * std::max(count, 0));
+}
+
 GLint RecordingGL::getAttribLocation(GLuint program, const GLchar* name) {
     s_active->record(describe("glGetAttribLocation", program, name));
-    auto bound = s_active->m_boundAttributes.find(name);
-    if (bound != s_active->m_boundAttributes.end()) {
-        return bound->second;
-    }
+    // Only what the program uses has a location, bound or given by the driver.
     for (const Variable& attribute : s_active->m_attributes) {
         if (attribute.name == name) {
-            return attribute.location;
+            auto bound = s_active->m_boundAttributes.find(name);
+            return bound != s_active->m_boundAttributes.end() ? bound->second : attribute.location;
         }
     }
     return -1;

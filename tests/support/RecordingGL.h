@@ -6,11 +6,12 @@
 //
 // The driver: glGetString and glGetIntegerv answer what a test sets (queries it marks as rejected
 // raise GL_INVALID_ENUM, as a strict ES 2 driver does); glGen* and glCreate* hand out 1, 2, 3...;
-// shaders compile and programs link, and every program reports the attributes and uniforms the test
-// declared; buffers keep their bytes, and glMapBufferOES maps them; deleted buffer names are listed;
-// enabled capabilities, the scissor box, the stencil state (write mask, function, reference, value
-// mask, the three operations; ES 2's initial values until set) and the depth write mask read back
-// as set. One at a time.
+// shaders compile and programs link (unless the test says otherwise), and every program reports the
+// attributes and uniforms the test declared, an attribute at its bound location; the values given
+// to uniforms are kept by location; buffers keep their bytes, and glMapBufferOES maps them;
+// deleted buffer names are listed; enabled capabilities, the scissor box, the stencil state (write
+// mask, function, reference, value mask, the three operations; ES 2's initial values until set)
+// and the depth write mask read back as set. One at a time.
 
 #include "platform/gl/GLFunctions.h"
 
@@ -43,8 +44,12 @@ public:
     // What every program reports after linking.
     void addAttribute(const std::string& name, GLenum type, GLint location);
     void addUniform(const std::string& name, GLenum type, GLint location, GLint size = 1);
+    // Forgets the attributes and uniforms declared so far.
+    void clearVariables();
     // Shaders fail to compile from now on, with this info log.
     void failCompiles(const std::string& infoLog) { m_compileLog = infoLog; }
+    // Programs fail to link from now on, with this info log.
+    void failLinks(const std::string& infoLog) { m_linkLog = infoLog; }
 
     // Raises `error` once, right after the next call whose text starts with `prefix`.
     void raiseErrorAfter(const std::string& prefix, GLenum error);
@@ -57,6 +62,9 @@ public:
     void clearCalls() { m_calls.clear(); }
     // Errors raised and not yet read.
     size_t pendingErrors() const { return m_errors.size(); }
+    // The floats last given to the uniform at `location` (glUniform*f, glUniform4fv and
+    // glUniformMatrix4fv with every element; glUniform1i as a float); empty when none.
+    std::vector<float> uniformValues(GLint location) const;
     // The bytes of a buffer object as last specified, written or mapped.
     const std::vector<uint8_t>& bufferBytes(GLuint buffer) { return m_buffers[buffer]; }
     // The buffer last given data (glBufferData) on `target`.
@@ -95,6 +103,14 @@ private:
                                             GLenum* type, GLchar* name);
     static void GL_APIENTRY getActiveUniform(GLuint program, GLuint index, GLsizei bufSize, GLsizei* length,
                                              GLint* size, GLenum* type, GLchar* name);
+    static void GL_APIENTRY getProgramInfoLog(GLuint program, GLsizei size, GLsizei* length, GLchar* log);
+    static void GL_APIENTRY uniform1i(GLint location, GLint v0);
+    static void GL_APIENTRY uniform1f(GLint location, GLfloat v0);
+    static void GL_APIENTRY uniform2f(GLint location, GLfloat v0, GLfloat v1);
+    static void GL_APIENTRY uniform3f(GLint location, GLfloat v0, GLfloat v1, GLfloat v2);
+    static void GL_APIENTRY uniform4f(GLint location, GLfloat v0, GLfloat v1, GLfloat v2, GLfloat v3);
+    static void GL_APIENTRY uniform4fv(GLint location, GLsizei count, const GLfloat* value);
+    static void GL_APIENTRY uniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* value);
     static GLint GL_APIENTRY getAttribLocation(GLuint program, const GLchar* name);
     static GLint GL_APIENTRY getUniformLocation(GLuint program, const GLchar* name);
     static void GL_APIENTRY bindBuffer(GLenum target, GLuint buffer);
@@ -121,6 +137,8 @@ private:
     std::vector<std::string> m_calls;
     GLuint m_nextName = 1;
     std::string m_compileLog;  // empty: shaders compile
+    std::string m_linkLog;     // empty: programs link
+    std::map<GLint, std::vector<float>> m_uniformValues;
     std::vector<Variable> m_attributes;
     std::vector<Variable> m_uniforms;
     std::map<std::string, GLint> m_boundAttributes;
