@@ -80,10 +80,7 @@ void LoadingBar::setPercent(float percent) {
         static_cast<extension::Scale9Sprite*>(m_barRenderer)
             ->setPreferredSize(Size(share * m_totalLength, m_contentSize.height));
     } else {
-        auto* sprite = static_cast<Sprite*>(m_barRenderer);
-        Rect rect = sprite->getTextureRect();
-        rect.size.width = m_barRendererTextureSize.width * share;
-        sprite->setTextureRect(rect, sprite->isTextureRectRotated(), rect.size);
+        showImageShare(static_cast<Sprite*>(m_barRenderer), m_barRendererTextureSize.width, share);
     }
 }
 
@@ -93,7 +90,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     }
     m_scale9Enabled = enabled;
     removeProtectedChild(m_barRenderer);
-    m_barRenderer = enabled ? static_cast<Node*>(extension::Scale9Sprite::create()) : Sprite::create();
+    m_barRenderer = createRenderer(enabled);
     loadTexture(m_textureFile, m_renderBarTexType);
     addProtectedChild(m_barRenderer, kLoadingBarRendererZ, kLoadingBarRendererTag);
     if (enabled) {
@@ -146,14 +143,8 @@ void LoadingBar::barRendererScaleChangedWithSize() {
         if (m_scale9Enabled) {
             static_cast<extension::Scale9Sprite*>(m_barRenderer)
                 ->setPreferredSize(Size(m_percent / 100.0f * m_totalLength, size.height));
-        } else {
-            const Size image = m_barRendererTextureSize;
-            if (image.width <= 0.0f || image.height <= 0.0f) {
-                m_barRenderer->setScale(1.0f);
-                return;
-            }
-            m_barRenderer->setScaleX(size.width / image.width);
-            m_barRenderer->setScaleY(size.height / image.height);
+        } else if (!scaleRendererToSize(m_barRenderer, m_barRendererTextureSize, size)) {
+            return;
         }
     }
     if (m_direction == 0) {

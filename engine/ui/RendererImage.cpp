@@ -5,6 +5,10 @@
 
 namespace lumo2d::ui {
 
+Node* createRenderer(bool scale9) {
+    return scale9 ? static_cast<Node*>(extension::Scale9Sprite::create()) : Sprite::create();
+}
+
 bool loadRendererImage(Node* renderer, bool scale9, const std::string& name, Widget::TextureResType texType) {
     const bool file = texType == Widget::TextureResType::LOCAL;
     if (!file && texType != Widget::TextureResType::PLIST) {
@@ -17,6 +21,22 @@ bool loadRendererImage(Node* renderer, bool scale9, const std::string& name, Wid
         auto* sprite = static_cast<Sprite*>(renderer);
         file ? sprite->setTexture(name) : sprite->setSpriteFrame(name);
     }
+    return true;
+}
+
+void showImageShare(Sprite* sprite, float imageWidth, float share) {
+    Rect rect = sprite->getTextureRect();
+    rect.size.width = imageWidth * share;
+    sprite->setTextureRect(rect, sprite->isTextureRectRotated(), rect.size);
+}
+
+bool scaleRendererToSize(Node* renderer, const Size& image, const Size& size) {
+    if (image.width <= 0.0f || image.height <= 0.0f) {
+        renderer->setScale(1.0f);
+        return false;
+    }
+    renderer->setScaleX(size.width / image.width);
+    renderer->setScaleY(size.height / image.height);
     return true;
 }
 

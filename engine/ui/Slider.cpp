@@ -18,28 +18,6 @@ constexpr int kSliderBarZ = -2;
 constexpr int kSliderBallZ = -1;
 constexpr int kSliderRendererTag = -1;
 
-Node* makeSliderRenderer(bool scale9) {
-    return scale9 ? static_cast<Node*>(extension::Scale9Sprite::create()) : Sprite::create();
-}
-
-// Shows `share` of a plain sprite's image of `imageWidth`, from its left edge.
-void showSpriteShare(Sprite* sprite, float imageWidth, float share) {
-    Rect rect = sprite->getTextureRect();
-    rect.size.width = imageWidth * share;
-    sprite->setTextureRect(rect, sprite->isTextureRectRotated(), rect.size);
-}
-
-// Scales a plain renderer from `image` to `size`; scale 1 and false for an image without area.
-bool scaleSliderRenderer(Node* renderer, const Size& image, const Size& size) {
-    if (image.width <= 0.0f || image.height <= 0.0f) {
-        renderer->setScale(1.0f);
-        return false;
-    }
-    renderer->setScaleX(size.width / image.width);
-    renderer->setScaleY(size.height / image.height);
-    return true;
-}
-
 }  // namespace
 
 Slider* Slider::create() {
@@ -147,8 +125,8 @@ void Slider::setScale9Enabled(bool enabled) {
     m_scale9Enabled = enabled;
     removeProtectedChild(m_barRenderer);
     removeProtectedChild(m_progressBarRenderer);
-    m_barRenderer = makeSliderRenderer(enabled);
-    m_progressBarRenderer = makeSliderRenderer(enabled);
+    m_barRenderer = createRenderer(enabled);
+    m_progressBarRenderer = createRenderer(enabled);
     loadBarTexture(m_textureFile, m_barTexType);
     loadProgressBarTexture(m_progressBarTextureFile, m_progressBarTexType);
     addProtectedChild(m_barRenderer, kSliderBarZ, kSliderRendererTag);
@@ -195,7 +173,7 @@ void Slider::setPercent(int percent) {
         static_cast<extension::Scale9Sprite*>(m_progressBarRenderer)
             ->setPreferredSize(Size(distance, m_progressBarTextureSize.height));
     } else {
-        showSpriteShare(static_cast<Sprite*>(m_progressBarRenderer), m_progressBarTextureSize.width, share);
+        showImageShare(static_cast<Sprite*>(m_progressBarRenderer), m_progressBarTextureSize.width, share);
     }
 }
 
@@ -282,7 +260,7 @@ void Slider::barRendererScaleChangedWithSize() {
         m_barRenderer->setScale(1.0f);
     } else if (m_scale9Enabled) {
         static_cast<extension::Scale9Sprite*>(m_barRenderer)->setPreferredSize(size);
-    } else if (!scaleSliderRenderer(m_barRenderer, m_barRenderer->getContentSize(), size)) {
+    } else if (!scaleRendererToSize(m_barRenderer, m_barRenderer->getContentSize(), size)) {
         return;
     }
     m_barRenderer->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
@@ -292,7 +270,7 @@ void Slider::barRendererScaleChangedWithSize() {
 void Slider::progressBarRendererScaleChangedWithSize() {
     const Size size = m_contentSize;
     if (!m_scale9Enabled) {
-        if (!scaleSliderRenderer(m_progressBarRenderer, m_progressBarTextureSize, size)) {
+        if (!scaleRendererToSize(m_progressBarRenderer, m_progressBarTextureSize, size)) {
             return;
         }
     } else if (!m_ignoreSize) {
