@@ -92,30 +92,25 @@ void Slider::loadBallTextures(const std::string& normal, const std::string& pres
 }
 
 void Slider::loadBallNormalTexture(const std::string& normal, TextureResType texType) {
-    if (normal.empty()) {
-        return;
-    }
-    m_slidBallNormalTextureFile = normal;
-    m_ballNTexType = texType;
-    loadRendererImage(m_slidBallNormalRenderer, false, normal, texType);
+    loadBallTexture(m_slidBallNormalRenderer, m_slidBallNormalTextureFile, m_ballNTexType, normal, texType);
 }
 
 void Slider::loadBallPressedTexture(const std::string& pressed, TextureResType texType) {
-    if (pressed.empty()) {
-        return;
-    }
-    m_slidBallPressedTextureFile = pressed;
-    m_ballPTexType = texType;
-    loadRendererImage(m_slidBallPressedRenderer, false, pressed, texType);
+    loadBallTexture(m_slidBallPressedRenderer, m_slidBallPressedTextureFile, m_ballPTexType, pressed, texType);
 }
 
 void Slider::loadBallDisabledTexture(const std::string& disabled, TextureResType texType) {
-    if (disabled.empty()) {
+    loadBallTexture(m_slidBallDisabledRenderer, m_slidBallDisabledTextureFile, m_ballDTexType, disabled, texType);
+}
+
+void Slider::loadBallTexture(Sprite* renderer, std::string& storedName, TextureResType& storedType,
+                             const std::string& name, TextureResType texType) {
+    if (name.empty()) {
         return;
     }
-    m_slidBallDisabledTextureFile = disabled;
-    m_ballDTexType = texType;
-    loadRendererImage(m_slidBallDisabledRenderer, false, disabled, texType);
+    storedName = name;
+    storedType = texType;
+    loadRendererImage(renderer, false, name, texType);
 }
 
 void Slider::setScale9Enabled(bool enabled) {

@@ -107,6 +107,9 @@ protected:
     bool m_progressBarRendererDirty = true;
 
 private:
+    // One thumb image: an empty name does nothing, else it and its type are kept and loaded.
+    static void loadBallTexture(Sprite* renderer, std::string& storedName, TextureResType& storedType,
+                                const std::string& name, TextureResType texType);
     // Shows one thumb image and hides the other two.
     void showBall(Sprite* shown);
 };
