@@ -21,11 +21,11 @@
 namespace lumo2d::ui {
 namespace {
 
-using Rgb = std::array<int, 3>;
+using PixelRgb = std::array<int, 3>;
 
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kBlack{0, 0, 0};
+constexpr PixelRgb kRed{255, 0, 0};
+constexpr PixelRgb kBlue{0, 0, 255};
+constexpr PixelRgb kBlack{0, 0, 0};
 
 class LayoutGl : public testing::WidgetGlFixture {
 protected:
@@ -58,13 +58,13 @@ protected:
         EXPECT_EQ(Layout::getCurrentStencilLayer(), -1);
     }
 
-    Rgb at(Vec2 point) const {
+    PixelRgb at(Vec2 point) const {
         const auto p = view.pixel(static_cast<int>(point.x), static_cast<int>(point.y));
         return {p[0], p[1], p[2]};
     }
 
     // Each point of the view shows the colour given with it.
-    void expectColours(const std::vector<std::pair<Vec2, Rgb>>& probes) const {
+    void expectColours(const std::vector<std::pair<Vec2, PixelRgb>>& probes) const {
         for (const auto& [point, colour] : probes) {
             EXPECT_EQ(at(point), colour) << "at " << point.x << "," << point.y;
         }
@@ -100,11 +100,11 @@ TEST_F(LayoutGl, ARotatedStencilPanelClipsAlongItsSlantedEdges) {
     draw();
 
     // Points in the panel's own space, 4 points inside or outside each edge.
-    const std::vector<std::pair<Vec2, Rgb>> local = {
+    const std::vector<std::pair<Vec2, PixelRgb>> local = {
         {{4, 50}, kRed},     {{-4, 50}, kBlack}, {{196, 50}, kRed},    {{204, 50}, kBlack}, {{100, 4}, kRed},
         {{100, -4}, kBlack}, {{100, 96}, kRed},  {{100, 104}, kBlack}, {{10, 90}, kRed},    {{190, 10}, kRed},
     };
-    std::vector<std::pair<Vec2, Rgb>> world;
+    std::vector<std::pair<Vec2, PixelRgb>> world;
     for (const auto& [point, colour] : local) {
         world.emplace_back(layout->convertToWorldSpace(point), colour);
     }
@@ -189,8 +189,8 @@ TEST_F(LayoutGl, BackgroundsDrawUnderTheChildren) {
     framed->addChild(child);
     draw();
 
-    const Rgb top = at(Vec2(70, 258));
-    const Rgb bottom = at(Vec2(70, 61));
+    const PixelRgb top = at(Vec2(70, 258));
+    const PixelRgb bottom = at(Vec2(70, 61));
     EXPECT_GE(top[0], 250);
     EXPECT_LE(top[2], 5);
     EXPECT_LE(bottom[0], 5);
