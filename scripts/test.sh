@@ -52,7 +52,7 @@ grep -E -A1000 '^(The following tests FAILED|[0-9]+% tests passed)' build/ci/cte
 if [ $status -ne 0 ]; then
     # Each failed entry is a suite: name its failed tests, then show their output.
     echo "--- failed tests ---" >&2
-    grep -E '^\[  (FAILED|TIMEOUT) \] [^ ]+\.[^ ]+( \(| did)' build/ci/ctest.log | sort -u >&2 || true
+    grep -E '^\[  (FAILED|TIMEOUT) +\] [^ ]+\.[^ ]+( \(| did)' build/ci/ctest.log | sort -u >&2 || true
     echo "--- failing output ---" >&2
     grep -vE '^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed|^\[       OK \]' build/ci/ctest.log |
         tail -n 400 >&2
