@@ -40,6 +40,10 @@ bool LMEditBoxImplIOS_objc::initWithFrame(const plat::ui::Rect& frame, EditBoxIm
 
 LMEditBoxImplIOS_objc::~LMEditBoxImplIOS_objc() {
     if (m_textField) {
+        if (m_textField->isFirstResponder()) {
+            // The field can no longer reach its delegate: the end is reported from here.
+            textFieldShouldEndEditing(*m_textField);
+        }
         m_textField->resignFirstResponder();
         m_textField->removeFromSuperview();
         setTextField(nullptr);

@@ -19,7 +19,8 @@ class LMEditBoxImplIOS_objc : public plat::ui::TextFieldDelegate,
 public:
     // The field starts hidden and outside any view; the owner is not owned.
     static std::shared_ptr<LMEditBoxImplIOS_objc> create(const plat::ui::Rect& frame, EditBoxImplIOS* editBox);
-    // Takes the field off the screen: it resigns and leaves its superview.
+    // Takes the field off the screen: it resigns (an open edit reports its end) and leaves its
+    // superview.
     ~LMEditBoxImplIOS_objc() override;
     LMEditBoxImplIOS_objc(const LMEditBoxImplIOS_objc&) = delete;
     LMEditBoxImplIOS_objc& operator=(const LMEditBoxImplIOS_objc&) = delete;

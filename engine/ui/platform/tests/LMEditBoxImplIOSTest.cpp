@@ -78,8 +78,8 @@ TEST_F(HandsetEditBox, ReportsEachAcceptedEditWithTheOwnersText) {
 }
 
 TEST_F(HandsetEditBox, EndingTheEditReportsEndThenReturnHoweverItEnds) {
-    enum class Way { ReturnKey, CloseKeyboard, OtherField };
-    for (Way way : {Way::ReturnKey, Way::CloseKeyboard, Way::OtherField}) {
+    enum class Way { ReturnKey, CloseKeyboard, OtherField, Destroyed };
+    for (Way way : {Way::ReturnKey, Way::CloseKeyboard, Way::OtherField, Way::Destroyed}) {
         auto impl = make(-1);
         auto other = plat::ui::TextField::create(plat::ui::Rect(0, 0, 100, 30));
         impl->openKeyboard();
@@ -96,12 +96,19 @@ TEST_F(HandsetEditBox, EndingTheEditReportsEndThenReturnHoweverItEnds) {
             case Way::OtherField:
                 EXPECT_TRUE(other->becomeFirstResponder());
                 break;
+            case Way::Destroyed:
+                break;
+        }
+        const auto field = impl->textField();
+        if (way == Way::Destroyed) {
+            impl.reset();
+        } else {
+            EXPECT_FALSE(impl->isEditState());
         }
 
         EXPECT_THAT(owner->calls, ElementsAre("willEnd", "editingDidEnd", "editingReturn", "didEnd"))
             << static_cast<int>(way);
-        EXPECT_FALSE(impl->isEditState());
-        EXPECT_FALSE(impl->textField()->isFirstResponder());
+        EXPECT_FALSE(field->isFirstResponder());
         EXPECT_EQ(owner->wrongBoxes, 0);
         other->resignFirstResponder();
     }
