@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
     const auto size = eaglView->renderer()->backingSize();
     g_engineView->setFramebuffer(eaglView->renderer()->defaultFrameBuffer(), int(size.width), int(size.height));
     window->addSubview(g_engineView);
+    eaglView->setHostView(g_engineView);
     window->makeKeyAndVisible();
 
     DemoApplication application;

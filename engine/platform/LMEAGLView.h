@@ -8,6 +8,7 @@
 #include "engine/platform/LMES2Renderer.h"
 
 #include "platform/core/NotificationCenter.h"
+#include "platform/ui/View.h"
 
 #include <memory>
 #include <optional>
@@ -53,12 +54,18 @@ public:
     int getHeight() const;
     const Rect& frame() const { return m_frame; }
     float contentScaleFactor() const { return m_contentScaleFactor; }
+    void setContentScaleFactor(float scale) { m_contentScaleFactor = scale; }
     Size surfaceSize() const { return m_size; }
     const std::string& pixelFormat() const { return m_pixelformat; }
     GLuint depthFormat() const { return m_depthFormat; }
     bool multiSampling() const { return m_multiSampling; }
     plat::gl::Context* context() const { return m_renderer ? m_renderer->context() : nullptr; }
     LMES2Renderer* renderer() const { return m_renderer.get(); }
+
+    // Where native views (a text field, a movie) go over the engine: the view set here, the one
+    // showing the engine in the window, else a plain view of this view's frame made on first use.
+    std::shared_ptr<plat::ui::View> hostView();
+    void setHostView(const std::shared_ptr<plat::ui::View>& view) { m_hostView = view; }
 
     // Keyboard and text input.
     bool canBecomeFirstResponder();
@@ -121,6 +128,8 @@ private:
     std::optional<plat::Notification> m_keyboardShowNotification;
     bool m_isKeyboardShown = false;
     std::vector<plat::NotificationCenter::ObserverToken> m_keyboardObservers;
+    std::weak_ptr<plat::ui::View> m_hostView;        // the window's, not owned
+    std::shared_ptr<plat::ui::View> m_madeHostView;  // when none is set
 };
 
 }  // namespace lumo2d

@@ -76,4 +76,9 @@ void Control::touchesCancelled(const Touches&, const Event&) {
     sendActionsForControlEvents(ControlEventTouchCancel);
 }
 
+void Control::setContentVerticalAlignment(ControlContentVerticalAlignment alignment) {
+    m_verticalAlignment = alignment;
+    setNeedsDisplay();
+}
+
 }  // namespace plat::ui

@@ -34,6 +34,9 @@ enum ControlState : unsigned {
     ControlStateSelected = 1u << 2,
 };
 
+// UIControlContentVerticalAlignment's values.
+enum class ControlContentVerticalAlignment { Center = 0, Top = 1, Bottom = 2, Fill = 3 };
+
 class Control : public View {
 public:
     using Action = std::function<void(Control&)>;
@@ -53,6 +56,8 @@ public:
     bool isHighlighted() const { return m_highlighted; }
     void setHighlighted(bool highlighted);
     unsigned state() const;
+    ControlContentVerticalAlignment contentVerticalAlignment() const { return m_verticalAlignment; }
+    void setContentVerticalAlignment(ControlContentVerticalAlignment alignment);
 
     std::shared_ptr<View> hitTest(const Point& point) override;
     void touchesBegan(const Touches& touches, const Event& event) override;
@@ -77,6 +82,7 @@ private:
     bool m_enabled = true;
     bool m_selected = false;
     bool m_highlighted = false;
+    ControlContentVerticalAlignment m_verticalAlignment = ControlContentVerticalAlignment::Center;
 };
 
 }  // namespace plat::ui

@@ -224,8 +224,22 @@ void paintTextField(GraphicsContext& context, TextField& field) {
         case TextBorderStyle::None:
             break;
     }
-    const Rect inner(b.x() + 7, b.y(), std::max(0.0, b.width() - 14), b.height());
-    const Font font = Font::systemFontOfSize(17);
+    Rect inner = field.isEditing() ? field.editingRectForBounds(b) : field.textRectForBounds(b);
+    const Font& font = field.font();
+    const std::string& line = field.text().empty() ? field.placeholder() : field.text();
+    const double lineHeight = GraphicsContext::sizeOfText(line.empty() ? std::string(" ") : line, font, 0).height;
+    switch (field.contentVerticalAlignment()) {
+        case ControlContentVerticalAlignment::Top:
+            inner = Rect(inner.x(), inner.y(), inner.width(), std::min(inner.height(), lineHeight));
+            break;
+        case ControlContentVerticalAlignment::Bottom:
+            inner = Rect(inner.x(), std::max(inner.y(), inner.maxY() - lineHeight), inner.width(),
+                         std::min(inner.height(), lineHeight));
+            break;
+        case ControlContentVerticalAlignment::Center:
+        case ControlContentVerticalAlignment::Fill:
+            break;
+    }
     if (field.text().empty()) {
         drawCentredText(context, field.placeholder(), inner, font, kPlaceholder, TextAlignment::Left, false);
         return;
@@ -241,7 +255,7 @@ void paintTextField(GraphicsContext& context, TextField& field) {
             shown += "\u2022";
         }
     }
-    drawCentredText(context, shown, inner, font, Color::blackColor(), TextAlignment::Left, false);
+    drawCentredText(context, shown, inner, font, field.textColor(), TextAlignment::Left, false);
 }
 
 void paintPageControl(GraphicsContext& context, PageControl& control) {

@@ -39,6 +39,17 @@ HostCompositor::~HostCompositor() {
     }
 }
 
+bool HostCompositor::hasViewsOverGL(const Window& window) {
+    for (const auto& view : glBackedViews(window)) {
+        for (const auto& sub : view->subviews()) {
+            if (!sub->isHidden() && sub->alpha() > 0.01) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 std::vector<std::shared_ptr<GLBackedView>> HostCompositor::glBackedViews(const Window& window) {
     std::vector<std::shared_ptr<GLBackedView>> views;
     for (const auto& sub : window.subviews()) {
@@ -73,6 +84,17 @@ Image HostCompositor::flatten(Window& window, double scale) const {
         const Image pixels =
             Image::fromPixels(w, h, rows.data(), stride, Image::PixelFormat::RGBA, Image::AlphaMode::Premultiplied);
         context.drawImage(pixels, view->convertRectToView(view->bounds(), nullptr));
+        // Native views laid over the GL pixels (a text field over the engine) stay on top.
+        for (const auto& sub : view->subviews()) {
+            if (sub->isHidden() || sub->alpha() <= 0.01) {
+                continue;
+            }
+            const Point at = sub->convertPointToView(sub->bounds().origin, nullptr);
+            context.saveGState();
+            context.translateCTM(at.x - sub->bounds().x(), at.y - sub->bounds().y());
+            ViewRenderer::renderView(context, *sub);
+            context.restoreGState();
+        }
     }
     m_rt.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
     for (const auto& overlay : Overlay::visible()) {

@@ -30,13 +30,16 @@ public:
     // An empty picture leaves black.
     void compose(const Image& picture, const Window* window, unsigned target, int width, int height);
 
-    // The window's views, its GL-backed views' current pixels and, over them, its overlays, in one
-    // picture at `scale`: what to show while an alert or sheet lies over a GL-backed view, which
-    // compose() would otherwise draw over the alert. Reads the views' framebuffers back.
+    // The window's views, its GL-backed views' current pixels with their own visible subviews over
+    // them and, over all, its overlays, in one picture at `scale`: what to show while an alert,
+    // a sheet or a subview lies over a GL-backed view, which compose() would otherwise draw over
+    // it. Reads the views' framebuffers back.
     Image flatten(Window& window, double scale) const;
 
     // The visible GL-backed views of the window's tree, back to front.
     static std::vector<std::shared_ptr<GLBackedView>> glBackedViews(const Window& window);
+    // Whether a visible GL-backed view of the window holds a visible subview.
+    static bool hasViewsOverGL(const Window& window);
 
 private:
     void upload(const Image& picture);

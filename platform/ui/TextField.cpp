@@ -2,6 +2,8 @@
 
 #include "platform/ui/Create.h"
 
+#include <algorithm>
+
 namespace plat::ui {
 
 std::shared_ptr<TextField> TextField::create(const Rect& frame) {
@@ -11,6 +13,20 @@ std::shared_ptr<TextField> TextField::create(const Rect& frame) {
 void TextField::setText(const std::string& text) {
     m_text = text;
     setNeedsDisplay();
+}
+
+void TextField::setTextColor(const Color& color) {
+    m_textColor = color;
+    setNeedsDisplay();
+}
+
+void TextField::setFont(const Font& font) {
+    m_font = font;
+    setNeedsDisplay();
+}
+
+Rect TextField::textRectForBounds(const Rect& bounds) const {
+    return Rect(bounds.x() + 7, bounds.y(), std::max(0.0, bounds.width() - 14), bounds.height());
 }
 
 bool TextField::becomeFirstResponder() {

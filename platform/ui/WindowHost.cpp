@@ -126,8 +126,9 @@ void WindowHost::tick() {
     int height = 0;
     m_glfw->framebufferSize(width, height);
     m_glfw->makeCurrent();
-    if (window && !Overlay::visible().empty() && !HostCompositor::glBackedViews(*window).empty()) {
-        // An alert over a GL-backed view: one picture with the view's pixels under the alert.
+    if (window && ((!Overlay::visible().empty() && !HostCompositor::glBackedViews(*window).empty()) ||
+                   HostCompositor::hasViewsOverGL(*window))) {
+        // An alert or a subview over a GL-backed view: one picture with the view's pixels under it.
         const double scale = window->bounds().width() > 0 ? width / window->bounds().width() : 1;
         m_compositor->compose(m_compositor->flatten(*window, scale), nullptr, 0, width, height);
     } else {

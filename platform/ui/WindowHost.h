@@ -3,7 +3,7 @@
 // its scale. Every 1/60 s on the main run loop it reads the mouse and keyboard (HostInput) and,
 // when the key window rendered or a GL-backed view presented a frame since the last one, shows a
 // new frame: the window's picture with the GL-backed views over it (under the alerts and sheets,
-// while one shows: HostCompositor::flatten). Closing the window ends the
+// or their own subviews, while one shows: HostCompositor::flatten). Closing the window ends the
 // application through will-terminate. Needs a display: open() answers null without one.
 
 #include "platform/gl/Context.h"

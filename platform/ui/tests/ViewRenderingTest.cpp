@@ -8,12 +8,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -110,6 +112,50 @@ TEST_F(ViewRendering, AViewWithADrawingHookRedrawsOnlyTheMarkedRectangles) {
     view->asked.clear();
     render();
     EXPECT_TRUE(view->asked.empty()) << "nothing marked, nothing redrawn";
+}
+
+// A field whose text goes in its right half.
+class RightHalfField : public TextField {
+public:
+    using TextField::TextField;
+    Rect textRectForBounds(const Rect& bounds) const override {
+        return Rect(bounds.midX(), bounds.y(), bounds.width() / 2, bounds.height());
+    }
+};
+
+TEST_F(ViewRendering, TextFieldsDrawTheirTextInTheTextRectangleByVerticalAlignment) {
+    // The inked part of the picture: top row, bottom row, leftmost column.
+    struct Ink {
+        int top = -1;
+        int bottom = -1;
+        int left = -1;
+    };
+    auto inkOf = [](TextField& field) {
+        Image image = drawn({200, 100}, [&](plat::GraphicsContext& c) { field.layer()->renderInContext(c); });
+        Ink ink;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) >> 24) > 128) {
+                    ink.top = ink.top < 0 ? y : ink.top;
+                    ink.bottom = y;
+                    ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                }
+            }
+        }
+        return ink;
+    };
+    auto field = plat::ui::create<RightHalfField>(Rect(0, 0, 200, 100));
+    field->setText("Hello");
+    field->setTextColor(Color::redColor());
+
+    const Ink centre = inkOf(*field);
+    EXPECT_GT(centre.top, 25);
+    EXPECT_LT(centre.bottom, 75);
+    EXPECT_GE(centre.left, 100);
+    field->setContentVerticalAlignment(ControlContentVerticalAlignment::Top);
+    EXPECT_LT(inkOf(*field).top, 10);
+    field->setContentVerticalAlignment(ControlContentVerticalAlignment::Bottom);
+    EXPECT_GT(inkOf(*field).bottom, 85);
 }
 
 TEST_F(ViewRendering, ImageViewsFitOrFillByContentMode) {
