@@ -90,13 +90,9 @@ int LMEAGLView::getHeight() const {
     return static_cast<int>(std::trunc(m_frame.size.height) * m_contentScaleFactor);
 }
 
-std::shared_ptr<plat::ui::View> LMEAGLView::hostView() {
+std::shared_ptr<plat::ui::View> LMEAGLView::hostView() const {
     if (auto view = m_hostView.lock()) {
         return view;
-    }
-    if (!m_madeHostView) {
-        m_madeHostView = plat::ui::View::create(
-            plat::ui::Rect(m_frame.origin.x, m_frame.origin.y, m_frame.size.width, m_frame.size.height));
     }
     return m_madeHostView;
 }

@@ -8,12 +8,15 @@
 #include "engine/platform/LMES2Renderer.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "platform/ui/View.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace plat::ui {
+class View;
+}
 
 namespace lumo2d {
 
@@ -63,9 +66,11 @@ public:
     LMES2Renderer* renderer() const { return m_renderer.get(); }
 
     // Where native views (a text field, a movie) go over the engine: the view set here, the one
-    // showing the engine in the window, else a plain view of this view's frame made on first use.
-    std::shared_ptr<plat::ui::View> hostView();
+    // showing the engine in the window, else the one kept here (the engine's native views make a
+    // plain view of this view's frame when there is none), else null.
+    std::shared_ptr<plat::ui::View> hostView() const;
     void setHostView(const std::shared_ptr<plat::ui::View>& view) { m_hostView = view; }
+    void keepHostView(const std::shared_ptr<plat::ui::View>& view) { m_madeHostView = view; }
 
     // Keyboard and text input.
     bool canBecomeFirstResponder();

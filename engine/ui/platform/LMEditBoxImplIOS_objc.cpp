@@ -64,7 +64,7 @@ void LMEditBoxImplIOS_objc::setContentSize(const plat::ui::Size& size) {
 
 void LMEditBoxImplIOS_objc::openKeyboard() {
     if (LMEAGLView* eaglView = engineEAGLView()) {
-        eaglView->hostView()->addSubview(m_textField);
+        engineHostView(*eaglView)->addSubview(m_textField);
     }
     m_textField->becomeFirstResponder();
 }
