@@ -47,8 +47,10 @@ steps = {}
 with open(os.path.join(build, ".ninja_log")) as f:
     for line in f:
         if line.startswith("#"): continue
-        b, e, _, target, _ = line.rstrip("\n").split("\t")
-        steps[target] = (int(b), int(e))
+        b, e, _, target, command = line.rstrip("\n").split("\t")
+        steps[target] = (int(b), int(e), command)
+# A command with several outputs has a line for each: count it once.
+steps = {t: (b, e) for (b, e, c), t in {(b, e, c): t for t, (b, e, c) in steps.items()}.items()}
 build_wall = (max(e for b, e in steps.values()) - min(b for b, e in steps.values())) / 1000 if steps else 0
 compiles = {t: (e - b) / 1000 for t, (b, e) in steps.items() if t.endswith(".o")}
 links = {t: (e - b) / 1000 for t, (b, e) in steps.items() if not t.endswith(".o") and not t.endswith(".cmake")}
