@@ -41,47 +41,43 @@ ZKNetworkDealer::~ZKNetworkDealer() {
 }
 
 std::shared_ptr<ZKCustomReverseHTTPConnection> ZKNetworkDealer::reverseConnection() {
-    return m_owner.run([this] {
-        if (!m_reverseConnection) {
-            m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
-        }
-        return m_reverseConnection;
-    });
+    std::lock_guard lock(m_lock);
+    if (!m_reverseConnection) {
+        m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
+    }
+    return m_reverseConnection;
 }
 
 void ZKNetworkDealer::startWithSuccess(ZKSuccessBlock success, ZKFailureBlock failure) {
+    std::lock_guard lock(m_lock);
+    if (m_requester) {
+        close();
+    }
+    auto reverse = reverseConnection();
+    m_disconnectBlock = std::move(failure);
+    m_requester = ZKSingleConnectionHTTPRequest::create(m_serviceEndpoint, uint16_t(m_port & 0xffff));
     std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
-    m_owner.run([&] {
-        if (m_requester) {
-            closeLinks();
-        }
-        if (!m_reverseConnection) {
-            m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
-        }
-        m_disconnectBlock = std::move(failure);
-        m_requester = ZKSingleConnectionHTTPRequest::create(m_serviceEndpoint, uint16_t(m_port & 0xffff));
-        // Both report later, on their own queues.
-        m_reverseConnection->start(
-            [weak, success] {
-                if (auto self = weak.lock()) {
-                    self->reverseHandedOver(success);
-                }
-            },
-            [weak](const std::optional<plat::Error>&) {
-                if (auto self = weak.lock()) {
-                    self->disconnected();
-                }
-            });
-    });
+    reverse->start(
+        [weak, success] {
+            if (auto self = weak.lock()) {
+                self->reverseHandedOver(success);
+            }
+        },
+        [weak](const std::optional<plat::Error>&) {
+            if (auto self = weak.lock()) {
+                self->disconnected();
+            }
+        });
 }
 
 void ZKNetworkDealer::reverseHandedOver(ZKSuccessBlock success) {
     plat::log("reverse complete");
     std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
-    // The heartbeat interval; none when the dealer was closed meanwhile.
-    const auto interval = m_owner.run([&]() -> std::optional<long> {
+    long interval = 0;
+    {
+        std::lock_guard lock(m_lock);
         if (!m_requester) {
-            return std::nullopt;
+            return;  // closed meanwhile
         }
         m_requester->startWithFailure([](const std::optional<plat::Error>&) {},
                                       [weak](const std::optional<plat::Error>&) {
@@ -89,29 +85,25 @@ void ZKNetworkDealer::reverseHandedOver(ZKSuccessBlock success) {
                                               self->disconnected();
                                           }
                                       });
-        return m_heartbeatInterval;
-    });
-    if (!interval) {
-        return;
+        interval = m_heartbeatInterval;
     }
     if (success) {
         success();
     }
-    if (*interval <= 0) {
+    if (interval <= 0) {
         return;
     }
-    m_owner.run([&] {
-        if (!m_requester) {
-            return;
-        }
-        m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
-            plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"), double(*interval), [weak] {
-                if (auto self = weak.lock()) {
-                    self->heartbeat();
-                }
-            });
-        m_heartbeatTimer->start();
-    });
+    std::lock_guard lock(m_lock);
+    if (!m_requester) {
+        return;
+    }
+    m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
+        plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"), double(interval), [weak] {
+            if (auto self = weak.lock()) {
+                self->heartbeat();
+            }
+        });
+    m_heartbeatTimer->start();
 }
 
 void ZKNetworkDealer::heartbeat() {
@@ -130,6 +122,7 @@ void ZKNetworkDealer::heartbeat() {
 void ZKNetworkDealer::disconnected() {
     plat::DispatchQueue::global().async([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
+            std::lock_guard lock(self->m_lock);
             self->invokeDisconnectBlock();
             self->close();
         }
@@ -138,7 +131,11 @@ void ZKNetworkDealer::disconnected() {
 
 std::optional<plat::http::HttpMessage> ZKNetworkDealer::sendHTTPMessage(const plat::http::HttpMessage& message,
                                                                         std::optional<plat::Error>* error) {
-    const auto requester = m_owner.run([this] { return m_requester; });
+    std::shared_ptr<ZKSingleConnectionHTTPRequest> requester;
+    {
+        std::lock_guard lock(m_lock);
+        requester = m_requester;
+    }
     if (!requester) {
         if (error) {
             *error = plat::Error{ZKSingleConnectionHTTPRequestErrorDomain, ZKSingleConnectionHTTPRequest::kNoAnswerCode,
@@ -172,17 +169,18 @@ void ZKNetworkDealer::registerBlock(ZKCustomReverseHTTPConnection::ZKReverseBloc
 }
 
 void ZKNetworkDealer::clearBlockForMethod(const std::optional<std::string>& method) {
-    const auto reverse = m_owner.run([this] { return m_reverseConnection; });
+    std::shared_ptr<ZKCustomReverseHTTPConnection> reverse;
+    {
+        std::lock_guard lock(m_lock);
+        reverse = m_reverseConnection;
+    }
     if (reverse) {
         reverse->clearBlockForMethod(method);
     }
 }
 
 void ZKNetworkDealer::close() {
-    m_owner.run([this] { closeLinks(); });
-}
-
-void ZKNetworkDealer::closeLinks() {
+    std::lock_guard lock(m_lock);
     if (m_heartbeatTimer) {
         m_heartbeatTimer->cancel();
         m_heartbeatTimer.reset();
@@ -198,40 +196,53 @@ void ZKNetworkDealer::closeLinks() {
 }
 
 void ZKNetworkDealer::invokeDisconnectBlock() {
-    const auto block = m_owner.run([this] { return std::exchange(m_disconnectBlock, nullptr); });
+    ZKFailureBlock block;
+    {
+        std::lock_guard lock(m_lock);
+        block = std::move(m_disconnectBlock);
+        m_disconnectBlock = nullptr;
+    }
     if (block) {
         block(std::nullopt);
     }
 }
 
 long ZKNetworkDealer::heartbeatInterval() const {
-    return m_owner.run([this] { return m_heartbeatInterval; });
+    std::lock_guard lock(m_lock);
+    return m_heartbeatInterval;
 }
 
 void ZKNetworkDealer::setHeartbeatInterval(long seconds) {
-    m_owner.run([&] { m_heartbeatInterval = seconds; });
+    std::lock_guard lock(m_lock);
+    m_heartbeatInterval = seconds;
 }
 
 std::string ZKNetworkDealer::serviceEndpoint() const {
-    return m_owner.run([this] { return m_serviceEndpoint; });
+    std::lock_guard lock(m_lock);
+    return m_serviceEndpoint;
 }
 
 void ZKNetworkDealer::setServiceEndpoint(const std::string& serviceEndpoint) {
-    m_owner.run([&] { m_serviceEndpoint = serviceEndpoint; });
+    std::lock_guard lock(m_lock);
+    m_serviceEndpoint = serviceEndpoint;
 }
 
 uint32_t ZKNetworkDealer::port() const {
-    return m_owner.run([this] { return m_port; });
+    std::lock_guard lock(m_lock);
+    return m_port;
 }
 
 void ZKNetworkDealer::setPort(uint32_t port) {
-    m_owner.run([&] { m_port = port; });
+    std::lock_guard lock(m_lock);
+    m_port = port;
 }
 
 long ZKNetworkDealer::counter() const {
-    return m_owner.run([this] { return m_counter; });
+    std::lock_guard lock(m_lock);
+    return m_counter;
 }
 
 void ZKNetworkDealer::setCounter(long counter) {
-    m_owner.run([&] { m_counter = counter; });
+    std::lock_guard lock(m_lock);
+    m_counter = counter;
 }
