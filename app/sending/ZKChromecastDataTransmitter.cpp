@@ -79,7 +79,8 @@ std::shared_ptr<ZKChromecastDataTransmitter> ZKChromecastDataTransmitter::self()
 }
 
 bool ZKChromecastDataTransmitter::isCurrent(const DeviceManager& manager) const {
-    return onQueue([&] { return m_deviceManager.get() == &manager; });
+    std::lock_guard guard(m_lock);
+    return m_deviceManager.get() == &manager;
 }
 
 void ZKChromecastDataTransmitter::onMain(std::function<void()> call) {
@@ -98,7 +99,8 @@ void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZK
                                                         const plat::Value&) {
     if (endPreviousConnection()) {
         // The old connection ends now; its late reports find another manager and are ignored.
-        if (deviceManager()) {
+        if (std::unique_lock guard(m_lock); m_deviceManager) {
+            guard.unlock();
             deviceDisconnected();
         }
     }
@@ -124,18 +126,22 @@ void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZK
     auto manager = DeviceManager::create(*chromecast->chromecastDevice(),
                                          plat::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
     manager->setDelegate(std::weak_ptr<plat::cast::DeviceManagerDelegate>(self()));
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         m_remoteSuccessBlock = std::move(success);
         m_remoteFailureBlock = std::move(failure);
         m_deviceManager = manager;
-    });
+    }
     m_mediaShare->setAllowedHost(chromecast->chromecastDevice()->ipAddress);
     manager->connect();
 }
 
 void ZKChromecastDataTransmitter::disconnectRemoteDevice() {
     std::shared_ptr<DeviceManager> manager;
-    onQueue([&] { manager = m_deviceManager; });
+    {
+        std::lock_guard guard(m_lock);
+        manager = m_deviceManager;
+    }
     if (manager && manager->isConnected()) {
         manager->disconnect();
     }
@@ -210,10 +216,11 @@ void ZKChromecastDataTransmitter::stopMJPEGServer() {
 
 void ZKChromecastDataTransmitter::mjpegServerBecameReady(const ZKMJpegHttpServer* server) {
     bool wake = false;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         // A frame kept from before a switch to the media receiver must not end the playback.
         wake = server == m_mjpegServer.get().get() && !m_useOfficalReceiver;
-    });
+    }
     if (wake) {
         m_bufferController->delegateDidBecomeReady();
     }
@@ -221,7 +228,10 @@ void ZKChromecastDataTransmitter::mjpegServerBecameReady(const ZKMJpegHttpServer
 
 bool ZKChromecastDataTransmitter::sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters) {
     std::shared_ptr<plat::cast::TextChannel> channel;
-    onQueue([&] { channel = m_textChannel; });
+    {
+        std::lock_guard guard(m_lock);
+        channel = m_textChannel;
+    }
     if (!channel) {
         return false;
     }
@@ -236,21 +246,19 @@ bool ZKChromecastDataTransmitter::sendOnTextChannel(const std::string& method, s
 
 void ZKChromecastDataTransmitter::stopWifiDisplay() {
     stopMJPEGServer();
-    // The device manager when the media receiver was in use; none for the picture receiver.
-    const auto media = onQueue([this]() -> std::optional<std::shared_ptr<DeviceManager>> {
+    std::shared_ptr<DeviceManager> manager;
+    {
+        std::lock_guard guard(m_lock);
         if (!m_useOfficalReceiver) {
-            return std::nullopt;
+            sendOnTextChannel("stopDisplay", std::nullopt);
+            return;
         }
+        manager = m_deviceManager;
         m_useOfficalReceiver = false;
         m_applicationMetadata.reset();
-        return m_deviceManager;
-    });
-    if (!media) {
-        sendOnTextChannel("stopDisplay", std::nullopt);
-        return;
     }
-    if (*media) {
-        (*media)->stopApplication();
+    if (manager) {
+        manager->stopApplication();
     }
     launchCorrespondingChromecastApplication(nullptr);
 }
@@ -269,7 +277,9 @@ bool ZKChromecastDataTransmitter::readyToSendData() {
 }
 
 void ZKChromecastDataTransmitter::sendData(const std::shared_ptr<const plat::Data>& data) {
-    launchApplication(false, [weak = std::weak_ptr(self()), data] {
+    std::lock_guard guard(m_lock);
+    m_useOfficalReceiver = false;
+    launchCorrespondingChromecastApplication([weak = std::weak_ptr(self()), data] {
         if (auto transmitter = weak.lock()) {
             if (auto server = transmitter->mjpegServer()) {
                 server->sendJpgData(*data);
@@ -281,76 +291,57 @@ void ZKChromecastDataTransmitter::sendData(const std::shared_ptr<const plat::Dat
 // Switching applications
 
 void ZKChromecastDataTransmitter::launchCorrespondingChromecastApplication(std::function<void()> completion) {
-    launchApplication(std::nullopt, std::move(completion));
-}
-
-void ZKChromecastDataTransmitter::launchApplication(std::optional<bool> official, std::function<void()> completion) {
+    std::lock_guard guard(m_lock);
+    if (m_launchOperation || m_leaveOperation) {
+        return;
+    }
+    const std::string wanted = m_useOfficalReceiver ? m_officalReceiverAppID : m_customizedReceiverAppID;
+    if (m_applicationMetadata && m_applicationMetadata->applicationID == wanted) {
+        if (completion) {
+            completion();
+        }
+        return;
+    }
+    const auto manager = m_deviceManager;
     const std::weak_ptr<ZKChromecastDataTransmitter> weak = self();
-    std::shared_ptr<DeviceManager> manager;
-    std::function<bool(DeviceManager&)> request;
-    // Decided on the queue: whether the wanted application runs already (completion at once), or
-    // the steps to launch it, kept pending, and the request that begins them.
-    const bool running = onQueue([&] {
-        if (official) {
-            m_useOfficalReceiver = *official;
-        }
-        if (m_launchOperation || m_leaveOperation) {
-            return false;
-        }
-        const std::string wanted = m_useOfficalReceiver ? m_officalReceiverAppID : m_customizedReceiverAppID;
-        if (m_applicationMetadata && m_applicationMetadata->applicationID == wanted) {
-            return true;
-        }
-        manager = m_deviceManager;
-        if (m_applicationMetadata) {
-            m_launchOperation = [weak, completion = std::move(completion)] {
-                if (auto transmitter = weak.lock(); transmitter && transmitter->startMJPEGServer() && completion) {
-                    completion();
+    // A request that cannot be sent gets no answer: nothing may stay pending for it.
+    auto ask = [weak, manager](std::function<bool(DeviceManager&)> request) {
+        onMain([weak, manager, request = std::move(request)] {
+            if (!manager || !request(*manager)) {
+                if (auto transmitter = weak.lock()) {
+                    transmitter->clearPendingOperations();
                 }
-            };
-            m_leaveOperation = [weak, manager] {
-                auto transmitter = weak.lock();
-                if (!transmitter) {
-                    return;
-                }
-                transmitter->stopMJPEGServer();
-                const std::string app = transmitter->useOfficalReceiver() ? transmitter->m_officalReceiverAppID
-                                                                          : transmitter->m_customizedReceiverAppID;
-                askCast(weak, manager, [app](DeviceManager& device) { return device.launchApplication(app, true); });
-            };
-            request = [](DeviceManager& device) { return device.leaveApplication(); };
-            return false;
-        }
-        // Without a completion nothing waits for this launch, and nothing is held back by it.
-        m_launchOperation = std::move(completion);
-        request = [wanted](DeviceManager& device) { return device.launchApplication(wanted, true); };
-        return false;
-    });
-    if (running && completion) {
-        completion();
-    }
-    if (request) {
-        askCast(weak, manager, std::move(request));
-    }
-}
-
-void ZKChromecastDataTransmitter::askCast(const std::weak_ptr<ZKChromecastDataTransmitter>& weak,
-                                          const std::shared_ptr<DeviceManager>& manager,
-                                          std::function<bool(DeviceManager&)> request) {
-    onMain([weak, manager, request = std::move(request)] {
-        if (!manager || !request(*manager)) {
-            if (auto transmitter = weak.lock()) {
-                transmitter->clearPendingOperations();
             }
-        }
-    });
+        });
+    };
+    if (m_applicationMetadata) {
+        m_launchOperation = [weak, completion = std::move(completion)] {
+            if (auto transmitter = weak.lock(); transmitter && transmitter->startMJPEGServer() && completion) {
+                completion();
+            }
+        };
+        m_leaveOperation = [weak, ask] {
+            auto transmitter = weak.lock();
+            if (!transmitter) {
+                return;
+            }
+            transmitter->stopMJPEGServer();
+            const std::string app = transmitter->useOfficalReceiver() ? transmitter->m_officalReceiverAppID
+                                                                      : transmitter->m_customizedReceiverAppID;
+            ask([app](DeviceManager& device) { return device.launchApplication(app, true); });
+        };
+        ask([](DeviceManager& device) { return device.leaveApplication(); });
+        return;
+    }
+    // Without a completion nothing waits for this launch, and nothing is held back by it.
+    m_launchOperation = std::move(completion);
+    ask([wanted](DeviceManager& device) { return device.launchApplication(wanted, true); });
 }
 
 void ZKChromecastDataTransmitter::clearPendingOperations() {
-    // The steps are let go outside the queue.
-    const auto dropped = onQueue([this] {
-        return std::make_pair(std::exchange(m_launchOperation, nullptr), std::exchange(m_leaveOperation, nullptr));
-    });
+    std::lock_guard guard(m_lock);
+    m_launchOperation = nullptr;
+    m_leaveOperation = nullptr;
 }
 
 // Media
@@ -359,21 +350,18 @@ void ZKChromecastDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bo
                                                    const std::optional<plat::URL>&, ZKMediaURLBlock success,
                                                    ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                                    ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
-    const bool leaving = onQueue([&] {
-        if (m_leaveOperation) {
-            return true;
-        }
-        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                          std::move(end));
-        return false;
-    });
-    if (leaving) {
+    std::unique_lock guard(m_lock);
+    if (m_leaveOperation) {
+        guard.unlock();
         if (failure) {
             failure(std::nullopt, mediaURL);
         }
         return;
     }
-    launchApplication(true, [weak = std::weak_ptr(self()), isVideo] {
+    storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                     std::move(end));
+    m_useOfficalReceiver = true;
+    launchCorrespondingChromecastApplication([weak = std::weak_ptr(self()), isVideo] {
         if (auto transmitter = weak.lock()) {
             transmitter->loadCurrentMedia(isVideo);
         }
@@ -384,11 +372,12 @@ void ZKChromecastDataTransmitter::loadCurrentMedia(bool isVideo) {
     std::shared_ptr<MediaControlChannel> channel;
     std::shared_ptr<DeviceManager> manager;
     std::optional<plat::URL> url;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         channel = m_mediaControlChannel;
         manager = m_deviceManager;
         url = m_mediaURL;
-    });
+    }
     if (!url || !channel) {
         return;
     }
@@ -422,7 +411,8 @@ std::optional<std::string> ZKChromecastDataTransmitter::localMediaContentID(cons
 }
 
 std::shared_ptr<MediaControlChannel> ZKChromecastDataTransmitter::loadedMediaChannel() const {
-    const auto channel = mediaControlChannel();
+    std::lock_guard guard(m_lock);
+    const auto& channel = m_mediaControlChannel;
     if (channel && channel->mediaStatus() && channel->mediaStatus()->mediaSessionID != 0) {
         return channel;
     }
@@ -461,11 +451,12 @@ void ZKChromecastDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock noti
         return;
     }
     float level = 0.0f;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         level = float(double(m_currentVolumeLevel) + (up ? 0.1 : -0.1));
         level = std::clamp(level, 0.0f, 1.0f);
         m_currentVolumeLevel = level;
-    });
+    }
     channel->setStreamVolume(level);
     if (notifyBlock) {
         notifyBlock(level);
@@ -546,10 +537,11 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnect(DeviceManager& m
         return;
     }
     ZKConnectFailureBlock failure;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         failure = std::exchange(m_remoteFailureBlock, nullptr);
         m_remoteSuccessBlock = nullptr;
-    });
+    }
     if (failure) {
         const auto device = connectedDevice();
         setConnectedDevice(nullptr);
@@ -565,32 +557,27 @@ void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(Devic
     if (!isCurrent(manager)) {
         return;
     }
-    const auto mediaChannel =
-        std::make_shared<MediaControlChannel>(std::weak_ptr<plat::cast::MediaControlChannelDelegate>(self()));
-    const auto textChannel = std::make_shared<plat::cast::TextChannel>(kNamespace);
-    std::shared_ptr<MediaControlChannel> oldMediaChannel;
-    std::shared_ptr<plat::cast::TextChannel> oldTextChannel;
-    std::function<void()> launch;
     ZKConnectSuccessBlock success;
-    onQueue([&] {
-        oldMediaChannel = std::exchange(m_mediaControlChannel, mediaChannel);
-        oldTextChannel = std::exchange(m_textChannel, textChannel);
+    {
+        std::lock_guard guard(m_lock);
+        if (m_mediaControlChannel) {
+            manager.removeChannel(m_mediaControlChannel);
+        }
+        m_mediaControlChannel =
+            std::make_shared<MediaControlChannel>(std::weak_ptr<plat::cast::MediaControlChannelDelegate>(self()));
+        manager.addChannel(m_mediaControlChannel);
+        m_mediaControlChannel->requestStatus();
+        if (m_textChannel) {
+            manager.removeChannel(m_textChannel);
+        }
+        m_textChannel = std::make_shared<plat::cast::TextChannel>(kNamespace);
+        manager.addChannel(m_textChannel);
         m_applicationMetadata = metadata;
-        launch = std::exchange(m_launchOperation, nullptr);
+        if (auto launch = std::exchange(m_launchOperation, nullptr)) {
+            launch();
+        }
         success = std::exchange(m_remoteSuccessBlock, nullptr);
         m_remoteFailureBlock = nullptr;
-    });
-    if (oldMediaChannel) {
-        manager.removeChannel(oldMediaChannel);
-    }
-    manager.addChannel(mediaChannel);
-    mediaChannel->requestStatus();
-    if (oldTextChannel) {
-        manager.removeChannel(oldTextChannel);
-    }
-    manager.addChannel(textChannel);
-    if (launch) {
-        launch();
     }
     if (success) {
         success(connectedDevice());
@@ -603,10 +590,11 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnectToApplication(Dev
         return;
     }
     ZKConnectFailureBlock remoteFailure;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         remoteFailure = std::exchange(m_remoteFailureBlock, nullptr);
         m_remoteSuccessBlock = nullptr;
-    });
+    }
     const auto device = connectedDevice();
     // A launch that fails during a connect ends the connect.
     if (remoteFailure) {
@@ -627,11 +615,9 @@ void ZKChromecastDataTransmitter::deviceManagerDidDisconnectFromApplication(Devi
     if (!isCurrent(manager)) {
         return;
     }
-    const auto leave = onQueue([this] {
-        m_applicationMetadata.reset();
-        return std::exchange(m_leaveOperation, nullptr);
-    });
-    if (leave) {
+    std::lock_guard guard(m_lock);
+    m_applicationMetadata.reset();
+    if (auto leave = std::exchange(m_leaveOperation, nullptr)) {
         leave();
     }
 }
@@ -651,7 +637,8 @@ void ZKChromecastDataTransmitter::deviceManagerDidReceiveStatusForApplication(
     if (!isCurrent(manager)) {
         return;
     }
-    onQueue([&] { m_applicationMetadata = metadata; });
+    std::lock_guard guard(m_lock);
+    m_applicationMetadata = metadata;
 }
 
 void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& manager, float level, bool) {
@@ -659,18 +646,17 @@ void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& ma
     if (!isCurrent(manager)) {
         return;
     }
-    onQueue([&] { m_currentVolumeLevel = level; });
+    std::lock_guard guard(m_lock);
+    m_currentVolumeLevel = level;
 }
 
 void ZKChromecastDataTransmitter::deviceDisconnected() {
     stopPositionTimer();
     {
-        // The manager and the channel are let go outside the queue.
-        const auto gone = onQueue([this] {
-            m_applicationMetadata.reset();
-            return std::make_pair(std::exchange(m_mediaControlChannel, nullptr),
-                                  std::exchange(m_deviceManager, nullptr));
-        });
+        std::lock_guard guard(m_lock);
+        m_applicationMetadata.reset();
+        m_mediaControlChannel.reset();
+        m_deviceManager.reset();
     }
     m_mediaShare->clear();
     runOnce(m_afterDisconnectBlock);
@@ -749,23 +735,28 @@ void ZKChromecastDataTransmitter::volumeDown() {
 // State
 
 bool ZKChromecastDataTransmitter::useOfficalReceiver() const {
-    return onQueue([this] { return m_useOfficalReceiver; });
+    std::lock_guard guard(m_lock);
+    return m_useOfficalReceiver;
 }
 
 float ZKChromecastDataTransmitter::currentVolumeLevel() const {
-    return onQueue([this] { return m_currentVolumeLevel; });
+    std::lock_guard guard(m_lock);
+    return m_currentVolumeLevel;
 }
 
 std::optional<ApplicationMetadata> ZKChromecastDataTransmitter::applicationMetadata() const {
-    return onQueue([this] { return m_applicationMetadata; });
+    std::lock_guard guard(m_lock);
+    return m_applicationMetadata;
 }
 
 std::shared_ptr<MediaControlChannel> ZKChromecastDataTransmitter::mediaControlChannel() const {
-    return onQueue([this] { return m_mediaControlChannel; });
+    std::lock_guard guard(m_lock);
+    return m_mediaControlChannel;
 }
 
 std::shared_ptr<DeviceManager> ZKChromecastDataTransmitter::deviceManager() const {
-    return onQueue([this] { return m_deviceManager; });
+    std::lock_guard guard(m_lock);
+    return m_deviceManager;
 }
 
 std::shared_ptr<ZKMJpegHttpServer> ZKChromecastDataTransmitter::mjpegServer() const {
@@ -785,5 +776,6 @@ uint16_t ZKChromecastDataTransmitter::mediaServerPort() const {
 }
 
 bool ZKChromecastDataTransmitter::isSwitching() const {
-    return onQueue([this] { return m_leaveOperation != nullptr; });
+    std::lock_guard guard(m_lock);
+    return m_leaveOperation != nullptr;
 }

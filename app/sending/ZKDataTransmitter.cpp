@@ -7,44 +7,54 @@ std::shared_ptr<ZKDataTransmitter> ZKDataTransmitter::create() {
 }
 
 std::shared_ptr<ZKPrototypeDevice> ZKDataTransmitter::connectedDevice() const {
-    return onQueue([&] { return m_connectedDevice; });
+    std::lock_guard guard(m_lock);
+    return m_connectedDevice;
 }
 
 void ZKDataTransmitter::setConnectedDevice(std::shared_ptr<ZKPrototypeDevice> device) {
-    // The device before is let go outside the queue.
-    auto previous = onQueue([&] { return std::exchange(m_connectedDevice, std::move(device)); });
+    std::shared_ptr<ZKPrototypeDevice> previous;  // let go outside the lock
+    std::lock_guard guard(m_lock);
+    previous = std::exchange(m_connectedDevice, std::move(device));
 }
 
 std::shared_ptr<ZKDataTransmitterHostControlDelegate> ZKDataTransmitter::hostControlDelegate() const {
-    return onQueue([&] { return m_hostControlDelegate.lock(); });
+    std::lock_guard guard(m_lock);
+    return m_hostControlDelegate.lock();
 }
 
 void ZKDataTransmitter::setHostControlDelegate(std::weak_ptr<ZKDataTransmitterHostControlDelegate> delegate) {
-    onQueue([&] { m_hostControlDelegate = std::move(delegate); });
+    std::lock_guard guard(m_lock);
+    m_hostControlDelegate = std::move(delegate);
 }
 
 std::optional<std::string> ZKDataTransmitter::role() const {
-    return onQueue([&] { return m_role; });
+    std::lock_guard guard(m_lock);
+    return m_role;
 }
 
 void ZKDataTransmitter::setRole(std::optional<std::string> role) {
-    onQueue([&] { m_role = std::move(role); });
+    std::lock_guard guard(m_lock);
+    m_role = std::move(role);
 }
 
 uint64_t ZKDataTransmitter::screenNumber() const {
-    return onQueue([&] { return m_screenNumber; });
+    std::lock_guard guard(m_lock);
+    return m_screenNumber;
 }
 
 void ZKDataTransmitter::setScreenNumber(uint64_t number) {
-    onQueue([&] { m_screenNumber = number; });
+    std::lock_guard guard(m_lock);
+    m_screenNumber = number;
 }
 
 uint64_t ZKDataTransmitter::screenPosition() const {
-    return onQueue([&] { return m_screenPosition; });
+    std::lock_guard guard(m_lock);
+    return m_screenPosition;
 }
 
 void ZKDataTransmitter::setScreenPosition(uint64_t position) {
-    onQueue([&] { m_screenPosition = position; });
+    std::lock_guard guard(m_lock);
+    m_screenPosition = position;
 }
 
 void ZKDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device,
@@ -65,15 +75,7 @@ bool ZKDataTransmitter::endPreviousConnection() {
 void ZKDataTransmitter::storeMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success,
                                          ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                          ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
-    onQueue([&] {
-        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                          std::move(end));
-    });
-}
-
-void ZKDataTransmitter::assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success,
-                                          ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
-                                          ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
+    std::lock_guard guard(m_lock);
     m_mediaURL = mediaURL;
     m_mediaStreamingSuccessBlock = std::move(success);
     m_mediaStreamingFailureBlock = std::move(failure);
@@ -83,10 +85,7 @@ void ZKDataTransmitter::assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLB
 }
 
 void ZKDataTransmitter::clearCallbacks() {
-    onQueue([this] { dropCallbacks(); });
-}
-
-void ZKDataTransmitter::dropCallbacks() {
+    std::lock_guard guard(m_lock);
     m_connectionSuccessBlock = nullptr;
     m_connectionFailureBlock = nullptr;
     m_splitScreenResumeBlock = nullptr;

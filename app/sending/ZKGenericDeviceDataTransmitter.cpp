@@ -71,7 +71,10 @@ std::shared_ptr<ZKRemoteHost> ZKGenericDeviceDataTransmitter::remoteHost() const
 
 plat::Value ZKGenericDeviceDataTransmitter::deviceDescription() const {
     plat::Value description(Json::objectValue);
-    onQueue([&] { description["hostname"] = m_hostname.value_or("Device"); });
+    {
+        std::lock_guard guard(m_lock);
+        description["hostname"] = m_hostname.value_or("Device");
+    }
     description["capability"]["host_control"]["version"] = 1;
     return description;
 }
@@ -109,18 +112,20 @@ void ZKGenericDeviceDataTransmitter::connectToRemoteDevice(
     setupHeartbeat();
     storeBlock(m_remoteConnectSuccessBlock, std::move(success));
     if (userInfo.isObject()) {
-        onQueue([&] {
-            m_hostname = textMember(userInfo, "hostname");
-            m_os = textMember(userInfo, "os");
-            m_country = textMember(userInfo, "country");
-        });
+        std::lock_guard guard(m_lock);
+        m_hostname = textMember(userInfo, "hostname");
+        m_os = textMember(userInfo, "os");
+        m_country = textMember(userInfo, "country");
     }
     sendRequest("common.set_device_description", deviceDescription(), nullptr);
 }
 
 void ZKGenericDeviceDataTransmitter::disconnectRemoteDevice() {
     std::unique_ptr<plat::DispatchTimer> heartbeat;
-    onQueue([&] { heartbeat = std::move(m_heartbeatTimer); });
+    {
+        std::lock_guard guard(m_lock);
+        heartbeat = std::move(m_heartbeatTimer);
+    }
     if (heartbeat) {
         heartbeat->cancel();
     }
@@ -195,11 +200,10 @@ void ZKGenericDeviceDataTransmitter::registerReceivingMessageBlock(ZKReceivingMe
 }
 
 void ZKGenericDeviceDataTransmitter::dropStartBlocks() {
-    onQueue([this] {
-        m_connectionSuccessBlock = nullptr;
-        m_connectionFailureBlock = nullptr;
-        m_afterDisconnectBlock = nullptr;
-    });
+    std::lock_guard guard(m_lock);
+    m_connectionSuccessBlock = nullptr;
+    m_connectionFailureBlock = nullptr;
+    m_afterDisconnectBlock = nullptr;
 }
 
 void ZKGenericDeviceDataTransmitter::cancelRequest() {
@@ -208,21 +212,17 @@ void ZKGenericDeviceDataTransmitter::cancelRequest() {
 }
 
 void ZKGenericDeviceDataTransmitter::setupHeartbeat() {
+    std::lock_guard guard(m_lock);
+    if (m_heartbeatTimer) {
+        return;
+    }
     std::weak_ptr<ZKGenericDeviceDataTransmitter> weak = self();
-    onQueue([&] {
-        if (m_heartbeatTimer) {
-            return;
+    m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(plat::DispatchQueue::global(), kHeartbeatInterval, [weak] {
+        if (const auto transmitter = weak.lock()) {
+            transmitter->sendJSONRPCOBject(ZKJSONRPCNotification::create("heartbeat", std::nullopt), nullptr, nullptr);
         }
-        // The timer's first beat runs on the global queue, after this block.
-        m_heartbeatTimer =
-            std::make_unique<plat::DispatchTimer>(plat::DispatchQueue::global(), kHeartbeatInterval, [weak] {
-                if (const auto transmitter = weak.lock()) {
-                    transmitter->sendJSONRPCOBject(ZKJSONRPCNotification::create("heartbeat", std::nullopt), nullptr,
-                                                   nullptr);
-                }
-            });
-        m_heartbeatTimer->start();
     });
+    m_heartbeatTimer->start();
 }
 
 void ZKGenericDeviceDataTransmitter::sendRequest(
@@ -293,10 +293,11 @@ void ZKGenericDeviceDataTransmitter::assignRole(const std::shared_ptr<ZKJSONRPCR
     if (role) {
         params["role"] = *role;
     }
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         params["os"] = m_os.value_or("ios");
         params["country"] = m_country.value_or("tw");
-    });
+    }
     std::weak_ptr<ZKGenericDeviceDataTransmitter> weak = self();
     sendRequest("common.get_service", params, [weak](const std::shared_ptr<ZKJSONRPCResponse>& response) {
         if (const auto transmitter = weak.lock()) {
@@ -443,7 +444,10 @@ void ZKGenericDeviceDataTransmitter::didReceiveMessage(const std::string& messag
         failConnect(device);
     } else if (message == kZKRemoteHostMessageTCPConnectionTimeout) {
         bool connecting = false;
-        onQueue([&] { connecting = static_cast<bool>(m_remoteConnectFailureBlock); });
+        {
+            std::lock_guard guard(m_lock);
+            connecting = static_cast<bool>(m_remoteConnectFailureBlock);
+        }
         if (connecting) {
             // Nothing stays connected (no heartbeat, no handlers) by the time the caller hears.
             const auto device = connectedDevice();

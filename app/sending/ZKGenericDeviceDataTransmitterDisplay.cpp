@@ -41,15 +41,24 @@ uint32_t wholeSeconds(double seconds) {
 }  // namespace
 
 std::shared_ptr<ZKDPFImageSender> ZKGenericDeviceDataTransmitter::sender() const {
-    return onQueue([this] { return m_sender; });
+    std::lock_guard guard(m_lock);
+    return m_sender;
 }
 
 bool ZKGenericDeviceDataTransmitter::isCurrentSender(const std::shared_ptr<ZKDPFImageSender>& sender) const {
-    return onQueue([&] { return sender && sender == m_sender; });
+    std::lock_guard guard(m_lock);
+    return sender && sender == m_sender;
 }
 
 bool ZKGenericDeviceDataTransmitter::isWIFIDisplayOn() const {
-    const auto current = onQueue([this] { return m_projectorConnected ? m_sender : nullptr; });
+    std::shared_ptr<ZKDPFImageSender> current;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_projectorConnected) {
+            return false;
+        }
+        current = m_sender;
+    }
     return current && current->connectedProjector();
 }
 
@@ -63,12 +72,13 @@ void ZKGenericDeviceDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTra
         }
         return;
     }
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         m_connectionSuccessBlock = std::move(success);
         m_connectionFailureBlock = std::move(failure);
         m_afterDisconnectBlock = std::move(disconnect);
         ++m_displayStart;
-    });
+    }
     const plat::Value* role = userInfo.isObject() ? plat::findMember(userInfo, "role") : nullptr;
     if (role && role->isString()) {
         askHost(role->asString());
@@ -89,13 +99,19 @@ void ZKGenericDeviceDataTransmitter::adaptToDPFSender() {
         return;
     }
     uint64_t start = 0;
-    onQueue([&] { start = m_displayStart; });
+    {
+        std::lock_guard guard(m_lock);
+        start = m_displayStart;
+    }
     checkForProjector(start, 0);
 }
 
 void ZKGenericDeviceDataTransmitter::checkForProjector(uint64_t start, int pauses) {
-    if (onQueue([&] { return start != m_displayStart; })) {
-        return;  // stopped, or started again
+    {
+        std::lock_guard guard(m_lock);
+        if (start != m_displayStart) {
+            return;  // stopped, or started again
+        }
     }
     const auto device = std::dynamic_pointer_cast<ZKGenericDevice>(connectedDevice());
     const auto projector = device ? device->projector() : nullptr;
@@ -113,13 +129,14 @@ void ZKGenericDeviceDataTransmitter::checkForProjector(uint64_t start, int pause
         return;
     }
     std::shared_ptr<ZKDPFImageSender> created;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         if (!m_sender) {
             m_sender = ZKDPFImageSender::create(m_projectorPort);
             m_projectorConnected = false;
             created = m_sender;
         }
-    });
+    }
     if (!created) {
         // Another start is still connecting; nothing changes while the check repeats.
         failDisplayStart();
@@ -133,11 +150,12 @@ void ZKGenericDeviceDataTransmitter::checkForProjector(uint64_t start, int pause
 
 void ZKGenericDeviceDataTransmitter::failDisplayStart() {
     ZKTransmitterFailureBlock failure;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         failure = std::exchange(m_connectionFailureBlock, nullptr);
         m_connectionSuccessBlock = nullptr;
         m_afterDisconnectBlock = nullptr;
-    });
+    }
     if (failure) {
         failure(displayError(kConnectTimeoutError));
     }
@@ -145,10 +163,11 @@ void ZKGenericDeviceDataTransmitter::failDisplayStart() {
 
 void ZKGenericDeviceDataTransmitter::stopWifiDisplay() {
     std::shared_ptr<ZKDPFImageSender> sender;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         ++m_displayStart;
         sender = std::move(m_sender);
-    });
+    }
     if (sender) {
         sender->setApplicationDelegate({});
         sender->setMediaStreamingDelegate({});
@@ -161,11 +180,9 @@ void ZKGenericDeviceDataTransmitter::stopWifiDisplay() {
 void ZKGenericDeviceDataTransmitter::endDisplay() {
     clearCallbacks();
     {
-        // The sender is let go outside the queue, before the caller hears.
-        const auto ended = onQueue([this] {
-            m_projectorConnected = false;
-            return std::exchange(m_sender, nullptr);
-        });
+        std::lock_guard guard(m_lock);
+        m_sender.reset();
+        m_projectorConnected = false;
     }
     runOnce(m_afterDisconnectBlock);
 }
@@ -177,7 +194,10 @@ void ZKGenericDeviceDataTransmitter::projectConnectStatus(bool status,
     if (!status || !isCurrentSender(object)) {
         return;
     }
-    onQueue([&] { m_projectorConnected = true; });
+    {
+        std::lock_guard guard(m_lock);
+        m_projectorConnected = true;
+    }
     const auto projector = object->connectedProjector();
     if (projector && projector->protocolVersion() != "1") {
         object->requestForAutoScreenAssign();
@@ -250,10 +270,11 @@ void ZKGenericDeviceDataTransmitter::sendPCMData(const plat::Data& data) {
 void ZKGenericDeviceDataTransmitter::setSplitControlWithScreenNumber(uint16_t screenNumber, uint16_t position,
                                                                      ZKSplitControlSuccessBlock successBlock,
                                                                      ZKTransmitterFailureBlock failure) {
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         m_setSplitControlSuccessBlock = std::move(successBlock);
         m_setSplitControlfailureBlock = std::move(failure);
-    });
+    }
     if (const auto current = sender()) {
         current->requestForNewSplit(int64_t(screenNumber), int64_t(position));
     }
@@ -275,11 +296,12 @@ void ZKGenericDeviceDataTransmitter::playMediaWithURL(const plat::URL& mediaURL,
                                                       ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime,
                                                       ZKMediaURLBlock end) {
     uint64_t item = 0;
-    onQueue([&] {
-        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                          std::move(end));
+    {
+        std::lock_guard guard(m_lock);
+        storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                         std::move(end));
         item = ++m_mediaItem;
-    });
+    }
     if (isVideo && subtitleURL) {
         uploadSubtitle(item, *subtitleURL);
     } else {
@@ -288,8 +310,14 @@ void ZKGenericDeviceDataTransmitter::playMediaWithURL(const plat::URL& mediaURL,
 }
 
 void ZKGenericDeviceDataTransmitter::requestMediaStreaming(uint64_t item, bool isVideo) {
-    // None when the item was replaced, or the display ended meanwhile.
-    const auto current = onQueue([&] { return item != m_mediaItem || !m_mediaURL ? nullptr : m_sender; });
+    std::shared_ptr<ZKDPFImageSender> current;
+    {
+        std::lock_guard guard(m_lock);
+        if (item != m_mediaItem || !m_mediaURL) {
+            return;  // replaced, or the display ended meanwhile
+        }
+        current = m_sender;
+    }
     if (!current) {
         return;
     }
@@ -376,9 +404,9 @@ void ZKGenericDeviceDataTransmitter::seekToTime(double seconds) {
 // The sender's media reports
 
 std::optional<std::string> ZKGenericDeviceDataTransmitter::mediaLocation() {
-    const auto mediaURL = copyBlock(m_mediaURL);
-    ZK_ASSERT(mediaURL, "ZKGenericDeviceDataTransmitter::mediaLocation, _mediaURL should not be nil");
-    return mediaURL->isFileURL() ? mediaURL->path() : mediaURL->absoluteString();
+    std::lock_guard guard(m_lock);
+    ZK_ASSERT(m_mediaURL, "ZKGenericDeviceDataTransmitter::mediaLocation, _mediaURL should not be nil");
+    return m_mediaURL->isFileURL() ? m_mediaURL->path() : m_mediaURL->absoluteString();
 }
 
 void ZKGenericDeviceDataTransmitter::projectorDidAcceptMediaStreaming() {
@@ -399,7 +427,8 @@ void ZKGenericDeviceDataTransmitter::projectorDidEndMediaStreamingWithError(cons
     ZKMediaFailureBlock failure;
     ZKMediaURLBlock end;
     std::optional<plat::URL> url;
-    onQueue([&] {
+    {
+        std::lock_guard guard(m_lock);
         failure = std::exchange(m_mediaStreamingFailureBlock, nullptr);
         if (!failure) {
             end = std::exchange(m_mediaStreamingEndBlock, nullptr);
@@ -407,7 +436,7 @@ void ZKGenericDeviceDataTransmitter::projectorDidEndMediaStreamingWithError(cons
         m_totalTimeBlock = nullptr;
         m_elapseTimeBlock = nullptr;
         url = m_mediaURL;
-    });
+    }
     if (!url) {
         return;
     }
