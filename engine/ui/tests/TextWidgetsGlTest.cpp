@@ -62,6 +62,18 @@ protected:
         return text;
     }
 
+    // A widget of 100x50 whose label has no size shows it at scale 1 where it was.
+    void expectLeftUnfitted(Widget* widget) {
+        widget->ignoreContentAdaptWithSize(false);
+        widget->setContentSize(Size(100, 50));
+        labelOf(widget)->setScale(3);
+        scene->addChild(widget);
+        tick();
+        EXPECT_EQ(labelOf(widget)->getScaleX(), 1.0f) << widget->getDescription();
+        EXPECT_EQ(labelOf(widget)->getScaleY(), 1.0f) << widget->getDescription();
+        EXPECT_EQ(xy(labelOf(widget)->getPosition()), xy(Vec2::ZERO)) << widget->getDescription();
+    }
+
     // The char-map fixture's "0123" from start "0".
     static TextAtlas* digits() {
         TextAtlas* atlas = TextAtlas::create();
@@ -134,14 +146,7 @@ TEST_F(TextGl, TakesTheLabelsSizeOrScalesTheLabelToItsOwn) {
     // A label that never had a text has no size: scale 1, left where it was, normal scales kept.
     Text* empty = Text::create();
     empty->setTouchScaleChangeEnabled(true);
-    empty->ignoreContentAdaptWithSize(false);
-    empty->setContentSize(Size(100, 50));
-    labelOf(empty)->setScale(3);
-    scene->addChild(empty);
-    tick();
-    EXPECT_EQ(labelOf(empty)->getScaleX(), 1.0f);
-    EXPECT_EQ(labelOf(empty)->getScaleY(), 1.0f);
-    EXPECT_EQ(xy(labelOf(empty)->getPosition()), xy(Vec2::ZERO));
+    expectLeftUnfitted(empty);
     empty->setHighlighted(true);
     EXPECT_EQ(labelOf(empty)->getScaleX(), 1.5f);
 }
@@ -293,14 +298,7 @@ TEST_F(TextAtlasGl, TakesTheLabelsSizeOrStretchesTheLabelToItsOwn) {
     EXPECT_EQ(xy(labelOf(stretched)->getPosition()), xy(Vec2(50, 25)));
 
     // A label that never had a text has no size: scale 1, left where it was.
-    TextAtlas* empty = TextAtlas::create();
-    empty->ignoreContentAdaptWithSize(false);
-    empty->setContentSize(Size(100, 50));
-    labelOf(empty)->setScale(3);
-    scene->addChild(empty);
-    tick();
-    EXPECT_EQ(labelOf(empty)->getScaleX(), 1.0f);
-    EXPECT_EQ(xy(labelOf(empty)->getPosition()), xy(Vec2::ZERO));
+    expectLeftUnfitted(TextAtlas::create());
 }
 
 TEST_F(TextAtlasGl, Draws0123FromTheCharMap) {
