@@ -7,6 +7,7 @@
 #include "engine/2d/Label.h"
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
@@ -120,6 +121,18 @@ TEST_F(TextGl, ReportsThonburiAndKeepsEachFontKindsOwnSize) {
         EXPECT_EQ(labelOf(text)->getSystemFontName(), "NoSuchFontName") << c.systemSize;
         EXPECT_EQ(labelOf(text)->getSystemFontSize(), c.expected) << c.systemSize;
     }
+
+    // A bare file name found through the search paths is a TrueType file too.
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath("/usr/share/fonts/truetype/dejavu/", true);
+    Text* searched = Text::create();
+    searched->setFontName("DejaVuSans.ttf");
+    searched->setString("Lumora");
+    files->setSearchPaths(searchPaths);
+    EXPECT_EQ(searched->getType(), Text::Type::TTF);
+    EXPECT_EQ(labelOf(searched)->getTTFConfig().fontFilePath, "DejaVuSans.ttf");
+    EXPECT_GT(searched->getContentSize().width, 0);
 }
 
 TEST_F(TextGl, TakesTheLabelsSizeOrScalesTheLabelToItsOwn) {
