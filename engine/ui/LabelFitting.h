@@ -1,0 +1,16 @@
+#pragma once
+// The fitting shared by the char-map and bitmap-font text widgets: a widget that ignores its own size
+// shows its label at scale 1; otherwise the label is stretched to the widget's size, or left at
+// scale 1 and where it is when it has no area. A fitted label sits in the widget's middle.
+
+#include "engine/base/Size.h"
+
+namespace lumo2d {
+class Label;
+}
+
+namespace lumo2d::ui {
+
+void fitLabelToWidget(Label* label, const Size& widgetSize, bool ignoreSize);
+
+}  // namespace lumo2d::ui
