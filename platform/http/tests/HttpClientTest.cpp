@@ -7,6 +7,7 @@
 #include "platform/http/HttpError.h"
 #include "platform/http/HttpServer.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/SilentTcpPeer.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -142,27 +143,10 @@ TEST(HttpClient, FailuresSayWhatFailed) {
     ::close(closed);
 }
 
-// A peer that accepts connections (the kernel does, from the backlog) and never answers.
-struct SilentPeer {
-    SilentPeer() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-    }
-    ~SilentPeer() { ::close(fd); }
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    std::string url;
-};
-
 TEST(HttpClient, SilentServerTimesOutAndCancelEnds) {
     plat::testing::ManualClock clock;
-    SilentPeer peer;
-    auto request = HttpClientRequest::get(peer.url);
+    SilentTcpPeer peer;
+    auto request = HttpClientRequest::get(peer.url());
     request.timeout = 10.0;
 
     std::optional<HttpResult> result;

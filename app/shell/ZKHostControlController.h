@@ -1,0 +1,55 @@
+#pragma once
+// Asks the user about guests' casting requests while this computer is the host: requests queue
+// up oldest first, one alert at a time asks about the first, and each answer goes back through
+// the request's completion on the main thread. A guest that withdraws leaves the queue unanswered
+// and its alert closes when it is the one shown. A guest asking again while it waits keeps its one
+// place; its newest request replaces the old, and only that one is ever answered.
+//
+// Requests and withdrawals may come from any thread; alerts live on the main queue.
+
+#include "app/shell/ZKHostControlRequest.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/AlertViewDelegate.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class ZKHostControlController : public plat::ui::AlertViewDelegate,
+                                public std::enable_shared_from_this<ZKHostControlController> {
+public:
+    inline static const std::string kHostRole = "host";
+
+    static std::shared_ptr<ZKHostControlController> create(const std::string& role);
+    // Closes a shown alert without answering it.
+    ~ZKHostControlController() override;
+    ZKHostControlController(const ZKHostControlController&) = delete;
+    ZKHostControlController& operator=(const ZKHostControlController&) = delete;
+
+    std::string role() const;
+    void setRole(const std::string& role);
+    bool allowToControl() const;
+
+    // Ignored, and never answered, unless this computer is the host.
+    void requestFromClient(const std::string& clientIP, const std::string& clientName,
+                           ZKHostControlRequest::Completion completion);
+    void requestCancelFromClient(const std::string& clientIP);
+    // Shows the next request from the main queue when no alert is up.
+    void checkRequest();
+
+    void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, long buttonIndex) override;
+
+private:
+    explicit ZKHostControlController(std::string role) : m_role(std::move(role)) {}
+    void showNextRequest();
+
+    mutable std::mutex m_mutex;  // guards m_role, m_queue and m_requests
+    std::string m_role;
+    std::deque<std::string> m_queue;
+    std::map<std::string, ZKHostControlRequest> m_requests;
+    // Main thread only.
+    std::string m_currentIP;
+    std::shared_ptr<plat::ui::AlertView> m_alert;
+};
