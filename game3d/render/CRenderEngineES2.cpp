@@ -285,9 +285,3 @@ void CRenderEngineES2::DrawLine(const Vector3& a, const Vector3& b, uint32_t col
     s_es2Lines.colors[1] = colorB;
     plat::gl::api().glDrawArrays(GL_LINES, 0, 2);
 }
-
-void CRenderEngineES2::RenderWindows() {
-    // The window stack and its overlays come with the windows.
-    EndDraw();
-    CheckGLError();
-}

@@ -43,7 +43,6 @@ public:
     void DrawGeom(Hollo3D::CGeom* /*geom*/) override {}
     void BeginSimple() override;
     void DrawShape2D(const Hollo3D::CShape& shape) override;
-    void RenderWindows() override;
     void Begin2D(const Hollo3D::Matrix4& projection) override;
     void DrawTexture2D(const Hollo3D::CTexture* texture, const Hollo3D::Matrix4& modelview,
                        const Hollo3D::Vector4& color, const Hollo3D::CShape* shape) override;

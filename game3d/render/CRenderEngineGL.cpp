@@ -8,10 +8,12 @@
 #include "game3d/core/IResourceManager.h"
 #include "game3d/core/TextureDescription.h"
 #include "game3d/render/RenderFlags.h"
+#include "game3d/ui/CWinUI.h"
 #include "platform/gl/GLFunctions.h"
 #include "platform/gl/RenderTargetFunctions.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using namespace Hollo3D;
@@ -181,5 +183,49 @@ void CRenderEngineGL::GenerateFBO_MSAA(SFrameBuffer& frameBuffer, int width, int
     m_rt.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameBuffer.m_nDepthBuffer);
     const GLenum fboStatus = m_rt.glCheckFramebufferStatus(GL_FRAMEBUFFER);
     HOLLO_CHECK(GL_FRAMEBUFFER_COMPLETE == fboStatus);
+    CheckGLError();
+}
+
+void CRenderEngineGL::RenderWindows() {
+    CWinUI::DrawWindows(false);
+    constexpr uint32_t overlays = RENDER_SHOW_SHADOWMAP | RENDER_SHOW_REFLECTION | RENDER_SHOW_REFRACTION |
+                                  RENDER_SHOW_TOUCHES | RENDER_DEBUG_WINDOWS;
+    if ((RenderFlags & overlays) == 0) {
+        return;
+    }
+    if ((RenderFlags & RENDER_DEBUG_WINDOWS) != 0) {
+        CWinUI::DrawWindows(true);
+    }
+    const float width = static_cast<float>(CAppEngine::m_nCurrWidth);
+    const float height = static_cast<float>(CAppEngine::m_nCurrHeight);
+    // Origin at the top left, y down.
+    Matrix4 projection(1.0f);
+    projection[0][0] = 2.0f / width;
+    projection[1][1] = -2.0f / height;
+    projection[2][2] = -1.0f;
+    projection[3][0] = -1.0f;
+    projection[3][1] = 1.0f;
+    Begin2D(projection);
+
+    const std::array<std::pair<uint32_t, const CTexture*>, 3> thumbnails = {{
+        {RENDER_SHOW_REFLECTION, m_fboReflect.m_pTexColor},
+        {RENDER_SHOW_REFRACTION, m_fboRefract.m_pTexColor},
+        {RENDER_SHOW_SHADOWMAP, m_fboShadow.m_pTexDepth},
+    }};
+    for (size_t place = 0; place < thumbnails.size(); ++place) {
+        const auto& [bit, texture] = thumbnails[place];
+        if ((RenderFlags & bit) == 0 || texture == nullptr || texture->m_nWidth == 0) {
+            continue;
+        }
+        // 256 pixels wide on a line 10 pixels above the bottom, the bottom-up texture upright.
+        const float scale = 256.0f / static_cast<float>(texture->m_nWidth);
+        Matrix4 matrix(1.0f);
+        matrix[0][0] = scale;
+        matrix[1][1] = -scale;
+        matrix[3][0] = 10.0f + 266.0f * static_cast<float>(place);
+        matrix[3][1] = height - 10.0f;
+        DrawTexture2D(texture, matrix, Vector4(1.0f, 1.0f, 1.0f, 1.0f), nullptr);
+    }
+    EndDraw();
     CheckGLError();
 }

@@ -37,6 +37,8 @@ public:
                         const Hollo3D::Matrix4& /*view*/) override {}
     void DrawMeshPrimitives(Hollo3D::CModelMesh* /*mesh*/, bool /*indexed*/) override {}
     void BeginSimple() override {}
+    // The window stack, then the overlays the option word asks for.
+    void RenderWindows() override;
     void BeginLines(const Hollo3D::Matrix4& /*projection*/, const Hollo3D::Matrix4& /*view*/) override {}
     void DrawLine(const Hollo3D::Vector3& /*a*/, const Hollo3D::Vector3& /*b*/, uint32_t /*colorA*/,
                   uint32_t /*colorB*/) override {}

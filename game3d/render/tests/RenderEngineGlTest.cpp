@@ -7,6 +7,7 @@
 #include "game3d/render/CRenderEngineES2.h"
 #include "game3d/render/RenderFlags.h"
 #include "game3d/ui/CShape.h"
+#include "game3d/ui/CWinUI.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace Hollo3D {
 namespace {
@@ -288,6 +290,71 @@ TEST_F(Draw2DGl, ALineJoinsItsPoints) {
     EXPECT_EQ(pixel(10, 20), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(pixel(50, 20), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(pixel(30, 30), (std::array<int, 3>{0, 0, 0}));
+}
+
+// The window pass on a 400 x 300 screen record of its own.
+class WindowPassGl : public RenderEngineGl {
+protected:
+    void SetUp() override {
+        engine().GenerateFBO(screen, 400, 300, 0x010);
+        engine().m_pFBO = &screen;
+        CAppEngine::m_nCurrWidth = 400;
+        CAppEngine::m_nCurrHeight = 300;
+        CWinUI::s_nDrawsForTesting[0] = CWinUI::s_nDrawsForTesting[1] = 0;
+        engine().BindFBO(screen);
+        plat::gl::api().glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        plat::gl::api().glClear(GL_COLOR_BUFFER_BIT);
+        // A 64 x 32 reflection, all red.
+        engine().GenerateFBO(engine().m_fboReflect, 64, 32, 0x010);
+        engine().BindFBO(engine().m_fboReflect);
+        plat::gl::api().glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+        plat::gl::api().glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void TearDown() override {
+        RenderFlags = kDefaultRenderFlags;
+        CAppEngine::m_nCurrWidth = CAppEngine::m_nCurrHeight = 0;
+        CWinUI::s_nDrawsForTesting[0] = CWinUI::s_nDrawsForTesting[1] = 0;
+        engine().m_pFBO = &engine().m_fboOS;
+        engine().DeleteFBO(screen);
+    }
+
+    // (x, y) from the top left: whether it shows red.
+    bool red(int x, int y) {
+        // Read-back reads what is bound.
+        engine().BindFBO(screen);
+        TextureDescription image;
+        EXPECT_TRUE(engine().ReadPixels(image, x, 300 - 1 - y, 1, 1));
+        return image.m_pPixels[0] == 255;
+    }
+
+    SFrameBuffer screen;
+};
+
+TEST_F(WindowPassGl, TheDefaultFlagsDrawTheStackOnceAndNoOverlay) {
+    engine().RenderWindows();
+    EXPECT_EQ(CWinUI::s_nDrawsForTesting[0], 1);
+    EXPECT_EQ(CWinUI::s_nDrawsForTesting[1], 0);
+    EXPECT_FALSE(red(20, 280));
+}
+
+TEST_F(WindowPassGl, TheReflectionThumbnailStands256WideTenPixelsAboveTheBottom) {
+    RenderFlags |= RENDER_SHOW_REFLECTION;
+    engine().RenderWindows();
+    EXPECT_EQ(CWinUI::s_nDrawsForTesting[1], 0);
+    // 256 x 128 from (10, 162) to (266, 290).
+    for (const auto& [x, y] : {std::pair{11, 289}, std::pair{264, 163}}) {
+        EXPECT_TRUE(red(x, y)) << x << ", " << y;
+    }
+    for (const auto& [x, y] : {std::pair{8, 200}, std::pair{268, 200}, std::pair{100, 292}, std::pair{100, 160}}) {
+        EXPECT_FALSE(red(x, y)) << x << ", " << y;
+    }
+}
+
+TEST_F(WindowPassGl, TheWindowDebugBitDrawsTheStackAgainInDebugMode) {
+    RenderFlags |= RENDER_DEBUG_WINDOWS;
+    engine().RenderWindows();
+    EXPECT_EQ(CWinUI::s_nDrawsForTesting[0], 1);
+    EXPECT_EQ(CWinUI::s_nDrawsForTesting[1], 1);
 }
 
 }  // namespace
