@@ -8,7 +8,7 @@
 #include "game3d/core/CacheLists.h"
 #include "game3d/core/LoadTextureCached.h"
 #include "game3d/io/CDirectory.h"
-#include "game3d/render/IRenderEngine.h"
+#include "game3d/render/CRenderEngineES2.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -75,7 +75,8 @@ const std::vector<std::string>& cards() {
 void BM_LoadTextureCached53Cards(benchmark::State& state) {
     const std::vector<std::string>& paths = cards();
     bench::HeadlessDirector s(640, 480);
-    Hollo3D::CAppEngine::m_pRenderEngine = new IRenderEngine();
+    // Only its texture upload is used: no programs needed.
+    Hollo3D::CAppEngine::m_pRenderEngine = new CRenderEngineES2(s.eaglView()->renderer()->context()->renderTarget());
     Hollo3D::CAppEngine::m_pResource = new ResourceLumo();
     for (auto _ : state) {
         Hollo3D::ReleaseCaches(false);

@@ -1,15 +1,19 @@
 #pragma once
 // The engine on a headless Mesa view: a 2D-engine view in a private app home, with the resource
-// manager on it and a render engine installed as the engine-wide ones. When the rig goes, the
-// texture cache and the white texture are released and the engine-wide values it set are cleared.
+// manager on it and the ES2 render engine (its shader files found through the bundle's
+// "res_tavro/") installed as the engine-wide ones. When the rig goes, the texture cache and the
+// white texture are released and the engine-wide values it set are put back.
 // It also reads textures back from the GL: their pixels, parameters and mipmap levels.
 
+#include "engine/platform/FileUtils.h"
 #include "game3d/bridge/ResourceLumo.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/CTexture.h"
 #include "game3d/core/CacheLists.h"
 #include "game3d/io/CDirectory.h"
-#include "game3d/render/IRenderEngine.h"
+#include "game3d/render/CRenderEngineES2.h"
+#include "game3d/render/RenderFlags.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/gl/GLFunctions.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/engine/EngineView.h"
@@ -17,6 +21,7 @@
 #include <EGL/egl.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Hollo3D::testing {
@@ -24,17 +29,23 @@ namespace Hollo3D::testing {
 class EngineRig {
 public:
     explicit EngineRig(int width = 64, int height = 64) : m_view(width, height) {
-        CAppEngine::m_pRenderEngine = new IRenderEngine();
+        lumo2d::FileUtils* files = lumo2d::FileUtils::getInstance();
+        m_searchPaths = files->getSearchPaths();
+        files->addSearchPath((plat::Bundle::main().bundlePath() / "res_tavro").string() + "/");
         CAppEngine::m_pResource = new ResourceLumo();
+        CAppEngine::m_pRenderEngine = CreateRenderEngineES2(m_view.eaglView()->renderer()->context()->renderTarget());
     }
     ~EngineRig() {
         ReleaseCaches(false);
         delete CAppEngine::m_pTexWhite;
         CAppEngine::m_pTexWhite = nullptr;
-        delete CAppEngine::m_pResource;
-        CAppEngine::m_pResource = nullptr;
         delete CAppEngine::m_pRenderEngine;
         CAppEngine::m_pRenderEngine = nullptr;
+        delete CAppEngine::m_pResource;
+        CAppEngine::m_pResource = nullptr;
+        CTexture::s_fMaxAnisotropy = 2.0f;
+        RenderFlags = kDefaultRenderFlags;
+        lumo2d::FileUtils::getInstance()->setSearchPaths(m_searchPaths);
         CDirectory::ResetCurrentForTesting();
     }
     EngineRig(const EngineRig&) = delete;
@@ -42,6 +53,8 @@ public:
 
     const TestHome& home() const { return m_home; }
     support::EngineView& view() { return m_view; }
+
+    CRenderEngineES2& engine() const { return *static_cast<CRenderEngineES2*>(CAppEngine::m_pRenderEngine); }
 
     // RGBA of level 0, rows in the order they were uploaded.
     std::vector<uint8_t> pixels(const CTexture& texture) const {
@@ -89,6 +102,7 @@ public:
 private:
     TestHome m_home;
     support::EngineView m_view;
+    std::vector<std::string> m_searchPaths;
 };
 
 }  // namespace Hollo3D::testing

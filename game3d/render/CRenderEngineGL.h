@@ -1,0 +1,66 @@
+#pragma once
+// The part of the render engine that needs no program: GL defaults and capability logging, the
+// built-in geometry, the five frame-buffer records, pixel read-back and the window pass. Frame and
+// render buffers go through the context's render-target table, given at construction.
+
+#include "game3d/core/SFrameBuffer.h"
+#include "game3d/render/IRenderEngine.h"
+
+namespace plat::gl {
+struct RenderTargetFunctions;
+}
+
+class CRenderEngineGL : public IRenderEngine {
+public:
+    explicit CRenderEngineGL(const plat::gl::RenderTargetFunctions& renderTarget);
+    ~CRenderEngineGL() override;
+    CRenderEngineGL(const CRenderEngineGL&) = delete;
+    CRenderEngineGL& operator=(const CRenderEngineGL&) = delete;
+
+    void Init() override;
+    void CreateScreenFBO(int width, int height) override;
+    void ReleaseFBOs(bool keepEffects) override;
+    bool CreateOSRenderbuffer() override;
+    bool ReadPixels(TextureDescription& image, int x, int y, int width, int height) override;
+    void InitMirror(bool /*waterSpecular*/, int /*width*/, int /*height*/) override {}
+    void InitWater(bool /*specular*/) override {}
+    void SetLightingMode(bool /*pixelLighting*/, bool /*cartoon*/) override {}
+    void InitShadowPrograms(bool /*pcf*/) override {}
+    void RenderSceneFrame(Hollo3D::CScene* /*scene*/) override {}
+    void InitShadowMap(int /*width*/, int /*height*/) override {}
+    // Deletes the record's GL objects and textures and zeroes it.
+    void DeleteFBO(SFrameBuffer& frameBuffer) override;
+    void GenerateFBO_MSAA(SFrameBuffer& frameBuffer, int width, int height, int samples) override;
+    void DrawSkybox(Hollo3D::CTexture* /*cubeTexture*/, Hollo3D::CCamera* /*camera*/) override {}
+    void DrawSceneDebug(Hollo3D::CScene* /*scene*/) override {}
+    void DrawLightDebug(Hollo3D::CLight* /*light*/, const Hollo3D::Matrix4& /*projection*/,
+                        const Hollo3D::Matrix4& /*view*/) override {}
+    void DrawMeshPrimitives(Hollo3D::CModelMesh* /*mesh*/, bool /*indexed*/) override {}
+    void BeginSimple() override {}
+    // The window stack, then the overlays the option word asks for.
+    void RenderWindows() override;
+    void BeginLines(const Hollo3D::Matrix4& /*projection*/, const Hollo3D::Matrix4& /*view*/) override {}
+    void DrawLine(const Hollo3D::Vector3& /*a*/, const Hollo3D::Vector3& /*b*/, uint32_t /*colorA*/,
+                  uint32_t /*colorB*/) override {}
+
+    // The platform view's screen buffers: the engine never makes or deletes these.
+    void SetFBO_OS(uint32_t frameBuffer, uint32_t renderBuffer, uint32_t width, uint32_t height, uint32_t flags);
+
+    // glGetError, logged with "glGetError(%x)" when set.
+    static uint32_t CheckGLError();
+
+    SFrameBuffer* m_pFBO;  // the record the passes bind; the game points it at its own
+    SFrameBuffer m_fboOS;
+    SFrameBuffer m_fboMSAA;
+    SFrameBuffer m_fboShadow;
+    SFrameBuffer m_fboReflect;
+    SFrameBuffer m_fboRefract;
+
+    Hollo3D::CGeom* m_pGeomAxis = nullptr;
+    Hollo3D::CGeom* m_pGeomBoxRGB = nullptr;
+    Hollo3D::CGeom* m_pGeomScreen = nullptr;
+    Hollo3D::CGeom* m_pGeomFarGrid = nullptr;
+
+protected:
+    const plat::gl::RenderTargetFunctions& m_rt;
+};
