@@ -71,6 +71,4 @@ void DataReaderHelper::removeConfigFile(const std::string& filePath) {
     }
 }
 
-void DataReaderHelper::addDataFromBinary(const std::string&, LoadContext&) {}
-
 }  // namespace lumostudio

@@ -32,6 +32,8 @@ class FrameData;
 class MovementBoneData;
 class MovementData;
 class TextureData;
+class UibLoader;
+class UibNode;
 
 class DataReaderHelper : public lumo2d::Ref {
 public:
@@ -53,7 +55,8 @@ public:
     // any animation, so the animations follow the version of the file's last armature (0.1 without
     // one). Text that does not parse registers nothing.
     void addDataFromJson(const std::string& content, LoadContext& context);
-    // Not read yet.
+    // The same tree in the binary UI container, read in stored order: the animations follow the
+    // version of the last armature before them, and "content_scale" counts from where it stands.
     void addDataFromBinary(const std::string& content, LoadContext& context);
 
     static ArmatureData* readArmatureData(const tinyxml2::XMLElement* armatureXML);
@@ -84,6 +87,19 @@ public:
     static FrameData* readFrameData(const rapidjson::Value& json, LoadContext& context);
     static TextureData* readTextureData(const rapidjson::Value& json);
     static ContourData* readContourData(const rapidjson::Value& json);
+
+    // The binary readers: members are found by name except in armature, display and vertex records,
+    // which are read by position; such a record too short for its positions reads as null.
+    static ArmatureData* readArmatureData(const UibNode* node, const UibLoader* loader, LoadContext& context);
+    static BoneData* readBoneData(const UibNode* node, const UibLoader* loader, LoadContext& context);
+    static void readBaseData(const UibNode* node, const UibLoader* loader, BaseData& base, const LoadContext& context);
+    static DisplayData* readDisplayData(const UibNode* node, const UibLoader* loader, const LoadContext& context);
+    static AnimationData* readAnimationData(const UibNode* node, const UibLoader* loader, LoadContext& context);
+    static MovementData* readMovementData(const UibNode* node, const UibLoader* loader, LoadContext& context);
+    static MovementBoneData* readMovementBoneData(const UibNode* node, const UibLoader* loader, LoadContext& context);
+    static FrameData* readFrameData(const UibNode* node, const UibLoader* loader, LoadContext& context);
+    static TextureData* readTextureData(const UibNode* node, const UibLoader* loader);
+    static ContourData* readContourData(const UibNode* node, const UibLoader* loader);
 
     const std::vector<std::string>& getLoadedFiles() const { return m_loadedFiles; }
 

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Subprocess.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,16 +87,17 @@ std::string dumpArmatureRecords(const ArmatureDataManager& manager, const FileCo
     return out.str();
 }
 
-// Three bones, two movements, a texture with a contour.
+// Three bones, two movements, a texture with a contour. Armature and display records keep the
+// member order the binary form reads by position.
 constexpr const char* kHeroJson = R"({
   "content_scale": 1.0,
-  "armature_data": [{"name": "hero", "version": 1.1, "bone_data": [
+  "armature_data": [{"strVersion": "1.1", "version": 1.1, "name": "hero", "bone_data": [
     {"name": "body", "x": 1.5, "y": -2, "z": 1, "kX": 0.5, "kY": -0.5, "cX": 2, "cY": 3,
      "display_data": [{"name": "body.png", "displayType": 0,
                        "skin_data": [{"x": 4, "y": 5, "cX": 1.5, "cY": 0.5, "kX": 0.25, "kY": 0.75}]}]},
     {"name": "arm", "parent": "body", "color": {"a": 100, "r": 10, "g": 20, "b": 30},
-     "display_data": [{"name": "sword", "displayType": 1}]},
-    {"name": "fire", "parent": "arm", "display_data": [{"plist": "fx/fire.plist", "displayType": 2}]}]}],
+     "display_data": [{"name": "", "displayType": 5, "skin_data": []}]},
+    {"name": "fire", "parent": "arm", "display_data": [{"name": "", "displayType": 2, "plist": "fx/fire.plist"}]}]}],
   "animation_data": [{"name": "hero", "mov_data": [
     {"name": "walk", "dr": 10, "sc": 0.5, "to": 3, "drTW": 12, "lp": false, "twE": 4, "mov_bone_data": [
       {"name": "body", "dl": 0.25, "frame_data": [
@@ -101,6 +107,16 @@ constexpr const char* kHeroJson = R"({
   "texture_data": [{"name": "body", "width": 40, "height": 20, "pX": 0.25, "pY": 0.75,
                     "contour_data": [{"vertex": [{"x": 1, "y": 2}, {"x": 3, "y": 4}, {"x": 5, "y": 6}]}]}]
 })";
+
+// Writes the JSON text as stem.json and its binary twin stem.uib.
+void writeArmatureTwins(const std::filesystem::path& folder, const std::string& stem, const std::string& json) {
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / (stem + ".json"), std::ios::binary) << json;
+    const std::string writer = std::string(std::getenv("LUMORA_TEST_DATA")) + "/studio/make_uib.py";
+    const support::ProcessResult result = support::runProcess(
+        {"python3", writer, (folder / (stem + ".json")).string(), (folder / (stem + ".uib")).string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+}
 
 class ArmatureJson : public testing::ArmatureFixture {
 protected:
@@ -139,7 +155,7 @@ TEST_F(ArmatureJson, ReadsEveryRecordAsStored) {
               " bone body parent= x=1.5 y=-2 z=1 k=0.5,-0.5 c=2,3 tr=0 color=0:255,255,255,255\n"
               "  display 0 body.png x=4 y=5 z=0 k=0.25,0.75 c=1.5,0.5 tr=0 color=0:255,255,255,255\n"
               " bone arm parent=body x=0 y=0 z=0 k=0,0 c=1,1 tr=0 color=1:100,10,20,30\n"
-              "  display 1 sword\n"
+              "  display 5  x=0 y=0 z=0 k=0,0 c=1,1 tr=0 color=0:255,255,255,255\n"
               " bone fire parent=arm x=0 y=0 z=0 k=0,0 c=1,1 tr=0 color=0:255,255,255,255\n"
               "  display 2 anim/fx/fire.plist\n"
               "animation hero\n"
@@ -289,6 +305,115 @@ TEST_F(ArmatureJson, EasingParametersSurviveACopy) {
     EXPECT_EQ(ease->frames[1]->easingParams, (std::vector<float>{1.0f, 0.0f}));
 }
 
+// The same documents as ".json" and as ".uib", loaded through the data manager.
+class ArmatureBinary : public testing::ArmatureFixture {
+protected:
+    // Loads anim/stem.suffix after writing both forms of the text; answers the dump of its records.
+    std::string load(const std::string& json, const std::string& suffix, const std::string& stem = "doc") {
+        testing::dropArmatureData();
+        manager = ArmatureDataManager::getInstance();
+        writeArmatureTwins(resources() / "anim", stem, json);
+        const std::string path = "anim/" + stem + suffix;
+        manager->addArmatureFileInfo(path);
+        return dumpArmatureRecords(*manager, *manager->getRelativeData(path));
+    }
+
+    const BoneData* bone(const std::string& armature, const std::string& name) const {
+        const ArmatureData* armatureData = manager->getArmatureData(armature);
+        return armatureData == nullptr ? nullptr : armatureData->getBoneData(name);
+    }
+};
+
+TEST_F(ArmatureBinary, TheThreeFormsLoadToEqualRecords) {
+    const std::string json = load(kHeroJson, ".json");
+    write("anim/marked.ExportJson", std::string("\xEF\xBB\xBF") + kHeroJson);
+    testing::dropArmatureData();
+    manager = ArmatureDataManager::getInstance();
+    manager->addArmatureFileInfo("anim/marked.ExportJson");
+    EXPECT_EQ(dumpArmatureRecords(*manager, *manager->getRelativeData("anim/marked.ExportJson")), json);
+    EXPECT_EQ(load(kHeroJson, ".uib"), json);
+    EXPECT_NE(json.find("texture body"), std::string::npos);
+}
+
+TEST_F(ArmatureBinary, WhereTheFormsDiffer) {
+    // Skins default to one radian in JSON only; JSON reads "sc" only beside "dr"; binary records
+    // read before "content_scale" keep the scale 1.
+    const std::string text = R"({"armature_data": [{"s": "", "version": 1.1, "name": "hero", "bone_data": [
+        {"name": "body", "x": 1, "display_data": [{"name": "a.png", "displayType": 0, "skin_data": [{"x": 1}]}]}]}],
+      "content_scale": 2,
+      "animation_data": [{"name": "hero", "mov_data": [{"name": "noLength", "sc": 2},
+        {"name": "withLength", "sc": 2, "dr": 6, "mov_bone_data": [{"name": "body", "frame_data": [{"x": 1}]}]}]}]})";
+    struct Case {
+        const char* suffix;
+        float skinSkew;
+        float noLengthScale;
+        float boneX;
+    };
+    for (const Case& c : {Case{".json", 1.0f, 1.0f, 2.0f}, Case{".uib", 0.0f, 2.0f, 1.0f}}) {
+        load(text, c.suffix);
+        const BoneData* body = bone("hero", "body");
+        ASSERT_NE(body, nullptr) << c.suffix;
+        EXPECT_EQ(body->x, c.boneX) << c.suffix;
+        const auto* skin = dynamic_cast<const SpriteDisplayData*>(body->displays[0]);
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->skinData.skewX, c.skinSkew) << c.suffix;
+        EXPECT_EQ(skin->skinData.x, c.boneX) << c.suffix;
+        const AnimationData* animation = manager->getAnimationData("hero");
+        EXPECT_EQ(animation->getMovement("noLength")->scale, c.noLengthScale) << c.suffix;
+        const MovementData* withLength = animation->getMovement("withLength");
+        EXPECT_EQ(withLength->scale, 2.0f);
+        EXPECT_EQ(withLength->getMovementBoneData("body")->frames[0]->x, 2.0f) << c.suffix;
+    }
+}
+
+TEST_F(ArmatureBinary, VersionRulesInBothForms) {
+    const std::string text = R"({"armature_data": [{"s": "", "version": 0.2, "name": "old", "bone_data": []}],
+      "animation_data": [{"name": "old", "mov_data": [{"name": "walk", "mov_bone_data": [{"name": "body",
+        "frame_data": [{"dr": 2, "fi": 7}, {"dr": 3, "x": 2}]}]}]}]})";
+    for (const char* suffix : {".json", ".uib"}) {
+        load(text, suffix);
+        const MovementBoneData* body =
+            manager->getAnimationData("old")->getMovement("walk")->getMovementBoneData("body");
+        ASSERT_EQ(body->frames.size(), 3u) << suffix;
+        EXPECT_EQ(body->duration, 5.0f);
+        EXPECT_EQ(body->frames[1]->frameIndex, 2);
+        EXPECT_EQ(body->frames[2]->frameIndex, 5);
+        EXPECT_EQ(body->frames[2]->x, 2.0f);
+    }
+}
+
+TEST_F(ArmatureBinary, ShortRecordsAreSkipped) {
+    const std::string text = R"({"armature_data": [
+        {"version": 1.1, "name": "short", "bone_data": []},
+        {"s": "", "version": 1.1, "name": "hero", "bone_data": [
+          {"name": "body", "color": {"a": 1, "r": 2}, "display_data": [
+            {"name": "one"}, {"name": "untyped", "kind": 0, "skin_data": []}, {"name": "skinless", "displayType": 0},
+            {"name": "kept", "displayType": 0, "skin_data": []}]}]}],
+      "texture_data": [{"name": "t", "contour_data": [{"vertex": [{"x": 1}, {"x": 2, "y": 3}]}]}]})";
+    load(text, ".uib");
+    EXPECT_EQ(manager->getArmatureData("short"), nullptr);
+    const BoneData* body = bone("hero", "body");
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->displays.size(), 1u);
+    EXPECT_EQ(body->displays[0]->displayName, "kept");
+    // A colour of other than four members only turns colour on.
+    EXPECT_TRUE(body->useColorInfo);
+    EXPECT_EQ(body->getColor(), lumo2d::Color4B(255, 255, 255, 255));
+    const TextureData* texture = manager->getTextureData("t");
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->contours.size(), 1u);
+    const std::vector<lumo2d::Vec2>& vertices = texture->contours[0]->vertices;
+    ASSERT_EQ(vertices.size(), 1u);
+    EXPECT_EQ(vertices[0].x, 2.0f);
+    EXPECT_EQ(vertices[0].y, 3.0f);
+
+    const std::string arrayRoot = load(R"([{"armature_data": []}])", ".uib", "array");
+    EXPECT_EQ(arrayRoot, "");
+    write("anim/garbage.uib", "not a container");
+    manager->addArmatureFileInfo("anim/garbage.uib");
+    EXPECT_TRUE(manager->getRelativeData("anim/garbage.uib")->armatures.empty());
+}
+
 class ArmatureJsonSheets : public lumo2d::testing::SpriteSheetFixture {
 protected:
     void TearDown() override {
@@ -302,24 +427,29 @@ TEST_F(ArmatureJsonSheets, RegistersTheSheetsTheFileNamesAndDropsThemWithIt) {
     copyResource("sprites/sheet.png", "anim/hero0.png");
     copyResource("sprites/ui/icons.plist", "anim/ui/icons.plist");
     copyResource("sprites/ui/icons.png", "anim/ui/icons.png");
-    write("anim/hero.ExportJson",
-          R"({"config_file_path": ["hero0.png", "../../outside.png", "ui/icons", null, "later.png"]})");
-    ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+    // A name leaving the folder is passed over; a null entry ends the list.
+    writeArmatureTwins(resources() / "anim", "hero",
+                       R"({"config_file_path": ["hero0.png", "../../outside.png", "ui/icons", null, "later.png"]})");
     lumo2d::SpriteFrameCache* frames = lumo2d::SpriteFrameCache::getInstance();
+    for (const std::string path : {"anim/hero.json", "anim/hero.uib"}) {
+        ArmatureDataManager* manager = ArmatureDataManager::getInstance();
+        manager->addArmatureFileInfo(path);
+        EXPECT_EQ(manager->getRelativeData(path)->plistFiles,
+                  (std::vector<std::string>{"anim/hero0.plist", "anim/ui/icons.plist"}))
+            << path;
+        EXPECT_NE(frames->getSpriteFrameByName("cell1.png"), nullptr);
+        EXPECT_NE(frames->getSpriteFrameByName("icon.png"), nullptr);
 
-    manager->addArmatureFileInfo("anim/hero.ExportJson");
-    EXPECT_EQ(manager->getRelativeData("anim/hero.ExportJson")->plistFiles,
-              (std::vector<std::string>{"anim/hero0.plist", "anim/ui/icons.plist"}));
-    EXPECT_NE(frames->getSpriteFrameByName("cell1.png"), nullptr);
-    EXPECT_NE(frames->getSpriteFrameByName("icon.png"), nullptr);
+        manager->removeArmatureFileInfo(path);
+        EXPECT_EQ(frames->getSpriteFrameByName("cell1.png"), nullptr);
+        EXPECT_EQ(frames->getSpriteFrameByName("icon.png"), nullptr);
 
-    manager->removeArmatureFileInfo("anim/hero.ExportJson");
-    EXPECT_EQ(frames->getSpriteFrameByName("cell1.png"), nullptr);
-    EXPECT_EQ(frames->getSpriteFrameByName("icon.png"), nullptr);
-
-    manager->addArmatureFileInfo("anim/hero.ExportJson");
-    EXPECT_NE(frames->getSpriteFrameByName("cell1.png"), nullptr);
-    EXPECT_NE(frames->getSpriteFrameByName("icon.png"), nullptr);
+        manager->addArmatureFileInfo(path);
+        EXPECT_NE(frames->getSpriteFrameByName("cell1.png"), nullptr);
+        EXPECT_NE(frames->getSpriteFrameByName("icon.png"), nullptr);
+        manager->removeArmatureFileInfo(path);
+        testing::dropArmatureData();
+    }
 }
 
 TEST_F(ArmatureJsonSheets, ReaderAloneRegistersNoSheet) {
