@@ -108,6 +108,9 @@ private:
 
     // Moves the earlier skew a whole turn when the two frames lie more than half a turn apart.
     static void unwrapTurn(float& previous, float current);
+    // Adds the frame and hands the track's reference back; below data version 0.3 the frame starts
+    // where the track ends so far, and the track grows by its length.
+    static void addTrackFrame(MovementBoneData& track, FrameData* frameData, const LoadContext& context);
     // Below data version 1.0 unwraps the skews; below 0.3 ends the track on a copy of its last frame.
     static void finishTrack(MovementBoneData& track, const LoadContext& context);
     // Registers the plist and image pair of one "config_file_path" entry.

@@ -24,9 +24,6 @@ namespace lumostudio {
 
 namespace {
 
-constexpr float kUibVersionFrameIndex = 0.3f;
-constexpr float kUibVersionColor = 1.1f;
-
 std::span<const UibNode> uibChildren(const UibNode* node, const UibLoader* loader) {
     const UibNode* first = node->getChildArray(loader);
     return first == nullptr ? std::span<const UibNode>() : std::span<const UibNode>(first, node->getChildNum());
@@ -184,13 +181,13 @@ void DataReaderHelper::readBaseData(const UibNode* node, const UibLoader* loader
             base.scaleX = uibFloat(member, loader);
         } else if (uibNamed(member, loader, "cY")) {
             base.scaleY = uibFloat(member, loader);
-        } else if (uibNamed(member, loader, "color") && context.dataVersion >= kUibVersionColor) {
+        } else if (uibNamed(member, loader, "color") && context.dataVersion >= kDataVersionColor) {
             uibReadColor(member, loader, base);
             base.useColorInfo = true;
         }
     }
     // Older files keep the colour in the record's first member.
-    if (context.dataVersion < kUibVersionColor && !members.empty() && members[0].getChildNum() > 0) {
+    if (context.dataVersion < kDataVersionColor && !members.empty() && members[0].getChildNum() > 0) {
         uibReadColor(members[0], loader, base);
         base.useColorInfo = true;
     }
@@ -301,7 +298,6 @@ MovementBoneData* DataReaderHelper::readMovementBoneData(const UibNode* node, co
                                                          LoadContext& context) {
     auto* track = new MovementBoneData();
     track->init();
-    const bool framesHaveLengths = context.dataVersion < kUibVersionFrameIndex;
     for (const UibNode& member : uibChildren(node, loader)) {
         if (uibNamed(member, loader, "name")) {
             track->name = uibString(member, loader);
@@ -309,13 +305,7 @@ MovementBoneData* DataReaderHelper::readMovementBoneData(const UibNode* node, co
             track->delay = uibFloat(member, loader);
         } else if (uibNamed(member, loader, "frame_data")) {
             for (const UibNode& frameNode : uibChildren(&member, loader)) {
-                FrameData* frameData = readFrameData(&frameNode, loader, context);
-                track->addFrameData(frameData);
-                frameData->release();
-                if (framesHaveLengths) {
-                    frameData->frameIndex = ReaderHelpers::truncateToInt(track->duration);
-                    track->duration += static_cast<float>(frameData->duration);
-                }
+                addTrackFrame(*track, readFrameData(&frameNode, loader, context), context);
             }
         }
     }
@@ -326,7 +316,7 @@ MovementBoneData* DataReaderHelper::readMovementBoneData(const UibNode* node, co
 FrameData* DataReaderHelper::readFrameData(const UibNode* node, const UibLoader* loader, LoadContext& context) {
     auto* frameData = new FrameData();
     readBaseData(node, loader, *frameData, context);
-    const bool framesHaveLengths = context.dataVersion < kUibVersionFrameIndex;
+    const bool framesHaveLengths = context.dataVersion < kDataVersionFrameIndex;
     for (const UibNode& member : uibChildren(node, loader)) {
         if (uibNamed(member, loader, "twE")) {
             frameData->tweenEasing = uibInt(member, loader);

@@ -17,11 +17,6 @@ namespace lumostudio {
 
 namespace {
 
-// Data versions at which the stored layout changed.
-constexpr float kVersionFrameIndex = 0.3f;     // frames carry their start instead of their length
-constexpr float kVersionRotationRange = 1.0f;  // skews no longer need unwrapping
-constexpr float kVersionColor = 1.1f;          // colours are objects
-
 constexpr int kDefaultBlendSource = 0x0302;
 constexpr int kDefaultBlendDestination = 0x0303;
 
@@ -138,7 +133,7 @@ void DataReaderHelper::readBaseData(const rapidjson::Value& json, BaseData& node
     node.scaleX = reader.getFloatValue(json, "cX", 1.0f);
     node.scaleY = reader.getFloatValue(json, "cY", 1.0f);
     // Older files keep colours only in arrays, which a bone or frame object never is.
-    if (context.dataVersion >= kVersionColor) {
+    if (context.dataVersion >= kDataVersionColor) {
         const rapidjson::Value& color = reader.getSubDictionary(json, "color");
         if (color.IsObject()) {
             node.a = reader.getIntValue(color, "a", 255);
@@ -229,30 +224,32 @@ MovementBoneData* DataReaderHelper::readMovementBoneData(const rapidjson::Value&
     track->init();
     track->delay = reader.getFloatValue(json, "dl");
     track->name = jsonString(json, "name");
-    const bool framesHaveLengths = context.dataVersion < kVersionFrameIndex;
     const int frameCount = reader.getArrayCount(json, "frame_data");
     for (int i = 0; i < frameCount; ++i) {
-        FrameData* frameData = readFrameData(reader.getDictionaryFromArray(json, "frame_data", i), context);
-        track->addFrameData(frameData);
-        frameData->release();
-        if (framesHaveLengths) {
-            frameData->frameIndex = ReaderHelpers::truncateToInt(track->duration);
-            track->duration += static_cast<float>(frameData->duration);
-        }
+        addTrackFrame(*track, readFrameData(reader.getDictionaryFromArray(json, "frame_data", i), context), context);
     }
     finishTrack(*track, context);
     return track;
 }
 
+void DataReaderHelper::addTrackFrame(MovementBoneData& track, FrameData* frameData, const LoadContext& context) {
+    track.addFrameData(frameData);
+    frameData->release();
+    if (context.dataVersion < kDataVersionFrameIndex) {
+        frameData->frameIndex = ReaderHelpers::truncateToInt(track.duration);
+        track.duration += static_cast<float>(frameData->duration);
+    }
+}
+
 void DataReaderHelper::finishTrack(MovementBoneData& track, const LoadContext& context) {
-    if (context.dataVersion < kVersionRotationRange) {
+    if (context.dataVersion < kDataVersionRotationRange) {
         for (size_t j = track.frames.size(); j-- > 1;) {
             unwrapTurn(track.frames[j - 1]->skewX, track.frames[j]->skewX);
             unwrapTurn(track.frames[j - 1]->skewY, track.frames[j]->skewY);
         }
     }
     // Frames with lengths end on a copy of the last one.
-    if (context.dataVersion < kVersionFrameIndex && !track.frames.empty()) {
+    if (context.dataVersion < kDataVersionFrameIndex && !track.frames.empty()) {
         auto* endFrame = new FrameData();
         endFrame->copy(*track.frames[track.frames.size() - 1]);
         endFrame->frameIndex = ReaderHelpers::truncateToInt(track.duration);
@@ -271,7 +268,7 @@ FrameData* DataReaderHelper::readFrameData(const rapidjson::Value& json, LoadCon
     frameData->blendFunc.dst = static_cast<GLenum>(reader.getIntValue(json, "bd_dst", kDefaultBlendDestination));
     frameData->tweenFrame = reader.getBooleanValue(json, "tweenFrame", true);
     frameData->eventName = jsonString(json, "evt");
-    if (context.dataVersion >= kVersionFrameIndex) {
+    if (context.dataVersion >= kDataVersionFrameIndex) {
         frameData->frameIndex = reader.getIntValue(json, "fi");
     } else {
         frameData->duration = reader.getIntValue(json, "dr", 1);
