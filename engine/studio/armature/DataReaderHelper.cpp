@@ -71,8 +71,4 @@ void DataReaderHelper::removeConfigFile(const std::string& filePath) {
     }
 }
 
-void DataReaderHelper::addDataFromJson(const std::string&, LoadContext&) {}
-
-void DataReaderHelper::addDataFromBinary(const std::string&, LoadContext&) {}
-
 }  // namespace lumostudio

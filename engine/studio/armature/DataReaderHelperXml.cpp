@@ -103,14 +103,6 @@ lumo2d::BlendFunc blendFuncOf(int mode) {
     }
 }
 
-// Moves the earlier skew a whole turn when the two frames lie more than half a turn apart.
-void unwrapTurn(float& previous, float current) {
-    const double difference = current - previous;
-    if (difference < -std::numbers::pi || difference > std::numbers::pi) {
-        previous = static_cast<float>(previous + (difference < 0 ? -2.0 * std::numbers::pi : 2.0 * std::numbers::pi));
-    }
-}
-
 std::vector<const XMLElement*> childElements(const XMLElement* parent, const char* name) {
     std::vector<const XMLElement*> children;
     for (const XMLElement* child = parent->FirstChildElement(name); child != nullptr;
@@ -121,6 +113,13 @@ std::vector<const XMLElement*> childElements(const XMLElement* parent, const cha
 }
 
 }  // namespace
+
+void DataReaderHelper::unwrapTurn(float& previous, float current) {
+    const double difference = current - previous;
+    if (difference < -std::numbers::pi || difference > std::numbers::pi) {
+        previous = static_cast<float>(previous + (difference < 0 ? -2.0 * std::numbers::pi : 2.0 * std::numbers::pi));
+    }
+}
 
 void DataReaderHelper::addDataFromXml(const std::string& content, LoadContext& context) {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);

@@ -5,6 +5,11 @@
 
 namespace lumostudio {
 
+// Data versions of JSON and binary files at which their layout changed.
+inline constexpr float kDataVersionFrameIndex = 0.3f;     // frames carry their start instead of their length
+inline constexpr float kDataVersionRotationRange = 1.0f;  // skews no longer need unwrapping
+inline constexpr float kDataVersionColor = 1.1f;          // colours are objects
+
 struct LoadContext {
     std::string filename;       // the path as the caller named it: the registry files records under it
     std::string baseDirectory;  // that path up to its last "/", empty without one
