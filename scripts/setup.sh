@@ -107,8 +107,6 @@ packages=(
     python3-numpy
     python3-fonttools
     qpdf
-    clang
-    libclang-rt-14-dev
 )
 
 # The compiler cache lives in ccache's own folder (outside every clone) and is shared by them.
