@@ -108,8 +108,10 @@ void DispatchQueue::Impl::drain() {
             items.pop_front();
         }
         if (item.gate) {
+            // The sync caller now holds the queue and releases it. It stays counted busy until
+            // it is woken, or a manual clock would see the hand-over as idle and move on.
+            item.gate->signal();
             Activity::shared().end();
-            item.gate->signal();  // the sync caller now holds the queue and releases it
             return;
         }
         runCounted(this, item.block);

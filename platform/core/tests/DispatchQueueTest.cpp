@@ -75,6 +75,24 @@ TEST(DispatchQueue, SyncWaitsForEarlierBlocksAndRunsUnderTheQueueLabel) {
     EXPECT_EQ(DispatchQueue::currentLabel(), "main");
 }
 
+// Handing a busy queue over to a waiting sync caller is not a moment of idleness: virtual time
+// must not move while the caller waits for its turn.
+TEST(DispatchQueue, SyncOnABusyQueueUnderAManualClockKeepsVirtualTime) {
+    ManualClock clock;
+    auto queue = DispatchQueue::serial("test.handover");
+    std::atomic<bool> fired{false};
+    DispatchQueue::main().after(5.0, [&] { fired = true; });
+    for (int i = 0; i < 3000 && plat::Clock::now() == 0.0; ++i) {
+        queue.async([] {});
+        queue.sync([] {});
+    }
+    EXPECT_EQ(plat::Clock::now(), 0.0);
+    clock.advance(4.9);
+    EXPECT_FALSE(fired);
+    clock.advance(0.1);
+    EXPECT_TRUE(fired);
+}
+
 TEST(DispatchQueue, SyncThatWouldDeadlockIsAProgrammingError) {
     ManualClock clock;
     auto queue = DispatchQueue::serial("test.deadlock");
