@@ -139,7 +139,7 @@ bool ZKMJpegHttpServer::dropClientLocked() {
     if (!client) {
         return false;
     }
-    client->disconnect();
+    client->disconnectLingering(kCloseLinger);
     // A frame write still outstanding on that connection will never complete.
     bool becameReady = !m_isReadyToSend;
     m_isReadyToSend = true;

@@ -34,6 +34,8 @@ public:
     static constexpr double kWriteTimeout = 10.0;
     static constexpr long kHeaderTag = 10;
     static constexpr long kFrameTag = 1001;
+    // A dropped receiver still reads what was sent; its unread request must not reset the stream.
+    static constexpr double kCloseLinger = 2.0;
     static constexpr const char* kBoundary = "lumoramjpegstreamer";
 
     static std::shared_ptr<ZKMJpegHttpServer> create();

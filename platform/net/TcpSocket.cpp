@@ -47,6 +47,36 @@ struct ReadOp {
     uint64_t id = 0;  // set when the read starts
 };
 
+// Drops what the peer still sends until it closes or fails, then closes.
+void drainUntilClosed(const std::shared_ptr<Link>& link, const std::shared_ptr<std::vector<uint8_t>>& sink) {
+    link->socket.async_read_some(boost::asio::buffer(*sink), [link, sink](const ErrorCode& error, size_t) {
+        if (error) {
+            ErrorCode ignored;
+            link->socket.close(ignored);
+            return;
+        }
+        drainUntilClosed(link, sink);
+    });
+}
+
+// On the I/O thread: ends our side of the stream, so the peer reads all that was written and then
+// its end, and closes once the peer has closed too or `seconds` have passed. Closing at once with
+// unread bytes from the peer would reset the connection and cost the peer what it had not read.
+void closeLingering(const std::shared_ptr<Link>& link, double seconds) {
+    ErrorCode ignored;
+    link->socket.cancel(ignored);
+    link->socket.shutdown(tcp::socket::shutdown_send, ignored);
+    afterTimeout(seconds, [weak = std::weak_ptr<Link>(link)] {
+        IoService::shared().post([weak] {
+            if (auto expired = weak.lock()) {
+                ErrorCode ignored;
+                expired->socket.close(ignored);
+            }
+        });
+    });
+    drainUntilClosed(link, std::make_shared<std::vector<uint8_t>>(kChunk));
+}
+
 }  // namespace
 
 // Public calls and I/O handlers meet under m_mutex. Asio objects are touched only on the I/O
@@ -106,8 +136,9 @@ public:
         }
     }
 
-    // Ends the connection once: drops what is pending and tells the delegate.
-    void finish(std::optional<Error> error) {
+    // Ends the connection once: drops what is pending and tells the delegate. With `linger`, the
+    // system socket closes as closeLingering() does.
+    void finish(std::optional<Error> error, std::optional<double> linger = std::nullopt) {
         if (m_release) {
             m_release->set_value(std::nullopt);
             m_release.reset();
@@ -117,6 +148,7 @@ public:
             m_writes.clear();
             return;
         }
+        const bool wasConnected = m_state == State::Connected;
         m_state = State::Disconnected;
         ++m_generation;
         m_reads.clear();
@@ -125,7 +157,14 @@ public:
         m_writing = m_receiving = false;
         m_host.clear();
         m_port = m_localPort = 0;
-        IoService::shared().post([link = std::move(m_link)] {
+        if (!wasConnected) {
+            linger.reset();
+        }
+        IoService::shared().post([link = std::move(m_link), linger] {
+            if (linger) {
+                closeLingering(link, *linger);
+                return;
+            }
             ErrorCode ignored;
             link->socket.close(ignored);
         });
@@ -435,6 +474,11 @@ void TcpSocket::readToDelimiter(Data delimiter, size_t maxLength, double timeout
 void TcpSocket::disconnect() {
     std::lock_guard lock(m_impl->m_mutex);
     m_impl->finish(std::nullopt);
+}
+
+void TcpSocket::disconnectLingering(double linger) {
+    std::lock_guard lock(m_impl->m_mutex);
+    m_impl->finish(std::nullopt, std::max(linger, 0.0));
 }
 
 std::optional<ReleasedSocket> TcpSocket::releaseFileDescriptor() {

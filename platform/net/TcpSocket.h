@@ -76,6 +76,11 @@ public:
     // towards the length).
     void readToDelimiter(Data delimiter, size_t maxLength, double timeout, long tag);
     void disconnect();
+    // Ends the connection as disconnect() does, but lets the peer read what was already written:
+    // our side of the stream ends, and what the peer still sends is dropped until it closes or
+    // `linger` seconds of plat::Clock pass. Servers whose peer may not have finished sending use
+    // it, as closing with unread bytes would reset the connection.
+    void disconnectLingering(double linger);
     // Takes the connection out of the socket: the caller owns the returned file descriptor, and
     // the bytes received but not yet read come with it. The socket ends as after disconnect(),
     // without telling the delegate; pending reads are dropped. Nothing while not connected or

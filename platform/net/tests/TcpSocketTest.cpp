@@ -88,7 +88,7 @@ TEST(TcpSocket, PeerCloseIsReportedOnceAndLocalDisconnectWithoutError) {
     LoopbackPair pair;
     ASSERT_TRUE(pair.server);
     pair.client->readToLength(4, kNoTimeout, 104);
-    pair.server->disconnect();
+    pair.server->disconnectLingering(2.0);
 
     ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
     ASSERT_TRUE(pair.serverRecorder->waitForDisconnect());
@@ -99,10 +99,30 @@ TEST(TcpSocket, PeerCloseIsReportedOnceAndLocalDisconnectWithoutError) {
     EXPECT_EQ(pair.client->connectedHost(), "");
 }
 
+// A server going away before its peer's request arrives still ends the stream cleanly: the peer
+// reads all that was written, then the end, and no reset.
+TEST(TcpSocket, LingeringDisconnectEndsTheStreamCleanlyDespiteALateRequest) {
+    ManualClock clock;
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    const plat::Data sent = support::randomBytes(1 << 20, 3);
+    pair.server->write(sent, kNoTimeout, 2);
+    ASSERT_TRUE(pair.serverRecorder->waitForEvents(1));
+    pair.server->disconnectLingering(2.0);
+    ASSERT_TRUE(pair.serverRecorder->waitForDisconnect());
+
+    pair.client->write(bytesOf("GET / HTTP/1.0\r\n\r\n"), kNoTimeout, 1);
+    pair.client->readToLength(sent.size(), kNoTimeout, 3);
+    ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
+    ASSERT_EQ(pair.clientRecorder->readsNow().size(), 1u);
+    EXPECT_TRUE(pair.clientRecorder->readsNow()[0].second == support::textOf(sent));
+    EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::ClosedByPeer});
+}
+
 TEST(TcpSocket, PeerCloseIsNoticedWithoutAPendingRead) {
     LoopbackPair pair;
     ASSERT_TRUE(pair.server);
-    pair.server->disconnect();
+    pair.server->disconnectLingering(2.0);
     ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
     EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::ClosedByPeer});
 }
