@@ -38,6 +38,16 @@ std::string textOf(TextField* field) {
     return rendererOf(field)->getString();
 }
 
+// Logs each event its selector hears.
+class TextFieldTarget : public Ref {
+public:
+    explicit TextFieldTarget(std::vector<std::string>* log) : m_log(log) {}
+    void heard(Ref*, TextField::EventType type) { m_log->push_back("selector " + std::to_string(int(type))); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
 class TextFieldGl : public testing::WidgetGlFixture {
 protected:
     void SetUp() override {
@@ -233,6 +243,21 @@ TEST_F(TextFieldGl, TouchesOnTheFieldOpenTheKeyboardAndTouchesElsewhereCloseIt) 
     tick();
     EXPECT_THAT(events, IsEmpty());
     EXPECT_THAT(otherEvents, ElementsAre(0, 1));
+}
+
+TEST_F(TextFieldGl, TheSelectorHearsEachEventBeforeTheCallback) {
+    std::vector<std::string> log;
+    TextFieldTarget target(&log);
+    field->addEventListener(&target, static_cast<TextField::TextFieldSelector>(&TextFieldTarget::heard));
+    field->addEventListener(
+        [&log](Ref*, TextField::EventType type) { log.push_back("callback " + std::to_string(int(type))); });
+
+    tap(field->getPosition());
+    type("a");
+    deleteBackward();
+    tick();
+
+    EXPECT_THAT(log, ElementsAre("selector 0", "callback 0", "selector 2", "callback 2", "selector 3", "callback 3"));
 }
 
 TEST_F(TextFieldGl, TheTouchSizeDoesNotWidenTheField) {
