@@ -4,7 +4,6 @@
 // Loaders take them by full path.
 
 #include "engine/ui/tests/WidgetPng.h"
-#include "tests/support/TestHome.h"
 
 #include <string>
 
@@ -17,9 +16,7 @@ inline constexpr Rgb kBallNormalColour = {230, 230, 40};
 inline constexpr Rgb kBallPressedColour = {40, 80, 230};
 inline constexpr Rgb kBallDisabledColour = {200, 40, 200};
 
-class BarImages {
-    TestHome m_home;  // first: the paths below are made from it
-
+class BarImages : public WidgetImageFolder {
 public:
     BarImages() {
         writeWidgetPng(bar, 200, 20, kBarColour);
@@ -36,9 +33,6 @@ public:
     const std::string ballNormal = path("ball-normal.png");
     const std::string ballPressed = path("ball-pressed.png");
     const std::string ballDisabled = path("ball-disabled.png");
-
-private:
-    std::string path(const std::string& name) const { return (m_home.path() / "images" / name).string(); }
 };
 
 }  // namespace lumo2d::ui::testing

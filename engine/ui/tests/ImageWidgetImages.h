@@ -9,7 +9,6 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/tests/WidgetPng.h"
-#include "tests/support/TestHome.h"
 
 #include <string>
 
@@ -27,9 +26,7 @@ inline constexpr Rgb kBoxDisabledColour = {90, 90, 90};
 inline constexpr Rgb kCrossColour = {200, 40, 200};
 inline constexpr Rgb kCrossDisabledColour = {40, 40, 40};
 
-class ImageWidgetImages {
-    TestHome m_home;  // first: the paths below are made from it
-
+class ImageWidgetImages : public WidgetImageFolder {
 public:
     ImageWidgetImages() {
         writeWidgetPng(normal, 100, 50, kNormalColour);
@@ -71,8 +68,6 @@ private:
         SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(
             dictionary, Director::getInstance()->getTextureCache()->addImage(file));
     }
-
-    std::string path(const std::string& name) const { return (m_home.path() / "images" / name).string(); }
 };
 
 }  // namespace lumo2d::ui::testing

@@ -1,9 +1,11 @@
 #pragma once
 // Writes the widget tests' images as PNG with the platform encoder: one colour, or one colour with
-// a frame of another along the edges. A frame with alpha 0 leaves the edges clear.
+// a frame of another along the edges. A frame with alpha 0 leaves the edges clear. The images of
+// a test live in the images folder of a private home.
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
@@ -36,5 +38,14 @@ inline void writeWidgetPng(const std::string& file, int width, int height, Rgb f
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
 }
+
+// The base of a test's set of images: full paths into the images folder of its own home, which
+// is made before the paths of a derived set.
+class WidgetImageFolder {
+    TestHome m_home;
+
+protected:
+    std::string path(const std::string& name) const { return (m_home.path() / "images" / name).string(); }
+};
 
 }  // namespace lumo2d::ui::testing
