@@ -271,6 +271,22 @@ TEST_F(TextFieldGl, TheTouchSizeDoesNotWidenTheField) {
     EXPECT_TRUE(keyboardShown());
 }
 
+TEST_F(TextFieldGl, ASizeOfItsOwnBoundsTheLabelInWholePoints) {
+    struct Case {
+        Size size;
+        std::pair<float, float> dimensions;
+    };
+    // A size read from a file may be negative or beyond the label's range.
+    for (const Case& c : {Case{Size(200.9f, 40.5f), {200, 40}}, Case{Size(-5, 1e12f), {0, 4294967040.0f}}}) {
+        field->ignoreContentAdaptWithSize(false);
+        field->setContentSize(c.size);
+        tick();
+        EXPECT_EQ(testing::wh(rendererOf(field)->getDimensions()), c.dimensions) << c.size.width;
+        EXPECT_EQ(testing::xy(rendererOf(field)->getPosition()),
+                  testing::xy(Vec2(c.size.width / 2, c.size.height / 2)));
+    }
+}
+
 TEST_F(TextFieldGl, ACloneHasTheModelsTextFontLimitAndMask) {
     field->setPlaceHolder("name");
     field->setFontName(kFieldDejaVuSans);
