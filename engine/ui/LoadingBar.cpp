@@ -93,13 +93,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     m_barRenderer = createRenderer(enabled);
     loadTexture(m_textureFile, m_renderBarTexType);
     addProtectedChild(m_barRenderer, kLoadingBarRendererZ, kLoadingBarRendererTag);
-    if (enabled) {
-        const bool ignoreBefore = m_ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_prevIgnoreSize);
-    }
+    switchNineSliceSizing(this, enabled, m_prevIgnoreSize);
     setCapInsets(m_capInsets);
     setPercent(m_percent);
 }

@@ -30,6 +30,16 @@ void showImageShare(Sprite* sprite, float imageWidth, float share) {
     sprite->setTextureRect(rect, sprite->isTextureRectRotated(), rect.size);
 }
 
+void switchNineSliceSizing(Widget* widget, bool scale9, bool& prevIgnoreSize) {
+    if (scale9) {
+        const bool ignoreBefore = widget->isIgnoreSize();
+        widget->ignoreContentAdaptWithSize(false);
+        prevIgnoreSize = ignoreBefore;
+    } else {
+        widget->ignoreContentAdaptWithSize(prevIgnoreSize);
+    }
+}
+
 bool scaleRendererToSize(Node* renderer, const Size& image, const Size& size) {
     if (image.width <= 0.0f || image.height <= 0.0f) {
         renderer->setScale(1.0f);

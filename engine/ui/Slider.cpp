@@ -126,13 +126,7 @@ void Slider::setScale9Enabled(bool enabled) {
     loadProgressBarTexture(m_progressBarTextureFile, m_progressBarTexType);
     addProtectedChild(m_barRenderer, kSliderBarZ, kSliderRendererTag);
     addProtectedChild(m_progressBarRenderer, kSliderBarZ, kSliderRendererTag);
-    if (enabled) {
-        const bool ignoreBefore = m_ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        m_prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(m_prevIgnoreSize);
-    }
+    switchNineSliceSizing(this, enabled, m_prevIgnoreSize);
     setCapInsetsBarRenderer(m_capInsetsBarRenderer);
     setCapInsetsProgressBarRenderer(m_capInsetsProgressBarRenderer);
 }

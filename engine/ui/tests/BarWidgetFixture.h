@@ -1,22 +1,11 @@
 #pragma once
-// The widget fixture with the bar and slider images written and the recording GL ready to take
-// their textures.
+// The widget fixture with the bar and slider images written.
 
-#include "engine/base/Configuration.h"
 #include "engine/ui/tests/BarImages.h"
-#include "engine/ui/tests/WidgetFixture.h"
+#include "engine/ui/tests/ImagesWidgetFixture.h"
 
 namespace lumo2d::ui::testing {
 
-class BarWidgetFixture : public WidgetFixture {
-protected:
-    void SetUp() override {
-        WidgetFixture::SetUp();
-        gl.setInteger(GL_MAX_TEXTURE_SIZE, 2048);
-        Configuration::getInstance()->gatherGPUInfo();
-    }
-
-    BarImages images;
-};
+class BarWidgetFixture : public ImagesWidgetFixture<BarImages> {};
 
 }  // namespace lumo2d::ui::testing
