@@ -1,8 +1,9 @@
 #include "app/documents/CachedObject.h"
 
+#include "app/receivers/ZKSocketDataParser.h"
 #include "platform/foundation/Date.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,25 +24,8 @@ CachedObject::CachedObject(Bytes data, const std::optional<std::string>& expired
       m_data(std::move(data)) {}
 
 int32_t CachedObject::lifetimeFrom(const std::string& text) {
-    size_t at = 0;
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) {
-        ++at;
-    }
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        negative = text[at] == '-';
-        ++at;
-    }
-    constexpr int64_t kLimit = int64_t(std::numeric_limits<int32_t>::max()) + 1;
-    int64_t value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at) {
-        value = std::min(kLimit, value * 10 + (text[at] - '0'));
-    }
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int32_t>::max()) {
-        return std::numeric_limits<int32_t>::max();
-    }
-    return int32_t(value);
+    return int32_t(std::clamp<int64_t>(ZKSocketDataParser::integerValue(text), std::numeric_limits<int32_t>::min(),
+                                       std::numeric_limits<int32_t>::max()));
 }
 
 bool CachedObject::isExpired() const {

@@ -10,6 +10,7 @@
 #include "platform/net/ServicePublisher.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "app/documents/JsPageCache.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
