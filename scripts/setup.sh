@@ -88,6 +88,7 @@ packages=(
     gnome-keyring
     nginx
     wrk
+    apache2-utils
     dbus
     avahi-daemon
     avahi-utils

@@ -18,21 +18,6 @@ std::optional<uint64_t> declaredBodyLength(const plat::http::HttpRequest& reques
     return length;
 }
 
-// The decoded value of "location" in the request target's query, when there is one.
-std::optional<std::string> locationOf(const std::string& uri) {
-    static const auto base = plat::URL::parse("http://localhost/");
-    auto url = plat::URL::parse(uri, *base);
-    if (!url) {
-        return std::nullopt;
-    }
-    for (const auto& item : url->queryItems()) {
-        if (item.name == "location" && item.value) {
-            return item.value;
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string ZKLocalMediaHttpConnection::localVideoURL(const std::string& address, uint16_t port,
@@ -65,8 +50,9 @@ std::shared_ptr<plat::http::HttpResponse> ZKLocalMediaHttpConnection::responseFo
         return nullptr;
     }
     if (method == "GET" && uri.rfind(kLocalVideoPath, 0) == 0) {
-        if (auto location = locationOf(uri)) {
-            setMediaLocation(plat::URL::fileURLWithPath(*location));
+        auto parameters = this->parameters();
+        if (auto location = parameters.find("location"); location != parameters.end() && location->second) {
+            setMediaLocation(plat::URL::fileURLWithPath(*location->second));
         }
         if (auto location = mediaLocation()) {
             auto file = m_share->fileFor(location->path());

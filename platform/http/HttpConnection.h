@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
+#include "platform/http/HttpQuery.h"
 #include "platform/http/HttpRequest.h"
 #include "platform/http/HttpResponse.h"
 
@@ -47,6 +48,8 @@ public:
     void setReadHeaderTimeout(double seconds) { m_readHeaderTimeout = seconds; }
 
     const HttpRequest& request() const { return m_request; }
+    // The current request's query parameters (see HttpQuery.h).
+    QueryParameters parameters() const { return queryParametersOf(m_request.uri); }
     HttpRequest& request() { return m_request; }
     const std::string& peerHost() const { return m_peerHost; }
     uint16_t peerPort() const { return m_peerPort; }

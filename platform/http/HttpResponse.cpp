@@ -42,6 +42,13 @@ std::shared_ptr<HttpResponse> HttpResponse::stream(StreamStart start, int status
     return response;
 }
 
+std::shared_ptr<HttpResponse> HttpResponse::deferred(DeferredStart start) {
+    std::shared_ptr<HttpResponse> response(new HttpResponse);
+    response->m_kind = Kind::Deferred;
+    response->m_deferred = std::move(start);
+    return response;
+}
+
 std::string HttpResponse::contentTypeForExtension(const std::string& extension) {
     static const std::map<std::string, std::string> types = {
         {".html", "text/html"},        {".htm", "text/html"},

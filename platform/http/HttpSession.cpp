@@ -89,6 +89,31 @@ private:
     std::atomic<size_t> m_pending{0};
 };
 
+// The server's side of a deferred answer: the first response handed over is written; when the last
+// copy goes unanswered, 404 is.
+class DeferredAnswer {
+public:
+    explicit DeferredAnswer(std::weak_ptr<HttpSession> session) : m_session(std::move(session)) {}
+    ~DeferredAnswer() { answer(nullptr); }
+    DeferredAnswer(const DeferredAnswer&) = delete;
+    DeferredAnswer& operator=(const DeferredAnswer&) = delete;
+
+    void answer(std::shared_ptr<HttpResponse> response) {
+        if (m_answered.exchange(true)) {
+            return;
+        }
+        asio::post(IoService::shared().context(), [session = m_session, response = std::move(response)]() mutable {
+            if (auto live = session.lock()) {
+                live->deferredAnswer(std::move(response));
+            }
+        });
+    }
+
+private:
+    std::weak_ptr<HttpSession> m_session;
+    std::atomic<bool> m_answered{false};
+};
+
 HttpSession::HttpSession(asio::ip::tcp::socket socket, std::shared_ptr<HttpConnection> connection, DispatchQueue queue,
                          Limits limits, Ended ended)
     : m_socket(std::move(socket)),
@@ -381,6 +406,17 @@ void HttpSession::write(std::shared_ptr<HttpResponse> response) {
         case HttpResponse::Kind::File:
             writeFile(*response);
             return;
+        case HttpResponse::Kind::Deferred: {
+            m_state = State::Deferred;
+            auto state = std::make_shared<DeferredAnswer>(weak_from_this());
+            m_queue.async([start = response->deferredStart(), state]() mutable {
+                if (start) {
+                    start([state](std::shared_ptr<HttpResponse> answer) { state->answer(std::move(answer)); });
+                }
+                state.reset();
+            });
+            return;
+        }
         case HttpResponse::Kind::Stream: {
             m_keepAlive = false;
             m_state = State::Streaming;
@@ -397,6 +433,14 @@ void HttpSession::write(std::shared_ptr<HttpResponse> response) {
             return;
         }
     }
+}
+
+void HttpSession::deferredAnswer(std::shared_ptr<HttpResponse> response) {
+    if (m_isEnded || m_state != State::Deferred) {
+        return;
+    }
+    m_state = State::Writing;
+    write(std::move(response));
 }
 
 void HttpSession::writeFile(const HttpResponse& response) {

@@ -44,9 +44,11 @@ public:
     // For the stream writer, on the I/O thread.
     void streamWrite(Data bytes);
     void streamClose();
+    // A deferred response's answer, on the I/O thread.
+    void deferredAnswer(std::shared_ptr<HttpResponse> response);
 
 private:
-    enum class State { Header, Body, Writing, Streaming, Draining };
+    enum class State { Header, Body, Writing, Deferred, Streaming, Draining };
     using Parser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
 
     void startRequest(bool armed);

@@ -32,11 +32,8 @@ public:
         if (!url || url->path() != kPath) {
             return page("Not found.", 404);
         }
-        bool matches = false;
-        for (const auto& item : url->queryItems()) {
-            matches = matches || (item.name == "state" && item.value == m_state);
-        }
-        if (!matches) {
+        auto parameters = this->parameters();
+        if (auto state = parameters.find("state"); state == parameters.end() || state->second != m_state) {
             return page("This sign-in request is not the one the app is waiting for.", 400);
         }
         if (m_used->exchange(true)) {
