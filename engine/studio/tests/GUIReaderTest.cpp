@@ -20,6 +20,7 @@
 #include <rapidjson/document.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,24 @@ TEST_F(GUIReaderFiles, MissingDamagedAndLegacyBinaryFilesGiveNull) {
     EXPECT_EQ(xy(legacy->getChildren()[0]->getPosition()), std::make_pair(0.0f, 0.0f));
 }
 
+TEST_F(GUIReaderFiles, SheetsOutsideTheFilesFolderAreNotLoaded) {
+    const std::string sheet = support::readFileBytes(sourceFolder() + "/ui/ui.plist");
+    write("sheets/ui.plist", sheet);
+    write("sheets/ui.png", support::readFileBytes(sourceFolder() + "/ui/ui.png"));
+    const std::string layout = R"({"version": "1.0.0.0", "textures": [")";
+    const std::string tree = R"("], "widgetTree": {"classname": "Panel"}})";
+    auto* frames = lumo2d::SpriteFrameCache::getInstance();
+
+    ASSERT_NE(GUIReader::getInstance()->widgetFromJsonFile(
+                  write("ui/climbs.json", layout + "../sheets/ui.plist" + tree).c_str()),
+              nullptr);
+    EXPECT_EQ(frames->getSpriteFrameByName("ui-icon.png"), nullptr);
+    ASSERT_NE(
+        GUIReader::getInstance()->widgetFromJsonFile(write("inside.json", layout + "sheets/ui.plist" + tree).c_str()),
+        nullptr);
+    EXPECT_NE(frames->getSpriteFrameByName("ui-icon.png"), nullptr);
+}
+
 TEST_F(GUIReaderFiles, DeepTreesStopAtTheDepthLimit) {
     std::string text = R"({"version": "1.0.0.0", "widgetTree": )";
     const int levels = 300;
@@ -206,6 +225,22 @@ TEST_F(GUIReaderFiles, DeepTreesStopAtTheDepthLimit) {
 
 // Each UI file fixture in its three forms.
 enum class UiForm { JSON, STORED, COMPRESSED };
+
+std::string uiFormName(UiForm form) {
+    switch (form) {
+        case UiForm::JSON:
+            return "Json";
+        case UiForm::STORED:
+            return "Stored";
+        case UiForm::COMPRESSED:
+            return "Compressed";
+    }
+    return "";
+}
+
+void PrintTo(UiForm form, std::ostream* out) {
+    *out << uiFormName(form);
+}
 
 class GUIReaderTrees : public UiFileFixture, public ::testing::WithParamInterface<UiForm> {
 protected:
@@ -282,20 +317,8 @@ TEST_P(GUIReaderTrees, OnlyARootPanelOfZeroSizeTakesTheDesignSize) {
     EXPECT_EQ(wh(GUIReader::getInstance()->getFileDesignSize(path("late-design").c_str())), recorded);
 }
 
-std::string uiFormName(const ::testing::TestParamInfo<UiForm>& info) {
-    switch (info.param) {
-        case UiForm::JSON:
-            return "Json";
-        case UiForm::STORED:
-            return "Stored";
-        case UiForm::COMPRESSED:
-            return "Compressed";
-    }
-    return "";
-}
-
 INSTANTIATE_TEST_SUITE_P(Forms, GUIReaderTrees, ::testing::Values(UiForm::JSON, UiForm::STORED, UiForm::COMPRESSED),
-                         uiFormName);
+                         [](const ::testing::TestParamInfo<UiForm>& info) { return uiFormName(info.param); });
 
 }  // namespace
 }  // namespace lumostudio

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,12 @@ TEST_F(WidgetReaderOptions, BinaryOptionsApplyWhatTheNodeCarries) {
     EXPECT_EQ(tinted->getColor(), Color3B(255, 255, 255));
     EXPECT_EQ(tinted->getOpacity(), 7);
     EXPECT_EQ(xy(tinted->getAnchorPoint()), std::make_pair(0.25f, 0.75f));
+
+    // Integers read their leading digits and saturate at the int range.
+    Widget* large = readBinary(9);
+    EXPECT_EQ(large->getTag(), INT_MAX);
+    EXPECT_EQ(large->getLocalZOrder(), INT_MIN);
+    EXPECT_EQ(large->getActionTag(), 12);
 }
 
 TEST_F(WidgetReaderOptions, BinaryLayoutParametersAndResources) {
