@@ -35,7 +35,7 @@ using testing::StudioProbeWidget;
 using testing::UiFileFixture;
 
 // The names of a node's children, in order.
-std::vector<std::string> childNames(const lumo2d::Node* node) {
+std::vector<std::string> uiTreeChildNames(const lumo2d::Node* node) {
     std::vector<std::string> names;
     for (const lumo2d::Node* child : node->getChildren()) {
         names.push_back(child->getName());
@@ -43,7 +43,7 @@ std::vector<std::string> childNames(const lumo2d::Node* node) {
     return names;
 }
 
-Widget* widgetNamed(lumo2d::Node* parent, const std::string& name) {
+Widget* uiTreeWidgetNamed(lumo2d::Node* parent, const std::string& name) {
     return dynamic_cast<Widget*>(parent->getChildByName(name));
 }
 
@@ -267,21 +267,21 @@ TEST_P(GUIReaderTrees, NodesBecomeWidgetsInFileOrder) {
     ASSERT_NE(dynamic_cast<Layout*>(root), nullptr);
     EXPECT_EQ(wh(root->getContentSize()), std::make_pair(400.0f, 300.0f));
     // The unknown class and its subtree are left out; the sibling after it is built.
-    EXPECT_EQ(childNames(root), (std::vector<std::string>{"probe", "panel", "sibling"}));
+    EXPECT_EQ(uiTreeChildNames(root), (std::vector<std::string>{"probe", "panel", "sibling"}));
 
-    Widget* probe = widgetNamed(root, "probe");
+    Widget* probe = uiTreeWidgetNamed(root, "probe");
     ASSERT_NE(dynamic_cast<StudioProbeWidget*>(probe), nullptr);
     EXPECT_EQ(xy(probe->getPosition()), std::make_pair(200.0f, 100.0f));
     EXPECT_EQ(wh(probe->getContentSize()), std::make_pair(100.0f, 40.0f));
-    EXPECT_EQ(childNames(probe), (std::vector<std::string>{"absolute", "percent"}));
+    EXPECT_EQ(uiTreeChildNames(probe), (std::vector<std::string>{"absolute", "percent"}));
     // Under a plain widget children move by its anchor point; under a panel they stay.
-    EXPECT_EQ(xy(widgetNamed(probe, "absolute")->getPosition()), std::make_pair(60.0f, 30.0f));
-    Widget* percent = widgetNamed(probe, "percent");
+    EXPECT_EQ(xy(uiTreeWidgetNamed(probe, "absolute")->getPosition()), std::make_pair(60.0f, 30.0f));
+    Widget* percent = uiTreeWidgetNamed(probe, "percent");
     EXPECT_FLOAT_EQ(percent->getPositionPercent().x, 0.6f);
     EXPECT_FLOAT_EQ(percent->getPositionPercent().y, 0.7f);
-    Widget* panel = widgetNamed(root, "panel");
+    Widget* panel = uiTreeWidgetNamed(root, "panel");
     EXPECT_EQ(xy(panel->getPosition()), std::make_pair(10.0f, 10.0f));
-    EXPECT_EQ(xy(widgetNamed(panel, "inPanel")->getPosition()), std::make_pair(10.0f, 10.0f));
+    EXPECT_EQ(xy(uiTreeWidgetNamed(panel, "inPanel")->getPosition()), std::make_pair(10.0f, 10.0f));
 
     // Every probe hands its parsed custom properties to the parser of its class.
     ASSERT_EQ(recorder->calls.size(), 5u);
