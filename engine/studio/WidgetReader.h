@@ -1,0 +1,70 @@
+#pragma once
+// The reader of the options every widget shares (size and position with their percent forms, name,
+// tags, touch, scale, rotation, visibility, z-order, layout rule; colour, opacity, anchor and flips
+// in a second pass), and the base of the per-widget readers. Each reader class has one instance for
+// the process. A binary node's size, percents, position, colour, opacity and anchor are gathered in
+// the reader and applied at the end of the node; the size and the percents are not refreshed from
+// the widget, so a node that lacks them takes those of the node this reader read before it.
+// Main thread only; one load at a time.
+
+#include "engine/base/Color.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Vec2.h"
+#include "engine/studio/WidgetReaderProtocol.h"
+
+#include <rapidjson/document.h>
+
+#include <functional>
+#include <string>
+
+namespace lumostudio {
+
+class WidgetReader : public lumo2d::Ref, public WidgetReaderProtocol {
+public:
+    static WidgetReader* getInstance();
+
+    void setPropsFromJson(lumo2d::ui::Widget* widget, const rapidjson::Value& options) override;
+    virtual void setColorPropsFromJson(lumo2d::ui::Widget* widget, const rapidjson::Value& options);
+    void setPropsFromBinary(lumo2d::ui::Widget* widget, const UibLoader* loader, const UibNode* options) override;
+
+    // The image a resource object names: a file (type 0) in the UI file's folder, or a sprite-frame
+    // name (type 1) as it stands; the empty path for an absent member, another type, or a file name
+    // that leaves the folder.
+    std::string getResourcePath(const rapidjson::Value& dict, const char* key, int resourceType) const;
+    // The same from a binary resource object, whose first member is the name; names shorter than
+    // three characters give the empty path.
+    std::string getResourcePathFromBinary(const UibLoader* loader, const UibNode* resource, int resourceType) const;
+    // Sets the anchor from "anchorPointX" and "anchorPointY", keeping the current value of one that
+    // is absent; with neither, nothing changes.
+    void setAnchorPointForWidget(lumo2d::ui::Widget* widget, const rapidjson::Value& options) const;
+
+    void beginSetBasicProperties(lumo2d::ui::Widget* widget);
+    void endSetBasicProperties(lumo2d::ui::Widget* widget);
+
+protected:
+    WidgetReader();
+
+    // Binary values are text: ints by atoi, true only for the int 1, floats by the engine's atof.
+    std::function<int(const char*)> valueToInt;
+    std::function<bool(const char*)> valueToBool;
+    std::function<float(const char*)> valueToFloat;
+
+    float m_sizePercentX = 0;
+    float m_sizePercentY = 0;
+    float m_positionPercentX = 0;
+    float m_positionPercentY = 0;
+    float m_width = 0;
+    float m_height = 0;
+    lumo2d::Color3B m_color{0, 0, 0};
+    int m_opacity = 255;
+    lumo2d::Vec2 m_position;
+    bool m_isAdaptScreen = false;  // set by the panel's reader only
+    lumo2d::Vec2 m_anchorPoint;
+
+private:
+    void setLayoutParameterFromJson(lumo2d::ui::Widget* widget, const rapidjson::Value& options) const;
+    void setLayoutParameterFromBinary(lumo2d::ui::Widget* widget, const UibLoader* loader,
+                                      const UibNode* parameter) const;
+};
+
+}  // namespace lumostudio
