@@ -131,8 +131,7 @@ void CIObasic::ReadDelimited(char* buffer, size_t size, char delimiter) {
 uint32_t CIObasic::ReadUID(char delimiter) {
     unsigned char id[TAG_UID_SIZE] = {};
     ReadDelimited(reinterpret_cast<char*>(id), sizeof id, delimiter);
-    return static_cast<uint32_t>(id[0]) | static_cast<uint32_t>(id[1]) << 8 | static_cast<uint32_t>(id[2]) << 16 |
-           static_cast<uint32_t>(id[3]) << 24;
+    return MakeUID(reinterpret_cast<const char*>(id));
 }
 
 }  // namespace Hollo3D

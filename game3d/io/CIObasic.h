@@ -12,6 +12,15 @@ namespace Hollo3D {
 
 constexpr int TAG_UID_SIZE = 16;
 
+// Up to four characters packed into an identifier, the first in the lowest byte.
+constexpr uint32_t MakeUID(const char* text) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4 && text[i] != '\0'; ++i) {
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+    }
+    return value;
+}
+
 class CIObasic {
 public:
     virtual ~CIObasic() = default;

@@ -1,6 +1,8 @@
 #pragma once
-// The render engine's engine-wide values: the option word, the multisample count and the GL
-// strings read when the engine starts. One copy per process, main thread only.
+// The render engine's engine-wide values: the option word, the multisample count, the view
+// frustum and the GL strings read when the engine starts. One copy per process, main thread only.
+
+#include "game3d/core/Vectormath.h"
 
 #include <cstdint>
 
@@ -29,6 +31,11 @@ inline constexpr uint32_t kDefaultRenderFlags = RENDER_SCREEN_STENCIL;
 inline uint32_t RenderFlags = kDefaultRenderFlags;
 // Samples of the multisampled screen record; nothing sets it, so that record is never built.
 inline int32_t MultisampleCount = 0;
+
+// The six planes (right, left, bottom, top, far, near) of the last view the bodies were drawn
+// with; the bodies' visibility test reads them. All zero until then, which lets every sphere in.
+inline Vector4 ViewFrustum[6] = {Vector4(0.0f), Vector4(0.0f), Vector4(0.0f),
+                                 Vector4(0.0f), Vector4(0.0f), Vector4(0.0f)};
 
 // As glGetString returned them (null before the engine exists).
 inline const char* GLVendor = nullptr;

@@ -72,6 +72,24 @@ void GL_APIENTRY genNames(GLsizei n, GLuint* names) {
     }
 }
 
+template <typename... Args>
+void recordCall(const char* name, Args... args) {
+    RecordingGL::active().record(describe(name, args...));
+}
+
+void recordGen(const char* name, GLsizei n, GLuint* names) {
+    recordCall(name, n);
+    for (GLsizei i = 0; i < n; ++i) {
+        names[i] = RecordingGL::active().newName();
+    }
+}
+
+void recordDeletes(const char* name, GLsizei n, const GLuint* names) {
+    for (GLsizei i = 0; i < n; ++i) {
+        recordCall(name, names[i]);
+    }
+}
+
 void copyName(const std::string& source, GLsizei bufSize, GLsizei* length, GLchar* name) {
     if (bufSize <= 0 || name == nullptr) {
         return;
@@ -482,6 +500,50 @@ void RecordingGL::deleteBuffers(GLsizei n, const GLuint* buffers) {
     for (GLsizei i = 0; i < n; ++i) {
         s_active->m_deletedBuffers.push_back(buffers[i]);
     }
+}
+
+plat::gl::RenderTargetFunctions RecordingGL::renderTarget() {
+    plat::gl::RenderTargetFunctions rt{};
+    rt.glGenFramebuffers = [](GLsizei n, GLuint* names) { recordGen("glGenFramebuffers", n, names); };
+    rt.glBindFramebuffer = [](GLenum target, GLuint name) { recordCall("glBindFramebuffer", target, name); };
+    rt.glDeleteFramebuffers = [](GLsizei n, const GLuint* names) { recordDeletes("glDeleteFramebuffers", n, names); };
+    rt.glGenRenderbuffers = [](GLsizei n, GLuint* names) { recordGen("glGenRenderbuffers", n, names); };
+    rt.glBindRenderbuffer = [](GLenum target, GLuint name) { recordCall("glBindRenderbuffer", target, name); };
+    rt.glDeleteRenderbuffers = [](GLsizei n, const GLuint* names) { recordDeletes("glDeleteRenderbuffers", n, names); };
+    rt.glRenderbufferStorage = [](GLenum target, GLenum format, GLsizei width, GLsizei height) {
+        recordCall("glRenderbufferStorage", target, format, width, height);
+    };
+    rt.glRenderbufferStorageMultisample = [](GLenum target, GLsizei samples, GLenum format, GLsizei width,
+                                             GLsizei height) {
+        recordCall("glRenderbufferStorageMultisample", target, samples, format, width, height);
+    };
+    rt.glFramebufferRenderbuffer = [](GLenum target, GLenum attachment, GLenum bufferTarget, GLuint buffer) {
+        recordCall("glFramebufferRenderbuffer", target, attachment, bufferTarget, buffer);
+    };
+    rt.glFramebufferTexture2D = [](GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                                   GLint level) {
+        recordCall("glFramebufferTexture2D", target, attachment, textureTarget, texture, level);
+    };
+    rt.glCheckFramebufferStatus = [](GLenum target) -> GLenum {
+        recordCall("glCheckFramebufferStatus", target);
+        return GL_FRAMEBUFFER_COMPLETE;
+    };
+    rt.glGetRenderbufferParameteriv = [](GLenum target, GLenum name, GLint* value) {
+        recordCall("glGetRenderbufferParameteriv", target, name);
+        *value = 0;
+    };
+    rt.glBlitFramebuffer = [](GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                              GLbitfield mask, GLenum filter) {
+        recordCall("glBlitFramebuffer", x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
+    };
+    rt.glDiscardFramebufferEXT = [](GLenum target, GLsizei n, const GLenum*) {
+        recordCall("glDiscardFramebufferEXT", target, n);
+    };
+    rt.glReadPixels = [](GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void*) {
+        recordCall("glReadPixels", x, y, width, height, format, type);
+    };
+    rt.glFinish = [] { recordCall("glFinish"); };
+    return rt;
 }
 
 }  // namespace support

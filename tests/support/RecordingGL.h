@@ -14,6 +14,7 @@
 // and the depth write mask read back as set. One at a time.
 
 #include "platform/gl/GLFunctions.h"
+#include "platform/gl/RenderTargetFunctions.h"
 
 #include <cstdint>
 #include <map>
@@ -36,6 +37,11 @@ public:
     ~RecordingGL();
     RecordingGL(const RecordingGL&) = delete;
     RecordingGL& operator=(const RecordingGL&) = delete;
+
+    // A render-target table that logs into the active recorder the same way: names come from the
+    // same counter, deletes log each name ("glDeleteRenderbuffers(0x3)"), every frame buffer is
+    // complete, queries answer 0, read-back leaves the pixels alone.
+    static plat::gl::RenderTargetFunctions renderTarget();
 
     void setString(GLenum name, const std::string& value) { m_strings[name] = value; }
     void setInteger(GLenum name, GLint value) { m_integers[name] = value; }
