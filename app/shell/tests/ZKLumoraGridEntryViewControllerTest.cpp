@@ -23,16 +23,6 @@ namespace {
 using plat::ui::testing::ShownAlert;
 using Texts = std::vector<std::string>;
 
-// jq's compact, key-sorted output of `filter` over one JSON text.
-std::string gridJq(const std::string& filter, const std::string& json) {
-    auto result = support::runProcess({"jq", "-cS", filter}, json);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    if (!result.out.empty() && result.out.back() == '\n') {
-        result.out.pop_back();
-    }
-    return result.out;
-}
-
 class GridEntryScreenTest : public GridEntryFixture {
 protected:
     // Launches with the record selected and waits until keys 100 and 112 went out.
@@ -133,7 +123,7 @@ TEST_F(GridEntryScreenTest, ConnectsMarksTheTVUploadsTheLanguageAndChecksTheInte
     plat::Value expected;
     expected["schema_version"] = "1";
     expected["language"] = (*appInfo)["language"];
-    EXPECT_EQ(gridJq(".", parts.out.substr(newline + 1)), gridJq(".", plat::writeJson(expected)));
+    EXPECT_EQ(support::jq(".", parts.out.substr(newline + 1)), support::jq(".", plat::writeJson(expected)));
 
     clock.advance(ZKLumoraReachable::kDefaultTimeout);
     ASSERT_TRUE(settle([&] { return screen()->networkReachableValidator()->isReachable(); }));
