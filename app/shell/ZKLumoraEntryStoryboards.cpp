@@ -55,7 +55,12 @@ plat::ui::Storyboard::Factory destination(const std::string& identifier) {
     };
 }
 
-plat::ui::Storyboard::Layout entryLayout() {
+}  // namespace
+
+plat::ui::Storyboard::Layout layout(std::function<std::shared_ptr<ZKLumoraGridEntryViewController>()> makeMainScreen) {
+    if (!makeMainScreen) {
+        makeMainScreen = [] { return plat::ui::create<ZKLumoraGridEntryViewController>(); };
+    }
     using Screen = ZKLumoraGridEntryViewController;
     const std::vector<std::pair<std::string, std::string>> segues = {
         {Screen::kSegueGuidance, kGuideIdentifier},
@@ -63,10 +68,10 @@ plat::ui::Storyboard::Layout entryLayout() {
         {Screen::kSegueSetting, kSettingIdentifier},
         {Screen::kSegueMusicPlaylist, kMusicPlaylistIdentifier},
         {Screen::kSeguePreference, kPreferenceIdentifier}};
-    plat::ui::Storyboard::Layout layout;
-    layout.initialViewController = kInitialIdentifier;
-    layout.factories[kInitialIdentifier] = [segues] {
-        auto screen = plat::ui::create<ZKLumoraGridEntryViewController>();
+    plat::ui::Storyboard::Layout entry;
+    entry.initialViewController = kInitialIdentifier;
+    entry.factories[kInitialIdentifier] = [segues, makeMainScreen] {
+        auto screen = makeMainScreen();
         for (const auto& [segue, target] : segues) {
             screen->addSegue(segue, plat::ui::SegueTemplate::modal(target));
         }
@@ -74,17 +79,15 @@ plat::ui::Storyboard::Layout entryLayout() {
     };
     for (const auto& identifier : {kGuideIdentifier, kOptionsIdentifier, kSettingIdentifier, kDeviceListIdentifier,
                                    kMusicPlaylistIdentifier, kPreferenceIdentifier}) {
-        layout.factories[identifier] = destination(identifier);
+        entry.factories[identifier] = destination(identifier);
     }
-    return layout;
+    return entry;
 }
-
-}  // namespace
 
 void registerStoryboards() {
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
-            plat::ui::Storyboard::registerStoryboard(name, entryLayout());
+            plat::ui::Storyboard::registerStoryboard(name, layout());
         }
     }
 }

@@ -4,7 +4,13 @@
 // the storyboard registered under the destination's identifier (the screen that owns it registers
 // it); until one is, a plain screen naming it stands in, with a button that closes it.
 
+#include "platform/ui/Storyboard.h"
+
+#include <functional>
+#include <memory>
 #include <string>
+
+class ZKLumoraGridEntryViewController;
 
 namespace ZKLumoraEntryStoryboards {
 
@@ -19,6 +25,11 @@ inline const std::string kSettingIdentifier = "ZKLumoraSettingViewController";
 inline const std::string kDeviceListIdentifier = "ZKDeviceListViewController";
 inline const std::string kMusicPlaylistIdentifier = "ZKMusicPlayerMainViewController";
 inline const std::string kPreferenceIdentifier = "ZKLumoraPreferenceViewController";
+
+// The entry layout around a main screen made by `makeMainScreen` (the main screen itself when
+// none is given); the layout adds the segues.
+plat::ui::Storyboard::Layout layout(
+    std::function<std::shared_ptr<ZKLumoraGridEntryViewController>()> makeMainScreen = nullptr);
 
 // Registers each of the two that is not registered yet.
 void registerStoryboards();

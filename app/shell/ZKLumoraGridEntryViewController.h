@@ -89,7 +89,7 @@ public:
     void back();
 
     // Tiles. Filled by the tile table; the main screen only empties them.
-    void validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device);
+    virtual void validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device);
     void resetAllCollectionViews();
     Tiles& bodyCellAppDataArray() { return m_bodyCellAppDataArray; }
     Tiles& footerCellAppDataArray() { return m_footerCellAppDataArray; }

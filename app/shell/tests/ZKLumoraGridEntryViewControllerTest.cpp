@@ -11,6 +11,7 @@
 #include "app/shell/tests/GridEntryFixture.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/Subprocess.h"
 
@@ -253,6 +254,98 @@ TEST_F(GridEntryScreenTest, HostAnswersGuestsInRequestOrder) {
     ask("10.0.0.11", "Cy", 16);
     EXPECT_TRUE(settledAlerts().empty());
     EXPECT_EQ(answers().size(), 3u);
+}
+
+// Counts the tile rebuilds the host-control role asks for.
+class RebuildCountingScreen : public ZKLumoraGridEntryViewController {
+public:
+    void validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device) override {
+        ZKLumoraGridEntryViewController::validateCollectionViewCellData(device);
+        ++rebuilds;
+    }
+    int rebuilds = 0;
+};
+
+// The first role makes the controller without a rebuild (the connection's own build follows the
+// keys); a new role rebuilds once, the same role not at all. The receiver's disconnect request
+// clears the tiles and opens the options screen, leaving the registry as it is.
+TEST_F(GridEntryScreenTest, RoleChangesRebuildTheTilesAndTheHostMayDisconnect) {
+    plat::ui::Storyboard::registerStoryboard(
+        ZKLumoraEntryStoryboards::kPadStoryboard,
+        ZKLumoraEntryStoryboards::layout([] { return plat::ui::create<RebuildCountingScreen>(); }));
+    launchWithRole("host");
+    auto counting = std::dynamic_pointer_cast<RebuildCountingScreen>(screen());
+    ASSERT_TRUE(counting);
+    ASSERT_TRUE(settle([&] { return counting->rebuilds == 1; }));  // after key 112
+    auto controller = counting->hostController();
+    ASSERT_TRUE(controller);
+
+    struct Case {
+        std::string role;
+        int rebuilds;
+    };
+    int id = 40;
+    for (const auto& c : std::vector<Case>{{"host", 1}, {"guest", 2}, {"guest", 2}, {"host", 3}}) {
+        SCOPED_TRACE(c.role + " #" + std::to_string(id));
+        request("common.assign_role", R"({"role":")" + c.role + R"("})", id);
+        const std::string answer = std::to_string(id++);
+        ASSERT_TRUE(settle([&] {
+            for (const auto& text : dongle.dongle().jsonrpcTexts()) {
+                if (text.find("\"id\":" + answer) != std::string::npos && text.find("method") == std::string::npos) {
+                    return controller->role() == c.role;
+                }
+            }
+            return false;
+        }));
+        clock.advance(1);
+        EXPECT_EQ(counting->rebuilds, c.rebuilds);
+        EXPECT_EQ(controller->role(), c.role);
+        EXPECT_EQ(counting->hostController(), controller);
+    }
+
+    counting->bodyCellAppDataArray().push_back(std::make_shared<ZKLumoraGridEntryCellData>(std::nullopt, "Photo"));
+    const auto selected = ZKDeviceController::sharedDeviceController()->selectedDevice();
+    dongle.dongle().sendJsonrpc(R"({"jsonrpc":"2.0","method":"common.disconnect"})");
+    ASSERT_TRUE(settle([&] { return !presented().empty(); }));
+    EXPECT_EQ(presented(), Texts{ZKLumoraEntryStoryboards::kOptionsIdentifier});
+    EXPECT_TRUE(counting->bodyCellAppDataArray().empty());
+    EXPECT_EQ(ZKDeviceController::sharedDeviceController()->selectedDevice(), selected);
+}
+
+// back: leaves the receiver and the registry, clears the tiles and opens the options screen; a
+// connect with tiles shown puts up no HUD.
+TEST_F(GridEntryScreenTest, BackLeavesTheReceiverAndAConnectOverTilesShowsNoHUD) {
+    launchConnected(dongleRecord(false));
+    auto main = screen();
+    main->bodyCellAppDataArray().push_back(std::make_shared<ZKLumoraGridEntryCellData>(std::nullopt, "Photo"));
+    main->connectToRemoteDevice(ZKDeviceController::sharedDeviceController()->selectedDevice());
+    EXPECT_TRUE(hudTexts().empty());
+    ASSERT_TRUE(settle([&] { return keys().size() == 4; }));
+
+    main->back();
+    clock.advance(1);
+    auto registry = ZKDeviceController::sharedDeviceController();
+    EXPECT_EQ(registry->selectedDevice(), nullptr);
+    EXPECT_EQ(registry->dataTransmitterForClass(ZKGenericDevice::kClassName), nullptr);
+    EXPECT_EQ(transmitter->connectedDevice(), nullptr);
+    EXPECT_TRUE(main->bodyCellAppDataArray().empty());
+    EXPECT_EQ(presented(), Texts{ZKLumoraEntryStoryboards::kOptionsIdentifier});
+}
+
+// A receiver address that would change the upload's URL sends nothing.
+TEST_F(GridEntryScreenTest, TheLanguageGoesOnlyToAPlainAddress) {
+    launchConnected(dongleRecord(false));
+    ASSERT_TRUE(settle([&] { return dongle.uploads().size() == 1; }));
+    plat::LogCapture log;
+    auto remote = ZKRemoteHost::create();
+    remote->setIpAddress("127.0.0.1:" + std::to_string(dongle.webPort()) + "/cgi-bin/upload.cgi?");
+    auto odd = ZKGenericDevice::create();
+    odd->setRemoteHost(remote);
+    screen()->uploadLanguageToRemote(odd);
+    clock.advance(1);
+    EXPECT_TRUE(
+        log.contains("ZKLumoraGridEntryViewController: no usable receiver address; the language is not uploaded"));
+    EXPECT_EQ(dongle.uploads().size(), 1u);
 }
 
 // The two preferences answer at once, without an alert; Do Not Disturb wins over Allow.
