@@ -20,3 +20,10 @@ card() {
 
 # Cast to the TV when a feature screen opens and no advertisement picture was fetched.
 card Lumora2_startStreaming_TV 1280x720 '#12355b' white Lumora "Ready to stream"
+
+# The main screen's logo: plain, for professional receivers, and per consumer receiver type.
+card lumora_happy 600x160 '#12355b' white Lumora ""
+card lumora_happy-Pro 600x160 '#1b1b1b' '#f0c040' Lumora Pro
+card lumora_happy-car 600x160 '#5b1235' white Lumora Car
+card lumora_happy-music 600x160 '#125b35' white Lumora Music
+card lumora_happy-lite 600x160 '#5b5b12' white Lumora Lite

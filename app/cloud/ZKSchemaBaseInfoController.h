@@ -46,6 +46,8 @@ public:
     // The port of the receivers' web pages (tests point it at a fake).
     static uint16_t receiverWebPort();
     static void setReceiverWebPort(uint16_t port);
+    // "http://<receiver's address>[:port]/<page>", or nothing without a usable address.
+    static std::optional<std::string> receiverPageURL(const ZKPrototypeDevice& device, const std::string& page);
 
 protected:
     // Throws when the delegate or the parameters are missing.
@@ -62,8 +64,6 @@ protected:
 
     // Hands the envelope of the record to the delegate.
     void reportEncrypted();
-    // "http://<receiver's address>[:port]/<page>", or nothing without an address.
-    static std::optional<std::string> receiverPageURL(const ZKPrototypeDevice& device, const std::string& page);
 
 private:
     // Replaces one member of a usage table through setSchemaInfoObject.

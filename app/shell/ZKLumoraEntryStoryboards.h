@@ -1,14 +1,35 @@
 #pragma once
-// The two entry storyboards, "ZKLumoraEntryViewController_iPad" and "_iPhone". Until the main
-// screen is built, their initial screen is a placeholder that shows the app's name.
+// The two entry storyboards, "ZKLumoraEntryViewController_iPad" and "_iPhone". Their initial
+// screen is the main screen, with its segues. Each segue's destination is the initial screen of
+// the storyboard registered under the destination's identifier (the screen that owns it registers
+// it); until one is, a plain screen naming it stands in, with a button that closes it.
 
+#include "platform/ui/Storyboard.h"
+
+#include <functional>
+#include <memory>
 #include <string>
+
+class ZKLumoraGridEntryViewController;
 
 namespace ZKLumoraEntryStoryboards {
 
 inline const std::string kPadStoryboard = "ZKLumoraEntryViewController_iPad";
 inline const std::string kPhoneStoryboard = "ZKLumoraEntryViewController_iPhone";
 inline const std::string kInitialIdentifier = "ZKLumoraGridEntryViewController";
+
+// Destination identifiers of the main screen's segues.
+inline const std::string kGuideIdentifier = "ZKLumoraIntroGuideViewController";
+inline const std::string kOptionsIdentifier = "ZKLumoraOptionsViewController";
+inline const std::string kSettingIdentifier = "ZKLumoraSettingViewController";
+inline const std::string kDeviceListIdentifier = "ZKDeviceListViewController";
+inline const std::string kMusicPlaylistIdentifier = "ZKMusicPlayerMainViewController";
+inline const std::string kPreferenceIdentifier = "ZKLumoraPreferenceViewController";
+
+// The entry layout around a main screen made by `makeMainScreen` (the main screen itself when
+// none is given); the layout adds the segues.
+plat::ui::Storyboard::Layout layout(
+    std::function<std::shared_ptr<ZKLumoraGridEntryViewController>()> makeMainScreen = nullptr);
 
 // Registers each of the two that is not registered yet.
 void registerStoryboards();

@@ -385,10 +385,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
                 background->removeFromSuperview();
             }
         }
-        presenter->endAppearanceTransition();
-        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
-            (*c)->endAppearanceTransition();
-        }
+        // The links go first, so the presenter may present again from its viewDidAppear.
         presenter->m_presentedViewController.reset();
         for (const auto& c : chain) {
             c->m_presentingViewController.reset();
@@ -396,6 +393,10 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
             c->m_inTransition = false;
         }
         presenter->m_inTransition = false;
+        presenter->endAppearanceTransition();
+        for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+            (*c)->endAppearanceTransition();
+        }
         if (completion) {
             completion();
         }

@@ -17,4 +17,15 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     return ProcessResult{ran.exitCode, std::move(ran.out), std::move(ran.err)};
 }
 
+std::string jq(const std::string& filter, const std::string& json) {
+    auto result = runProcess({"jq", "-cS", filter}, json);
+    if (result.exitCode != 0) {
+        return "";
+    }
+    if (!result.out.empty() && result.out.back() == '\n') {
+        result.out.pop_back();
+    }
+    return result.out;
+}
+
 }  // namespace support

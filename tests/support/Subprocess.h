@@ -15,4 +15,8 @@ struct ProcessResult {
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input = {});
 
+// jq's compact, key-sorted output of `filter` over one JSON text, without the last newline; ""
+// when jq fails.
+std::string jq(const std::string& filter, const std::string& json);
+
 }  // namespace support

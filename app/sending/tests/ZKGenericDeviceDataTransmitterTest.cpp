@@ -17,17 +17,8 @@
 namespace {
 
 using support::FakeDongle;
+using support::jq;
 using Events = std::vector<std::string>;
-
-// jq's compact, key-sorted output of `filter` over one JSON text.
-std::string jq(const std::string& filter, const std::string& json) {
-    auto result = support::runProcess({"jq", "-cS", filter}, json);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
-    if (!result.out.empty() && result.out.back() == '\n') {
-        result.out.pop_back();
-    }
-    return result.out;
-}
 
 // Host-control events with their arguments; a guest's request is answered later, by the test.
 class HostControl : public ZKDataTransmitterHostControlDelegate {

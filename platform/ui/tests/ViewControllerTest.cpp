@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,6 +137,35 @@ TEST_F(ViewControllerTest, RefusedPresentationsLogAWarningAndRunNoCompletion) {
 
     // Presenting a controller that is already on screen is a programming error.
     EXPECT_THROW(b->presentViewController(a, false), plat::ProgrammingError);
+}
+
+// A presenter whose presented screen closes may present the next one from its viewDidAppear.
+class PresentsOnAppearing : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+    void viewDidAppear(bool animated) override {
+        RecordingController::viewDidAppear(animated);
+        if (auto next = std::exchange(this->next, nullptr)) {
+            presentViewController(next, false);
+        }
+    }
+    std::shared_ptr<ViewController> next;
+};
+
+TEST_F(ViewControllerTest, APresenterMayPresentAgainFromViewDidAppearAfterADismissal) {
+    auto a = plat::ui::create<PresentsOnAppearing>("A", lines);
+    auto b = controller("B");
+    auto c = controller("C");
+    showRoot(a);
+    a->presentViewController(b, false);
+    clock.advance(1);
+    a->next = c;
+    plat::LogCapture log;
+    a->dismissViewControllerAnimated(true);
+    clock.advance(1);
+    EXPECT_EQ(a->presentedViewController(), c);
+    EXPECT_EQ(b->presentingViewController(), nullptr);
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(ViewControllerTest, DismissingWithNothingPresentedStillRunsTheCompletion) {

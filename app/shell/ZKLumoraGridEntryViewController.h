@@ -1,0 +1,200 @@
+#pragma once
+// The app's main screen, shown for the whole life of the process. On every appearance it sends
+// the user to the options screen while no receiver is selected, and otherwise connects the
+// selected one: after the connection it reports the receiver to the schema push, uploads the
+// app's language, starts the internet check, listens to the receiver's messages and marks the
+// app's state on the TV with keys 100 and 112 before the tiles are built. It answers guests'
+// casting requests while this computer is the host, and leaves the receiver on going to the
+// background.
+//
+// The transmitter is always the registry's transmitter of the selected receiver, looked up anew
+// at each use. Transmitter callbacks and receiver messages may come from any queue; whatever
+// touches the screen hops to the main queue. hostController is guarded by its own mutex.
+
+#include "app/receivers/ZKRemoteHostMessageListener.h"
+#include "app/sending/ZKDataTransmitterHostControlDelegate.h"
+#include "app/shell/ZKLumoraGridEntryCellData.h"
+#include "app/shell/ZKLumoraReachable.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Date.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/AlertViewDelegate.h"
+#include "platform/ui/CollectionViewDelegate.h"
+#include "platform/ui/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plat::ui {
+class AlertView;
+class Button;
+class CollectionView;
+class GestureRecognizer;
+class ImageView;
+class LongPressGestureRecognizer;
+class View;
+}  // namespace plat::ui
+
+class ZKHostControlController;
+class ZKLumoraSupportListJsonDownloader;
+class ZKPrototypeDevice;
+
+class ZKLumoraGridEntryViewController : public plat::ui::ViewController,
+                                        public plat::ui::CollectionViewDataSource,
+                                        public plat::ui::CollectionViewDelegate,
+                                        public plat::ui::AlertViewDelegate,
+                                        public ZKRemoteHostMessageListener,
+                                        public ZKLumoraReachableDelegate,
+                                        public ZKDataTransmitterHostControlDelegate {
+public:
+    using Tiles = std::vector<std::shared_ptr<ZKLumoraGridEntryCellData>>;
+
+    // The remote keys that mark the app's state on the TV.
+    static constexpr int64_t kKeyMain = 100;
+    static constexpr int64_t kKeyFeature = 101;
+    static constexpr int64_t kKeyReady = 112;
+    static constexpr int64_t kKeyTerminate = 113;
+    static constexpr int64_t kKeySetting = 114;
+    static constexpr double kDebuggingModePressDuration = 3.0;
+
+    inline static const std::string kSegueGuidance = "showGuidance";
+    inline static const std::string kSegueOptions = "showLumoraOptions";
+    inline static const std::string kSegueSetting = "showSetting";
+    inline static const std::string kSegueDeviceList = "showDeviceList";
+    inline static const std::string kSegueMusicPlaylist = "showMusicPlaylist";
+    inline static const std::string kSeguePreference = "showPreference";
+
+    ~ZKLumoraGridEntryViewController() override;
+
+    void init() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    unsigned supportedInterfaceOrientations() override;
+
+    // Closes timed usage, then opens the options screen without a selection or connects the
+    // selected receiver when the transmitter has no connected one.
+    void wrapper();
+    void showOptionsController();
+
+    void connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device);
+    // Posts {"schema_version": "1", "language": ...} to the receiver's upload page; the answer is
+    // ignored.
+    void uploadLanguageToRemote(const std::shared_ptr<ZKPrototypeDevice>& device);
+    // Leaves the receiver and goes back to the options screen.
+    void back();
+
+    // Tiles. Filled by the tile table; the main screen only empties them.
+    virtual void validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device);
+    void resetAllCollectionViews();
+    Tiles& bodyCellAppDataArray() { return m_bodyCellAppDataArray; }
+    Tiles& footerCellAppDataArray() { return m_footerCellAppDataArray; }
+
+    // Feature screens.
+    void displaySupportListTableViewControllerWithType(const std::string& type);
+    void settingButtonClicked();
+    void showSettingViewController();
+    // Asked by the sending web browser: key 112 when a receiver is selected.
+    void sendRemoteMessages();
+
+    // Usage timing.
+    void getDateDurationAndSetToUserDefault();
+    void setCurrentDateAndCurrnetLumoraState(const std::string& state);
+    void drawingViewWillAppear();
+    void drawingViewWillDisppear();
+    void mediaPlayerDidShareToFacebook();
+    const std::optional<plat::Date>& lumoraFunctionStartDate() const { return m_lumoraFunctionStartDate; }
+    const std::optional<std::string>& currentLumoraState() const { return m_currentLumoraState; }
+    const std::optional<plat::Image>& lumoraingADImage() const { return m_lumoraingADImage; }
+    void setLumoraingADImage(std::optional<plat::Image> image) { m_lumoraingADImage = std::move(image); }
+
+    // App state.
+    void didEnterBackground();
+    void willEnterForeground();
+    void willTerminate();
+    void _3rdAppLeave();
+
+    // The logo for a receiver: "lumora_happy" with the receiver's suffix.
+    static std::optional<plat::Image> lumoraLogoImageWithDevice(const std::shared_ptr<ZKPrototypeDevice>& device);
+    static void setViewBackgroundColorHighlighted(const std::shared_ptr<plat::ui::View>& view, bool highlighted);
+    void toggleDebuggingMode(plat::ui::GestureRecognizer& gesture);
+
+    // Receiver messages.
+    void didReceiveMessage(const std::string& message, const std::shared_ptr<ZKRemoteHost>& remoteHost) override;
+
+    // Host control.
+    void transmitterHostControlRoleDidChange(const Transmitter& transmitter) override;
+    bool respondsToTransmitterHostControlRoleDidChange() const override { return true; }
+    bool transmitterHostControlDidReceiveAskRequestStream(const Transmitter& transmitter, const std::string& guest,
+                                                          const std::string& name,
+                                                          ZKHostControlCompletionBlock completion) override;
+    bool respondsToTransmitterHostControlDidReceiveAskRequestStream() const override { return true; }
+    void transmitterHostControlDidReceiveCancelRequestStream(const Transmitter& transmitter,
+                                                             const std::string& guest) override;
+    bool respondsToTransmitterHostControlDidReceiveCancelRequestStream() const override { return true; }
+    void transmitterHostControlDidAskedToDisconnect(const Transmitter& transmitter) override;
+    bool respondsToTransmitterHostControlDidAskedToDisconnect() const override { return true; }
+    void transmitterHostControlWaitForResponse(const Transmitter& transmitter) override;
+    bool respondsToTransmitterHostControlWaitForResponse() const override { return true; }
+    void transmitterHostControlDenyFromHost(const Transmitter& transmitter) override;
+    bool respondsToTransmitterHostControlDenyFromHost() const override { return true; }
+    std::shared_ptr<ZKHostControlController> hostController() const;
+
+    // The waiting alert: any button cancels the request.
+    void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, long buttonIndex) override;
+    std::shared_ptr<plat::ui::AlertView> hcWaitAlert() const;
+
+    // Internet check.
+    void networkReachableValidationDidFinish(ZKLumoraReachable& checker) override;
+    void networkReachableValidationWillStart(ZKLumoraReachable& checker) override;
+    const std::shared_ptr<ZKLumoraReachable>& networkReachableValidator() const { return m_networkReachableValidator; }
+
+    // Collection views.
+    long collectionViewNumberOfItemsInSection(plat::ui::CollectionView& view, long section) override;
+    std::shared_ptr<plat::ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(
+        plat::ui::CollectionView& view, const plat::ui::IndexPath& path) override;
+
+    std::shared_ptr<ZKPrototypeDevice> connectedDevice() const { return m_connectedDevice; }
+    const std::shared_ptr<plat::ui::CollectionView>& bodyCollectionView() const { return m_bodyCollectionView; }
+    const std::shared_ptr<plat::ui::CollectionView>& footerCollectionView() const { return m_footerCollectionView; }
+    const std::shared_ptr<plat::ui::ImageView>& lumoraLogoImageView() const { return m_lumoraLogoImageView; }
+    const std::shared_ptr<plat::ui::ImageView>& wifiModeImageView() const { return m_wifiModeImageView; }
+    const std::shared_ptr<plat::ui::Button>& mainViewHelpButton() const { return m_mainViewHelpButton; }
+    const std::shared_ptr<ZKLumoraSupportListJsonDownloader>& jsonDownloader() const { return m_jsonDownloader; }
+
+private:
+    std::shared_ptr<ZKLumoraGridEntryViewController> self();
+    std::weak_ptr<ZKLumoraGridEntryViewController> weakSelf();
+    void layoutInCode();
+    // Drops the registrations, the selection and the host controller.
+    void leaveReceiver();
+    void handleMessage(const std::string& message);
+    Tiles* tilesOf(const plat::ui::CollectionView& view);
+
+    mutable std::mutex m_hostLock;  // guards m_hostController
+    std::shared_ptr<ZKHostControlController> m_hostController;
+
+    std::shared_ptr<plat::ui::CollectionView> m_bodyCollectionView;
+    std::shared_ptr<plat::ui::CollectionView> m_footerCollectionView;
+    std::shared_ptr<plat::ui::ImageView> m_wifiModeImageView;
+    std::shared_ptr<plat::ui::Button> m_mainViewHelpButton;
+    std::shared_ptr<plat::ui::ImageView> m_lumoraLogoImageView;
+    std::shared_ptr<plat::ui::LongPressGestureRecognizer> m_debuggingModeGesture;
+    Tiles m_bodyCellAppDataArray;
+    Tiles m_footerCellAppDataArray;
+    std::optional<plat::Date> m_lumoraFunctionStartDate;
+    std::optional<std::string> m_currentLumoraState;
+    std::optional<plat::Date> m_innerLumoraFunctionStartDate;
+    std::optional<std::string> m_currentInnerLumoraFunction;
+    std::shared_ptr<ZKLumoraReachable> m_networkReachableValidator;
+    std::optional<plat::Image> m_lumoraingADImage;
+    mutable std::mutex m_alertLock;  // guards m_hcWaitAlert
+    std::shared_ptr<plat::ui::AlertView> m_hcWaitAlert;
+    std::shared_ptr<ZKPrototypeDevice> m_connectedDevice;  // main thread
+    std::shared_ptr<ZKLumoraSupportListJsonDownloader> m_jsonDownloader;
+    std::vector<plat::NotificationCenter::ObserverToken> m_observers;
+};
