@@ -59,7 +59,7 @@ private:
     Answers m_answers;
 };
 
-plat::Image solid(int width, int height) {
+plat::Image whitePicture(int width, int height) {
     plat::Image image(width, height);
     std::fill_n(image.mutablePixels(), width * height, plat::premultipliedPixel(255, 255, 255, 255));
     return image;
@@ -194,7 +194,7 @@ TEST_F(DrawableScreenTest, TheOverlayAndPaletteStayBelowTheDemoOverlay) {
 TEST_F(DrawableScreenTest, TheCastPictureCarriesTheDrawingOnlyWhileDrawingIsOn) {
     auto screen = show({});
     EXPECT_FALSE(screen->imageToSend());
-    screen->setCacheImage(solid(512, 384));
+    screen->setCacheImage(whitePicture(512, 384));
     EXPECT_EQ(screen->imageToSend()->pixels(), screen->cacheImage()->pixels());  // the picture itself
 
     screen->enableMarker();
