@@ -20,3 +20,25 @@ card() {
 
 # Cast to the TV when a feature screen opens and no advertisement picture was fetched.
 card Lumora2_startStreaming_TV 1280x720 '#12355b' white Lumora "Ready to stream"
+
+# The drawing tools: the sketch item, the six marker segments and the palette's six buttons.
+png -size 44x44 xc:none -stroke white -strokewidth 4 -draw "line 10,34 32,12" -fill white -draw "polygon 8,36 10,30 14,34" \
+    PNG32:"$out/sketch_pen.png"
+swatch() {
+    local name=$1 size=$2 colour=$3 radius=$4
+    local c=$((size / 2))
+    png -size "${size}x${size}" xc:none -fill "$colour" -stroke '#808080' -strokewidth 1 \
+        -draw "circle $c,$c $c,$((c - radius))" PNG32:"$out/$name.png"
+}
+eraser() {
+    local name=$1 size=$2
+    png -size "${size}x${size}" xc:none -fill white -stroke '#808080' -strokewidth 1 \
+        -draw "roundrectangle $((size / 5)),$((size / 3)) $((size * 4 / 5)),$((size * 2 / 3)) 3,3" \
+        -stroke '#e06060' -draw "line $((size / 5)),$((size / 3)) $((size * 4 / 5)),$((size * 2 / 3))" PNG32:"$out/$name.png"
+}
+for colour in red green blue black white; do
+    swatch "$colour" 28 "$colour" 10
+    swatch "palette_$colour" 44 "$colour" 16
+done
+eraser eraser 28
+eraser palette_eraser 44

@@ -318,6 +318,9 @@ TEST_F(DrawingViewTest, TheEraserSegmentPutsTheEraserWidthOnTheSlider) {
 
 TEST_F(DrawingViewTest, SegmentPicturesMustBeSix) {
     auto view = makeView();
+    for (long i = 0; i < 6; ++i) {
+        EXPECT_TRUE(view->markerSegmentedControl()->imageForSegmentAtIndex(i)) << "bundle picture of segment " << i;
+    }
     const auto picture = std::make_shared<const plat::Image>(4, 4);
     try {
         view->setMarkerSegmentedImages({picture, picture});
