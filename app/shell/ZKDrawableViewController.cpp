@@ -124,7 +124,8 @@ void ZKDrawableViewController::enableMarker() {
         return;
     }
     if (respondsToDrawingViewWillEnable()) {
-        plat::NotificationCenter::defaultCenter().post(kZKNotificatoinDrawingViewWillAppear, this);
+        plat::NotificationCenter::defaultCenter().post(kZKNotificatoinDrawingViewWillAppear,
+                                                       static_cast<const plat::ui::ViewController*>(this));
         drawingViewWillEnable();
     }
     const auto screenView = view();
@@ -168,7 +169,8 @@ void ZKDrawableViewController::disableMarker() {
         return;
     }
     if (respondsToDrawingViewWillDisable()) {
-        plat::NotificationCenter::defaultCenter().post(kZKNotificatoinDrawingViewWillDisppear, this);
+        plat::NotificationCenter::defaultCenter().post(kZKNotificatoinDrawingViewWillDisppear,
+                                                       static_cast<const plat::ui::ViewController*>(this));
         drawingViewWillDisable(m_drawingView);
     }
     m_drawingView->removeFromSuperview();
