@@ -270,6 +270,13 @@ TEST_F(FeatureBaseScreens, AScreenFromTheMoreListHasNoBackItem) {
 
 TEST_F(FeatureBaseScreens, SaveToCameraRollSavesThePictureToSendAndHidesItsDisplay) {
     auto screen = open<FeatureScreen>();
+    screen->moreActions();  // nothing captured yet: nothing to save, and the display goes at once
+    clock.advance(0);
+    ASSERT_TRUE(driver.tapSheetButton("Save To Camera Roll"));
+    clock.advance(0);
+    EXPECT_TRUE(driver.huds(navigation->view()).empty());
+    EXPECT_TRUE(savedPhotos().empty());
+
     screen->setCacheImage(featurePicture(300, 200));
     screen->moreActions();
     clock.advance(0);
