@@ -3,6 +3,7 @@
 // page 1024 pixels wide, next to `pdftoppm -r 96` drawing every page of the same PDF in the same
 // run. The deck is made at start from a flat ODF text with LibreOffice itself.
 
+#include "bench/RunProgram.h"
 #include "platform/documents/OfficeConverter.h"
 #include "platform/documents/PdfDocument.h"
 #include "platform/foundation/Error.h"
@@ -31,26 +32,6 @@ using plat::documents::PdfDocument;
 
 constexpr int kSlides = 30;
 constexpr int kPageWidth = 1024;
-
-int runProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Deck {
     fs::path folder;

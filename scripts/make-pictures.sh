@@ -27,3 +27,25 @@ card lumora_happy-Pro 600x160 '#1b1b1b' '#f0c040' Lumora Pro
 card lumora_happy-car 600x160 '#5b1235' white Lumora Car
 card lumora_happy-music 600x160 '#125b35' white Lumora Music
 card lumora_happy-lite 600x160 '#5b5b12' white Lumora Lite
+
+# The drawing tools: the sketch item, the six marker segments and the palette's six buttons.
+png -size 44x44 xc:none -stroke white -strokewidth 4 -draw "line 10,34 32,12" -fill white -draw "polygon 8,36 10,30 14,34" \
+    PNG32:"$out/sketch_pen.png"
+swatch() {
+    local name=$1 size=$2 colour=$3 radius=$4
+    local c=$((size / 2))
+    png -size "${size}x${size}" xc:none -fill "$colour" -stroke '#808080' -strokewidth 1 \
+        -draw "circle $c,$c $c,$((c - radius))" PNG32:"$out/$name.png"
+}
+eraser() {
+    local name=$1 size=$2
+    png -size "${size}x${size}" xc:none -fill white -stroke '#808080' -strokewidth 1 \
+        -draw "roundrectangle $((size / 5)),$((size / 3)) $((size * 4 / 5)),$((size * 2 / 3)) 3,3" \
+        -stroke '#e06060' -draw "line $((size / 5)),$((size / 3)) $((size * 4 / 5)),$((size * 2 / 3))" PNG32:"$out/$name.png"
+}
+for colour in red green blue black white; do
+    swatch "$colour" 28 "$colour" 10
+    swatch "palette_$colour" 44 "$colour" 16
+done
+eraser eraser 28
+eraser palette_eraser 44

@@ -51,6 +51,7 @@ packages=(
     zlib1g-dev
     libjpeg-turbo-progs
     imagemagick
+    librsvg2-bin
     tiled
     pngcheck
     jq

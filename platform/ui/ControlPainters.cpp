@@ -182,6 +182,10 @@ void paintSegments(GraphicsContext& context, SegmentedControl& control) {
             divider.addLineToPoint({segment.x(), b.maxY()});
             strokeShape(context, divider, 1, kTintColor);
         }
+        if (auto image = control.imageForSegmentAtIndex(i)) {
+            context.drawImage(*image, centred(pointSize(*image), segment));
+            continue;
+        }
         drawCentredText(context, control.titleForSegmentAtIndex(i), segment, font,
                         selected ? Color::whiteColor() : kTintColor, TextAlignment::Center, false);
     }

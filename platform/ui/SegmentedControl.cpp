@@ -12,7 +12,7 @@ std::shared_ptr<SegmentedControl> SegmentedControl::create(const std::vector<std
 }
 
 SegmentedControl::SegmentedControl(const std::vector<std::string>& items, const Rect& frame)
-    : Control(frame), m_titles(items) {}
+    : Control(frame), m_titles(items), m_images(items.size()) {}
 
 std::string SegmentedControl::titleForSegmentAtIndex(long index) const {
     return index >= 0 && index < numberOfSegments() ? m_titles[index] : std::string();
@@ -25,9 +25,21 @@ void SegmentedControl::setTitle(const std::string& title, long index) {
     }
 }
 
+std::shared_ptr<const Image> SegmentedControl::imageForSegmentAtIndex(long index) const {
+    return index >= 0 && index < numberOfSegments() ? m_images[index] : nullptr;
+}
+
+void SegmentedControl::setImage(std::shared_ptr<const Image> image, long index) {
+    if (index >= 0 && index < numberOfSegments()) {
+        m_images[index] = std::move(image);
+        setNeedsDisplay();
+    }
+}
+
 void SegmentedControl::insertSegmentWithTitle(const std::string& title, long index) {
     index = std::clamp(index, 0L, numberOfSegments());
     m_titles.insert(m_titles.begin() + index, title);
+    m_images.insert(m_images.begin() + index, nullptr);
     if (m_selected >= index) {
         ++m_selected;
     }
@@ -36,6 +48,7 @@ void SegmentedControl::insertSegmentWithTitle(const std::string& title, long ind
 
 void SegmentedControl::removeAllSegments() {
     m_titles.clear();
+    m_images.clear();
     m_selected = kNoSegment;
     setNeedsDisplay();
 }

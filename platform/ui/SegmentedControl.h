@@ -1,9 +1,12 @@
 #pragma once
-// Segments of equal width, each a title; a tap selects one and sends value-changed. The selected
-// index is -1 when none is selected; a momentary control selects none after the tap.
+// Segments of equal width, each a title or a picture (a picture is shown instead of the title); a
+// tap selects one and sends value-changed. The selected index is -1 when none is selected; a
+// momentary control selects none after the tap.
 
+#include "platform/graphics/Image.h"
 #include "platform/ui/Control.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,9 @@ public:
     std::string titleForSegmentAtIndex(long index) const;
     void setTitle(const std::string& title, long index);
     void insertSegmentWithTitle(const std::string& title, long index);
+    std::shared_ptr<const Image> imageForSegmentAtIndex(long index) const;
+    // Out-of-range indices change nothing.
+    void setImage(std::shared_ptr<const Image> image, long index);
     void removeAllSegments();
     long selectedSegmentIndex() const { return m_selected; }
     // Out-of-range indices select none.
@@ -35,6 +41,7 @@ protected:
 
 private:
     std::vector<std::string> m_titles;
+    std::vector<std::shared_ptr<const Image>> m_images;  // one per segment, null for none
     long m_selected = kNoSegment;
     bool m_momentary = false;
 };

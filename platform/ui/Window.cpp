@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Transition.h"
 #include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/UndoManager.h"
 #include "platform/ui/ViewController.h"
 
 namespace plat::ui {
@@ -22,6 +23,13 @@ Window::Window(const Rect& frame) : View(frame) {
 std::shared_ptr<Window> Window::window() const {
     requireMainThread("Window::window");
     return std::static_pointer_cast<Window>(std::const_pointer_cast<View>(shared_from_this()));
+}
+
+const std::shared_ptr<UndoManager>& Window::undoManager() {
+    if (!m_undoManager) {
+        m_undoManager = std::make_shared<UndoManager>();
+    }
+    return m_undoManager;
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {

@@ -12,6 +12,7 @@
 
 namespace plat::ui {
 
+class UndoManager;
 class ViewController;
 
 class Window : public View {
@@ -32,6 +33,9 @@ public:
     // controller on the window hears viewWillTransitionToSize and willRotate at once and
     // didRotate when the turn ends (0.3 s of clock time). Answers whether it turned.
     bool rotateTo(InterfaceOrientation orientation);
+
+    // The undo manager the window's views reach through the responder chain; made on first use.
+    const std::shared_ptr<UndoManager>& undoManager();
 
     // Where the driver, and the window host, send touches.
     TouchRouter& touchRouter() { return m_touchRouter; }
@@ -59,6 +63,7 @@ private:
     unsigned long m_renderCount = 0;
     Image m_lastRender;
     std::function<void(const Image&)> m_renderObserver;
+    std::shared_ptr<UndoManager> m_undoManager;
 };
 
 }  // namespace plat::ui
