@@ -9,6 +9,7 @@
 #include "app/photos/ZKDrawingViewEventDelegate.h"
 #include "app/shell/ZKBaseViewController.h"
 #include "app/shell/ZKDrawableViewControllerNotify.h"
+#include "app/shell/ZKNotificationNames.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -21,9 +22,8 @@
 #include <string>
 #include <vector>
 
-// Posted with the screen as object, only by screens that have the matching will-hook.
-inline const std::string kZKNotificatoinDrawingViewWillAppear = "kZKNotificatoinDrawingViewWillAppear";
-inline const std::string kZKNotificatoinDrawingViewWillDisppear = "kZKNotificatoinDrawingViewWillDisppear";
+// kZKNotificatoinDrawingViewWillAppear / WillDisppear (ZKNotificationNames.h) are posted with the
+// screen as object, only by screens that have the matching will-hook.
 
 class ZKDrawableViewController : public ZKBaseViewController,
                                  public ZKDrawingViewEventDelegate,
