@@ -34,31 +34,26 @@ ZKCustomReverseHTTPConnection::~ZKCustomReverseHTTPConnection() {
 }
 
 std::string ZKCustomReverseHTTPConnection::serviceEndpoint() const {
-    std::lock_guard lock(m_lock);
-    return m_serviceEndpoint;
+    return m_owner.run([&] { return m_serviceEndpoint; });
 }
 
 void ZKCustomReverseHTTPConnection::setServiceEndpoint(const std::string& serviceEndpoint) {
-    std::lock_guard lock(m_lock);
-    m_serviceEndpoint = serviceEndpoint;
+    m_owner.run([&] { m_serviceEndpoint = serviceEndpoint; });
 }
 
 uint32_t ZKCustomReverseHTTPConnection::port() const {
-    std::lock_guard lock(m_lock);
-    return m_port;
+    return m_owner.run([&] { return m_port; });
 }
 
 void ZKCustomReverseHTTPConnection::setPort(uint32_t port) {
-    std::lock_guard lock(m_lock);
-    m_port = port;
+    m_owner.run([&] { m_port = port; });
 }
 
 void ZKCustomReverseHTTPConnection::start(ZKCompletionBlock completion, ZKDisconnectBlock disconnect) {
     std::shared_ptr<plat::net::TcpSocket> socket;
     std::string host;
     uint16_t port = 0;
-    {
-        std::lock_guard lock(m_lock);
+    m_owner.run([&] {
         ZK_ASSERT(!m_serviceEndpoint.empty(),
                   "ZKCustomReverseHTTPConnection::start, service endpoint should not be nil");
         m_completion = std::move(completion);
@@ -69,7 +64,7 @@ void ZKCustomReverseHTTPConnection::start(ZKCompletionBlock completion, ZKDiscon
         socket = m_socket;
         host = m_serviceEndpoint;
         port = uint16_t(m_port & 0xffff);
-    }
+    });
     auto error = socket->connect(host, port, kConnectTimeout);
     if (error && error->code != long(plat::net::SocketErrorCode::BadConfig)) {  // not an address, no socket
         m_callbackQueue.async([weak = weak_from_this(), socket, error] {
@@ -82,26 +77,26 @@ void ZKCustomReverseHTTPConnection::start(ZKCompletionBlock completion, ZKDiscon
 }
 
 bool ZKCustomReverseHTTPConnection::isCurrent(const plat::net::TcpSocket& socket) const {
-    std::lock_guard lock(m_lock);
-    return &socket == m_socket.get();
+    return m_owner.run([&] { return &socket == m_socket.get(); });
 }
 
 void ZKCustomReverseHTTPConnection::socketDidConnect(plat::net::TcpSocket& socket, const std::string& host,
                                                      uint16_t port) {
-    std::lock_guard lock(m_lock);
-    if (&socket != m_socket.get()) {
-        return;
-    }
     auto body = ZKJSONRPCRequest::create("reverse", std::nullopt, plat::Value(1))->JSONRPCData();
     ZK_ASSERT(body, "jsonrpc object should not be nil");
-    plat::http::HttpMessage request("POST", "http://" + host + ":" + std::to_string(port) + "/jsonrpc/");
-    request.setHeaderField("HOST", m_serviceEndpoint + ":" + std::to_string(m_port));
-    request.setHeaderField("Content-Type", "application/json");
-    request.setHeaderField("User-Agent", "LumoJSONRPC/1.0");
-    request.setHeaderField("Content-Length", std::to_string(body->size()));
-    request.setBody(std::move(*body));
-    socket.write(request.messageData(), kWriteTimeout, kRequestTag);
-    m_message.emplace();
+    m_owner.run([&] {
+        if (&socket != m_socket.get()) {
+            return;
+        }
+        plat::http::HttpMessage request("POST", "http://" + host + ":" + std::to_string(port) + "/jsonrpc/");
+        request.setHeaderField("HOST", m_serviceEndpoint + ":" + std::to_string(m_port));
+        request.setHeaderField("Content-Type", "application/json");
+        request.setHeaderField("User-Agent", "LumoJSONRPC/1.0");
+        request.setHeaderField("Content-Length", std::to_string(body->size()));
+        request.setBody(std::move(*body));
+        socket.write(request.messageData(), kWriteTimeout, kRequestTag);
+        m_message.emplace();
+    });
 }
 
 void ZKCustomReverseHTTPConnection::socketDidWrite(plat::net::TcpSocket& socket, long /*tag*/) {
@@ -115,35 +110,37 @@ void ZKCustomReverseHTTPConnection::readLine(plat::net::TcpSocket& socket) {
 }
 
 void ZKCustomReverseHTTPConnection::socketDidRead(plat::net::TcpSocket& socket, const plat::Data& data, long tag) {
-    std::optional<plat::Error> failed;
-    {
-        std::lock_guard lock(m_lock);
+    // What made the answer unreadable; nothing while it reads on, or once it is handed over.
+    const auto failed = m_owner.run([&]() -> std::optional<plat::Error> {
         if (&socket != m_socket.get() || !m_message) {
-            return;
+            return std::nullopt;
         }
         m_message->appendBytes(data);
         if (tag == kBodyTag) {
             handOver(socket);
-            return;
+            return std::nullopt;
         }
         if (!m_message->isHeaderComplete()) {
             readLine(socket);
-            return;
+            return std::nullopt;
         }
         uint64_t length = m_message->contentLength().value_or(0);
         if (!m_message->isHeaderValid()) {
-            failed = plat::net::posixError(EBADMSG);
-        } else if (length > kMaxAnswerLength) {
-            failed = plat::net::posixError(EMSGSIZE);
-        } else if (length == 0) {  // nothing to skip
+            return plat::net::posixError(EBADMSG);
+        }
+        if (length > kMaxAnswerLength) {
+            return plat::net::posixError(EMSGSIZE);
+        }
+        if (length == 0) {  // nothing to skip
             handOver(socket);
-            return;
         } else {
             socket.readToLength(size_t(length), plat::net::TcpSocket::kNoTimeout, kBodyTag);
-            return;
         }
+        return std::nullopt;
+    });
+    if (failed) {
+        endWith(failed);
     }
-    endWith(failed);  // the answer cannot be read
 }
 
 void ZKCustomReverseHTTPConnection::handOver(plat::net::TcpSocket& socket) {
@@ -177,13 +174,16 @@ void ZKCustomReverseHTTPConnection::handOver(plat::net::TcpSocket& socket) {
 
 void ZKCustomReverseHTTPConnection::socketDidDisconnect(plat::net::TcpSocket& socket,
                                                         const std::optional<plat::Error>& error) {
-    {
-        std::lock_guard lock(m_lock);
+    // The socket is let go outside the queue.
+    const auto current = m_owner.run([&] {
         if (&socket != m_socket.get()) {
-            return;
+            return std::shared_ptr<plat::net::TcpSocket>();
         }
-        m_socket.reset();
         m_message.reset();
+        return std::exchange(m_socket, nullptr);
+    });
+    if (!current) {
+        return;
     }
     ended(error ? error : plat::net::socketError(plat::net::SocketErrorCode::ClosedByPeer));
 }
@@ -194,8 +194,7 @@ void ZKCustomReverseHTTPConnection::registerBlock(ZKReverseBlock block, const st
     if (method->empty()) {
         return;
     }
-    std::lock_guard lock(m_lock);
-    m_blockDictionary[*method] = std::move(block);
+    m_owner.run([&] { m_blockDictionary[*method] = std::move(block); });
 }
 
 void ZKCustomReverseHTTPConnection::clearBlockForMethod(const std::optional<std::string>& method) {
@@ -203,8 +202,7 @@ void ZKCustomReverseHTTPConnection::clearBlockForMethod(const std::optional<std:
     if (method->empty()) {
         ZK_FAIL("Invalid parameter: JSONRPC method is NULL");
     }
-    std::lock_guard lock(m_lock);
-    m_blockDictionary.erase(*method);
+    m_owner.run([&] { m_blockDictionary.erase(*method); });
 }
 
 std::shared_ptr<plat::http::HttpResponse> ZKCustomReverseHTTPConnection::didReceiveHTTPRequestMessage(
@@ -217,14 +215,12 @@ std::shared_ptr<plat::http::HttpResponse> ZKCustomReverseHTTPConnection::didRece
     if (!method || !method->isString()) {
         return nullptr;
     }
-    ZKReverseBlock block;
-    {
-        std::lock_guard lock(m_lock);
+    const auto block = m_owner.run([&] {
         auto found = m_blockDictionary.find(method->asString());
-        if (found == m_blockDictionary.end()) {
-            return nullptr;
-        }
-        block = found->second;
+        return found == m_blockDictionary.end() ? ZKReverseBlock() : found->second;
+    });
+    if (!block) {
+        return nullptr;
     }
     auto answer = block(ZKJSONRPCRequest::create(method->asString(), member(*json, "params"), member(*json, "id")));
     auto body = answer ? answer->JSONRPCData() : std::nullopt;
@@ -237,25 +233,17 @@ void ZKCustomReverseHTTPConnection::JSONRPCConnectionDidDisconnect(ZKJSONRPCConn
 }
 
 void ZKCustomReverseHTTPConnection::ended(const std::optional<plat::Error>& error) {
-    ZKDisconnectBlock disconnect;
-    {
-        std::lock_guard lock(m_lock);
-        disconnect = std::move(m_disconnect);
-        m_disconnect = nullptr;
+    const auto disconnect = m_owner.run([this] {
         m_completion = nullptr;
-    }
+        return std::exchange(m_disconnect, nullptr);
+    });
     if (disconnect) {
         disconnect(error);
     }
 }
 
 void ZKCustomReverseHTTPConnection::endWith(const std::optional<plat::Error>& error) {
-    ZKDisconnectBlock disconnect;
-    {
-        std::lock_guard lock(m_lock);
-        disconnect = std::move(m_disconnect);
-        m_disconnect = nullptr;
-    }
+    const auto disconnect = m_owner.run([this] { return std::exchange(m_disconnect, nullptr); });
     close();
     if (disconnect) {
         disconnect(error);
@@ -265,14 +253,13 @@ void ZKCustomReverseHTTPConnection::endWith(const std::optional<plat::Error>& er
 void ZKCustomReverseHTTPConnection::close() {
     std::shared_ptr<plat::net::TcpSocket> socket;
     std::shared_ptr<plat::http::HttpServer> server;
-    {
-        std::lock_guard lock(m_lock);
+    m_owner.run([&] {
         m_completion = nullptr;
         m_disconnect = nullptr;
         socket = std::move(m_socket);
         server = std::move(m_server);
         m_message.reset();
-    }
+    });
     if (socket) {
         socket->disconnect();
     }

@@ -9,11 +9,15 @@
 // callback runs once when the link ends for any reason other than close(): before the hand-over
 // (no connection within kConnectTimeout, a closed socket, an answer header that is malformed or
 // announces more than kMaxAnswerLength) or after it. close() runs neither.
+//
+// The link's fields belong to its serial queue (plat::SerialOwner); the socket and the server it
+// calls there answer later, on the callback queue.
 
 #include "app/receivers/ZKJSONRPCConnection.h"
 #include "app/receivers/ZKJSONRPCObject.h"
 #include "app/receivers/ZKJSONRPCRequest.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/http/HttpMessage.h"
 #include "platform/http/HttpServer.h"
 #include "platform/net/TcpSocket.h"
@@ -21,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -75,13 +78,14 @@ private:
         : m_serviceEndpoint(std::move(serviceEndpoint)), m_port(port), m_callbackQueue(std::move(callbackQueue)) {}
     bool isCurrent(const plat::net::TcpSocket& socket) const;
     void readLine(plat::net::TcpSocket& socket);
+    // On the queue.
     void handOver(plat::net::TcpSocket& socket);
     // Runs the disconnect callback once with the error, if it is still set.
     void ended(const std::optional<plat::Error>& error);
     // Closes, then runs the disconnect callback with the error, if it was still set.
     void endWith(const std::optional<plat::Error>& error);
 
-    mutable std::recursive_mutex m_lock;  // guards every field below
+    const plat::SerialOwner m_owner{"lumora.reverse"};  // owns every field below
     std::string m_serviceEndpoint;
     uint32_t m_port;
     plat::DispatchQueue m_callbackQueue;

@@ -34,15 +34,16 @@ void ZKDeviceController::resetForTesting() {
 
 void ZKDeviceController::registerScanner(ScannerClass scanner, std::shared_ptr<ZKPredicate> scannerPredicate,
                                          TransmitterClass transmitterClass, const std::string& forDeviceClass) {
-    std::lock_guard guard(m_tablesLock);
-    const std::string scannerName = scanner.name;
-    m_scannerClassMappingDict[forDeviceClass] = scannerName;
-    m_transmitterClassMappingDict[forDeviceClass] = transmitterClass.name;
-    if (scannerPredicate) {
-        m_scannerPredicateClassMappingDict[scannerName] = std::move(scannerPredicate);
-    }
-    m_scannerClasses[scannerName] = std::move(scanner);
-    m_transmitterClasses[transmitterClass.name] = std::move(transmitterClass);
+    m_owner.run([&] {
+        const std::string scannerName = scanner.name;
+        m_scannerClassMappingDict[forDeviceClass] = scannerName;
+        m_transmitterClassMappingDict[forDeviceClass] = transmitterClass.name;
+        if (scannerPredicate) {
+            m_scannerPredicateClassMappingDict[scannerName] = std::move(scannerPredicate);
+        }
+        m_scannerClasses[scannerName] = std::move(scanner);
+        m_transmitterClasses[transmitterClass.name] = std::move(transmitterClass);
+    });
 }
 
 void ZKDeviceController::unregisterScannerDeviceClass(const std::string& deviceClass) {
@@ -50,25 +51,27 @@ void ZKDeviceController::unregisterScannerDeviceClass(const std::string& deviceC
         std::lock_guard guard(m_foundLock);
         std::erase_if(m_discoveredDevices, [&](const auto& entry) { return entry.second->isKindOfClass(deviceClass); });
     }
-    // Released after the lock: a scanner or transmitter may take it again as it goes.
+    // Let go after the block: a scanner or transmitter may call the registry as it goes.
     std::shared_ptr<ZKPrototypeDeviceScanner> scanner;
     std::shared_ptr<ZKDataTransmitter> transmitter;
-    std::lock_guard guard(m_tablesLock);
-    if (auto found = m_scannerClassMappingDict.find(deviceClass); found != m_scannerClassMappingDict.end()) {
-        if (auto filed = m_scanners.find(found->second); filed != m_scanners.end()) {
-            scanner = std::move(filed->second);
-            m_scanners.erase(filed);
+    m_owner.run([&] {
+        if (auto found = m_scannerClassMappingDict.find(deviceClass); found != m_scannerClassMappingDict.end()) {
+            if (auto filed = m_scanners.find(found->second); filed != m_scanners.end()) {
+                scanner = std::move(filed->second);
+                m_scanners.erase(filed);
+            }
+            m_scannerPredicateClassMappingDict.erase(found->second);
+            m_scannerClassMappingDict.erase(found);
         }
-        m_scannerPredicateClassMappingDict.erase(found->second);
-        m_scannerClassMappingDict.erase(found);
-    }
-    if (auto found = m_transmitterClassMappingDict.find(deviceClass); found != m_transmitterClassMappingDict.end()) {
-        if (auto filed = m_transmitters.find(found->second); filed != m_transmitters.end()) {
-            transmitter = std::move(filed->second);
-            m_transmitters.erase(filed);
+        if (auto found = m_transmitterClassMappingDict.find(deviceClass);
+            found != m_transmitterClassMappingDict.end()) {
+            if (auto filed = m_transmitters.find(found->second); filed != m_transmitters.end()) {
+                transmitter = std::move(filed->second);
+                m_transmitters.erase(filed);
+            }
+            m_transmitterClassMappingDict.erase(found);
         }
-        m_transmitterClassMappingDict.erase(found);
-    }
+    });
 }
 
 void ZKDeviceController::unregisterAllScannerForAllDevices() {
@@ -79,52 +82,61 @@ void ZKDeviceController::unregisterAllScannerForAllDevices() {
     }
     decltype(m_scanners) scanners;
     decltype(m_transmitters) transmitters;
-    std::lock_guard guard(m_tablesLock);
-    scanners.swap(m_scanners);
-    m_scannerClassMappingDict.clear();
-    transmitters.swap(m_transmitters);
-    m_transmitterClassMappingDict.clear();
-    m_scannerPredicateClassMappingDict.clear();
-    m_scannerClasses.clear();
-    m_transmitterClasses.clear();
+    m_owner.run([&] {
+        scanners.swap(m_scanners);
+        m_scannerClassMappingDict.clear();
+        transmitters.swap(m_transmitters);
+        m_transmitterClassMappingDict.clear();
+        m_scannerPredicateClassMappingDict.clear();
+        m_scannerClasses.clear();
+        m_transmitterClasses.clear();
+    });
 }
 
 std::shared_ptr<ZKPrototypeDeviceScanner> ZKDeviceController::scannerForClass(const std::string& scannerClass) {
-    std::lock_guard guard(m_tablesLock);
-    if (auto filed = m_scanners.find(scannerClass); filed != m_scanners.end()) {
-        return filed->second;
+    // The scanner filed for the class, else how to make one and its predicate.
+    std::shared_ptr<ZKPrototypeDeviceScanner> filed;
+    ScannerClass maker;
+    std::shared_ptr<ZKPredicate> predicate;
+    m_owner.run([&] {
+        if (auto found = m_scanners.find(scannerClass); found != m_scanners.end()) {
+            filed = found->second;
+            return;
+        }
+        if (auto found = m_scannerClasses.find(scannerClass); found != m_scannerClasses.end()) {
+            maker = found->second;
+        }
+        if (auto found = m_scannerPredicateClassMappingDict.find(scannerClass);
+            found != m_scannerPredicateClassMappingDict.end()) {
+            predicate = found->second;
+        }
+    });
+    if (filed || !maker.make) {
+        return filed;
     }
-    auto maker = m_scannerClasses.find(scannerClass);
-    if (maker == m_scannerClasses.end() || !maker->second.make) {
-        return nullptr;
-    }
-    auto scanner = maker->second.make(kScannerDuration, weak_from_this());
+    auto scanner = maker.make(kScannerDuration, weak_from_this());
     if (!scanner) {
         return nullptr;
     }
-    auto predicate = m_scannerPredicateClassMappingDict.find(scannerClass);
-    scanner->setPredicate(predicate == m_scannerPredicateClassMappingDict.end() ? nullptr : predicate->second);
-    m_scanners[scannerClass] = scanner;
-    return scanner;
+    scanner->setPredicate(std::move(predicate));
+    // One scanner per class: one another caller filed meanwhile wins.
+    return m_owner.run([&] { return m_scanners.try_emplace(scannerClass, scanner).first->second; });
 }
 
 void ZKDeviceController::startScan() {
-    std::lock_guard scan(m_scanLock);
-    if (m_scanning) {
+    if (!m_owner.run([this] { return !std::exchange(m_scanning, true); })) {
         return;
     }
-    m_scanning = true;
     {
         std::lock_guard guard(m_foundLock);
         m_discoveredDevices.clear();
     }
     std::vector<std::string> scannerClasses;
-    {
-        std::lock_guard guard(m_tablesLock);
+    m_owner.run([&] {
         for (const auto& [deviceClass, scannerClass] : m_scannerClassMappingDict) {
             scannerClasses.push_back(scannerClass);
         }
-    }
+    });
     for (const auto& scannerClass : scannerClasses) {
         if (auto scanner = scannerForClass(scannerClass)) {
             scanner->startScan();
@@ -134,18 +146,16 @@ void ZKDeviceController::startScan() {
 }
 
 void ZKDeviceController::stopScan() {
-    std::lock_guard scan(m_scanLock);
     std::vector<std::shared_ptr<ZKPrototypeDeviceScanner>> scanners;
-    {
-        std::lock_guard guard(m_tablesLock);
+    m_owner.run([&] {
         for (const auto& [name, scanner] : m_scanners) {
             scanners.push_back(scanner);
         }
-    }
+    });
     for (const auto& scanner : scanners) {
         scanner->stopScan();
     }
-    m_scanning = false;
+    m_owner.run([this] { m_scanning = false; });
 }
 
 std::vector<std::shared_ptr<ZKPrototypeDevice>> ZKDeviceController::disvoceredDevices() const {
@@ -158,24 +168,31 @@ std::vector<std::shared_ptr<ZKPrototypeDevice>> ZKDeviceController::disvoceredDe
 }
 
 std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForClass(const std::string& deviceClass) {
-    std::lock_guard guard(m_tablesLock);
-    auto registered = m_transmitterClassMappingDict.find(deviceClass);
-    if (deviceClass.empty() || registered == m_transmitterClassMappingDict.end()) {
+    // The transmitter filed for the class, else its class name and how to make one.
+    std::shared_ptr<ZKDataTransmitter> filed;
+    std::string transmitterClass;
+    TransmitterClass maker;
+    m_owner.run([&] {
+        auto registered = m_transmitterClassMappingDict.find(deviceClass);
+        if (deviceClass.empty() || registered == m_transmitterClassMappingDict.end()) {
+            return;
+        }
+        transmitterClass = registered->second;
+        if (auto found = m_transmitters.find(transmitterClass); found != m_transmitters.end()) {
+            filed = found->second;
+        } else if (auto made = m_transmitterClasses.find(transmitterClass); made != m_transmitterClasses.end()) {
+            maker = made->second;
+        }
+    });
+    if (filed || !maker.make) {
+        return filed;
+    }
+    auto transmitter = maker.make();
+    if (!transmitter) {
         return nullptr;
     }
-    const std::string& transmitterClass = registered->second;
-    if (auto filed = m_transmitters.find(transmitterClass); filed != m_transmitters.end()) {
-        return filed->second;
-    }
-    auto maker = m_transmitterClasses.find(transmitterClass);
-    if (maker == m_transmitterClasses.end() || !maker->second.make) {
-        return nullptr;
-    }
-    auto transmitter = maker->second.make();
-    if (transmitter) {
-        m_transmitters[transmitterClass] = transmitter;
-    }
-    return transmitter;
+    // One transmitter per class: one another caller filed meanwhile wins.
+    return m_owner.run([&] { return m_transmitters.try_emplace(transmitterClass, transmitter).first->second; });
 }
 
 std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForDevice(

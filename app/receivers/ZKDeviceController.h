@@ -6,12 +6,15 @@
 // kZKDeviceControllerDevicesChangedNotification when one comes or goes, and shows a scanner's
 // failure in an alert.
 //
-// startScan holds the registry's recursive lock while it runs the current run loop for one second,
-// so scanners that report from this thread's run loop have reported when it returns. Reports from
-// other threads never take that lock; the table of found receivers has its own.
+// startScan runs the current run loop for one second, so scanners that report from this thread's
+// run loop have reported when it returns; a scan already running makes it return at once. The
+// class tables, scanners, transmitters and the scanning flag belong to the registry's serial queue
+// (plat::SerialOwner); scanners and transmitters are made and let go outside it. The table of found
+// receivers has its own lock.
 
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
 #include "app/receivers/ZKPrototypeDeviceScannerDelegate.h"
+#include "platform/core/SerialOwner.h"
 
 #include <functional>
 #include <map>
@@ -107,10 +110,8 @@ private:
     ZKDeviceController() = default;
     void postChange(const std::string& type, const std::shared_ptr<ZKPrototypeDevice>& device);
 
-    std::recursive_mutex m_scanLock;  // held by startScan (across its run-loop wait) and stopScan
+    const plat::SerialOwner m_owner{"lumora.registry"};  // owns the flag, the tables, scanners and transmitters
     bool m_scanning = false;
-
-    mutable std::recursive_mutex m_tablesLock;  // guards the class tables, scanners and transmitters
     std::map<std::string, std::shared_ptr<ZKPrototypeDeviceScanner>> m_scanners;
     std::map<std::string, std::shared_ptr<ZKDataTransmitter>> m_transmitters;
     std::map<std::string, std::string> m_scannerClassMappingDict;

@@ -41,43 +41,47 @@ ZKNetworkDealer::~ZKNetworkDealer() {
 }
 
 std::shared_ptr<ZKCustomReverseHTTPConnection> ZKNetworkDealer::reverseConnection() {
-    std::lock_guard lock(m_lock);
-    if (!m_reverseConnection) {
-        m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
-    }
-    return m_reverseConnection;
+    return m_owner.run([this] {
+        if (!m_reverseConnection) {
+            m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
+        }
+        return m_reverseConnection;
+    });
 }
 
 void ZKNetworkDealer::startWithSuccess(ZKSuccessBlock success, ZKFailureBlock failure) {
-    std::lock_guard lock(m_lock);
-    if (m_requester) {
-        close();
-    }
-    auto reverse = reverseConnection();
-    m_disconnectBlock = std::move(failure);
-    m_requester = ZKSingleConnectionHTTPRequest::create(m_serviceEndpoint, uint16_t(m_port & 0xffff));
     std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
-    reverse->start(
-        [weak, success] {
-            if (auto self = weak.lock()) {
-                self->reverseHandedOver(success);
-            }
-        },
-        [weak](const std::optional<plat::Error>&) {
-            if (auto self = weak.lock()) {
-                self->disconnected();
-            }
-        });
+    m_owner.run([&] {
+        if (m_requester) {
+            closeLinks();
+        }
+        if (!m_reverseConnection) {
+            m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
+        }
+        m_disconnectBlock = std::move(failure);
+        m_requester = ZKSingleConnectionHTTPRequest::create(m_serviceEndpoint, uint16_t(m_port & 0xffff));
+        // Both report later, on their own queues.
+        m_reverseConnection->start(
+            [weak, success] {
+                if (auto self = weak.lock()) {
+                    self->reverseHandedOver(success);
+                }
+            },
+            [weak](const std::optional<plat::Error>&) {
+                if (auto self = weak.lock()) {
+                    self->disconnected();
+                }
+            });
+    });
 }
 
 void ZKNetworkDealer::reverseHandedOver(ZKSuccessBlock success) {
     plat::log("reverse complete");
     std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
-    long interval = 0;
-    {
-        std::lock_guard lock(m_lock);
+    // The heartbeat interval; none when the dealer was closed meanwhile.
+    const auto interval = m_owner.run([&]() -> std::optional<long> {
         if (!m_requester) {
-            return;  // closed meanwhile
+            return std::nullopt;
         }
         m_requester->startWithFailure([](const std::optional<plat::Error>&) {},
                                       [weak](const std::optional<plat::Error>&) {
@@ -85,25 +89,29 @@ void ZKNetworkDealer::reverseHandedOver(ZKSuccessBlock success) {
                                               self->disconnected();
                                           }
                                       });
-        interval = m_heartbeatInterval;
+        return m_heartbeatInterval;
+    });
+    if (!interval) {
+        return;
     }
     if (success) {
         success();
     }
-    if (interval <= 0) {
+    if (*interval <= 0) {
         return;
     }
-    std::lock_guard lock(m_lock);
-    if (!m_requester) {
-        return;
-    }
-    m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
-        plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"), double(interval), [weak] {
-            if (auto self = weak.lock()) {
-                self->heartbeat();
-            }
-        });
-    m_heartbeatTimer->start();
+    m_owner.run([&] {
+        if (!m_requester) {
+            return;
+        }
+        m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
+            plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"), double(*interval), [weak] {
+                if (auto self = weak.lock()) {
+                    self->heartbeat();
+                }
+            });
+        m_heartbeatTimer->start();
+    });
 }
 
 void ZKNetworkDealer::heartbeat() {
@@ -122,7 +130,6 @@ void ZKNetworkDealer::heartbeat() {
 void ZKNetworkDealer::disconnected() {
     plat::DispatchQueue::global().async([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
-            std::lock_guard lock(self->m_lock);
             self->invokeDisconnectBlock();
             self->close();
         }
@@ -131,11 +138,7 @@ void ZKNetworkDealer::disconnected() {
 
 std::optional<plat::http::HttpMessage> ZKNetworkDealer::sendHTTPMessage(const plat::http::HttpMessage& message,
                                                                         std::optional<plat::Error>* error) {
-    std::shared_ptr<ZKSingleConnectionHTTPRequest> requester;
-    {
-        std::lock_guard lock(m_lock);
-        requester = m_requester;
-    }
+    const auto requester = m_owner.run([this] { return m_requester; });
     if (!requester) {
         if (error) {
             *error = plat::Error{ZKSingleConnectionHTTPRequestErrorDomain, ZKSingleConnectionHTTPRequest::kNoAnswerCode,
@@ -169,18 +172,17 @@ void ZKNetworkDealer::registerBlock(ZKCustomReverseHTTPConnection::ZKReverseBloc
 }
 
 void ZKNetworkDealer::clearBlockForMethod(const std::optional<std::string>& method) {
-    std::shared_ptr<ZKCustomReverseHTTPConnection> reverse;
-    {
-        std::lock_guard lock(m_lock);
-        reverse = m_reverseConnection;
-    }
+    const auto reverse = m_owner.run([this] { return m_reverseConnection; });
     if (reverse) {
         reverse->clearBlockForMethod(method);
     }
 }
 
 void ZKNetworkDealer::close() {
-    std::lock_guard lock(m_lock);
+    m_owner.run([this] { closeLinks(); });
+}
+
+void ZKNetworkDealer::closeLinks() {
     if (m_heartbeatTimer) {
         m_heartbeatTimer->cancel();
         m_heartbeatTimer.reset();
@@ -196,53 +198,40 @@ void ZKNetworkDealer::close() {
 }
 
 void ZKNetworkDealer::invokeDisconnectBlock() {
-    ZKFailureBlock block;
-    {
-        std::lock_guard lock(m_lock);
-        block = std::move(m_disconnectBlock);
-        m_disconnectBlock = nullptr;
-    }
+    const auto block = m_owner.run([this] { return std::exchange(m_disconnectBlock, nullptr); });
     if (block) {
         block(std::nullopt);
     }
 }
 
 long ZKNetworkDealer::heartbeatInterval() const {
-    std::lock_guard lock(m_lock);
-    return m_heartbeatInterval;
+    return m_owner.run([this] { return m_heartbeatInterval; });
 }
 
 void ZKNetworkDealer::setHeartbeatInterval(long seconds) {
-    std::lock_guard lock(m_lock);
-    m_heartbeatInterval = seconds;
+    m_owner.run([&] { m_heartbeatInterval = seconds; });
 }
 
 std::string ZKNetworkDealer::serviceEndpoint() const {
-    std::lock_guard lock(m_lock);
-    return m_serviceEndpoint;
+    return m_owner.run([this] { return m_serviceEndpoint; });
 }
 
 void ZKNetworkDealer::setServiceEndpoint(const std::string& serviceEndpoint) {
-    std::lock_guard lock(m_lock);
-    m_serviceEndpoint = serviceEndpoint;
+    m_owner.run([&] { m_serviceEndpoint = serviceEndpoint; });
 }
 
 uint32_t ZKNetworkDealer::port() const {
-    std::lock_guard lock(m_lock);
-    return m_port;
+    return m_owner.run([this] { return m_port; });
 }
 
 void ZKNetworkDealer::setPort(uint32_t port) {
-    std::lock_guard lock(m_lock);
-    m_port = port;
+    m_owner.run([&] { m_port = port; });
 }
 
 long ZKNetworkDealer::counter() const {
-    std::lock_guard lock(m_lock);
-    return m_counter;
+    return m_owner.run([this] { return m_counter; });
 }
 
 void ZKNetworkDealer::setCounter(long counter) {
-    std::lock_guard lock(m_lock);
-    m_counter = counter;
+    m_owner.run([&] { m_counter = counter; });
 }

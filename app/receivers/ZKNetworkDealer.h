@@ -6,6 +6,9 @@
 // answer within the requester's time-out, or the end of either connection, closes the link and
 // runs the failure callback once. A reverse connection that never comes up reports failure too.
 // A process-wide slot can hold the current dealer.
+//
+// The dealer's fields belong to its serial queue (plat::SerialOwner). The connections it starts and
+// closes there report later, on their own queues; the callbacks run outside it.
 
 #include "app/receivers/ZKCustomReverseHTTPConnection.h"
 #include "app/receivers/ZKJSONRPCObject.h"
@@ -13,11 +16,11 @@
 #include "app/receivers/ZKSingleConnectionHTTPRequest.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchTimer.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/http/HttpMessage.h"
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -64,8 +67,10 @@ private:
     void reverseHandedOver(ZKSuccessBlock success);
     void heartbeat();
     void disconnected();
+    // On the queue: stops the heartbeat and closes both connections.
+    void closeLinks();
 
-    mutable std::recursive_mutex m_lock;
+    const plat::SerialOwner m_owner{"lumora.dealer"};  // owns every field below
     std::string m_serviceEndpoint;
     uint32_t m_port;
     long m_heartbeatInterval = 1;

@@ -79,8 +79,7 @@ std::shared_ptr<ZKChromecastDataTransmitter> ZKChromecastDataTransmitter::self()
 }
 
 bool ZKChromecastDataTransmitter::isCurrent(const DeviceManager& manager) const {
-    std::lock_guard guard(m_lock);
-    return m_deviceManager.get() == &manager;
+    return onQueue([&] { return m_deviceManager.get() == &manager; });
 }
 
 void ZKChromecastDataTransmitter::onMain(std::function<void()> call) {
@@ -99,8 +98,7 @@ void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZK
                                                         const plat::Value&) {
     if (endPreviousConnection()) {
         // The old connection ends now; its late reports find another manager and are ignored.
-        if (std::unique_lock guard(m_lock); m_deviceManager) {
-            guard.unlock();
+        if (deviceManager()) {
             deviceDisconnected();
         }
     }
@@ -126,22 +124,18 @@ void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZK
     auto manager = DeviceManager::create(*chromecast->chromecastDevice(),
                                          plat::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
     manager->setDelegate(std::weak_ptr<plat::cast::DeviceManagerDelegate>(self()));
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         m_remoteSuccessBlock = std::move(success);
         m_remoteFailureBlock = std::move(failure);
         m_deviceManager = manager;
-    }
+    });
     m_mediaShare->setAllowedHost(chromecast->chromecastDevice()->ipAddress);
     manager->connect();
 }
 
 void ZKChromecastDataTransmitter::disconnectRemoteDevice() {
     std::shared_ptr<DeviceManager> manager;
-    {
-        std::lock_guard guard(m_lock);
-        manager = m_deviceManager;
-    }
+    onQueue([&] { manager = m_deviceManager; });
     if (manager && manager->isConnected()) {
         manager->disconnect();
     }
@@ -216,11 +210,10 @@ void ZKChromecastDataTransmitter::stopMJPEGServer() {
 
 void ZKChromecastDataTransmitter::mjpegServerBecameReady(const ZKMJpegHttpServer* server) {
     bool wake = false;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         // A frame kept from before a switch to the media receiver must not end the playback.
         wake = server == m_mjpegServer.get().get() && !m_useOfficalReceiver;
-    }
+    });
     if (wake) {
         m_bufferController->delegateDidBecomeReady();
     }
@@ -228,10 +221,7 @@ void ZKChromecastDataTransmitter::mjpegServerBecameReady(const ZKMJpegHttpServer
 
 bool ZKChromecastDataTransmitter::sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters) {
     std::shared_ptr<plat::cast::TextChannel> channel;
-    {
-        std::lock_guard guard(m_lock);
-        channel = m_textChannel;
-    }
+    onQueue([&] { channel = m_textChannel; });
     if (!channel) {
         return false;
     }
@@ -246,19 +236,21 @@ bool ZKChromecastDataTransmitter::sendOnTextChannel(const std::string& method, s
 
 void ZKChromecastDataTransmitter::stopWifiDisplay() {
     stopMJPEGServer();
-    std::shared_ptr<DeviceManager> manager;
-    {
-        std::lock_guard guard(m_lock);
+    // The device manager when the media receiver was in use; none for the picture receiver.
+    const auto media = onQueue([this]() -> std::optional<std::shared_ptr<DeviceManager>> {
         if (!m_useOfficalReceiver) {
-            sendOnTextChannel("stopDisplay", std::nullopt);
-            return;
+            return std::nullopt;
         }
-        manager = m_deviceManager;
         m_useOfficalReceiver = false;
         m_applicationMetadata.reset();
+        return m_deviceManager;
+    });
+    if (!media) {
+        sendOnTextChannel("stopDisplay", std::nullopt);
+        return;
     }
-    if (manager) {
-        manager->stopApplication();
+    if (*media) {
+        (*media)->stopApplication();
     }
     launchCorrespondingChromecastApplication(nullptr);
 }
@@ -277,9 +269,7 @@ bool ZKChromecastDataTransmitter::readyToSendData() {
 }
 
 void ZKChromecastDataTransmitter::sendData(const std::shared_ptr<const plat::Data>& data) {
-    std::lock_guard guard(m_lock);
-    m_useOfficalReceiver = false;
-    launchCorrespondingChromecastApplication([weak = std::weak_ptr(self()), data] {
+    launchApplication(false, [weak = std::weak_ptr(self()), data] {
         if (auto transmitter = weak.lock()) {
             if (auto server = transmitter->mjpegServer()) {
                 server->sendJpgData(*data);
@@ -291,57 +281,76 @@ void ZKChromecastDataTransmitter::sendData(const std::shared_ptr<const plat::Dat
 // Switching applications
 
 void ZKChromecastDataTransmitter::launchCorrespondingChromecastApplication(std::function<void()> completion) {
-    std::lock_guard guard(m_lock);
-    if (m_launchOperation || m_leaveOperation) {
-        return;
-    }
-    const std::string wanted = m_useOfficalReceiver ? m_officalReceiverAppID : m_customizedReceiverAppID;
-    if (m_applicationMetadata && m_applicationMetadata->applicationID == wanted) {
-        if (completion) {
-            completion();
-        }
-        return;
-    }
-    const auto manager = m_deviceManager;
+    launchApplication(std::nullopt, std::move(completion));
+}
+
+void ZKChromecastDataTransmitter::launchApplication(std::optional<bool> official, std::function<void()> completion) {
     const std::weak_ptr<ZKChromecastDataTransmitter> weak = self();
-    // A request that cannot be sent gets no answer: nothing may stay pending for it.
-    auto ask = [weak, manager](std::function<bool(DeviceManager&)> request) {
-        onMain([weak, manager, request = std::move(request)] {
-            if (!manager || !request(*manager)) {
-                if (auto transmitter = weak.lock()) {
-                    transmitter->clearPendingOperations();
+    std::shared_ptr<DeviceManager> manager;
+    std::function<bool(DeviceManager&)> request;
+    // Decided on the queue: whether the wanted application runs already (completion at once), or
+    // the steps to launch it, kept pending, and the request that begins them.
+    const bool running = onQueue([&] {
+        if (official) {
+            m_useOfficalReceiver = *official;
+        }
+        if (m_launchOperation || m_leaveOperation) {
+            return false;
+        }
+        const std::string wanted = m_useOfficalReceiver ? m_officalReceiverAppID : m_customizedReceiverAppID;
+        if (m_applicationMetadata && m_applicationMetadata->applicationID == wanted) {
+            return true;
+        }
+        manager = m_deviceManager;
+        if (m_applicationMetadata) {
+            m_launchOperation = [weak, completion = std::move(completion)] {
+                if (auto transmitter = weak.lock(); transmitter && transmitter->startMJPEGServer() && completion) {
+                    completion();
                 }
-            }
-        });
-    };
-    if (m_applicationMetadata) {
-        m_launchOperation = [weak, completion = std::move(completion)] {
-            if (auto transmitter = weak.lock(); transmitter && transmitter->startMJPEGServer() && completion) {
-                completion();
-            }
-        };
-        m_leaveOperation = [weak, ask] {
-            auto transmitter = weak.lock();
-            if (!transmitter) {
-                return;
-            }
-            transmitter->stopMJPEGServer();
-            const std::string app = transmitter->useOfficalReceiver() ? transmitter->m_officalReceiverAppID
-                                                                      : transmitter->m_customizedReceiverAppID;
-            ask([app](DeviceManager& device) { return device.launchApplication(app, true); });
-        };
-        ask([](DeviceManager& device) { return device.leaveApplication(); });
-        return;
+            };
+            m_leaveOperation = [weak, manager] {
+                auto transmitter = weak.lock();
+                if (!transmitter) {
+                    return;
+                }
+                transmitter->stopMJPEGServer();
+                const std::string app = transmitter->useOfficalReceiver() ? transmitter->m_officalReceiverAppID
+                                                                          : transmitter->m_customizedReceiverAppID;
+                askCast(weak, manager, [app](DeviceManager& device) { return device.launchApplication(app, true); });
+            };
+            request = [](DeviceManager& device) { return device.leaveApplication(); };
+            return false;
+        }
+        // Without a completion nothing waits for this launch, and nothing is held back by it.
+        m_launchOperation = std::move(completion);
+        request = [wanted](DeviceManager& device) { return device.launchApplication(wanted, true); };
+        return false;
+    });
+    if (running && completion) {
+        completion();
     }
-    // Without a completion nothing waits for this launch, and nothing is held back by it.
-    m_launchOperation = std::move(completion);
-    ask([wanted](DeviceManager& device) { return device.launchApplication(wanted, true); });
+    if (request) {
+        askCast(weak, manager, std::move(request));
+    }
+}
+
+void ZKChromecastDataTransmitter::askCast(const std::weak_ptr<ZKChromecastDataTransmitter>& weak,
+                                          const std::shared_ptr<DeviceManager>& manager,
+                                          std::function<bool(DeviceManager&)> request) {
+    onMain([weak, manager, request = std::move(request)] {
+        if (!manager || !request(*manager)) {
+            if (auto transmitter = weak.lock()) {
+                transmitter->clearPendingOperations();
+            }
+        }
+    });
 }
 
 void ZKChromecastDataTransmitter::clearPendingOperations() {
-    std::lock_guard guard(m_lock);
-    m_launchOperation = nullptr;
-    m_leaveOperation = nullptr;
+    // The steps are let go outside the queue.
+    const auto dropped = onQueue([this] {
+        return std::make_pair(std::exchange(m_launchOperation, nullptr), std::exchange(m_leaveOperation, nullptr));
+    });
 }
 
 // Media
@@ -350,18 +359,21 @@ void ZKChromecastDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bo
                                                    const std::optional<plat::URL>&, ZKMediaURLBlock success,
                                                    ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                                    ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
-    std::unique_lock guard(m_lock);
-    if (m_leaveOperation) {
-        guard.unlock();
+    const bool leaving = onQueue([&] {
+        if (m_leaveOperation) {
+            return true;
+        }
+        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                          std::move(end));
+        return false;
+    });
+    if (leaving) {
         if (failure) {
             failure(std::nullopt, mediaURL);
         }
         return;
     }
-    storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                     std::move(end));
-    m_useOfficalReceiver = true;
-    launchCorrespondingChromecastApplication([weak = std::weak_ptr(self()), isVideo] {
+    launchApplication(true, [weak = std::weak_ptr(self()), isVideo] {
         if (auto transmitter = weak.lock()) {
             transmitter->loadCurrentMedia(isVideo);
         }
@@ -372,12 +384,11 @@ void ZKChromecastDataTransmitter::loadCurrentMedia(bool isVideo) {
     std::shared_ptr<MediaControlChannel> channel;
     std::shared_ptr<DeviceManager> manager;
     std::optional<plat::URL> url;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         channel = m_mediaControlChannel;
         manager = m_deviceManager;
         url = m_mediaURL;
-    }
+    });
     if (!url || !channel) {
         return;
     }
@@ -411,8 +422,7 @@ std::optional<std::string> ZKChromecastDataTransmitter::localMediaContentID(cons
 }
 
 std::shared_ptr<MediaControlChannel> ZKChromecastDataTransmitter::loadedMediaChannel() const {
-    std::lock_guard guard(m_lock);
-    const auto& channel = m_mediaControlChannel;
+    const auto channel = mediaControlChannel();
     if (channel && channel->mediaStatus() && channel->mediaStatus()->mediaSessionID != 0) {
         return channel;
     }
@@ -451,12 +461,11 @@ void ZKChromecastDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock noti
         return;
     }
     float level = 0.0f;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         level = float(double(m_currentVolumeLevel) + (up ? 0.1 : -0.1));
         level = std::clamp(level, 0.0f, 1.0f);
         m_currentVolumeLevel = level;
-    }
+    });
     channel->setStreamVolume(level);
     if (notifyBlock) {
         notifyBlock(level);
@@ -537,11 +546,10 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnect(DeviceManager& m
         return;
     }
     ZKConnectFailureBlock failure;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         failure = std::exchange(m_remoteFailureBlock, nullptr);
         m_remoteSuccessBlock = nullptr;
-    }
+    });
     if (failure) {
         const auto device = connectedDevice();
         setConnectedDevice(nullptr);
@@ -557,27 +565,32 @@ void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(Devic
     if (!isCurrent(manager)) {
         return;
     }
+    const auto mediaChannel =
+        std::make_shared<MediaControlChannel>(std::weak_ptr<plat::cast::MediaControlChannelDelegate>(self()));
+    const auto textChannel = std::make_shared<plat::cast::TextChannel>(kNamespace);
+    std::shared_ptr<MediaControlChannel> oldMediaChannel;
+    std::shared_ptr<plat::cast::TextChannel> oldTextChannel;
+    std::function<void()> launch;
     ZKConnectSuccessBlock success;
-    {
-        std::lock_guard guard(m_lock);
-        if (m_mediaControlChannel) {
-            manager.removeChannel(m_mediaControlChannel);
-        }
-        m_mediaControlChannel =
-            std::make_shared<MediaControlChannel>(std::weak_ptr<plat::cast::MediaControlChannelDelegate>(self()));
-        manager.addChannel(m_mediaControlChannel);
-        m_mediaControlChannel->requestStatus();
-        if (m_textChannel) {
-            manager.removeChannel(m_textChannel);
-        }
-        m_textChannel = std::make_shared<plat::cast::TextChannel>(kNamespace);
-        manager.addChannel(m_textChannel);
+    onQueue([&] {
+        oldMediaChannel = std::exchange(m_mediaControlChannel, mediaChannel);
+        oldTextChannel = std::exchange(m_textChannel, textChannel);
         m_applicationMetadata = metadata;
-        if (auto launch = std::exchange(m_launchOperation, nullptr)) {
-            launch();
-        }
+        launch = std::exchange(m_launchOperation, nullptr);
         success = std::exchange(m_remoteSuccessBlock, nullptr);
         m_remoteFailureBlock = nullptr;
+    });
+    if (oldMediaChannel) {
+        manager.removeChannel(oldMediaChannel);
+    }
+    manager.addChannel(mediaChannel);
+    mediaChannel->requestStatus();
+    if (oldTextChannel) {
+        manager.removeChannel(oldTextChannel);
+    }
+    manager.addChannel(textChannel);
+    if (launch) {
+        launch();
     }
     if (success) {
         success(connectedDevice());
@@ -590,11 +603,10 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnectToApplication(Dev
         return;
     }
     ZKConnectFailureBlock remoteFailure;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         remoteFailure = std::exchange(m_remoteFailureBlock, nullptr);
         m_remoteSuccessBlock = nullptr;
-    }
+    });
     const auto device = connectedDevice();
     // A launch that fails during a connect ends the connect.
     if (remoteFailure) {
@@ -615,9 +627,11 @@ void ZKChromecastDataTransmitter::deviceManagerDidDisconnectFromApplication(Devi
     if (!isCurrent(manager)) {
         return;
     }
-    std::lock_guard guard(m_lock);
-    m_applicationMetadata.reset();
-    if (auto leave = std::exchange(m_leaveOperation, nullptr)) {
+    const auto leave = onQueue([this] {
+        m_applicationMetadata.reset();
+        return std::exchange(m_leaveOperation, nullptr);
+    });
+    if (leave) {
         leave();
     }
 }
@@ -637,8 +651,7 @@ void ZKChromecastDataTransmitter::deviceManagerDidReceiveStatusForApplication(
     if (!isCurrent(manager)) {
         return;
     }
-    std::lock_guard guard(m_lock);
-    m_applicationMetadata = metadata;
+    onQueue([&] { m_applicationMetadata = metadata; });
 }
 
 void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& manager, float level, bool) {
@@ -646,17 +659,18 @@ void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& ma
     if (!isCurrent(manager)) {
         return;
     }
-    std::lock_guard guard(m_lock);
-    m_currentVolumeLevel = level;
+    onQueue([&] { m_currentVolumeLevel = level; });
 }
 
 void ZKChromecastDataTransmitter::deviceDisconnected() {
     stopPositionTimer();
     {
-        std::lock_guard guard(m_lock);
-        m_applicationMetadata.reset();
-        m_mediaControlChannel.reset();
-        m_deviceManager.reset();
+        // The manager and the channel are let go outside the queue.
+        const auto gone = onQueue([this] {
+            m_applicationMetadata.reset();
+            return std::make_pair(std::exchange(m_mediaControlChannel, nullptr),
+                                  std::exchange(m_deviceManager, nullptr));
+        });
     }
     m_mediaShare->clear();
     runOnce(m_afterDisconnectBlock);
@@ -735,28 +749,23 @@ void ZKChromecastDataTransmitter::volumeDown() {
 // State
 
 bool ZKChromecastDataTransmitter::useOfficalReceiver() const {
-    std::lock_guard guard(m_lock);
-    return m_useOfficalReceiver;
+    return onQueue([this] { return m_useOfficalReceiver; });
 }
 
 float ZKChromecastDataTransmitter::currentVolumeLevel() const {
-    std::lock_guard guard(m_lock);
-    return m_currentVolumeLevel;
+    return onQueue([this] { return m_currentVolumeLevel; });
 }
 
 std::optional<ApplicationMetadata> ZKChromecastDataTransmitter::applicationMetadata() const {
-    std::lock_guard guard(m_lock);
-    return m_applicationMetadata;
+    return onQueue([this] { return m_applicationMetadata; });
 }
 
 std::shared_ptr<MediaControlChannel> ZKChromecastDataTransmitter::mediaControlChannel() const {
-    std::lock_guard guard(m_lock);
-    return m_mediaControlChannel;
+    return onQueue([this] { return m_mediaControlChannel; });
 }
 
 std::shared_ptr<DeviceManager> ZKChromecastDataTransmitter::deviceManager() const {
-    std::lock_guard guard(m_lock);
-    return m_deviceManager;
+    return onQueue([this] { return m_deviceManager; });
 }
 
 std::shared_ptr<ZKMJpegHttpServer> ZKChromecastDataTransmitter::mjpegServer() const {
@@ -776,6 +785,5 @@ uint16_t ZKChromecastDataTransmitter::mediaServerPort() const {
 }
 
 bool ZKChromecastDataTransmitter::isSwitching() const {
-    std::lock_guard guard(m_lock);
-    return m_leaveOperation != nullptr;
+    return onQueue([this] { return m_leaveOperation != nullptr; });
 }

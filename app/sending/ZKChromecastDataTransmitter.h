@@ -7,9 +7,10 @@
 // application and launches the other.
 //
 // Interface calls and Cast reports come on the main queue. The buffer's consumer thread asks for
-// launches too: the choice of application and the pending launch and leave steps are kept under
-// the transmitter's recursive lock, and a Cast call asked from that thread is posted to the main
-// queue. A connect completes only once the receiver application is connected.
+// launches too: the choice of application and the pending launch and leave steps are decided in one
+// block on the transmitter's queue, the steps themselves run after it, and a Cast call asked from
+// that thread is posted to the main queue. A connect completes only once the receiver application
+// is connected.
 
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -143,6 +144,11 @@ private:
     bool isCurrent(const plat::cast::DeviceManager& manager) const;
     // Runs `call` on the main queue: at once when already there, else posted.
     static void onMain(std::function<void()> call);
+    // Asks the device manager on the main queue. A request that cannot be sent gets no answer:
+    // nothing may stay pending for it.
+    static void askCast(const std::weak_ptr<ZKChromecastDataTransmitter>& weak,
+                        const std::shared_ptr<plat::cast::DeviceManager>& manager,
+                        std::function<bool(plat::cast::DeviceManager&)> request);
     // The media channel, when a media item is loaded on it.
     std::shared_ptr<plat::cast::MediaControlChannel> loadedMediaChannel() const;
 
@@ -156,6 +162,9 @@ private:
     void stopPositionTimer();
     void clearPendingOperations();
     void deviceDisconnected();
+    // launchCorrespondingChromecastApplication, first choosing the media receiver (or not) when
+    // `official` says, in the same block on the queue.
+    void launchApplication(std::optional<bool> official, std::function<void()> completion);
 
     float m_currentVolumeLevel = 1.0f;
     bool m_useOfficalReceiver = false;
@@ -167,7 +176,7 @@ private:
     std::shared_ptr<plat::http::HttpServer> m_mediaServer;
     std::shared_ptr<ChromecastDeviceController> m_chromecastDeviceController;
 
-    // Guarded by m_lock.
+    // On the transmitter's queue.
     std::shared_ptr<plat::cast::DeviceManager> m_deviceManager;
     std::shared_ptr<plat::cast::MediaControlChannel> m_mediaControlChannel;
     std::shared_ptr<plat::cast::TextChannel> m_textChannel;

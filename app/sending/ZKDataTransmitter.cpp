@@ -7,54 +7,44 @@ std::shared_ptr<ZKDataTransmitter> ZKDataTransmitter::create() {
 }
 
 std::shared_ptr<ZKPrototypeDevice> ZKDataTransmitter::connectedDevice() const {
-    std::lock_guard guard(m_lock);
-    return m_connectedDevice;
+    return onQueue([&] { return m_connectedDevice; });
 }
 
 void ZKDataTransmitter::setConnectedDevice(std::shared_ptr<ZKPrototypeDevice> device) {
-    std::shared_ptr<ZKPrototypeDevice> previous;  // let go outside the lock
-    std::lock_guard guard(m_lock);
-    previous = std::exchange(m_connectedDevice, std::move(device));
+    // The device before is let go outside the queue.
+    auto previous = onQueue([&] { return std::exchange(m_connectedDevice, std::move(device)); });
 }
 
 std::shared_ptr<ZKDataTransmitterHostControlDelegate> ZKDataTransmitter::hostControlDelegate() const {
-    std::lock_guard guard(m_lock);
-    return m_hostControlDelegate.lock();
+    return onQueue([&] { return m_hostControlDelegate.lock(); });
 }
 
 void ZKDataTransmitter::setHostControlDelegate(std::weak_ptr<ZKDataTransmitterHostControlDelegate> delegate) {
-    std::lock_guard guard(m_lock);
-    m_hostControlDelegate = std::move(delegate);
+    onQueue([&] { m_hostControlDelegate = std::move(delegate); });
 }
 
 std::optional<std::string> ZKDataTransmitter::role() const {
-    std::lock_guard guard(m_lock);
-    return m_role;
+    return onQueue([&] { return m_role; });
 }
 
 void ZKDataTransmitter::setRole(std::optional<std::string> role) {
-    std::lock_guard guard(m_lock);
-    m_role = std::move(role);
+    onQueue([&] { m_role = std::move(role); });
 }
 
 uint64_t ZKDataTransmitter::screenNumber() const {
-    std::lock_guard guard(m_lock);
-    return m_screenNumber;
+    return onQueue([&] { return m_screenNumber; });
 }
 
 void ZKDataTransmitter::setScreenNumber(uint64_t number) {
-    std::lock_guard guard(m_lock);
-    m_screenNumber = number;
+    onQueue([&] { m_screenNumber = number; });
 }
 
 uint64_t ZKDataTransmitter::screenPosition() const {
-    std::lock_guard guard(m_lock);
-    return m_screenPosition;
+    return onQueue([&] { return m_screenPosition; });
 }
 
 void ZKDataTransmitter::setScreenPosition(uint64_t position) {
-    std::lock_guard guard(m_lock);
-    m_screenPosition = position;
+    onQueue([&] { m_screenPosition = position; });
 }
 
 void ZKDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device,
@@ -75,7 +65,15 @@ bool ZKDataTransmitter::endPreviousConnection() {
 void ZKDataTransmitter::storeMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success,
                                          ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                          ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
-    std::lock_guard guard(m_lock);
+    onQueue([&] {
+        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                          std::move(end));
+    });
+}
+
+void ZKDataTransmitter::assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success,
+                                          ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
+                                          ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
     m_mediaURL = mediaURL;
     m_mediaStreamingSuccessBlock = std::move(success);
     m_mediaStreamingFailureBlock = std::move(failure);
@@ -85,7 +83,10 @@ void ZKDataTransmitter::storeMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBl
 }
 
 void ZKDataTransmitter::clearCallbacks() {
-    std::lock_guard guard(m_lock);
+    onQueue([this] { dropCallbacks(); });
+}
+
+void ZKDataTransmitter::dropCallbacks() {
     m_connectionSuccessBlock = nullptr;
     m_connectionFailureBlock = nullptr;
     m_splitScreenResumeBlock = nullptr;

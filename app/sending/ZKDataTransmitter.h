@@ -6,16 +6,19 @@
 //
 // Stored callbacks: a new call of an operation replaces what the previous call stored, and a
 // callback that runs once is taken out of its slot before it runs (takeBlock), so it never runs
-// twice. Slots are written on the main thread and emptied from socket queues, under the
-// transmitter's lock; callbacks always run outside it.
+// twice. Slots are written on the main thread and emptied from socket queues.
+//
+// The transmitter's fields, its subclasses' included, belong to its serial queue (plat::SerialOwner):
+// they are read and written only in blocks run there (onQueue), and such a block calls out to
+// nothing that might come back. Callbacks always run outside the queue.
 
 #include "app/sending/ZKDataTransmitterHostControlDelegate.h"
 #include "app/sending/ZKDataTransmitterProtocol.h"
 #include "app/sending/ZKRemoteDataTransmitterProtocol.h"
+#include "platform/core/SerialOwner.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,28 +75,37 @@ protected:
     // Stops the display and disconnects the device connected before; false when there was none.
     bool endPreviousConnection();
 
+    // Runs `access` on the transmitter's queue and gives what it returns.
+    template <typename Access>
+    auto onQueue(Access&& access) const {
+        return m_owner.run(std::forward<Access>(access));
+    }
+
     // Stores a callback in its slot, replacing what was there.
     template <typename Block>
     void storeBlock(Block& slot, Block block) {
-        std::lock_guard guard(m_lock);
-        slot = std::move(block);
+        onQueue([&] { slot = std::move(block); });
     }
     // Empties the slot and gives what it held, for a callback that runs once.
     template <typename Block>
     Block takeBlock(Block& slot) {
-        std::lock_guard guard(m_lock);
-        return std::exchange(slot, Block());
+        return onQueue([&] { return std::exchange(slot, Block()); });
     }
     // Gives a copy of the slot, for a callback that runs many times.
     template <typename Block>
     Block copyBlock(const Block& slot) const {
-        std::lock_guard guard(m_lock);
-        return slot;
+        return onQueue([&] { return slot; });
     }
-    // Keeps the media URL and the playback callbacks of a new playMediaWithURL call.
+    // Keeps the media URL and the playback callbacks of a new playMediaWithURL call; on the queue.
+    void assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success, ZKMediaFailureBlock failure,
+                           ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end);
+    // The same, from outside the queue.
     void storeMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success, ZKMediaFailureBlock failure,
                           ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end);
-    // Empties every callback slot but the display's after-disconnect block, and forgets the media URL.
+    // Empties every callback slot but the display's after-disconnect block, and forgets the media URL;
+    // on the queue.
+    void dropCallbacks();
+    // The same, from outside the queue.
     void clearCallbacks();
     // Takes the callback out of its slot and runs it, outside the lock, when there was one.
     template <typename Block, typename... Args>
@@ -121,9 +133,8 @@ protected:
     ZKSplitControlSuccessBlock m_setSplitControlSuccessBlock;
     ZKTransmitterFailureBlock m_setSplitControlfailureBlock;
 
-    mutable std::recursive_mutex m_lock;  // guards every field
-
 private:
+    const plat::SerialOwner m_owner{"lumora.transmitter"};  // owns every field
     uint64_t m_screenNumber = 0;
     uint64_t m_screenPosition = 0;
     std::optional<std::string> m_role;

@@ -71,10 +71,7 @@ std::shared_ptr<ZKRemoteHost> ZKGenericDeviceDataTransmitter::remoteHost() const
 
 plat::Value ZKGenericDeviceDataTransmitter::deviceDescription() const {
     plat::Value description(Json::objectValue);
-    {
-        std::lock_guard guard(m_lock);
-        description["hostname"] = m_hostname.value_or("Device");
-    }
+    onQueue([&] { description["hostname"] = m_hostname.value_or("Device"); });
     description["capability"]["host_control"]["version"] = 1;
     return description;
 }
@@ -112,20 +109,18 @@ void ZKGenericDeviceDataTransmitter::connectToRemoteDevice(
     setupHeartbeat();
     storeBlock(m_remoteConnectSuccessBlock, std::move(success));
     if (userInfo.isObject()) {
-        std::lock_guard guard(m_lock);
-        m_hostname = textMember(userInfo, "hostname");
-        m_os = textMember(userInfo, "os");
-        m_country = textMember(userInfo, "country");
+        onQueue([&] {
+            m_hostname = textMember(userInfo, "hostname");
+            m_os = textMember(userInfo, "os");
+            m_country = textMember(userInfo, "country");
+        });
     }
     sendRequest("common.set_device_description", deviceDescription(), nullptr);
 }
 
 void ZKGenericDeviceDataTransmitter::disconnectRemoteDevice() {
     std::unique_ptr<plat::DispatchTimer> heartbeat;
-    {
-        std::lock_guard guard(m_lock);
-        heartbeat = std::move(m_heartbeatTimer);
-    }
+    onQueue([&] { heartbeat = std::move(m_heartbeatTimer); });
     if (heartbeat) {
         heartbeat->cancel();
     }
@@ -200,10 +195,11 @@ void ZKGenericDeviceDataTransmitter::registerReceivingMessageBlock(ZKReceivingMe
 }
 
 void ZKGenericDeviceDataTransmitter::dropStartBlocks() {
-    std::lock_guard guard(m_lock);
-    m_connectionSuccessBlock = nullptr;
-    m_connectionFailureBlock = nullptr;
-    m_afterDisconnectBlock = nullptr;
+    onQueue([this] {
+        m_connectionSuccessBlock = nullptr;
+        m_connectionFailureBlock = nullptr;
+        m_afterDisconnectBlock = nullptr;
+    });
 }
 
 void ZKGenericDeviceDataTransmitter::cancelRequest() {
@@ -212,17 +208,21 @@ void ZKGenericDeviceDataTransmitter::cancelRequest() {
 }
 
 void ZKGenericDeviceDataTransmitter::setupHeartbeat() {
-    std::lock_guard guard(m_lock);
-    if (m_heartbeatTimer) {
-        return;
-    }
     std::weak_ptr<ZKGenericDeviceDataTransmitter> weak = self();
-    m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(plat::DispatchQueue::global(), kHeartbeatInterval, [weak] {
-        if (const auto transmitter = weak.lock()) {
-            transmitter->sendJSONRPCOBject(ZKJSONRPCNotification::create("heartbeat", std::nullopt), nullptr, nullptr);
+    onQueue([&] {
+        if (m_heartbeatTimer) {
+            return;
         }
+        // The timer's first beat runs on the global queue, after this block.
+        m_heartbeatTimer =
+            std::make_unique<plat::DispatchTimer>(plat::DispatchQueue::global(), kHeartbeatInterval, [weak] {
+                if (const auto transmitter = weak.lock()) {
+                    transmitter->sendJSONRPCOBject(ZKJSONRPCNotification::create("heartbeat", std::nullopt), nullptr,
+                                                   nullptr);
+                }
+            });
+        m_heartbeatTimer->start();
     });
-    m_heartbeatTimer->start();
 }
 
 void ZKGenericDeviceDataTransmitter::sendRequest(
@@ -293,11 +293,10 @@ void ZKGenericDeviceDataTransmitter::assignRole(const std::shared_ptr<ZKJSONRPCR
     if (role) {
         params["role"] = *role;
     }
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         params["os"] = m_os.value_or("ios");
         params["country"] = m_country.value_or("tw");
-    }
+    });
     std::weak_ptr<ZKGenericDeviceDataTransmitter> weak = self();
     sendRequest("common.get_service", params, [weak](const std::shared_ptr<ZKJSONRPCResponse>& response) {
         if (const auto transmitter = weak.lock()) {
@@ -444,10 +443,7 @@ void ZKGenericDeviceDataTransmitter::didReceiveMessage(const std::string& messag
         failConnect(device);
     } else if (message == kZKRemoteHostMessageTCPConnectionTimeout) {
         bool connecting = false;
-        {
-            std::lock_guard guard(m_lock);
-            connecting = static_cast<bool>(m_remoteConnectFailureBlock);
-        }
+        onQueue([&] { connecting = static_cast<bool>(m_remoteConnectFailureBlock); });
         if (connecting) {
             // Nothing stays connected (no heartbeat, no handlers) by the time the caller hears.
             const auto device = connectedDevice();

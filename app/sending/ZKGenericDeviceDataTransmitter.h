@@ -176,18 +176,19 @@ private:
     // Takes a callback out of its slot; when there was one, its partner slot is emptied too.
     template <typename Block, typename Partner>
     Block takeBlockAndDrop(Block& slot, Partner& partner) {
-        std::lock_guard guard(m_lock);
-        Block block = std::exchange(slot, Block());
-        if (block) {
-            partner = Partner();
-        }
-        return block;
+        return onQueue([&] {
+            Block block = std::exchange(slot, Block());
+            if (block) {
+                partner = Partner();
+            }
+            return block;
+        });
     }
     // Takes a media callback out of its slot, with the item's URL.
     template <typename Block>
     std::pair<Block, std::optional<plat::URL>> takeMediaBlock(Block& slot) {
-        std::lock_guard guard(m_lock);
-        return {std::exchange(slot, Block()), m_mediaURL};
+        return onQueue(
+            [&] { return std::pair<Block, std::optional<plat::URL>>(std::exchange(slot, Block()), m_mediaURL); });
     }
 
     ZKConnectSuccessBlock m_remoteConnectSuccessBlock;

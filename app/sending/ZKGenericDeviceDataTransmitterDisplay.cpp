@@ -41,24 +41,15 @@ uint32_t wholeSeconds(double seconds) {
 }  // namespace
 
 std::shared_ptr<ZKDPFImageSender> ZKGenericDeviceDataTransmitter::sender() const {
-    std::lock_guard guard(m_lock);
-    return m_sender;
+    return onQueue([this] { return m_sender; });
 }
 
 bool ZKGenericDeviceDataTransmitter::isCurrentSender(const std::shared_ptr<ZKDPFImageSender>& sender) const {
-    std::lock_guard guard(m_lock);
-    return sender && sender == m_sender;
+    return onQueue([&] { return sender && sender == m_sender; });
 }
 
 bool ZKGenericDeviceDataTransmitter::isWIFIDisplayOn() const {
-    std::shared_ptr<ZKDPFImageSender> current;
-    {
-        std::lock_guard guard(m_lock);
-        if (!m_projectorConnected) {
-            return false;
-        }
-        current = m_sender;
-    }
+    const auto current = onQueue([this] { return m_projectorConnected ? m_sender : nullptr; });
     return current && current->connectedProjector();
 }
 
@@ -72,13 +63,12 @@ void ZKGenericDeviceDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTra
         }
         return;
     }
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         m_connectionSuccessBlock = std::move(success);
         m_connectionFailureBlock = std::move(failure);
         m_afterDisconnectBlock = std::move(disconnect);
         ++m_displayStart;
-    }
+    });
     const plat::Value* role = userInfo.isObject() ? plat::findMember(userInfo, "role") : nullptr;
     if (role && role->isString()) {
         askHost(role->asString());
@@ -99,19 +89,13 @@ void ZKGenericDeviceDataTransmitter::adaptToDPFSender() {
         return;
     }
     uint64_t start = 0;
-    {
-        std::lock_guard guard(m_lock);
-        start = m_displayStart;
-    }
+    onQueue([&] { start = m_displayStart; });
     checkForProjector(start, 0);
 }
 
 void ZKGenericDeviceDataTransmitter::checkForProjector(uint64_t start, int pauses) {
-    {
-        std::lock_guard guard(m_lock);
-        if (start != m_displayStart) {
-            return;  // stopped, or started again
-        }
+    if (onQueue([&] { return start != m_displayStart; })) {
+        return;  // stopped, or started again
     }
     const auto device = std::dynamic_pointer_cast<ZKGenericDevice>(connectedDevice());
     const auto projector = device ? device->projector() : nullptr;
@@ -129,14 +113,13 @@ void ZKGenericDeviceDataTransmitter::checkForProjector(uint64_t start, int pause
         return;
     }
     std::shared_ptr<ZKDPFImageSender> created;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         if (!m_sender) {
             m_sender = ZKDPFImageSender::create(m_projectorPort);
             m_projectorConnected = false;
             created = m_sender;
         }
-    }
+    });
     if (!created) {
         // Another start is still connecting; nothing changes while the check repeats.
         failDisplayStart();
@@ -150,12 +133,11 @@ void ZKGenericDeviceDataTransmitter::checkForProjector(uint64_t start, int pause
 
 void ZKGenericDeviceDataTransmitter::failDisplayStart() {
     ZKTransmitterFailureBlock failure;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         failure = std::exchange(m_connectionFailureBlock, nullptr);
         m_connectionSuccessBlock = nullptr;
         m_afterDisconnectBlock = nullptr;
-    }
+    });
     if (failure) {
         failure(displayError(kConnectTimeoutError));
     }
@@ -163,11 +145,10 @@ void ZKGenericDeviceDataTransmitter::failDisplayStart() {
 
 void ZKGenericDeviceDataTransmitter::stopWifiDisplay() {
     std::shared_ptr<ZKDPFImageSender> sender;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         ++m_displayStart;
         sender = std::move(m_sender);
-    }
+    });
     if (sender) {
         sender->setApplicationDelegate({});
         sender->setMediaStreamingDelegate({});
@@ -180,9 +161,11 @@ void ZKGenericDeviceDataTransmitter::stopWifiDisplay() {
 void ZKGenericDeviceDataTransmitter::endDisplay() {
     clearCallbacks();
     {
-        std::lock_guard guard(m_lock);
-        m_sender.reset();
-        m_projectorConnected = false;
+        // The sender is let go outside the queue, before the caller hears.
+        const auto ended = onQueue([this] {
+            m_projectorConnected = false;
+            return std::exchange(m_sender, nullptr);
+        });
     }
     runOnce(m_afterDisconnectBlock);
 }
@@ -194,10 +177,7 @@ void ZKGenericDeviceDataTransmitter::projectConnectStatus(bool status,
     if (!status || !isCurrentSender(object)) {
         return;
     }
-    {
-        std::lock_guard guard(m_lock);
-        m_projectorConnected = true;
-    }
+    onQueue([&] { m_projectorConnected = true; });
     const auto projector = object->connectedProjector();
     if (projector && projector->protocolVersion() != "1") {
         object->requestForAutoScreenAssign();
@@ -270,11 +250,10 @@ void ZKGenericDeviceDataTransmitter::sendPCMData(const plat::Data& data) {
 void ZKGenericDeviceDataTransmitter::setSplitControlWithScreenNumber(uint16_t screenNumber, uint16_t position,
                                                                      ZKSplitControlSuccessBlock successBlock,
                                                                      ZKTransmitterFailureBlock failure) {
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         m_setSplitControlSuccessBlock = std::move(successBlock);
         m_setSplitControlfailureBlock = std::move(failure);
-    }
+    });
     if (const auto current = sender()) {
         current->requestForNewSplit(int64_t(screenNumber), int64_t(position));
     }
@@ -296,12 +275,11 @@ void ZKGenericDeviceDataTransmitter::playMediaWithURL(const plat::URL& mediaURL,
                                                       ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime,
                                                       ZKMediaURLBlock end) {
     uint64_t item = 0;
-    {
-        std::lock_guard guard(m_lock);
-        storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                         std::move(end));
+    onQueue([&] {
+        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                          std::move(end));
         item = ++m_mediaItem;
-    }
+    });
     if (isVideo && subtitleURL) {
         uploadSubtitle(item, *subtitleURL);
     } else {
@@ -310,14 +288,8 @@ void ZKGenericDeviceDataTransmitter::playMediaWithURL(const plat::URL& mediaURL,
 }
 
 void ZKGenericDeviceDataTransmitter::requestMediaStreaming(uint64_t item, bool isVideo) {
-    std::shared_ptr<ZKDPFImageSender> current;
-    {
-        std::lock_guard guard(m_lock);
-        if (item != m_mediaItem || !m_mediaURL) {
-            return;  // replaced, or the display ended meanwhile
-        }
-        current = m_sender;
-    }
+    // None when the item was replaced, or the display ended meanwhile.
+    const auto current = onQueue([&] { return item != m_mediaItem || !m_mediaURL ? nullptr : m_sender; });
     if (!current) {
         return;
     }
@@ -404,9 +376,9 @@ void ZKGenericDeviceDataTransmitter::seekToTime(double seconds) {
 // The sender's media reports
 
 std::optional<std::string> ZKGenericDeviceDataTransmitter::mediaLocation() {
-    std::lock_guard guard(m_lock);
-    ZK_ASSERT(m_mediaURL, "ZKGenericDeviceDataTransmitter::mediaLocation, _mediaURL should not be nil");
-    return m_mediaURL->isFileURL() ? m_mediaURL->path() : m_mediaURL->absoluteString();
+    const auto mediaURL = copyBlock(m_mediaURL);
+    ZK_ASSERT(mediaURL, "ZKGenericDeviceDataTransmitter::mediaLocation, _mediaURL should not be nil");
+    return mediaURL->isFileURL() ? mediaURL->path() : mediaURL->absoluteString();
 }
 
 void ZKGenericDeviceDataTransmitter::projectorDidAcceptMediaStreaming() {
@@ -427,8 +399,7 @@ void ZKGenericDeviceDataTransmitter::projectorDidEndMediaStreamingWithError(cons
     ZKMediaFailureBlock failure;
     ZKMediaURLBlock end;
     std::optional<plat::URL> url;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         failure = std::exchange(m_mediaStreamingFailureBlock, nullptr);
         if (!failure) {
             end = std::exchange(m_mediaStreamingEndBlock, nullptr);
@@ -436,7 +407,7 @@ void ZKGenericDeviceDataTransmitter::projectorDidEndMediaStreamingWithError(cons
         m_totalTimeBlock = nullptr;
         m_elapseTimeBlock = nullptr;
         url = m_mediaURL;
-    }
+    });
     if (!url) {
         return;
     }

@@ -188,11 +188,10 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
                                                     std::weak_ptr<ZKDataTransmitterHostControlDelegate>,
                                                     const plat::Value&) {
     endPreviousConnection();
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         m_remoteSuccessBlock = std::move(success);
         m_remoteFailureBlock = std::move(failure);
-    }
+    });
     auto box = std::dynamic_pointer_cast<ZKScreenDevice>(device);
     if (!box) {
         executeRemotefailureBlock(transmitterError(kNotScreenDeviceError));
@@ -202,10 +201,7 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
     const auto address = box->ipAddress().value_or("");
     m_mediaShare->setAllowedHost(address);
     startJRPCHttpServer();
-    {
-        std::lock_guard guard(m_lock);
-        m_jrpcHttpServer->setAllowedPeer(address);
-    }
+    onQueue([&] { m_jrpcHttpServer->setAllowedPeer(address); });
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
     sendJRPCNotification(
         "connect", std::nullopt,
@@ -232,20 +228,22 @@ void ZKScreenDataTransmitter::disconnectRemoteDevice() {
 }
 
 void ZKScreenDataTransmitter::clearRemoteConnectionCompletionBlock() {
-    std::lock_guard guard(m_lock);
-    m_remoteSuccessBlock = nullptr;
-    m_remoteFailureBlock = nullptr;
+    onQueue([&] {
+        m_remoteSuccessBlock = nullptr;
+        m_remoteFailureBlock = nullptr;
+    });
 }
 
 void ZKScreenDataTransmitter::executeRemotefailureBlock(const std::optional<plat::Error>& error) {
-    ZKConnectFailureBlock failure;
-    {
-        std::lock_guard guard(m_lock);
-        failure = std::exchange(m_remoteFailureBlock, nullptr);
-        if (!failure) {
-            return;
+    const auto failure = onQueue([this] {
+        auto taken = std::exchange(m_remoteFailureBlock, nullptr);
+        if (taken) {
+            m_remoteSuccessBlock = nullptr;
         }
-        m_remoteSuccessBlock = nullptr;
+        return taken;
+    });
+    if (!failure) {
+        return;
     }
     auto device = connectedDevice();
     setConnectedDevice(nullptr);
@@ -302,30 +300,30 @@ void ZKScreenDataTransmitter::dispatchMessage(const std::string&, ZKTransmitterB
 // Heartbeat.
 
 void ZKScreenDataTransmitter::setupHeartbeat() {
-    std::lock_guard guard(m_lock);
-    if (m_heartbeatTimer) {
-        return;
-    }
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
-    m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
-        plat::DispatchQueue::global(plat::DispatchQueue::Priority::Default), kHeartbeatInterval, [weak] {
-            if (auto transmitter = weak.lock()) {
-                transmitter->sendJRPCNotification("heartbeat", std::nullopt, nullptr, [weak](const plat::Error& error) {
-                    if (auto transmitter = weak.lock()) {
-                        transmitter->heartbeatDidFail(error);
-                    }
-                });
-            }
-        });
-    m_heartbeatTimer->start();
+    onQueue([&] {
+        if (m_heartbeatTimer) {
+            return;
+        }
+        // The timer's first beat runs on the global queue, after this block.
+        m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
+            plat::DispatchQueue::global(plat::DispatchQueue::Priority::Default), kHeartbeatInterval, [weak] {
+                if (auto transmitter = weak.lock()) {
+                    transmitter->sendJRPCNotification("heartbeat", std::nullopt, nullptr,
+                                                      [weak](const plat::Error& error) {
+                                                          if (auto transmitter = weak.lock()) {
+                                                              transmitter->heartbeatDidFail(error);
+                                                          }
+                                                      });
+                }
+            });
+        m_heartbeatTimer->start();
+    });
 }
 
 void ZKScreenDataTransmitter::cancelHeartbeat() {
     std::unique_ptr<plat::DispatchTimer> timer;
-    {
-        std::lock_guard guard(m_lock);
-        timer = std::move(m_heartbeatTimer);
-    }
+    onQueue([&] { timer = std::move(m_heartbeatTimer); });
     if (timer) {
         timer->cancel();
     }
@@ -349,15 +347,14 @@ void ZKScreenDataTransmitter::heartbeatDidFail(const plat::Error& error) {
 
 void ZKScreenDataTransmitter::startJRPCHttpServer() {
     std::shared_ptr<ZKScreenJSONRPCHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         if (!m_jrpcHttpServer) {
             m_jrpcHttpServer = ZKScreenJSONRPCHttpServer::create();
             m_jrpcHttpServer->setJrpcDispatcher(m_jrpcDispatcher);
             m_jrpcHttpServer->server()->setBodyLimit(kJRPCBodyLimit);
         }
         server = m_jrpcHttpServer;
-    }
+    });
     if (!server->isRunning()) {
         server->setPort(0);
         server->startWithConnectionClass(nullptr, nullptr, nullptr);
@@ -366,30 +363,25 @@ void ZKScreenDataTransmitter::startJRPCHttpServer() {
 
 void ZKScreenDataTransmitter::stopJRPCHttpServer() {
     std::shared_ptr<ZKScreenJSONRPCHttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = m_jrpcHttpServer;
-    }
+    onQueue([&] { server = m_jrpcHttpServer; });
     if (server) {
         server->stop();
     }
 }
 
 uint16_t ZKScreenDataTransmitter::jrpcServerPort() const {
-    std::lock_guard guard(m_lock);
-    return m_jrpcHttpServer ? m_jrpcHttpServer->listeningPort() : 0;
+    return onQueue([this] { return m_jrpcHttpServer ? m_jrpcHttpServer->listeningPort() : 0; });
 }
 
 // The display.
 
 void ZKScreenDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure,
                                         ZKTransmitterBlock disconnect, const plat::Value&) {
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         m_connectionSuccessBlock = std::move(success);
         m_connectionFailureBlock = std::move(failure);
         m_afterDisconnectBlock = std::move(disconnect);
-    }
+    });
     if (!screenDevice()) {
         executeWifiFailureBlock(transmitterError(kNotScreenDeviceError));
         return;
@@ -424,22 +416,24 @@ bool ZKScreenDataTransmitter::isWIFIDisplayOn() const {
 }
 
 void ZKScreenDataTransmitter::clearWifiConnectionFailureCompletionBlock() {
-    std::lock_guard guard(m_lock);
-    m_connectionSuccessBlock = nullptr;
-    m_connectionFailureBlock = nullptr;
-    m_afterDisconnectBlock = nullptr;
+    onQueue([&] {
+        m_connectionSuccessBlock = nullptr;
+        m_connectionFailureBlock = nullptr;
+        m_afterDisconnectBlock = nullptr;
+    });
 }
 
 void ZKScreenDataTransmitter::executeWifiFailureBlock(const std::optional<plat::Error>& error) {
-    ZKTransmitterFailureBlock failure;
-    {
-        std::lock_guard guard(m_lock);
-        failure = std::exchange(m_connectionFailureBlock, nullptr);
-        if (!failure) {
-            return;
+    const auto failure = onQueue([this] {
+        auto taken = std::exchange(m_connectionFailureBlock, nullptr);
+        if (taken) {
+            m_connectionSuccessBlock = nullptr;
+            m_afterDisconnectBlock = nullptr;
         }
-        m_connectionSuccessBlock = nullptr;
-        m_afterDisconnectBlock = nullptr;
+        return taken;
+    });
+    if (!failure) {
+        return;
     }
     failure(error);
 }
@@ -549,13 +543,11 @@ void ZKScreenDataTransmitter::sendData(const std::shared_ptr<const plat::Data>& 
 }
 
 std::shared_ptr<ZKBufferController> ZKScreenDataTransmitter::bufferController() const {
-    std::lock_guard guard(m_lock);
-    return m_bufferController;
+    return onQueue([this] { return m_bufferController; });
 }
 
 void ZKScreenDataTransmitter::setBufferController(std::shared_ptr<ZKBufferController> bufferController) {
-    std::lock_guard guard(m_lock);
-    m_bufferController = std::move(bufferController);
+    onQueue([&] { m_bufferController = std::move(bufferController); });
 }
 
 // Media.
@@ -564,11 +556,10 @@ void ZKScreenDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bool, 
                                                ZKMediaURLBlock success, ZKMediaFailureBlock failure,
                                                ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime,
                                                ZKMediaURLBlock end) {
-    {
-        std::lock_guard guard(m_lock);
-        storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                         std::move(end));
-    }
+    onQueue([&] {
+        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                          std::move(end));
+    });
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
     startMediaHttpServer(
         [weak] {
@@ -590,10 +581,7 @@ void ZKScreenDataTransmitter::playWithMediaServer() {
         return;
     }
     std::optional<plat::URL> mediaURL;
-    {
-        std::lock_guard guard(m_lock);
-        mediaURL = m_mediaURL;
-    }
+    onQueue([&] { mediaURL = m_mediaURL; });
     if (!mediaURL) {
         return;
     }
@@ -620,11 +608,10 @@ void ZKScreenDataTransmitter::playWithMediaServer() {
 void ZKScreenDataTransmitter::failMedia(const std::optional<plat::Error>& error) {
     ZKMediaFailureBlock failure;
     std::optional<plat::URL> mediaURL;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         failure = m_mediaStreamingFailureBlock;
         mediaURL = m_mediaURL;
-    }
+    });
     clearPlayMediaBlock();
     if (failure && mediaURL) {
         failure(error, *mediaURL);
@@ -632,21 +619,19 @@ void ZKScreenDataTransmitter::failMedia(const std::optional<plat::Error>& error)
 }
 
 void ZKScreenDataTransmitter::clearPlayMediaBlock() {
-    std::lock_guard guard(m_lock);
-    m_mediaURL.reset();
-    m_mediaStreamingSuccessBlock = nullptr;
-    m_mediaStreamingFailureBlock = nullptr;
-    m_totalTimeBlock = nullptr;
-    m_elapseTimeBlock = nullptr;
-    m_mediaStreamingEndBlock = nullptr;
+    onQueue([&] {
+        m_mediaURL.reset();
+        m_mediaStreamingSuccessBlock = nullptr;
+        m_mediaStreamingFailureBlock = nullptr;
+        m_totalTimeBlock = nullptr;
+        m_elapseTimeBlock = nullptr;
+        m_mediaStreamingEndBlock = nullptr;
+    });
 }
 
 void ZKScreenDataTransmitter::startMediaHttpServer(std::function<void()> success, ZKJRPCFailureBlock failure) {
     std::shared_ptr<plat::http::HttpServer> running;
-    {
-        std::lock_guard guard(m_lock);
-        running = m_mediaHttpServer;
-    }
+    onQueue([&] { running = m_mediaHttpServer; });
     if (running) {
         if (success) {
             success();
@@ -658,10 +643,7 @@ void ZKScreenDataTransmitter::startMediaHttpServer(std::function<void()> success
     StartCompletionBlock::startWithConnectionClass(
         *server, nullptr,
         [this, server, success] {
-            {
-                std::lock_guard guard(m_lock);
-                m_mediaHttpServer = server;
-            }
+            onQueue([&] { m_mediaHttpServer = server; });
             if (success) {
                 success();
             }
@@ -671,10 +653,7 @@ void ZKScreenDataTransmitter::startMediaHttpServer(std::function<void()> success
 
 void ZKScreenDataTransmitter::stopMediaHttpServer() {
     std::shared_ptr<plat::http::HttpServer> server;
-    {
-        std::lock_guard guard(m_lock);
-        server = std::exchange(m_mediaHttpServer, nullptr);
-    }
+    onQueue([&] { server = std::exchange(m_mediaHttpServer, nullptr); });
     m_mediaShare->setServedFile(std::nullopt);
     if (server) {
         server->stop();
@@ -682,8 +661,7 @@ void ZKScreenDataTransmitter::stopMediaHttpServer() {
 }
 
 uint16_t ZKScreenDataTransmitter::mediaServerPort() const {
-    std::lock_guard guard(m_lock);
-    return m_mediaHttpServer ? m_mediaHttpServer->listeningPort() : 0;
+    return onQueue([this] { return m_mediaHttpServer ? m_mediaHttpServer->listeningPort() : 0; });
 }
 
 void ZKScreenDataTransmitter::stopPlayingMedia() {
@@ -713,13 +691,16 @@ void ZKScreenDataTransmitter::resumePlayingMedia(ZKTransmitterBlock block) {
 }
 
 void ZKScreenDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock notifyBlock) {
-    {
-        std::lock_guard guard(m_lock);
+    const bool playing = onQueue([up, this] {
         if (!m_mediaHttpServer) {
-            return;
+            return false;
         }
         const double level = double(m_currentVolumeLevel) + (up ? 0.1 : -0.1);
         m_currentVolumeLevel = float(std::clamp(level, 0.0, 1.0));
+        return true;
+    });
+    if (!playing) {
+        return;
     }
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
     sendJRPCMethod(
@@ -734,8 +715,7 @@ void ZKScreenDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock notifyBl
 }
 
 float ZKScreenDataTransmitter::currentVolumeLevel() const {
-    std::lock_guard guard(m_lock);
-    return m_currentVolumeLevel;
+    return onQueue([this] { return m_currentVolumeLevel; });
 }
 
 void ZKScreenDataTransmitter::seekToTime(double seconds) {
@@ -812,11 +792,10 @@ void ZKScreenDataTransmitter::onTimeUpdate(const std::shared_ptr<ZKJSONRPCNotifi
 void ZKScreenDataTransmitter::onLoadStart(const std::shared_ptr<ZKJSONRPCNotification>&) {
     ZKMediaURLBlock success;
     std::optional<plat::URL> mediaURL;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         success = m_mediaStreamingSuccessBlock;
         mediaURL = m_mediaURL;
-    }
+    });
     if (success && mediaURL) {
         success(*mediaURL);
     }
@@ -835,11 +814,10 @@ void ZKScreenDataTransmitter::onError(const std::shared_ptr<ZKJSONRPCNotificatio
 void ZKScreenDataTransmitter::onEnd(const std::shared_ptr<ZKJSONRPCNotification>&) {
     ZKMediaURLBlock end;
     std::optional<plat::URL> mediaURL;
-    {
-        std::lock_guard guard(m_lock);
+    onQueue([&] {
         end = std::exchange(m_mediaStreamingEndBlock, nullptr);
         mediaURL = m_mediaURL;
-    }
+    });
     if (end && mediaURL) {
         end(*mediaURL);
     }
