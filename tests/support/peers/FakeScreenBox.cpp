@@ -224,6 +224,15 @@ public:
                              ? message.params["url"].asString()
                              : std::string();
         if (message.method == "display") {
+            std::optional<int> paced;
+            {
+                std::lock_guard lock(m_lock);
+                paced = m_pacedBuffer;
+            }
+            if (paced) {
+                pace(url, *paced);
+                return;
+            }
             startThread([this, url] { pull(url); });
         } else if (message.method == "stop_display") {
             m_pullStop = true;
@@ -266,6 +275,16 @@ public:
         }
         m_pulling = false;
         ::close(fd);
+    }
+
+    void pace(const std::string& url, int receiveBuffer) {
+        auto target = targetOf(url);
+        if (!target) {
+            return;
+        }
+        auto reader = std::make_shared<PacedMjpegReader>(target->host, target->port, target->path, receiveBuffer);
+        std::lock_guard lock(m_lock);
+        m_pacedReader = std::move(reader);
     }
 
     void takeParts(std::string& buffer, const std::string& boundary) {
@@ -362,6 +381,8 @@ public:
     std::atomic<bool> m_closing = false;
     std::atomic<bool> m_pullStop = false;
     std::atomic<bool> m_pulling = false;
+    std::optional<int> m_pacedBuffer;
+    std::shared_ptr<PacedMjpegReader> m_pacedReader;
 };
 
 FakeScreenBox::FakeScreenBox() : m_box(std::make_shared<Box>()) {
@@ -431,6 +452,16 @@ void FakeScreenBox::setKeepFrames(bool keep) {
 
 bool FakeScreenBox::isPulling() const {
     return m_box->m_pulling;
+}
+
+void FakeScreenBox::setPacedPull(int receiveBuffer) {
+    std::lock_guard lock(m_box->m_lock);
+    m_box->m_pacedBuffer = receiveBuffer;
+}
+
+std::shared_ptr<PacedMjpegReader> FakeScreenBox::pacedReader() const {
+    std::lock_guard lock(m_box->m_lock);
+    return m_box->m_pacedReader;
 }
 
 void FakeScreenBox::setFetchRange(std::string range) {
