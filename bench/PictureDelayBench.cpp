@@ -1,16 +1,15 @@
 // How old a picture is when a receiver gets it, on the two picture paths: the screen box's MJPEG
 // stream (the Cast receiver's path is the same server) and the projector channel. 1280x720 JPEG
 // frames, each with its own number, are handed over at a steady rate in real time; the receiver
-// either reads one frame every 200 ms through a 256 KiB receive buffer (slow) or reads as fast as
-// it can (fast). Counters: frames handed over and read, the delay from hand-over to receipt
-// (median and worst, ms), whether the numbers read only rise, and whether the last one read is
-// the last one handed over.
+// either reads one frame every 200 ms through a 256 KiB receive buffer (slow: the system holding
+// 256 KiB, or asked for 256 KiB and holding twice that) or reads as fast as it can (fast). Counters: frames handed over
+// and read, the delay from hand-over to receipt (median and worst, ms), whether the numbers read only rise, and whether
+// the last one read is the last one handed over.
 
 #include "app/receivers/ZKProjectorDevice.h"
-#include "app/receivers/ZKScreenDevice.h"
 #include "app/sending/ZKDPFImageSender.h"
-#include "app/sending/ZKScreenDataTransmitter.h"
 #include "bench/Pictures.h"
+#include "bench/ScreenBoxDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
 #include "tests/support/NumberedJpeg.h"
@@ -23,8 +22,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,15 +29,18 @@
 
 namespace {
 
-const int kSlowBuffer =
-    std::getenv("PICTURE_DELAY_BUFFER") ? std::atoi(std::getenv("PICTURE_DELAY_BUFFER")) : 256 * 1024;
 constexpr double kSlowInterval = 0.2;
 
 struct Run {
-    int frames;       // handed over
-    double interval;  // between hand-overs, seconds
-    bool slow;        // the receiver reads one frame every kSlowInterval
+    int frames;         // handed over
+    double interval;    // between hand-overs, seconds
+    bool slow;          // the receiver reads one frame every kSlowInterval
+    int receiveBuffer;  // asked for (the system holds twice as much); 0: the system's own
 };
+
+// Slow through a 256 KiB buffer as the system holds it, slow through a 256 KiB buffer as asked
+// for, fast.
+const Run kRuns[] = {{100, 0.020, true, 128 * 1024}, {100, 0.020, true, 256 * 1024}, {300, 1.0 / 60, false, 0}};
 
 // Hands the numbered frames over on a thread of its own, noting when each went.
 class Producer {
@@ -86,9 +86,6 @@ void report(benchmark::State& state, const Run& run, const Producer& producer,
     bool rising = true;
     for (size_t i = 0; i < received.size(); ++i) {
         delays.push_back((received[i].second - producer.handedOver(received[i].first)) * 1000);
-        if (std::getenv("PICTURE_DELAY_TRACE")) {
-            std::fprintf(stderr, "%u:%.0f ", received[i].first, delays.back());
-        }
         rising = rising && (i == 0 || received[i].first > received[i - 1].first);
     }
     std::sort(delays.begin(), delays.end());
@@ -100,28 +97,13 @@ void report(benchmark::State& state, const Run& run, const Producer& producer,
     state.counters["last_is_last"] = !received.empty() && received.back().first == uint32_t(run.frames - 1);
 }
 
-const Run kRuns[] = {{100, 0.020, true}, {300, 1.0 / 60, false}};
-
 void ScreenBoxPictureDelay(benchmark::State& state) {
     const Run run = kRuns[state.range(0)];
-    TestHome home;
-    plat::Value settings(Json::objectValue);
-    settings["wifiInterface"] = "lo";
-    home.writeConfig(settings);
-    support::FakeScreenBox box;
-    box.setPacedPull(run.slow ? kSlowBuffer : 0);
-    auto transmitter = ZKScreenDataTransmitter::create();
-    ZKScreenDevice::Service service;
-    service.name = "Bench box";
-    service.addresses = {"127.0.0.1"};
-    service.port = box.port();
-    bool connected = false;
-    bool open = false;
-    transmitter->connectToRemoteDevice(
-        ZKScreenDevice::create(nullptr, service, {}), [&](const auto&) { connected = true; }, nullptr, plat::Value());
-    plat::testing::waitUntil([&] { return connected; });
-    transmitter->startWifi([&] { open = true; }, nullptr, nullptr, plat::Value());
-    if (!plat::testing::waitUntil([&] { return open && box.pacedReader(); })) {
+    bench::ScreenBoxDisplay display;
+    auto& box = display.box;
+    auto& transmitter = display.transmitter;
+    box.setPacedPull(run.receiveBuffer);
+    if (!display.open([&] { return box.pacedReader() != nullptr; })) {
         state.SkipWithError("the display did not open");
         return;
     }
@@ -142,7 +124,6 @@ void ScreenBoxPictureDelay(benchmark::State& state) {
         }
         report(state, run, producer, received);
     }
-    transmitter->stopWifiDisplay();
 }
 
 void ProjectorPictureDelay(benchmark::State& state) {
@@ -154,7 +135,7 @@ void ProjectorPictureDelay(benchmark::State& state) {
         std::lock_guard hold(lock);
         return received.size();
     };
-    support::FakeProjector fake({.receiveBuffer = run.slow ? kSlowBuffer : 0,
+    support::FakeProjector fake({.receiveBuffer = run.receiveBuffer,
                                  .keepPayloads = false,
                                  .onFrame =
                                      [&](const support::ProjectorFrame& frame) {
@@ -194,8 +175,8 @@ void ProjectorPictureDelay(benchmark::State& state) {
     sender->disconnect();
 }
 
-// Argument 0: the slow receiver; 1: the fast one.
-BENCHMARK(ScreenBoxPictureDelay)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(ProjectorPictureDelay)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The argument picks the run.
+BENCHMARK(ScreenBoxPictureDelay)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(ProjectorPictureDelay)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

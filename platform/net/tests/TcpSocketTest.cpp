@@ -225,7 +225,7 @@ TEST(TcpSocket, WriteTimesOutWhenThePeerStopsReading) {
 }
 
 // A raw peer on a free loopback port whose receive buffer is fixed before it accepts, and which
-// reads only when the test does.
+// reads only when the test does; `client` is connected to it.
 struct SlowPeer {
     static constexpr int kReceiveBuffer = 64 * 1024;  // asked for; the system holds twice that
 
@@ -240,12 +240,14 @@ struct SlowPeer {
         EXPECT_EQ(::listen(listener, 1), 0);
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
         port = ntohs(address.sin_port);
+        EXPECT_EQ(client->connect("127.0.0.1", port, 5.0), std::nullopt);
+        connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        EXPECT_TRUE(recorder->waitForEvents(1));
     }
     ~SlowPeer() {
         ::close(connection);
         ::close(listener);
     }
-    void accept() { connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
     // Up to `most` bytes, waiting for the first; 0 at the end of the stream.
     size_t read(size_t most) {
         std::vector<char> chunk(most);
@@ -256,17 +258,16 @@ struct SlowPeer {
     int listener = -1;
     int connection = -1;
     uint16_t port = 0;
+    std::shared_ptr<TcpRecorder> recorder = std::make_shared<TcpRecorder>();
+    std::shared_ptr<TcpSocket> client = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
 };
 
 // A drained write is reported only once the peer holds nearly all of it, whatever the system's
 // send buffer could have taken; the plain write before it is not held back.
 TEST(TcpSocket, DrainedWriteIsReportedOnlyOnceThePeerHoldsNearlyAllOfIt) {
     SlowPeer peer;
-    auto recorder = std::make_shared<TcpRecorder>();
-    auto client = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
-    ASSERT_EQ(client->connect("127.0.0.1", peer.port, 5.0), std::nullopt);
-    peer.accept();
-    ASSERT_TRUE(recorder->waitForEvents(1));
+    auto& recorder = peer.recorder;
+    auto& client = peer.client;
     constexpr size_t kSize = 4 * 1024 * 1024;
     client->write(plat::Data(100, 'a'), kNoTimeout, 1);
     client->writeDrained(plat::Data(kSize, 'b'), kNoTimeout, 2);
@@ -298,11 +299,8 @@ TEST(TcpSocket, DrainedWriteIsReportedOnlyOnceThePeerHoldsNearlyAllOfIt) {
 TEST(TcpSocket, DrainedWriteTimesOutWhenThePeerStopsReading) {
     ManualClock clock;
     SlowPeer peer;
-    auto recorder = std::make_shared<TcpRecorder>();
-    auto client = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
-    ASSERT_EQ(client->connect("127.0.0.1", peer.port, 5.0), std::nullopt);
-    peer.accept();
-    ASSERT_TRUE(recorder->waitForEvents(1));
+    auto& recorder = peer.recorder;
+    auto& client = peer.client;
     client->writeDrained(plat::Data(256 * 1024, 'x'), 5.0, 1);
     clock.advance(5.0);
     ASSERT_TRUE(recorder->waitForDisconnect());

@@ -1,6 +1,7 @@
 #include "tests/support/peers/PacedMjpegReader.h"
 
 #include "platform/core/Clock.h"
+#include "tests/support/peers/HeaderField.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,23 +21,6 @@ constexpr size_t kSmallRead = 512;  // while looking for a part's header
 
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// The value of `name` in a block of header lines, compared without case; none when absent.
-std::optional<std::string> pacedFieldOf(const std::string& head, const std::string& name) {
-    std::string lower(head);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    auto at = lower.find(key + ":");
-    if (at == std::string::npos) {
-        return std::nullopt;
-    }
-    auto start = at + key.size() + 1;
-    auto end = head.find("\r\n", start);
-    auto value = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    value.erase(0, value.find_first_not_of(' '));
-    return value;
 }
 
 }  // namespace
@@ -104,7 +88,7 @@ std::optional<plat::Data> PacedMjpegReader::takeFrame(size_t& missing) {
         if (end == std::string::npos) {
             return std::nullopt;
         }
-        auto type = pacedFieldOf(m_buffer.substr(0, end + 2), "Content-Type").value_or("");
+        auto type = headerField(m_buffer.substr(0, end + 2), "Content-Type").value_or("");
         auto at = type.find("boundary=");
         m_boundary = "--" + (at == std::string::npos ? std::string("-") : type.substr(at + 9));
         m_buffer.erase(0, end + 4);
@@ -115,7 +99,7 @@ std::optional<plat::Data> PacedMjpegReader::takeFrame(size_t& missing) {
         if (headEnd == std::string::npos) {
             return std::nullopt;
         }
-        auto length = pacedFieldOf(m_buffer.substr(at, headEnd + 2 - at), "Content-Length");
+        auto length = headerField(m_buffer.substr(at, headEnd + 2 - at), "Content-Length");
         if (!length) {
             m_buffer.erase(0, headEnd + 4);  // an empty part
             continue;
