@@ -4,13 +4,9 @@
 // whole frames. Counters: frames/s reaching the box, frames produced, and frames dropped on the
 // way (the buffer keeps only the newest while a write is in flight).
 
-#include "app/receivers/ZKScreenDevice.h"
-#include "app/sending/ZKScreenDataTransmitter.h"
 #include "bench/Pictures.h"
+#include "bench/ScreenBoxDisplay.h"
 #include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/peers/FakeScreenBox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,25 +19,11 @@ namespace {
 void ScreenBoxFramesFromTwoThreads(benchmark::State& state) {
     const double seconds = double(state.range(0));
     const auto jpeg = bench::pictureOf(1280, 720);
-    TestHome home;
-    plat::Value settings(Json::objectValue);
-    settings["wifiInterface"] = "lo";
-    home.writeConfig(settings);
-
-    support::FakeScreenBox box;
+    bench::ScreenBoxDisplay display;
+    auto& box = display.box;
+    auto& transmitter = display.transmitter;
     box.setKeepFrames(false);
-    auto transmitter = ZKScreenDataTransmitter::create();
-    ZKScreenDevice::Service service;
-    service.name = "Bench box";
-    service.addresses = {"127.0.0.1"};
-    service.port = box.port();
-    bool connected = false;
-    bool open = false;
-    transmitter->connectToRemoteDevice(
-        ZKScreenDevice::create(nullptr, service, {}), [&](const auto&) { connected = true; }, nullptr, plat::Value());
-    plat::testing::waitUntil([&] { return connected; });
-    transmitter->startWifi([&] { open = true; }, nullptr, nullptr, plat::Value());
-    if (!plat::testing::waitUntil([&] { return open && box.isPulling(); })) {
+    if (!display.open([&] { return box.isPulling(); })) {
         state.SkipWithError("the display did not open");
         return;
     }
@@ -78,7 +60,6 @@ void ScreenBoxFramesFromTwoThreads(benchmark::State& state) {
     state.counters["dropped"] = double(produced - std::min(produced, received));
     state.SetBytesProcessed(int64_t(received) * int64_t(jpeg.size()));
     state.SetLabel(std::to_string(jpeg.size() / 1024) + " KiB JPEG");
-    transmitter->stopWifiDisplay();
 }
 
 BENCHMARK(ScreenBoxFramesFromTwoThreads)->Arg(5)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();

@@ -126,7 +126,13 @@ void ZKDPFImageSender::sendPicoCommand(const ZKPicoCommand& command) {
     ZKPicoByteOrder::appendU32(prefix, uint32_t(bytes.size()));
     if (m_tcpSocket) {
         m_tcpSocket->write(std::move(prefix), TcpSocket::kNoTimeout, kPrefixTag);
-        m_tcpSocket->write(std::move(bytes), TcpSocket::kNoTimeout, tag);
+        if (tag == kImageTag) {
+            // A picture counts as sent once it has left the phone, so that a slow projector gets
+            // the newest picture rather than a backlog.
+            m_tcpSocket->writeDrained(std::move(bytes), TcpSocket::kNoTimeout, tag);
+        } else {
+            m_tcpSocket->write(std::move(bytes), TcpSocket::kNoTimeout, tag);
+        }
     }
     ++m_sequence;
 }

@@ -94,7 +94,7 @@ void ZKMJpegHttpServer::sendJpgData(const plat::Data& data) {
 
 void ZKMJpegHttpServer::writeFrameLocked(const plat::Data& data) {
     m_isReadyToSend = false;
-    m_clientSocket->write(frameBuffer(data), kWriteTimeout, kFrameTag);
+    m_clientSocket->writeDrained(frameBuffer(data), kWriteTimeout, kFrameTag);
 }
 
 bool ZKMJpegHttpServer::isReadyToSend() const {

@@ -6,9 +6,10 @@
 // connection is served.
 //
 // One frame write is outstanding at a time: isReadyToSend() is false from sendJpgData() until that
-// write completes or the client goes away, and the ready handler runs (outside the server's lock,
-// on a socket callback) each time it turns true again. Frames handed over while no client is
-// connected wait, the newest only, for the next client.
+// frame has left the phone (not merely the server: a slow receiver must not fall behind by what
+// the system's send buffer holds) or the client goes away, and the ready handler runs (outside
+// the server's lock, on a socket callback) each time it turns true again. Frames handed over
+// while no client is connected wait, the newest only, for the next client.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Data.h"

@@ -8,6 +8,10 @@
 
 #include <boost/asio/write.hpp>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <deque>
 #include <future>
@@ -36,7 +40,13 @@ struct WriteOp {
     std::shared_ptr<const Data> data;
     double timeout;
     long tag;
+    bool drained = false;
 };
+
+// How many unsent bytes let the socket count as writable; 0 restores the system's setting.
+void setUnsentLimit(tcp::socket& socket, int bytes) {
+    ::setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &bytes, sizeof bytes);
+}
 
 struct ReadOp {
     size_t length = 0;  // for a read to a length
@@ -226,11 +236,16 @@ public:
         const WriteOp& op = m_writes.front();
         m_writeId = ++m_operation;
         armTimeout(op.timeout, m_writeId, SocketErrorCode::WriteTimeout);
-        auto initiate = [self = shared_from_this(), link = m_link, data = op.data, generation = m_generation] {
+        auto initiate = [self = shared_from_this(), link = m_link, data = op.data, generation = m_generation,
+                         drained = op.drained] {
             // Hands the system all that is left at each step (Asio's default stops at 64 KB).
             auto rest = [size = data->size()](const ErrorCode& error, size_t done) { return error ? 0 : size - done; };
             boost::asio::async_write(link->socket, boost::asio::buffer(*data), rest,
-                                     [self, link, data, generation](const ErrorCode& error, size_t) {
+                                     [self, link, data, generation, drained](const ErrorCode& error, size_t) {
+                                         if (drained && !error) {
+                                             self->awaitDrained(link, generation);
+                                             return;
+                                         }
                                          std::lock_guard lock(self->m_mutex);
                                          self->wrote(generation, error);
                                      });
@@ -240,6 +255,18 @@ public:
         } else {
             IoService::shared().post(std::move(initiate));
         }
+    }
+
+    // On the I/O thread: with the unsent limit set, the socket turns writable once no more than
+    // that waits unsent (the reactor re-checks readiness when the wait is armed).
+    void awaitDrained(const std::shared_ptr<Link>& link, uint64_t generation) {
+        setUnsentLimit(link->socket, kDrainedUnsent);
+        link->socket.async_wait(tcp::socket::wait_write,
+                                [self = shared_from_this(), link, generation](const ErrorCode& error) {
+                                    setUnsentLimit(link->socket, 0);
+                                    std::lock_guard lock(self->m_mutex);
+                                    self->wrote(generation, error);
+                                });
     }
 
     void wrote(uint64_t generation, const ErrorCode& error) {
@@ -364,6 +391,17 @@ public:
         }
     }
 
+    void queueWrite(Data data, double timeout, long tag, bool drained) {
+        std::lock_guard lock(m_mutex);
+        if (m_state == State::Disconnected) {
+            return;
+        }
+        m_writes.push_back({std::make_shared<const Data>(std::move(data)), timeout, tag, drained});
+        if (m_state == State::Connected && !m_writing) {
+            startWrite();
+        }
+    }
+
     void queueRead(ReadOp op) {
         std::lock_guard lock(m_mutex);
         if (m_state == State::Disconnected) {
@@ -442,14 +480,11 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
 }
 
 void TcpSocket::write(Data data, double timeout, long tag) {
-    std::lock_guard lock(m_impl->m_mutex);
-    if (m_impl->m_state == Impl::State::Disconnected) {
-        return;
-    }
-    m_impl->m_writes.push_back({std::make_shared<const Data>(std::move(data)), timeout, tag});
-    if (m_impl->m_state == Impl::State::Connected && !m_impl->m_writing) {
-        m_impl->startWrite();
-    }
+    m_impl->queueWrite(std::move(data), timeout, tag, false);
+}
+
+void TcpSocket::writeDrained(Data data, double timeout, long tag) {
+    m_impl->queueWrite(std::move(data), timeout, tag, true);
 }
 
 void TcpSocket::readToLength(size_t length, double timeout, long tag) {

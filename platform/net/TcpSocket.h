@@ -15,6 +15,11 @@
 // on the I/O thread, so a test waits for traffic with waitUntil() and advances for time-outs.
 // A negative time-out (kNoTimeout) never expires.
 //
+// A write completes once the system has taken its bytes, which may sit in the send buffer (up to
+// megabytes) long after. A drained write completes only once they have nearly all left it: at most
+// kDrainedUnsent bytes of the stream wait there unsent, so that what the peer has not read yet is
+// bounded by its own receive buffer. Pictures go this way, where only the newest counts.
+//
 // The end of a connection is reported once through socketDidDisconnect: with no error after a
 // local disconnect(), else with an error that socketFailure() classifies (connect time-out,
 // refused, closed by the peer, read or write time-out, other). Pending reads and writes are
@@ -55,6 +60,7 @@ struct ReleasedSocket {
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
     static constexpr double kNoTimeout = -1.0;
+    static constexpr int kDrainedUnsent = 16 * 1024;
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue);
     // A connection accepted by a TcpListener: connected, without a delegate until one is set;
@@ -71,6 +77,8 @@ public:
     // The system socket is made on the calling thread, in that thread's network namespace.
     std::optional<Error> connect(const std::string& host, uint16_t port, double timeout);
     void write(Data data, double timeout, long tag);
+    // The time-out covers the wait for the bytes to leave as well.
+    void writeDrained(Data data, double timeout, long tag);
     void readToLength(size_t length, double timeout, long tag);
     // Fails with ReadMaxedOut when `maxLength` bytes arrive without the delimiter (which counts
     // towards the length).

@@ -4,12 +4,14 @@
 #include "app/receivers/ZKChromecastDevice.h"
 #include "app/sending/ZKChromecastDataTransmitter.h"
 #include "app/sending/ZKMJpegHttpServer.h"
+#include "app/sending/tests/SlowReceiver.h"
 #include "platform/core/ManualClock.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/services/cast/CastNamespaces.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/peers/FakeCastReceiver.h"
+#include "tests/support/peers/PacedMjpegReader.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,24 @@ TEST_F(ChromecastTransmitterTest, ConnectLaunchesThePictureReceiverWhichPullsThe
     transmitter->disconnectRemoteDevice();
     ASSERT_TRUE(waitUntil([&] { return !transmitter->connectedDevice(); }));
     EXPECT_TRUE(events.has("display ended"));
+}
+
+// A picture receiver that reads one frame every 200 ms through a 256 KB buffer, while the phone
+// hands over a frame every 20 ms, shows what the phone shows now rather than falling behind.
+TEST_F(ChromecastTransmitterTest, SlowPictureReceiverGetsTheNewestPictureNotABacklog) {
+    FakeCastReceiver fake;
+    connect(fake);
+    transmitter->startWifi(events.event("started"), events.failed("start"), events.event("display ended"), {});
+    ASSERT_EQ(events.seen.back(), "started");
+    support::PacedMjpegReader reader("127.0.0.1", transmitter->mjpegServer()->port(), "/", sendingtest::kReceiveBuffer);
+    ASSERT_TRUE(reader.isConnected());
+    const auto read = sendingtest::runSlowReceiver(
+        clock, 100, [&](plat::Data frame) { transmitter->sendImageWithData(std::move(frame)); },
+        [&]() -> std::optional<plat::Data> {
+            auto frame = reader.readFrame();
+            return frame ? std::optional(std::move(frame->jpeg)) : std::nullopt;
+        });
+    sendingtest::expectNewestPictures(read, 100);
 }
 
 TEST_F(ChromecastTransmitterTest, DisplayStartFailures) {

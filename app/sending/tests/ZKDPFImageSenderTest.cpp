@@ -5,6 +5,7 @@
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDPFImageSender.h"
 #include "app/sending/tests/SenderSession.h"
+#include "app/sending/tests/SlowReceiver.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/Image.h"
@@ -357,6 +358,22 @@ TEST(ZKDPFImageSender, NewestFrameFollowsThePictureInFlight) {
     const std::string size = std::to_string(pictures[1].words[1]) + " " + std::to_string(pictures[1].words[2]);
     EXPECT_EQ(decoded.out.substr(3, size.size()), size);
     EXPECT_EQ(size, "96 72");
+}
+
+// A projector that reads one picture every 200 ms through a 256 KB buffer, while the phone hands
+// over a picture every 20 ms, shows what the phone shows now rather than falling behind.
+TEST(ZKDPFImageSender, SlowProjectorGetsTheNewestPictureNotABacklog) {
+    Session session({.receiveBuffer = sendingtest::kReceiveBuffer, .pacedPictures = true}, "1");
+    ASSERT_TRUE(session.delegate->waitForEvents(1));
+    const auto read = sendingtest::runSlowReceiver(
+        session.clock, 100, [&](plat::Data frame) { session.sender->sendImageWithData(std::move(frame)); },
+        [&]() -> std::optional<plat::Data> {
+            if (!session.fake.readPicture()) {
+                return std::nullopt;
+            }
+            return session.fake.framesWithFormat(kJPEG).back().payload;
+        });
+    sendingtest::expectNewestPictures(read, 100);
 }
 
 TEST(ZKDPFImageSender, PcmQueuedBeforeStartKeepsTheLastTwentyInOrder) {

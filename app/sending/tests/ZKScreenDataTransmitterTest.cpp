@@ -6,6 +6,7 @@
 #include "app/receivers/ZKScreenDevice.h"
 #include "app/sending/ZKLocalMediaHttpConnection.h"
 #include "app/sending/ZKScreenDataTransmitter.h"
+#include "app/sending/tests/SlowReceiver.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Files.h"
 #include "tests/support/Bytes.h"
@@ -209,6 +210,25 @@ TEST(ScreenDataTransmitter, DisplayStreamsTheFramesToTheBox) {
     EXPECT_EQ(session.record.events, std::vector<std::string>{"display closed"});
     ASSERT_TRUE(session.box.waitForMessages("stop_display", 1));
     EXPECT_TRUE(session.box.waitFor([&] { return !session.box.isPulling(); }));
+}
+
+// A box that reads one frame every 200 ms through a 256 KB buffer, while the phone hands over a
+// frame every 20 ms, shows what the phone shows now rather than falling behind.
+TEST(ScreenDataTransmitter, SlowBoxGetsTheNewestPictureNotABacklog) {
+    ScreenBoxSession session;
+    session.box.setPacedPull(sendingtest::kReceiveBuffer);
+    ASSERT_TRUE(session.connect());
+    ASSERT_TRUE(session.startDisplay());
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return session.box.pacedReader() != nullptr; }));
+    const auto reader = session.box.pacedReader();
+    const auto read = sendingtest::runSlowReceiver(
+        session.clock, 100, [&](plat::Data frame) { session.transmitter->sendImageWithData(std::move(frame)); },
+        [&]() -> std::optional<plat::Data> {
+            auto frame = reader->readFrame();
+            return frame ? std::optional(std::move(frame->jpeg)) : std::nullopt;
+        });
+    sendingtest::expectNewestPictures(read, 100);
+    session.transmitter->stopWifiDisplay();
 }
 
 TEST(ScreenDataTransmitter, DisplayStartFailures) {

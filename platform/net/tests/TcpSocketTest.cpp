@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -241,6 +242,90 @@ TEST(TcpSocket, WriteTimesOutWhenThePeerStopsReading) {
     clock.advance(5.0);
     ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
     EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::WriteTimeout});
+}
+
+// A raw peer on a free loopback port whose receive buffer is fixed before it accepts, and which
+// reads only when the test does; `client` is connected to it.
+struct SlowPeer {
+    static constexpr int kReceiveBuffer = 64 * 1024;  // asked for; the system holds twice that
+
+    SlowPeer() {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &kReceiveBuffer, sizeof kReceiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        EXPECT_EQ(client->connect("127.0.0.1", port, 5.0), std::nullopt);
+        connection = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        EXPECT_TRUE(recorder->waitForEvents(1));
+    }
+    ~SlowPeer() {
+        ::close(connection);
+        ::close(listener);
+    }
+    // Up to `most` bytes, waiting for the first; 0 at the end of the stream.
+    size_t read(size_t most) {
+        std::vector<char> chunk(most);
+        auto n = ::recv(connection, chunk.data(), most, 0);
+        return n > 0 ? size_t(n) : 0;
+    }
+
+    int listener = -1;
+    int connection = -1;
+    uint16_t port = 0;
+    std::shared_ptr<TcpRecorder> recorder = std::make_shared<TcpRecorder>();
+    std::shared_ptr<TcpSocket> client = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
+};
+
+// A drained write is reported only once the peer holds nearly all of it, whatever the system's
+// send buffer could have taken; the plain write before it is not held back.
+TEST(TcpSocket, DrainedWriteIsReportedOnlyOnceThePeerHoldsNearlyAllOfIt) {
+    SlowPeer peer;
+    auto& recorder = peer.recorder;
+    auto& client = peer.client;
+    constexpr size_t kSize = 4 * 1024 * 1024;
+    client->write(plat::Data(100, 'a'), kNoTimeout, 1);
+    client->writeDrained(plat::Data(kSize, 'b'), kNoTimeout, 2);
+
+    // Reading a chunk at a time, note how much had been read when the report was first seen.
+    const std::vector<std::string> done = {"connect 127.0.0.1:" + std::to_string(peer.port), "write 1", "write 2"};
+    size_t read = 0;
+    std::optional<size_t> seenAt;
+    while (read < kSize + 100) {
+        const size_t got = peer.read(16 * 1024);
+        ASSERT_GT(got, 0u);
+        read += got;
+        if (!seenAt && recorder->eventsNow() == done) {
+            seenAt = read;
+        }
+    }
+    ASSERT_TRUE(recorder->waitForEvents(3));
+    EXPECT_EQ(recorder->eventsNow(), done);
+    // What the peer had not read yet was in its own buffer (twice what it asked for) or among
+    // the few bytes still allowed to wait unsent.
+    const size_t bound = 2 * SlowPeer::kReceiveBuffer + TcpSocket::kDrainedUnsent + 16 * 1024;
+    if (seenAt) {
+        EXPECT_GE(*seenAt, kSize + 100 - bound);
+    }
+}
+
+// The write's time-out also covers the wait for the bytes to leave: a quarter megabyte the system
+// would take at once never drains into a peer that reads nothing.
+TEST(TcpSocket, DrainedWriteTimesOutWhenThePeerStopsReading) {
+    ManualClock clock;
+    SlowPeer peer;
+    auto& recorder = peer.recorder;
+    auto& client = peer.client;
+    client->writeDrained(plat::Data(256 * 1024, 'x'), 5.0, 1);
+    clock.advance(5.0);
+    ASSERT_TRUE(recorder->waitForDisconnect());
+    EXPECT_EQ(recorder->failuresNow(), std::vector{SocketFailure::WriteTimeout});
+    EXPECT_EQ(recorder->eventsNow().size(), 2u);  // connected, then disconnected: never written
 }
 
 // A connect to an address nobody answers ends only by its own time-out, read on the clock.

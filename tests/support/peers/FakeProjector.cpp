@@ -33,6 +33,7 @@ constexpr uint32_t kMediaTag = 8;
 constexpr uint32_t kDataTag = 2;
 constexpr uint32_t kMediaDataFormat = 6;
 constexpr uint32_t kMediaRead = 5;
+constexpr uint32_t kJpegFormat = 1;
 
 uint32_t readU32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
@@ -179,6 +180,22 @@ public:
         m_changed.wait(lock, [&] { return m_listener < 0; });
     }
 
+    bool readPicture(double realSeconds) {
+        size_t target;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_pictureCredit;
+            target = m_picturesPaced + m_pictureCredit;
+        }
+        wake();
+        return plat::testing::waitUntil(
+            [&] {
+                std::lock_guard lock(m_mutex);
+                return m_picturesPaced >= target;
+            },
+            realSeconds);
+    }
+
     void setPaused(bool paused) {
         {
             std::lock_guard lock(m_mutex);
@@ -231,7 +248,7 @@ private:
                     m_listener = -1;
                     m_changed.notify_all();
                 }
-                paused = m_paused;
+                paused = m_paused || (m_options.pacedPictures && m_pictureCredit == 0);
             }
             pollfd fds[3];
             int count = 0;
@@ -274,7 +291,15 @@ private:
 
     void receive() {
         uint8_t chunk[256 * 1024];
-        ssize_t got = recv(m_connection, chunk, sizeof chunk, 0);
+        size_t wanted = sizeof chunk;
+        if (m_options.pacedPictures) {
+            // Only what completes the frame under way.
+            wanted = kPrefixLength - std::min(kPrefixLength, m_input.size());
+            if (wanted == 0) {
+                wanted = std::min<size_t>(sizeof chunk, kPrefixLength + readU32(m_input.data() + 4) - m_input.size());
+            }
+        }
+        ssize_t got = recv(m_connection, chunk, wanted, 0);
         if (got < 0 && errno == EINTR) {
             return;
         }
@@ -326,6 +351,10 @@ private:
             std::lock_guard lock(m_mutex);
             m_frames.push_back(frame);
             answer = m_options.splitAnswer;
+            if (frame.tag == kDataTag && frame.words[0] == kJpegFormat && m_pictureCredit > 0) {
+                --m_pictureCredit;
+                ++m_picturesPaced;
+            }
         }
         if (frame.tag == kRequestTag && answer != SplitAnswer::Silent) {
             const bool accept = answer == SplitAnswer::Accept;
@@ -377,6 +406,8 @@ private:
     std::condition_variable m_changed;
     bool m_quit = false;
     bool m_paused = false;
+    size_t m_pictureCredit = 0;  // pictures a paced fake may still read
+    size_t m_picturesPaced = 0;
     bool m_stopListening = false;
     bool m_connected = false;
     int m_accepted = 0;
@@ -496,6 +527,10 @@ void FakeProjector::pauseReading() {
 
 void FakeProjector::resumeReading() {
     m_peer->setPaused(false);
+}
+
+bool FakeProjector::readPicture(double realSeconds) {
+    return m_peer->readPicture(realSeconds);
 }
 
 }  // namespace support

@@ -9,7 +9,8 @@
 // On the test's word it answers split requests (accept, refuse or stay silent), sends
 // notifications, query-info and set-data answers and any other command, closes the connection,
 // stops listening, and pauses or resumes reading. With a small receive buffer a paused fake keeps
-// a large write of the peer in flight.
+// a large write of the peer in flight. Paced, it reads like a slow receiver: only on the test's
+// word, one JPEG picture at a time (with the commands before it), never a byte past that picture.
 //
 // Media: it answers media start requests (operations 1, 18 and 22) with a chosen result, sends
 // any media-streaming command the test gives, and rebuilds the file from the data blocks (tag 2,
@@ -55,6 +56,7 @@ public:
         // Called on the fake's thread for each frame as it completes, before it is recorded.
         std::function<void(const ProjectorFrame&)> onFrame = {};
         std::string bindAddress = "127.0.0.1";  // "": every interface
+        bool pacedPictures = false;             // reads only in readPicture()
     };
 
     explicit FakeProjector(Options options);
@@ -98,6 +100,8 @@ public:
     void stopListening();
     void pauseReading();
     void resumeReading();
+    // Paced: reads up to and including the next JPEG picture; false when none came in time.
+    bool readPicture(double realSeconds = 10.0);
 
     class Peer;
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/http/HttpConnection.h"
 #include "platform/http/HttpServer.h"
+#include "tests/support/peers/HeaderField.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -82,25 +83,6 @@ std::string readUntilClosed(int fd, double realSeconds) {
     while (std::chrono::steady_clock::now() < deadline && readSome(fd, buffer)) {
     }
     return buffer;
-}
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// The value of a header field in a block of "Name: value" lines; nothing when absent.
-std::optional<std::string> fieldOf(const std::string& head, const std::string& name) {
-    auto text = lowered(head);
-    auto at = text.find(lowered(name) + ":");
-    if (at == std::string::npos || (at > 0 && text[at - 1] != '\n')) {
-        return std::nullopt;
-    }
-    auto start = at + name.size() + 1;
-    auto end = head.find("\r\n", start);
-    auto value = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    value.erase(0, value.find_first_not_of(' '));
-    return value;
 }
 
 int statusOf(const std::string& answer) {
@@ -224,6 +206,15 @@ public:
                              ? message.params["url"].asString()
                              : std::string();
         if (message.method == "display") {
+            std::optional<int> paced;
+            {
+                std::lock_guard lock(m_lock);
+                paced = m_pacedBuffer;
+            }
+            if (paced) {
+                pace(url, *paced);
+                return;
+            }
             startThread([this, url] { pull(url); });
         } else if (message.method == "stop_display") {
             m_pullStop = true;
@@ -257,7 +248,7 @@ public:
                 if (end == std::string::npos) {
                     continue;
                 }
-                auto type = fieldOf(buffer.substr(0, end + 2), "Content-Type").value_or("");
+                auto type = headerField(buffer.substr(0, end + 2), "Content-Type").value_or("");
                 auto at = type.find("boundary=");
                 boundary = "--" + (at == std::string::npos ? std::string("-") : type.substr(at + 9));
                 buffer.erase(0, end + 4);
@@ -268,6 +259,16 @@ public:
         ::close(fd);
     }
 
+    void pace(const std::string& url, int receiveBuffer) {
+        auto target = targetOf(url);
+        if (!target) {
+            return;
+        }
+        auto reader = std::make_shared<PacedMjpegReader>(target->host, target->port, target->path, receiveBuffer);
+        std::lock_guard lock(m_lock);
+        m_pacedReader = std::move(reader);
+    }
+
     void takeParts(std::string& buffer, const std::string& boundary) {
         while (true) {
             auto at = buffer.find(boundary);
@@ -276,7 +277,7 @@ public:
                 return;
             }
             auto head = buffer.substr(at + boundary.size(), headEnd + 2 - at - boundary.size());
-            auto length = fieldOf(head, "Content-Length");
+            auto length = headerField(head, "Content-Length");
             if (!length) {
                 buffer.erase(0, headEnd + 4);
                 continue;
@@ -362,6 +363,8 @@ public:
     std::atomic<bool> m_closing = false;
     std::atomic<bool> m_pullStop = false;
     std::atomic<bool> m_pulling = false;
+    std::optional<int> m_pacedBuffer;
+    std::shared_ptr<PacedMjpegReader> m_pacedReader;
 };
 
 FakeScreenBox::FakeScreenBox() : m_box(std::make_shared<Box>()) {
@@ -431,6 +434,16 @@ void FakeScreenBox::setKeepFrames(bool keep) {
 
 bool FakeScreenBox::isPulling() const {
     return m_box->m_pulling;
+}
+
+void FakeScreenBox::setPacedPull(int receiveBuffer) {
+    std::lock_guard lock(m_box->m_lock);
+    m_box->m_pacedBuffer = receiveBuffer;
+}
+
+std::shared_ptr<PacedMjpegReader> FakeScreenBox::pacedReader() const {
+    std::lock_guard lock(m_box->m_lock);
+    return m_box->m_pacedReader;
 }
 
 void FakeScreenBox::setFetchRange(std::string range) {

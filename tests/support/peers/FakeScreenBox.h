@@ -5,12 +5,14 @@
 // with 500 or gets no answer at all until the test lets it go or the box goes away.
 //
 // On "display" it pulls the MJPEG stream at the given "url" on a thread of its own and keeps every
-// frame; "stop_display" ends the pull. On "play" it fetches "url" with a Range header (also on a
-// thread of its own) and keeps the answer, and remembers "callback", to which notify() posts the
-// player notifications the test asks for.
+// frame; "stop_display" ends the pull. With a paced pull it instead connects a PacedMjpegReader
+// with the given receive buffer, which reads a frame only when the test says so. On "play" it fetches "url" with a
+// Range header (also on a thread of its own) and keeps the answer, and remembers "callback", to which notify() posts
+// the player notifications the test asks for.
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Value.h"
+#include "tests/support/peers/PacedMjpegReader.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +70,10 @@ public:
     // Without keeping, frames are only counted (for long runs).
     void setKeepFrames(bool keep);
     bool isPulling() const;
+    // From the next "display" on, the stream is read by a paced reader (see above).
+    void setPacedPull(int receiveBuffer);
+    // The paced reader of the last "display"; null before one.
+    std::shared_ptr<PacedMjpegReader> pacedReader() const;
 
     // The Range header of later fetches; "bytes=0-" at first.
     void setFetchRange(std::string range);
