@@ -3,9 +3,12 @@
 #include "app/photos/ZorkonViewPictures.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/LayoutConstraint.h"
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 using plat::ui::ScrollView;
@@ -23,8 +26,16 @@ std::shared_ptr<ZKPhotoSliderView> ZKPhotoSliderView::create(const plat::Rect& f
     return plat::ui::create<ZKPhotoSliderView>(frame);
 }
 
+std::shared_ptr<ZKPhotoSliderView> ZKPhotoSliderView::createWithCoder(const plat::Rect& frame) {
+    return plat::ui::create<ZKPhotoSliderView>(frame, true);
+}
+
 void ZKPhotoSliderView::init() {
     View::init();
+    if (m_fromCoder) {
+        initWithCoder();
+        return;
+    }
     m_scrollView = ScrollView::create(plat::Rect(0, 0, frame().width(), frame().height()));
     m_scrollView->setAutoresizingMask(kPhotoSliderFlexibleAll);
     m_scrollView->setAutoresizesSubviews(true);
@@ -36,6 +47,28 @@ void ZKPhotoSliderView::init() {
     m_scrollView->setShowsVerticalScrollIndicator(false);
     addSubview(m_scrollView);
     m_totalPage = 0;
+}
+
+void ZKPhotoSliderView::initWithCoder() {
+    setAutoresizesSubviews(true);
+    m_scrollView = ScrollView::create(plat::Rect(0, 0, frame().width(), frame().height()));
+    m_scrollView->setAutoresizesSubviews(true);
+    m_scrollView->setUserInteractionEnabled(true);
+    m_scrollView->setMultipleTouchEnabled(true);
+    m_scrollView->setBounces(false);
+    m_scrollView->setAlwaysBounceVertical(false);
+    m_scrollView->setDelegate(std::static_pointer_cast<ZKPhotoSliderView>(shared_from_this()));
+    m_scrollView->setPagingEnabled(true);
+    addSubview(m_scrollView);
+    setTranslatesAutoresizingMaskIntoConstraints(false);
+    m_scrollView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    const std::map<std::string, std::shared_ptr<plat::ui::View>> views{{"scrollView", m_scrollView}};
+    addConstraints(plat::ui::LayoutConstraint::constraintsWithVisualFormat("H:|[scrollView]|", views));
+    addConstraints(plat::ui::LayoutConstraint::constraintsWithVisualFormat("V:|[scrollView]|", views));
+    m_scrollView->setBackgroundColor(plat::Color::blackColor());
+    m_totalPage = 0;
+    m_scrollView->setShowsHorizontalScrollIndicator(false);
+    m_scrollView->setShowsVerticalScrollIndicator(false);
 }
 
 ZKPhotoSliderView::~ZKPhotoSliderView() {
@@ -219,8 +252,11 @@ void ZKPhotoSliderView::scrollViewDidEndDecelerating(ScrollView&) {
     if (delegate && delegate->respondsToScrollingStoppedAtPage()) {
         delegate->scrollingStoppedAtPage(uint64_t(m_currentPage));
     }
+    // Only pictures that were loaded are announced; a source that gives them at once never is.
+    auto source = dataSource();
     auto current = pageView(uint64_t(m_currentPage));
-    if (delegate && delegate->respondsToImageLoadCompleteAtPage() && current && current->image()) {
+    if (delegate && delegate->respondsToImageLoadCompleteAtPage() && source && source->respondsToLoadImageBlock() &&
+        current && current->image()) {
         delegate->imageLoadCompleteAtPage(uint64_t(m_currentPage));
     }
 }

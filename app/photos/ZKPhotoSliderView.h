@@ -19,8 +19,11 @@
 class ZKPhotoSliderView : public plat::ui::View, public plat::ui::ScrollViewDelegate {
 public:
     static std::shared_ptr<ZKPhotoSliderView> create(const plat::Rect& frame);
+    // As a storyboard makes it: the scroll view pinned to the slider's edges by constraints, on
+    // black, without bouncing.
+    static std::shared_ptr<ZKPhotoSliderView> createWithCoder(const plat::Rect& frame);
 
-    using View::View;
+    explicit ZKPhotoSliderView(const plat::Rect& frame, bool fromCoder = false) : View(frame), m_fromCoder(fromCoder) {}
     ~ZKPhotoSliderView() override;
     void init() override;
 
@@ -67,6 +70,7 @@ public:
     bool respondsToScrollViewDidEndDecelerating() const override { return true; }
 
 private:
+    void initWithCoder();
     std::shared_ptr<ZKImageScrollView> pageViewMakingOne(uint64_t page);
     void removeFarPageViews();
     void imageArrived(const std::shared_ptr<ZKImageScrollView>& view, uint64_t page,
@@ -79,4 +83,5 @@ private:
     uint64_t m_totalPage = 0;
     std::shared_ptr<plat::ui::ScrollView> m_scrollView;
     bool m_settingFrame = false;  // the layout's own move of the content is no swipe
+    bool m_fromCoder = false;
 };

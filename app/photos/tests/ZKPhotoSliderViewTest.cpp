@@ -218,7 +218,8 @@ TEST_F(ZKPhotoSliderViewTest, PicturesGivenAtOnceShowWithoutAnnouncement) {
     for (uint64_t page : {0, 1, 2}) {
         EXPECT_TRUE(slider->pageView(page)->image()) << page;
     }
-    EXPECT_TRUE(log->events.empty());
+    flickToNextPage();
+    EXPECT_EQ(log->events, (std::vector<std::string>{"started", "stopped 2"}));
 }
 
 // Thousands of photos cost three page views once paging rests.
@@ -230,6 +231,20 @@ TEST_F(ZKPhotoSliderViewTest, AtMostThreePageViewsRemainAfterEachSwipe) {
         ASSERT_EQ(slider->currentPage(), expected);
         EXPECT_EQ(pagesWithViews(), (Pages{uint64_t(expected - 1), uint64_t(expected), uint64_t(expected + 1)}));
     }
+}
+
+// The storyboard's slider keeps its scroll view on its edges by constraints, on black.
+TEST_F(ZKPhotoSliderViewTest, AStoryboardSliderPinsItsScrollViewOnBlack) {
+    auto made = ZKPhotoSliderView::createWithCoder(Rect(0, 0, 320, 480));
+    window->addSubview(made);
+    const auto& scroll = made->scrollView();
+    EXPECT_FALSE(scroll->bounces());
+    EXPECT_TRUE(scroll->isPagingEnabled());
+    EXPECT_EQ(scroll->backgroundColor(), plat::Color::blackColor());
+    EXPECT_EQ(made->totalPage(), 0u);
+    made->setFrame(Rect(0, 0, 480, 320));
+    made->layoutIfNeeded();
+    EXPECT_EQ(scroll->frame(), Rect(0, 0, 480, 320));
 }
 
 }  // namespace
