@@ -1,17 +1,27 @@
 // Milliseconds per upright redraw (Zorkon::imageByResample) of a 1280x720 camera frame shown
 // mirrored, as the front camera asks for every frame at 25 fps; next to it, in the same run, a
-// plain flip of every row of the same BGRA buffer into another one.
+// plain flip of every row of the same BGRA buffer into another one. The allocator is tuned as the
+// program tunes it at start-up, so the frame buffers are not fresh pages every time.
 
 #include "app/photos/ZorkonImage.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace {
+
+const int kResampleMallocTuned = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return 0;
+}();
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -38,6 +48,23 @@ void BM_ImageByResampleUpMirrored(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImageByResampleUpMirrored)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same drawing on the calling thread, without the hop to the background queue.
+void BM_UprightDrawingInPlace(benchmark::State& state) {
+    const std::vector<uint32_t> bgra = cameraFrame();
+    plat::Image frame =
+        plat::Image::fromPixels(kWidth, kHeight, reinterpret_cast<const uint8_t*>(bgra.data()), size_t(kWidth) * 4,
+                                plat::Image::PixelFormat::BGRA, plat::Image::AlphaMode::Premultiplied);
+    frame.setOrientation(plat::ImageOrientation::UpMirrored);
+    for (auto _ : state) {
+        plat::beginImageContextWithOptions(frame.size(), false, 1.0);
+        plat::currentContext()->drawImage(frame, plat::Rect(0, 0, kWidth, kHeight));
+        plat::Image upright = plat::imageFromCurrentImageContext();
+        plat::endImageContext();
+        benchmark::DoNotOptimize(upright.pixels());
+    }
+}
+BENCHMARK(BM_UprightDrawingInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainRowFlip(benchmark::State& state) {
     const std::vector<uint32_t> bgra = cameraFrame();
