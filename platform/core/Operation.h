@@ -35,10 +35,10 @@ public:
     static std::shared_ptr<BlockOperation> create(std::function<void()> block);
 
 protected:
+    explicit BlockOperation(std::function<void()> block) : m_block(std::move(block)) {}
     void main() override { m_block(); }
 
 private:
-    explicit BlockOperation(std::function<void()> block) : m_block(std::move(block)) {}
     std::function<void()> m_block;
 };
 

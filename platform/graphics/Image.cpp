@@ -38,6 +38,14 @@ Image Image::uninitialized(int width, int height) {
     return image;
 }
 
+Size Image::size() const {
+    const double s = m_scale > 0 ? m_scale : 1;
+    const bool turned = m_orientation == ImageOrientation::Left || m_orientation == ImageOrientation::Right ||
+                        m_orientation == ImageOrientation::LeftMirrored ||
+                        m_orientation == ImageOrientation::RightMirrored;
+    return turned ? Size{m_height / s, m_width / s} : Size{m_width / s, m_height / s};
+}
+
 Image::Image(int width, int height, double scale) : Image(uninitialized(width, height)) {
     m_scale = scale;
     if (m_pixels) {

@@ -7,6 +7,7 @@
 // image its own pixels when another image still shares them, so no copy ever sees another's
 // drawing. One Image object is not to be written from two threads at once.
 
+#include "platform/graphics/Geometry.h"
 #include "platform/graphics/ImageOrientation.h"
 
 #include <cstddef>
@@ -37,6 +38,9 @@ public:
     void setScale(double scale) { m_scale = scale; }
     ImageOrientation orientation() const { return m_orientation; }
     void setOrientation(ImageOrientation orientation) { m_orientation = orientation; }
+    // The size in points as shown: pixels over the scale, width and height swapped when the
+    // orientation turns the image a quarter.
+    Size size() const;
 
     const uint32_t* pixels() const { return m_pixels.get(); }
     uint32_t* mutablePixels();

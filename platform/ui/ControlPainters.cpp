@@ -29,14 +29,6 @@ constexpr Color kKnobShadow{0, 0, 0, 0.25};
 constexpr Color kSwitchOn{0.3, 0.85, 0.39, 1};
 constexpr Color kPlaceholder{0.7, 0.7, 0.72, 1};
 
-Size pointSize(const Image& image) {
-    const double s = image.scale() > 0 ? image.scale() : 1;
-    const bool turned =
-        image.orientation() == ImageOrientation::Left || image.orientation() == ImageOrientation::Right ||
-        image.orientation() == ImageOrientation::LeftMirrored || image.orientation() == ImageOrientation::RightMirrored;
-    return turned ? Size{image.height() / s, image.width() / s} : Size{image.width() / s, image.height() / s};
-}
-
 Rect centred(const Size& size, const Rect& in) {
     return Rect(in.midX() - size.width / 2, in.midY() - size.height / 2, size.width, size.height);
 }
@@ -66,7 +58,7 @@ void paintButton(GraphicsContext& context, Button& button) {
     }
     const std::string title = button.titleForState(state);
     const auto image = button.imageForState(state);
-    const Size imageSize = image ? pointSize(*image) : Size{};
+    const Size imageSize = image ? image->size() : Size{};
     const Size titleSize = title.empty() ? Size{} : GraphicsContext::sizeOfText(title, button.font());
     const double total = imageSize.width + titleSize.width;
     double x = bounds.midX() - total / 2;
@@ -119,7 +111,7 @@ void paintImageView(GraphicsContext& context, ImageView& view) {
     if (!image || image->isEmpty()) {
         return;
     }
-    context.drawImage(*image, imageRect(view.contentMode(), pointSize(*image), view.bounds()));
+    context.drawImage(*image, imageRect(view.contentMode(), image->size(), view.bounds()));
 }
 
 void paintSwitch(GraphicsContext& context, Switch& control) {

@@ -17,8 +17,7 @@ std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<const Image> image)
 }
 
 ImageView::ImageView(std::shared_ptr<const Image> image)
-    : View(image ? Rect(0, 0, image->width() / image->scale(), image->height() / image->scale()) : Rect()),
-      m_image(std::move(image)) {}
+    : View(image ? Rect({}, image->size()) : Rect()), m_image(std::move(image)) {}
 
 void ImageView::init() {
     View::init();

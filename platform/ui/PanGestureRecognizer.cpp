@@ -30,7 +30,8 @@ void PanGestureRecognizer::touchesMoved(const Touches&, const Event& event) {
         setState(State::Changed);
     } else if (static_cast<long>(numberOfTouches()) >= m_minimumTouches &&
                std::hypot(now.x - m_start.x, now.y - m_start.y) >= kHysteresis) {
-        setState(State::Began);
+        bool may = !m_mayBegin || m_mayBegin({now.x - m_start.x, now.y - m_start.y});
+        setState(may ? State::Began : State::Failed);
     }
 }
 

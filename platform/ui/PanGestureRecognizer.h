@@ -5,6 +5,8 @@
 
 #include "platform/ui/GestureRecognizer.h"
 
+#include <functional>
+
 namespace plat::ui {
 
 class PanGestureRecognizer : public GestureRecognizer {
@@ -25,6 +27,11 @@ public:
     void setTranslation(const Point& translation, const View* view);
     Point velocityInView(const View* view) const;
 
+    // Asked when the fingers have moved far enough, with their travel in window points: a pan
+    // that may not take that motion fails, leaving it to the recognizers of the views above.
+    using MayBegin = std::function<bool(Point travel)>;
+    void setMayBegin(MayBegin mayBegin) { m_mayBegin = std::move(mayBegin); }
+
 protected:
     void touchesBegan(const Touches& touches, const Event& event) override;
     void touchesMoved(const Touches& touches, const Event& event) override;
@@ -40,6 +47,7 @@ private:
     Point m_last;   // window coordinates
     double m_lastTime = 0;
     Point m_velocity;  // window points per second
+    MayBegin m_mayBegin;
 };
 
 }  // namespace plat::ui

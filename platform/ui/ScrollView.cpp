@@ -40,8 +40,30 @@ void ScrollView::init() {
             self->handlePinch();
         }
     });
+    m_pan->setMayBegin([weak](Point travel) {
+        auto self = weak.lock();
+        return !self || self->mayTakeDrag(travel);
+    });
     addGestureRecognizer(m_pan);
     addGestureRecognizer(m_pinch);
+}
+
+bool ScrollView::mayTakeDrag(const Point& travel) const {
+    bool nested = false;
+    for (auto v = superview(); v && !nested; v = v->superview()) {
+        nested = std::dynamic_pointer_cast<ScrollView>(v) != nullptr;
+    }
+    if (!nested) {
+        return true;
+    }
+    // The content moves against the finger.
+    const Point offset = contentOffset();
+    const Point low = minimumOffset();
+    const Point high = maximumOffset();
+    if (std::abs(travel.x) >= std::abs(travel.y)) {
+        return travel.x < 0 ? high.x - offset.x > 1 : offset.x - low.x > 1;
+    }
+    return travel.y < 0 ? high.y - offset.y > 1 : offset.y - low.y > 1;
 }
 
 // Offsets

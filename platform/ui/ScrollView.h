@@ -6,6 +6,9 @@
 // zooms the delegate's zooming view about the fingers' centre, within the zoom limits; the zooming
 // view keeps its frame origin at the content origin and the content size follows its frame.
 //
+// A scroll view inside another one takes a drag only when it can move more than a point the way
+// the finger goes (along the finger's main axis); otherwise the drag goes to the outer one.
+//
 // isDragging is true from the drag's first move until the finger lifts: it is already false in
 // did-end-dragging. The delegate is weak and may be replaced at any time.
 
@@ -111,6 +114,7 @@ private:
     Point clamped(Point offset) const;
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
+    bool mayTakeDrag(const Point& travel) const;
     void changeOffset(const Point& offset);
 
     std::weak_ptr<ScrollViewDelegate> m_delegate;

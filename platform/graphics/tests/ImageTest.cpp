@@ -75,4 +75,29 @@ TEST(ImageOrientation, ExifValuesMapBothWays) {
     EXPECT_EQ(plat::orientationFromExif(9), O::Up);
 }
 
+// Points are pixels over the scale, turned with the image for the quarter-turn orientations.
+TEST(Image, SizeInPointsFollowsScaleAndOrientation) {
+    using O = plat::ImageOrientation;
+    struct Case {
+        O orientation;
+        double scale;
+        plat::Size points;
+    };
+    const Case cases[] = {
+        {O::Up, 1, {40, 30}},
+        {O::Down, 2, {20, 15}},
+        {O::UpMirrored, 1, {40, 30}},
+        {O::Left, 1, {30, 40}},
+        {O::Right, 2, {15, 20}},
+        {O::LeftMirrored, 1, {30, 40}},
+        {O::RightMirrored, 1, {30, 40}},
+        {O::DownMirrored, 0.5, {80, 60}},
+    };
+    for (const auto& c : cases) {
+        Image image(40, 30, c.scale);
+        image.setOrientation(c.orientation);
+        EXPECT_EQ(image.size(), c.points) << int(c.orientation) << " at " << c.scale;
+    }
+}
+
 }  // namespace

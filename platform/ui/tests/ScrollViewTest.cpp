@@ -176,4 +176,33 @@ TEST_F(ScrollViewTest, EdgeConstraintsInsideAScrollViewPinToTheContentOrigin) {
     EXPECT_EQ(content->frame(), Rect(0, 0, 600, 900));
 }
 
+// A scroll view inside a pager takes the drag only while it has room to move that way.
+TEST_F(ScrollViewTest, AnInnerScrollViewLeavesDragsItCannotFollowToTheOuterOne) {
+    scroll->setPagingEnabled(true);
+    auto inner = ScrollView::create(Rect(0, 0, 320, 480));
+    auto innerLog = std::make_shared<ScrollLog>();
+    inner->setDelegate(innerLog);
+    scroll->addSubview(inner);
+
+    inner->setContentSize({321, 480});  // one point of room: not enough
+    driver.drag(inner, {300, 240}, {100, 240}, true);
+    driver.wait(1);
+    EXPECT_EQ(scroll->contentOffset(), (Point{320, 0}));
+    EXPECT_TRUE(innerLog->events.empty());
+
+    scroll->setContentOffset({0, 0});
+    inner->setContentSize({640, 480});
+    driver.drag(inner, {300, 240}, {100, 240}, false);
+    driver.wait(1);
+    EXPECT_EQ(scroll->contentOffset(), (Point{0, 0}));
+    EXPECT_GT(inner->contentOffset().x, 100);
+
+    // At its right edge, a further drag to the left pages the outer view.
+    inner->setContentOffset({320, 0});
+    driver.drag(inner, {620, 240}, {420, 240}, true);  // the inner view's own points, scrolled
+    driver.wait(1);
+    EXPECT_EQ(scroll->contentOffset(), (Point{320, 0}));
+    EXPECT_EQ(inner->contentOffset(), (Point{320, 0}));
+}
+
 }  // namespace
