@@ -18,6 +18,7 @@ packages=(
     libgmock-dev
     libbenchmark-dev
     libtinyxml2-dev
+    libexpat1-dev
     rapidjson-dev
     libjsoncpp-dev
     uthash-dev

@@ -2,6 +2,7 @@
 
 #include "engine/2d/Action.h"
 #include "engine/2d/Node.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
 
 #include <uthash.h>
@@ -50,6 +51,10 @@ void ActionManager::deleteHashElement(ActionManagerElement* element) {
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (action == nullptr || target == nullptr) {
+        log("ActionManager::addAction: the %s is null", action == nullptr ? "action" : "target");
+        return;
+    }
     ActionManagerElement* element = findElement(target);
     if (element == nullptr) {
         element = static_cast<ActionManagerElement*>(std::calloc(1, sizeof(ActionManagerElement)));

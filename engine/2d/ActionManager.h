@@ -19,7 +19,8 @@ public:
     ActionManager() = default;
     ~ActionManager() override;
 
-    // Expects a non-null action and target; paused applies only when the target has no entry yet.
+    // A null action or target is refused with a log line; paused applies only when the target has
+    // no entry yet.
     void addAction(Action* action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);

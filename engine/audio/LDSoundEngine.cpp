@@ -4,6 +4,7 @@
 #include "engine/audio/LDOpenALSupport.h"
 #include "engine/audio/LDSoundSource.h"
 #include "engine/audio/LDUtilities.h"
+#include "engine/base/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OperationQueue.h"
 #include "platform/foundation/URL.h"
@@ -324,6 +325,11 @@ int32_t LDSoundEngine::bufferFrequencyInHertz(int soundId) const {
 bool LDSoundEngine::loadBufferFromData(int soundId, const void* soundData, int32_t format, int32_t size, int32_t freq) {
     std::lock_guard guard(_mutexBufferLoad);
     if (!m_functioning || soundId < 0) {
+        return false;
+    }
+    if (soundId >= kBufferTotalLimit) {
+        lumo2d::log("LDSoundEngine::loadBufferFromData: sound id %d is past the limit of %d buffers", soundId,
+                    kBufferTotalLimit);
         return false;
     }
     const int total = m_buffers.total();

@@ -53,6 +53,9 @@ public:
     bool sourceGroupEnabled(int sourceGroupId) const;
     void stopSourceGroup(int sourceGroupId);
 
+    // The table never grows past this many entries: a larger sound id is refused with a log line.
+    static constexpr int kBufferTotalLimit = 65536;
+
     bool loadBuffer(int soundId, const std::string& filePath);
     bool loadBufferFromData(int soundId, const void* soundData, int32_t format, int32_t size, int32_t freq);
     bool unloadBuffer(int soundId);

@@ -1,6 +1,7 @@
 #include "engine/base/ComponentContainer.h"
 
 #include "engine/2d/Node.h"
+#include "engine/base/Log.h"
 
 namespace lumo2d {
 
@@ -13,7 +14,7 @@ Component* ComponentContainer::get(const std::string& name) const {
 }
 
 bool ComponentContainer::add(Component* com) {
-    if (com == nullptr) {
+    if (com == nullptr || refusedWhileWalking("add")) {
         return false;
     }
     if (m_components == nullptr) {
@@ -29,7 +30,7 @@ bool ComponentContainer::add(Component* com) {
 }
 
 bool ComponentContainer::remove(const std::string& name) {
-    if (m_components == nullptr) {
+    if (m_components == nullptr || refusedWhileWalking("remove")) {
         return false;
     }
     auto it = m_components->find(name);
@@ -44,13 +45,15 @@ bool ComponentContainer::remove(const std::string& name) {
 }
 
 void ComponentContainer::removeAll() {
-    if (m_components == nullptr) {
+    if (m_components == nullptr || refusedWhileWalking("removeAll")) {
         return;
     }
+    ++m_walkDepth;
     for (auto& [name, com] : *m_components) {
         com->onExit();
         com->setOwner(nullptr);
     }
+    --m_walkDepth;
     delete m_components;  // releases every component
     m_components = nullptr;
     m_owner->unscheduleUpdate();
@@ -63,12 +66,21 @@ void ComponentContainer::visit(float delta) {
     if (m_owner != nullptr) {
         m_owner->retain();
     }
+    ++m_walkDepth;
     for (auto& [name, com] : *m_components) {
         com->update(delta);
     }
+    --m_walkDepth;
     if (m_owner != nullptr) {
         m_owner->release();
     }
+}
+
+bool ComponentContainer::refusedWhileWalking(const char* call) const {
+    if (m_walkDepth > 0) {
+        log("ComponentContainer::%s: the components are being walked", call);
+    }
+    return m_walkDepth > 0;
 }
 
 }  // namespace lumo2d

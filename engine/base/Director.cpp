@@ -14,6 +14,7 @@
 #include "engine/base/DisplayLinkDirector.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
@@ -414,6 +415,10 @@ void Director::setGLDefaultValues() {
 }
 
 Vec2 Director::convertToGL(const Vec2& uiPoint) {
+    if (m_openGLView == nullptr) {
+        log("Director::convertToGL: no GL view is set");
+        return uiPoint;
+    }
     Mat4 transform;
     glToClipTransform(&transform);
     Mat4 transformInv = transform.getInversed();

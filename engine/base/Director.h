@@ -89,6 +89,7 @@ public:
     Projection getProjection() const { return m_projection; }
     void setAlphaBlending(bool on);
     void setGLDefaultValues();
+    // With no GL view it logs and gives the point back unchanged.
     Vec2 convertToGL(const Vec2& point);
 
     void pushMatrix(MatrixStackType type);

@@ -120,33 +120,21 @@ Value::Value(const ValueMapIntKey& v) : m_field{}, m_type(Type::INT_KEY_MAP) {
     m_field.intKeyMapVal = new ValueMapIntKey(v);
 }
 
-Value::Value(const Value& other) : Value() {
-    *this = other;
-}
-Value::Value(Value&& other) noexcept : Value() {
-    *this = std::move(other);
-}
-Value::~Value() {
-    clear();
-}
-
-Value& Value::operator=(const Value& other) {
-    if (this == &other) {
-        return *this;
-    }
-    reset(other.m_type);
+Value::Value(const Value& other) : m_field{}, m_type(other.m_type) {
     switch (other.m_type) {
         case Type::STRING:
-            *m_field.strVal = *other.m_field.strVal;
+            m_field.strVal = new std::string(*other.m_field.strVal);
             break;
         case Type::VECTOR:
-            *m_field.vectorVal = *other.m_field.vectorVal;
+            m_field.vectorVal = new ValueVector(*other.m_field.vectorVal);
             break;
         case Type::MAP:
+            m_field.mapVal = new ValueMap();
             m_field.mapVal->max_load_factor(other.m_field.mapVal->max_load_factor());
             *m_field.mapVal = *other.m_field.mapVal;
             break;
         case Type::INT_KEY_MAP:
+            m_field.intKeyMapVal = new ValueMapIntKey();
             m_field.intKeyMapVal->max_load_factor(other.m_field.intKeyMapVal->max_load_factor());
             *m_field.intKeyMapVal = *other.m_field.intKeyMapVal;
             break;
@@ -154,18 +142,36 @@ Value& Value::operator=(const Value& other) {
             m_field = other.m_field;
             break;
     }
-    return *this;
+}
+Value::Value(Value&& other) noexcept : m_field(other.m_field), m_type(other.m_type) {
+    other.m_field.zero = 0;
+    other.m_type = Type::NONE;
+}
+Value::~Value() {
+    clear();
 }
 
+// other may live inside this value's own container, which clear() frees: copy it out first.
+Value& Value::operator=(const Value& other) {
+    if (this == &other) {
+        return *this;
+    }
+    Value copy(other);
+    return *this = std::move(copy);
+}
+
+// Same for moves: take other's payload before clear() can free the container it sits in.
 Value& Value::operator=(Value&& other) noexcept {
     if (this == &other) {
         return *this;
     }
-    clear();
-    m_field = other.m_field;
-    m_type = other.m_type;
+    const Field field = other.m_field;
+    const Type type = other.m_type;
     other.m_field.zero = 0;
     other.m_type = Type::NONE;
+    clear();
+    m_field = field;
+    m_type = type;
     return *this;
 }
 

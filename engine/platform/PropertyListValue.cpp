@@ -1,5 +1,7 @@
 #include "engine/platform/PropertyListValue.h"
 
+#include "engine/base/Log.h"
+
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -16,9 +18,15 @@ struct PlistFree {
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-// Appends or sets nothing when the node has no value form (dates, data, uids).
-bool toValue(plist_t node, Value& out) {
-    switch (plist_get_node_type(node)) {
+// Sets nothing when the node has no value form (dates, data, uids) or is a container at a depth
+// past kMaxDepth (the root is at 1); the latter also sets tooDeep, which refuses the whole list.
+bool toValue(plist_t node, Value& out, int depth, bool& tooDeep) {
+    const plist_type type = plist_get_node_type(node);
+    if ((type == PLIST_DICT || type == PLIST_ARRAY) && depth > kMaxDepth) {
+        tooDeep = true;
+        return false;
+    }
+    switch (type) {
         case PLIST_STRING: {
             char* text = nullptr;
             plist_get_string_val(node, &text);
@@ -57,7 +65,7 @@ bool toValue(plist_t node, Value& out) {
                     break;
                 }
                 Value value;
-                if (key != nullptr && toValue(item, value)) {
+                if (key != nullptr && toValue(item, value, depth + 1, tooDeep)) {
                     map[key] = std::move(value);
                 }
                 std::free(key);
@@ -71,7 +79,7 @@ bool toValue(plist_t node, Value& out) {
             uint32_t count = plist_array_get_size(node);
             for (uint32_t i = 0; i < count; ++i) {
                 Value value;
-                if (toValue(plist_array_get_item(node, i), value)) {
+                if (toValue(plist_array_get_item(node, i), value, depth + 1, tooDeep)) {
                     vector.push_back(std::move(value));
                 }
             }
@@ -128,7 +136,12 @@ Value read(const Data& bytes) {
     plist_from_memory(reinterpret_cast<const char*>(bytes.getBytes()), static_cast<uint32_t>(bytes.getSize()), &root);
     PlistPtr owner(root);
     Value value;
-    if (root == nullptr || !toValue(root, value)) {
+    bool tooDeep = false;
+    if (root == nullptr || !toValue(root, value, 1, tooDeep)) {
+        return {};
+    }
+    if (tooDeep) {
+        log("PropertyListValue::read: the list nests deeper than %d levels", kMaxDepth);
         return {};
     }
     return value;

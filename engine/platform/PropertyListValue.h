@@ -1,7 +1,8 @@
 #pragma once
 // Property lists as engine values. Reading takes XML or binary lists: strings, booleans, integers
 // (cut to 32 bits), reals (as doubles), arrays and dictionaries; dates and data are left out.
-// Writing gives an XML list; NONE, BYTE and int-keyed maps are left out.
+// Writing gives an XML list; NONE, BYTE and int-keyed maps are left out. A list whose arrays and
+// dictionaries nest deeper than kMaxDepth is refused whole, with a log line.
 
 #include "engine/base/Data.h"
 #include "engine/base/Value.h"
@@ -10,7 +11,9 @@
 
 namespace lumo2d::PropertyListValue {
 
-// The list's root as a value; NONE when the bytes are no property list.
+inline constexpr int kMaxDepth = 512;
+
+// The list's root as a value; NONE when the bytes are no property list or nest too deep.
 Value read(const Data& bytes);
 
 // The XML text of the map; empty when it cannot be made.

@@ -1,11 +1,26 @@
 #include "engine/platform/SAXParser.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/XmlSaxHander.h"
 
-#include <tinyxml2.h>
+#include <expat.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace lumo2d {
+
+namespace {
+
+// Bytes handed to the reader per call; its length argument is an int.
+constexpr size_t kSAXChunkSize = size_t(1) << 20;
+
+struct SAXReaderFree {
+    void operator()(XML_Parser reader) const { XML_ParserFree(reader); }
+};
+
+}  // namespace
 
 bool SAXParser::init(const char*) {
     return true;
@@ -21,10 +36,33 @@ bool SAXParser::parse(const std::string& filename) {
 }
 
 bool SAXParser::parse(const char* xmlData, size_t dataLength) {
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    document.Parse(xmlData, dataLength);
+    std::unique_ptr<XML_ParserStruct, SAXReaderFree> reader(XML_ParserCreate(nullptr));
+    if (reader == nullptr) {
+        log("SAXParser: out of memory");
+        return false;
+    }
     XmlSaxHander handler(this);
-    return document.Accept(&handler);
+    handler.attach(reader.get());
+
+    size_t offset = 0;
+    XML_Status status = XML_STATUS_OK;
+    do {
+        const size_t length = std::min(kSAXChunkSize, dataLength - offset);
+        const bool last = offset + length == dataLength;
+        status = XML_Parse(reader.get(), xmlData + offset, static_cast<int>(length), last ? 1 : 0);
+        offset += length;
+    } while (status == XML_STATUS_OK && offset < dataLength);
+
+    if (status != XML_STATUS_OK) {
+        handler.flushText();
+        const char* message = XML_ErrorString(XML_GetErrorCode(reader.get()));
+        const int line = static_cast<int>(XML_GetCurrentLineNumber(reader.get()));
+        log("SAXParser: the document is malformed at line %d: %s", line, message != nullptr ? message : "");
+        if (m_delegator != nullptr) {
+            m_delegator->errorHandler(this, message != nullptr ? message : "", line);
+        }
+    }
+    return true;
 }
 
 }  // namespace lumo2d

@@ -1,8 +1,8 @@
 #pragma once
 // Reads an XML document as a stream of events: element start with its attributes, text, element end,
-// in document order. The whole document is parsed first and then walked; a malformed one is walked
-// as far as it was built and still counts as parsed. Names, texts and the attribute array are valid
-// only during the call that hands them over.
+// in document order. A malformed or cut document gives the events up to its first error, then that
+// error (errorHandler and a log line); it still counts as parsed, so a reader keeps what came before.
+// Names, texts and the attribute array are valid only during the call that hands them over.
 
 #include <string>
 
@@ -15,6 +15,8 @@ public:
     virtual void startElement(void* ctx, const char* name, const char** atts) = 0;
     virtual void endElement(void* ctx, const char* name) = 0;
     virtual void textHandler(void* ctx, const char* s, int len) = 0;
+    // The first error of a malformed document, after the events of everything before it.
+    virtual void errorHandler(void* /*ctx*/, const char* /*message*/, int /*line*/) {}
 };
 
 class SAXParser {

@@ -129,8 +129,16 @@ uint64_t valueOf(const ProjectorFrame& frame) {
     return value;
 }
 
+// The hex digest; a failed or missing sha256sum fails the test instead of giving two equal blanks.
 std::string sha256Of(const plat::Data& bytes) {
-    return support::runProcess({"sha256sum"}, support::textOf(bytes)).out.substr(0, 64);
+    const auto result = support::runProcess({"sha256sum"}, support::textOf(bytes));
+    const std::string digest = result.out.substr(0, 64);
+    if (result.exitCode != 0 || digest.size() != 64 ||
+        digest.find_first_not_of("0123456789abcdef") != std::string::npos) {
+        ADD_FAILURE() << "sha256sum failed (exit " << result.exitCode << "): " << result.out;
+        return "sha256sum failed";
+    }
+    return digest;
 }
 
 plat::Data contentsOf(const std::string& path) {

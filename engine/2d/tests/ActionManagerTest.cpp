@@ -111,4 +111,23 @@ TEST_F(ActionManagerTest, AnActionRunOnANodeThatIsNotRunningStartsAfterItEnters)
     node->onExit();
 }
 
+// A null action or target is refused with a log line; the target gains no entry and no hold.
+TEST_F(ActionManagerTest, ANullActionOrTargetIsRefused) {
+    Node* target = makeNode();
+    ProbeAction* a = probe("a");
+    const auto targetRefs = target->getReferenceCount();
+    const auto actionRefs = a->getReferenceCount();
+
+    ::testing::internal::CaptureStdout();
+    manager()->addAction(nullptr, target, false);
+    manager()->addAction(a, nullptr, false);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "lumo2d: ActionManager::addAction: the action is null\n"
+              "lumo2d: ActionManager::addAction: the target is null\n");
+
+    EXPECT_EQ(target->getReferenceCount(), targetRefs);
+    EXPECT_EQ(a->getReferenceCount(), actionRefs);
+    manager()->update(0.25f);
+    EXPECT_TRUE(log.empty());
+}
 }  // namespace lumo2d::testing

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace lumo2d::testing {
 namespace {
@@ -23,8 +24,21 @@ public:
     ~RecordingComponent() override { m_log->push_back(label() + ".destroyed"); }
 
     void onEnter() override { m_log->push_back(label() + ".onEnter" + (getOwner() ? "" : " without owner")); }
-    void onExit() override { m_log->push_back(label() + ".onExit" + (getOwner() ? "" : " without owner")); }
-    void update(float delta) override { m_log->push_back(label() + ".update " + std::to_string(delta)); }
+    void onExit() override {
+        m_log->push_back(label() + ".onExit" + (getOwner() ? "" : " without owner"));
+        if (onExitDo) {
+            onExitDo();
+        }
+    }
+    void update(float delta) override {
+        m_log->push_back(label() + ".update " + std::to_string(delta));
+        if (onUpdateDo) {
+            onUpdateDo();
+        }
+    }
+
+    std::function<void()> onUpdateDo;
+    std::function<void()> onExitDo;
 
 private:
     explicit RecordingComponent(CallLog* log) : m_log(log) {}
@@ -113,6 +127,41 @@ TEST_F(NodeComponent, DestroyingTheNodeExitsAndReleasesItsComponents) {
     EXPECT_EQ(kept->getOwner(), nullptr);
     EXPECT_EQ(kept->getReferenceCount(), 1u);
     kept->release();
+}
+
+// A component that adds or removes components while its container walks them is refused, so the
+// walk never steps over a changed map.
+TEST_F(NodeComponent, ChangesWhileTheContainerWalksAreRefused) {
+    Node* owner = Node::create();
+    owner->retain();
+    RecordingComponent* walker = component("walker");
+    RecordingComponent* extra = component("extra");
+    extra->retain();
+    owner->addComponent(walker);
+    walker->onUpdateDo = [owner, extra] {
+        EXPECT_FALSE(owner->addComponent(extra));
+        EXPECT_FALSE(owner->removeComponent("walker"));
+        owner->removeAllComponents();
+    };
+    walker->onExitDo = [owner, extra] { EXPECT_FALSE(owner->addComponent(extra)); };
+    owner->onEnter();
+    owner->scheduleUpdate();
+
+    ::testing::internal::CaptureStdout();
+    scheduler()->update(0.5f);
+    owner->removeAllComponents();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "lumo2d: ComponentContainer::add: the components are being walked\n"
+              "lumo2d: ComponentContainer::remove: the components are being walked\n"
+              "lumo2d: ComponentContainer::removeAll: the components are being walked\n"
+              "lumo2d: ComponentContainer::add: the components are being walked\n");
+    EXPECT_EQ(extra->getOwner(), nullptr);
+    EXPECT_EQ(extra->getReferenceCount(), 2u);  // the test's and the pool's
+    EXPECT_EQ(owner->getComponent("walker"), nullptr);
+    EXPECT_TRUE(owner->addComponent(extra)) << "the container takes changes again after the walk";
+    owner->onExit();
+    owner->release();
+    extra->release();
 }
 
 }  // namespace

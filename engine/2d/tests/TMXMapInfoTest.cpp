@@ -167,6 +167,22 @@ TEST_F(TMXMapInfoTest, LayerAttributesAndXmlTiles) {
     EXPECT_EQ(info->getLayers()[2]->m_tiles, nullptr);
 }
 
+// A map cut inside its second layer keeps the tileset and the whole first layer read before the cut.
+TEST_F(TMXMapInfoTest, ACutMapKeepsWhatCameBeforeTheCut) {
+    std::string text = fixtureText("grid_base64.tmx");
+    text = text.substr(0, text.rfind("</map>")) +
+           R"(<layer name="second" width="6" height="4"><data encoding="base64">AQAAAAIAAAADAAAABAA)";
+    const std::string map = write("tmx/cut.tmx", text);
+    ::testing::internal::CaptureStdout();
+    TMXMapInfo* info = TMXMapInfo::create(map);
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("SAXParser: the document is malformed"), std::string::npos);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getTilesets().size(), 1u);
+    ASSERT_EQ(info->getLayers().size(), 2u);
+    EXPECT_EQ(gids(info->getLayers()[0]), kTmxGrid);
+    EXPECT_EQ(info->getLayers()[1]->m_tiles, nullptr) << "its data never ended";
+}
+
 TEST_F(TMXMapInfoTest, CompressionIsKnownByItsHeaderNotItsName) {
     const std::string zlibMap = fixtureText("grid_zlib.tmx");
     const std::string gzipMap = fixtureText("grid_gzip.tmx");
@@ -363,6 +379,7 @@ protected:
         std::sort(names.begin(), names.end());
         const std::string user = tmxMap(R"(<tileset firstgid="2" source="damaged.tsx"/>)");
         const std::string mapFile = (resources() / "tmx/damaged.tmx").string();
+        ::testing::internal::CaptureStdout();  // a line per damaged copy
         for (const auto& name : names) {
             const bool tileset = std::filesystem::path(name).extension() == ".tsx";
             damage(fixtureText(name), [&](const std::string& bytes) {
@@ -374,6 +391,7 @@ protected:
                 info->release();
             });
         }
+        ::testing::internal::GetCapturedStdout();
     }
 };
 

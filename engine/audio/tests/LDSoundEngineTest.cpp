@@ -11,6 +11,7 @@
 #include <AL/al.h>
 
 #include <chrono>
+#include <climits>
 #include <future>
 #include <set>
 
@@ -60,6 +61,20 @@ TEST_F(LDSoundEngineTest, BufferTableGrowsInStepsOfSixteen) {
     ASSERT_TRUE(fresh->loadBufferFromData(100, tone.data(), AL_FORMAT_MONO16, 2000, kRate));
     EXPECT_EQ(fresh->bufferTotal(), 112);
     EXPECT_FALSE(fresh->loadBufferFromData(-1, tone.data(), AL_FORMAT_MONO16, 2000, kRate));
+}
+
+// An id far past the table would grow it without bound (or overflow its total): refused, table kept.
+TEST_F(LDSoundEngineTest, SoundIdsPastTheLimitAreRefused) {
+    for (int soundId : {LDSoundEngine::kBufferTotalLimit, INT_MAX}) {
+        SCOPED_TRACE(soundId);
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(load(soundId));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "lumo2d: LDSoundEngine::loadBufferFromData: sound id " +
+                                                                std::to_string(soundId) +
+                                                                " is past the limit of 65536 buffers\n");
+        EXPECT_EQ(engine->bufferTotal(), CD_BUFFERS_START);
+        EXPECT_FALSE(engine->validateBufferId(soundId));
+    }
 }
 
 // Only loaded buffers play: empty, failed and unknown ids answer CD_MUTE, never a source.

@@ -243,5 +243,19 @@ TEST_F(DirectorLoop, MatrixStacksIgnoreUnknownSelectors) {
     EXPECT_EQ(director->getMatrix(Type::TEXTURE).m[14], 0.0f);
 }
 
+// With no view there is no design size to convert by: the point comes back as given.
+TEST(DirectorWithoutView, ConvertToGLRefusesWithALogLine) {
+    Director* director = Director::getInstance();
+    ASSERT_EQ(director->getOpenGLView(), nullptr);
+    ::testing::internal::CaptureStdout();
+    Vec2 point = director->convertToGL(Vec2(12, 34));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "lumo2d: Director::convertToGL: no GL view is set\n");
+    EXPECT_EQ(point.x, 12);
+    EXPECT_EQ(point.y, 34);
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(Director::getExistingInstance(), nullptr);
+}
+
 }  // namespace
 }  // namespace lumo2d::testing

@@ -99,6 +99,33 @@ TEST(Value, SelfAssignmentChangesNothing) {
     EXPECT_EQ(v.asValueVector()[0].asString(), "a");
 }
 
+// A value assigned from an element of its own container keeps that element, copied or moved.
+TEST(Value, AssignsFromAnElementOfItsOwnContainer) {
+    const auto inVector = [] { return Value(ValueVector{Value("kept"), Value(2)}); };
+    const auto inMap = [] { return Value(ValueMap{{"k", Value("kept")}}); };
+    const auto inIntKeyMap = [] { return Value(ValueMapIntKey{{4, Value("kept")}}); };
+    struct Case {
+        const char* name;
+        Value (*make)();
+        Value& (*element)(Value&);
+    };
+    const Case cases[] = {
+        {"vector", +inVector, [](Value& v) -> Value& { return v.asValueVector()[0]; }},
+        {"map", +inMap, [](Value& v) -> Value& { return v.asValueMap()["k"]; }},
+        {"int-key map", +inIntKeyMap, [](Value& v) -> Value& { return v.asIntKeyMap()[4]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value copied = c.make();
+        copied = c.element(copied);
+        EXPECT_EQ(copied.asString(), "kept");
+
+        Value moved = c.make();
+        moved = std::move(c.element(moved));
+        EXPECT_EQ(moved.asString(), "kept");
+    }
+}
+
 // Asking for a container of another kind never reads the payload as one.
 TEST(Value, ContainerGettersOnOtherTypes) {
     const Value five(5);

@@ -1,6 +1,7 @@
 // Property lists written by Python's plistlib (XML and binary) read as values, and maps written
 // back as XML that plistlib and xmllint accept.
 
+#include "engine/platform/PropertyListValue.h"
 #include "engine/platform/tests/ResourceFolder.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,34 @@ TEST_F(FileUtilsPlist, ReadsEveryTypeFromXMLAndBinaryLists) {
     write("broken.plist", "<plist><dict><key>a</key>");
     EXPECT_TRUE(files->getValueMapFromFile("broken.plist").empty());
     EXPECT_TRUE(files->getValueMapFromFile("missing.plist").empty());
+}
+
+// Arrays nested past the bound are refused whole with a log line, before the reader runs out of stack.
+TEST_F(FileUtilsPlist, ListsNestedTooDeeplyAreRefused) {
+    const auto nested = [](int depth) {
+        std::string text = "<plist version=\"1.0\"><dict><key>a</key>";
+        for (int i = 0; i < depth; ++i) {
+            text += "<array>";
+        }
+        text += "<string>x</string>";
+        for (int i = 0; i < depth; ++i) {
+            text += "</array>";
+        }
+        return text + "</dict></plist>";
+    };
+    write("deepest.plist", nested(PropertyListValue::kMaxDepth - 1));  // under the root dictionary
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(files->getValueMapFromFile("deepest.plist").size(), 1u);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    for (int depth : {PropertyListValue::kMaxDepth, 100000}) {
+        SCOPED_TRACE(depth);
+        write("deep.plist", nested(depth));
+        ::testing::internal::CaptureStdout();
+        EXPECT_TRUE(files->getValueMapFromFile("deep.plist").empty());
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "lumo2d: PropertyListValue::read: the list nests deeper than 512 levels\n");
+    }
 }
 
 TEST_F(FileUtilsPlist, WrittenMapsReadBackInPlistlib) {

@@ -1,4 +1,5 @@
-// The SAX walk hands elements, attributes and text to the delegator in document order.
+// The SAX reader hands elements, attributes and text to the delegator in document order, and a
+// malformed document's events up to its first error, then the error.
 
 #include "engine/platform/SAXParser.h"
 #include "engine/platform/tests/ResourceFolder.h"
@@ -24,6 +25,10 @@ public:
     }
     void textHandler(void* ctx, const char* s, int len) override {
         events.push_back("text " + std::string(s) + " " + std::to_string(len));
+        contexts.push_back(ctx);
+    }
+    void errorHandler(void* ctx, const char* message, int line) override {
+        events.push_back("error line " + std::to_string(line) + ": " + message);
         contexts.push_back(ctx);
     }
 
@@ -54,13 +59,30 @@ TEST_F(SAXParserTest, EventsInDocumentOrder) {
     EXPECT_EQ(parse("<t>&lt;&#233;</t>"), (Events{"start t []", "text <\xc3\xa9 3", "end t"}));
 }
 
-TEST_F(SAXParserTest, MalformedDocumentsAreWalkedAsFarAsTheyWereBuilt) {
-    const std::string whole = R"(<map w="2"><layer name="a"><data>1,2</data></layer><layer name="b"/></map>)";
-    const Events all = parse(whole);
-    for (size_t cut : {whole.size() - 6, whole.size() / 2, size_t(3)}) {
-        Events some = parse(whole.substr(0, cut));
-        ASSERT_LE(some.size(), all.size());
-        EXPECT_TRUE(std::equal(some.begin(), some.end(), all.begin())) << "cut at " << cut;
+// A cut or broken document still counts as parsed: its readers keep what came before the error.
+TEST_F(SAXParserTest, MalformedDocumentsGiveTheEventsBeforeTheFirstErrorThenTheError) {
+    const std::string whole = R"(<map w="2"><layer name="a"><data>1,2</data></layer><layer name="b"><data>3)";
+    struct Case {
+        std::string xml;
+        Events expected;
+    };
+    const Case cases[] = {
+        {whole,  // cut inside the second layer's data
+         {"start map [w;2;]", "start layer [name;a;]", "start data []", "text 1,2 3", "end data", "end layer",
+          "start layer [name;b;]", "start data []", "text 3 1", "error line 1: no element found"}},
+        {whole.substr(0, whole.find("<layer name=\"b\"") + 5),  // cut inside a start tag
+         {"start map [w;2;]", "start layer [name;a;]", "start data []", "text 1,2 3", "end data", "end layer",
+          "error line 1: unclosed token"}},
+        {"<a>\n<b></c></a>", {"start a []", "start b []", "error line 2: mismatched tag"}},
+        {"", {"error line 1: no element found"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(parse(c.xml), c.expected);
+        EXPECT_NE(
+            ::testing::internal::GetCapturedStdout().find("lumo2d: SAXParser: the document is malformed at line "),
+            std::string::npos);
     }
 }
 
