@@ -72,7 +72,8 @@ function(lumora_test_environment out)
         "LUMORA_TEST_BUILD_DATA=${CMAKE_BINARY_DIR}/tests/data"
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+        "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1")
     set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 

@@ -14,9 +14,9 @@ namespace {
 
 std::atomic<bool> missingVendorLogged{false};
 
-const ZKRemoteHost* remoteHostOf(const ZKPrototypeDevice& device) {
+std::shared_ptr<const ZKRemoteHost> remoteHostOf(const ZKPrototypeDevice& device) {
     const auto* merged = dynamic_cast<const ZKGenericDevice*>(&device);
-    return merged ? merged->remoteHost().get() : nullptr;
+    return merged ? merged->remoteHost() : nullptr;
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ std::optional<std::string> vendorStringFromPlist() {
 }
 
 bool isLumoraDevice(const ZKPrototypeDevice& device) {
-    const auto* host = remoteHostOf(device);
+    const auto host = remoteHostOf(device);
     if (!host) {
         return false;
     }
@@ -47,7 +47,7 @@ bool isLumoraDevice(const ZKPrototypeDevice& device) {
 }
 
 bool isLumoraProDevice(const ZKPrototypeDevice& device) {
-    const auto* host = remoteHostOf(device);
+    const auto host = remoteHostOf(device);
     return host && ZKGenericDeviceScanner::lumoraProPredicate()->evaluate(*host);
 }
 

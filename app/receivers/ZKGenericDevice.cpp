@@ -20,71 +20,89 @@ std::shared_ptr<ZKGenericDevice> ZKGenericDevice::createWithCoder(plat::KeyedUna
     device->decodeBaseFields(coder);
     device->setRemoteHost(coder.decodeObject<ZKRemoteHost>("remoteHost"));
     device->setProjector(coder.decodeObject<ZKProjectorDevice>("projector"));
-    if (device->m_remoteHost && device->m_remoteHost->ipAddress()) {
-        device->setIpAddress(device->m_remoteHost->ipAddress());
+    auto remoteHost = device->remoteHost();
+    auto projector = device->projector();
+    if (remoteHost && remoteHost->ipAddress()) {
+        device->setIpAddress(remoteHost->ipAddress());
     } else {
-        device->setIpAddress(device->m_projector ? device->m_projector->ipAddress() : std::nullopt);
+        device->setIpAddress(projector ? projector->ipAddress() : std::nullopt);
     }
     return device;
 }
 
 void ZKGenericDevice::encodeWithCoder(plat::KeyedArchiver& coder) const {
-    coder.encodeObject(m_remoteHost, "remoteHost");
-    coder.encodeObject(m_projector, "projector");
+    coder.encodeObject(remoteHost(), "remoteHost");
+    coder.encodeObject(projector(), "projector");
+}
+
+std::shared_ptr<ZKRemoteHost> ZKGenericDevice::remoteHost() const {
+    return m_halves.with([](const Halves& halves) { return halves.remoteHost; });
+}
+
+std::shared_ptr<ZKProjectorDevice> ZKGenericDevice::projector() const {
+    return m_halves.with([](const Halves& halves) { return halves.projector; });
 }
 
 void ZKGenericDevice::setRemoteHost(std::shared_ptr<ZKRemoteHost> remoteHost) {
-    m_remoteHost = std::move(remoteHost);
-    if (m_remoteHost) {
-        setIpAddress(m_remoteHost->ipAddress());
+    auto address = remoteHost ? std::optional(remoteHost->ipAddress()) : std::nullopt;
+    m_halves.with([&](Halves& halves) { halves.remoteHost = std::move(remoteHost); });
+    if (address) {
+        setIpAddress(*address);
     }
 }
 
 void ZKGenericDevice::setProjector(std::shared_ptr<ZKProjectorDevice> projector) {
-    m_projector = std::move(projector);
-    if (m_projector) {
-        setIpAddress(m_projector->ipAddress());
+    auto address = projector ? std::optional(projector->ipAddress()) : std::nullopt;
+    m_halves.with([&](Halves& halves) { halves.projector = std::move(projector); });
+    if (address) {
+        setIpAddress(*address);
     }
 }
 
 std::optional<std::string> ZKGenericDevice::displayName() const {
-    if (m_remoteHost) {
-        return m_remoteHost->displayName();
+    if (auto host = remoteHost()) {
+        return host->displayName();
     }
-    if (m_projector) {
-        return m_projector->displayName();
+    if (auto projector = this->projector()) {
+        return projector->displayName();
     }
     return "UNKNOWN_LUMORA_DEVICE";
 }
 
 std::optional<std::string> ZKGenericDevice::deviceModel() const {
-    return m_remoteHost ? m_remoteHost->deviceModel() : std::nullopt;
+    auto host = remoteHost();
+    return host ? host->deviceModel() : std::nullopt;
 }
 
 std::optional<std::string> ZKGenericDevice::vendor() const {
-    return m_remoteHost ? m_remoteHost->vendor() : std::nullopt;
+    auto host = remoteHost();
+    return host ? host->vendor() : std::nullopt;
 }
 
 std::optional<std::string> ZKGenericDevice::hostName() const {
-    return m_remoteHost ? m_remoteHost->hostName() : std::nullopt;
+    auto host = remoteHost();
+    return host ? host->hostName() : std::nullopt;
 }
 
 std::optional<std::string> ZKGenericDevice::srcvers() const {
-    return m_remoteHost ? m_remoteHost->srcvers() : std::nullopt;
+    auto host = remoteHost();
+    return host ? host->srcvers() : std::nullopt;
 }
 
 std::optional<ZKPrototypeDevice::StringDictionary> ZKGenericDevice::parameters() const {
-    return m_remoteHost ? m_remoteHost->parameters() : std::nullopt;
+    auto host = remoteHost();
+    return host ? host->parameters() : std::nullopt;
 }
 
 std::optional<std::string> ZKGenericDevice::objectForKey(const std::string& key) const {
     if (key == "displayName") {
         return displayName();
     }
-    if (!m_remoteHost) {
+    auto host = remoteHost();
+    if (!host) {
         return std::nullopt;
     }
-    return key == "ipAddress" ? m_remoteHost->ipAddress() : m_remoteHost->objectForKey(key);
+    return key == "ipAddress" ? host->ipAddress() : host->objectForKey(key);
 }
 
 uint32_t ZKGenericDevice::serviceBitMask() const {
@@ -104,10 +122,15 @@ std::optional<std::string> ZKGenericDevice::localeString() const {
 
 bool ZKGenericDevice::isEqual(const ZKPrototypeDevice* other) const {
     const auto* merged = dynamic_cast<const ZKGenericDevice*>(other);
-    if (!merged || !other->isKindOfClass(kClassName) || !m_projector || !m_remoteHost) {
+    if (!merged || !other->isKindOfClass(kClassName)) {
         return false;
     }
-    return m_projector->isEqual(merged->m_projector.get()) && m_remoteHost->isEqual(merged->m_remoteHost.get());
+    auto projector = this->projector();
+    auto host = remoteHost();
+    if (!projector || !host) {
+        return false;
+    }
+    return projector->isEqual(merged->projector().get()) && host->isEqual(merged->remoteHost().get());
 }
 
 ZKComparisonResult ZKGenericDevice::compare(const ZKPrototypeDevice& other) const {

@@ -2,9 +2,11 @@
 // A dongle or projector: the control-channel half and the picture-channel half found at one
 // address, merged. It answers most questions from its remote host; the projector gives the
 // address and the name when there is no remote host. A merged record that lacks either half is
-// equal to no record, itself included.
+// equal to no record, itself included. A scanner may merge a half into a record that others
+// already read: the halves and the address are read and replaced under a lock, whole.
 
 #include "app/receivers/ZKPrototypeDevice.h"
+#include "platform/core/Guarded.h"
 
 #include <memory>
 #include <optional>
@@ -26,10 +28,10 @@ public:
         return name == kClassName || ZKPrototypeDevice::isKindOfClass(name);
     }
 
-    const std::shared_ptr<ZKRemoteHost>& remoteHost() const { return m_remoteHost; }
+    std::shared_ptr<ZKRemoteHost> remoteHost() const;
     // A half that is set also gives the record its address; clearing a half keeps the address.
     void setRemoteHost(std::shared_ptr<ZKRemoteHost> remoteHost);
-    const std::shared_ptr<ZKProjectorDevice>& projector() const { return m_projector; }
+    std::shared_ptr<ZKProjectorDevice> projector() const;
     void setProjector(std::shared_ptr<ZKProjectorDevice> projector);
 
     std::optional<std::string> displayName() const override;
@@ -59,6 +61,9 @@ protected:
     ZKGenericDevice() = default;
 
 private:
-    std::shared_ptr<ZKRemoteHost> m_remoteHost;
-    std::shared_ptr<ZKProjectorDevice> m_projector;
+    struct Halves {
+        std::shared_ptr<ZKRemoteHost> remoteHost;
+        std::shared_ptr<ZKProjectorDevice> projector;
+    };
+    plat::Guarded<Halves> m_halves;
 };

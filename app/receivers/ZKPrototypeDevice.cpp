@@ -35,7 +35,7 @@ bool ZKPrototypeDevice::isEqual(const ZKPrototypeDevice* /*other*/) const {
 }
 
 void ZKPrototypeDevice::encodeWithCoder(plat::KeyedArchiver& coder) const {
-    coder.encodeString(m_ipAddress, "ipaddress");
+    coder.encodeString(m_ipAddress.get(), "ipaddress");
     coder.encodeString(m_deviceModel, "devicemodel");
     coder.encodeString(m_vendor, "vendor");
     coder.encodeString(m_hostName, "hostname");
@@ -44,7 +44,7 @@ void ZKPrototypeDevice::encodeWithCoder(plat::KeyedArchiver& coder) const {
 }
 
 void ZKPrototypeDevice::decodeBaseFields(const plat::KeyedUnarchiver& coder) {
-    m_ipAddress = coder.decodeString("ipaddress");
+    m_ipAddress.set(coder.decodeString("ipaddress"));
     m_deviceModel = coder.decodeString("devicemodel");
     m_vendor = coder.decodeString("vendor");
     m_hostName = coder.decodeString("hostname");

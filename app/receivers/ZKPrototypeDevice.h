@@ -5,6 +5,7 @@
 // isEqual() is a programming error, and some kinds are unequal even to themselves.
 
 #include "app/receivers/ZKPrototypeDeviceProtocol.h"
+#include "platform/core/Guarded.h"
 #include "platform/foundation/Archivable.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 
@@ -32,8 +33,9 @@ public:
     virtual std::string className() const { return kClassName; }
     virtual bool isKindOfClass(const std::string& name) const { return name == kClassName; }
 
-    virtual std::optional<std::string> ipAddress() const { return m_ipAddress; }
-    void setIpAddress(std::optional<std::string> value) { m_ipAddress = std::move(value); }
+    // The address may change while others read it (a scanner merging a record): read whole.
+    virtual std::optional<std::string> ipAddress() const { return m_ipAddress.get(); }
+    void setIpAddress(std::optional<std::string> value) { m_ipAddress.set(std::move(value)); }
     virtual std::optional<std::string> displayName() const { return std::nullopt; }
     virtual std::optional<std::string> deviceModel() const { return m_deviceModel; }
     void setDeviceModel(std::optional<std::string> value) { m_deviceModel = std::move(value); }
@@ -85,7 +87,7 @@ protected:
     std::string identity() const;
 
 private:
-    std::optional<std::string> m_ipAddress;
+    plat::Guarded<std::optional<std::string>> m_ipAddress;
     std::optional<std::string> m_deviceModel;
     std::optional<std::string> m_vendor;
     std::optional<std::string> m_hostName;

@@ -76,6 +76,12 @@ struct ExitStops {
     }
 };
 
+// Parks a thread whose owner let it go on the thread itself; the exit stops join it at the latest.
+void park(std::thread thread, std::shared_ptr<std::atomic<bool>> finished) {
+    ExitStops::shared();
+    Ended::shared().add(std::move(thread), std::move(finished));
+}
+
 }  // namespace
 
 Thread::Thread(std::string name, std::function<void()> body, Counting counting)
@@ -104,7 +110,7 @@ Thread::Thread(std::string name, std::function<void()> body, Counting counting)
 
 Thread::~Thread() {
     if (isCurrent()) {
-        Ended::shared().add(std::move(m_thread), std::move(m_finished));
+        park(std::move(m_thread), std::move(m_finished));
         return;
     }
     join();
@@ -113,7 +119,7 @@ Thread::~Thread() {
 Thread& Thread::operator=(Thread&& other) noexcept {
     if (this != &other) {
         if (isCurrent()) {
-            Ended::shared().add(std::move(m_thread), std::move(m_finished));
+            park(std::move(m_thread), std::move(m_finished));
         } else {
             join();
         }

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the thread-sanitizer preset and runs the threaded folders' tests under it. A data race, a
+# lock-order inversion or a thread left running at exit fails the run.
+# Usage: scripts/tsan.sh [folder...]   (default: every threaded folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+folders=("$@")
+if [ ${#folders[@]} -eq 0 ]; then
+    folders=(platform/core platform/net platform/http platform/ui app/receivers app/sending
+        engine/base engine/renderer engine/audio)
+fi
+jobs=${LUMORA_JOBS:-$(nproc)}
+targets=()
+for folder in "${folders[@]}"; do
+    targets+=("${folder//\//_}_tests")
+done
+
+start=$(date +%s)
+cmake --preset tsan >/dev/null
+cmake --build build/tsan -j"$jobs" --target "${targets[@]}"
+status=0
+for folder in "${folders[@]}"; do
+    ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure || status=1
+done
+echo "tsan: ${#folders[@]} folders in $(($(date +%s) - start)) s"
+exit $status
