@@ -205,6 +205,15 @@ void ScrollView::moveChildren(float offsetX, float offsetY) {
     m_innerContainer->setPosition(m_moveChildPoint);
 }
 
+bool ScrollView::holdAtLimit(float edge, float offset, float limit, bool rising, EventType event, float* held) {
+    if (rising ? edge + offset >= limit : edge + offset <= limit) {
+        *held = limit - edge;
+        raiseEvent(event);
+        return false;
+    }
+    return true;
+}
+
 bool ScrollView::scrollChildren(float offsetX, float offsetY) {
     raiseEvent(EventType::SCROLLING);
     const float bottomLimit = m_bounceEnabled ? m_bounceBottomBoundary : m_bottomBoundary;
@@ -222,50 +231,27 @@ bool ScrollView::scrollChildren(float offsetX, float offsetY) {
         case Direction::NONE:
             return true;
         case Direction::VERTICAL:
-            // Each edge is tested with the offset asked for.
-            if (bottom + offsetY >= bottomLimit) {
-                dy = bottomLimit - bottom;
-                raiseEvent(EventType::SCROLL_TO_BOTTOM);
-                free = false;
-            }
-            if (top + offsetY <= topLimit) {
-                dy = topLimit - top;
-                raiseEvent(EventType::SCROLL_TO_TOP);
-                free = false;
-            }
+            // Both edges are tested with the offset asked for.
+            free = holdAtLimit(bottom, offsetY, bottomLimit, true, EventType::SCROLL_TO_BOTTOM, &dy);
+            free = holdAtLimit(top, offsetY, topLimit, false, EventType::SCROLL_TO_TOP, &dy) && free;
             moveChildren(0.0f, dy);
             return free;
         case Direction::HORIZONTAL:
-            if (right + offsetX <= rightLimit) {
-                dx = rightLimit - right;
-                raiseEvent(EventType::SCROLL_TO_RIGHT);
-                free = false;
-            }
-            if (left + offsetX >= leftLimit) {
-                dx = leftLimit - left;
-                raiseEvent(EventType::SCROLL_TO_LEFT);
-                free = false;
-            }
+            free = holdAtLimit(right, offsetX, rightLimit, false, EventType::SCROLL_TO_RIGHT, &dx);
+            free = holdAtLimit(left, offsetX, leftLimit, true, EventType::SCROLL_TO_LEFT, &dx) && free;
             moveChildren(dx, 0.0f);
             return free;
         case Direction::BOTH:
-            if (offsetX > 0.0f && left + offsetX >= leftLimit) {
-                dx = leftLimit - left;
-                raiseEvent(EventType::SCROLL_TO_LEFT);
-                free = false;
-            } else if (offsetX < 0.0f && right + offsetX <= rightLimit) {
-                dx = rightLimit - right;
-                raiseEvent(EventType::SCROLL_TO_RIGHT);
-                free = false;
+            // Only the edges moving toward a limit.
+            if (offsetX > 0.0f) {
+                free = holdAtLimit(left, offsetX, leftLimit, true, EventType::SCROLL_TO_LEFT, &dx);
+            } else if (offsetX < 0.0f) {
+                free = holdAtLimit(right, offsetX, rightLimit, false, EventType::SCROLL_TO_RIGHT, &dx);
             }
-            if (offsetY > 0.0f && bottom + offsetY >= bottomLimit) {
-                dy = bottomLimit - bottom;
-                raiseEvent(EventType::SCROLL_TO_BOTTOM);
-                free = false;
-            } else if (offsetY < 0.0f && top + offsetY <= topLimit) {
-                dy = topLimit - top;
-                raiseEvent(EventType::SCROLL_TO_TOP);
-                free = false;
+            if (offsetY > 0.0f) {
+                free = holdAtLimit(bottom, offsetY, bottomLimit, true, EventType::SCROLL_TO_BOTTOM, &dy) && free;
+            } else if (offsetY < 0.0f) {
+                free = holdAtLimit(top, offsetY, topLimit, false, EventType::SCROLL_TO_TOP, &dy) && free;
             }
             moveChildren(dx, dy);
             return free;
@@ -403,35 +389,22 @@ bool ScrollView::bounceScrollChildren(float offsetX, float offsetY) {
     float dx = offsetX;
     float dy = offsetY;
     bool free = true;
+    // Back to the plain boundaries, from the far side.
     if (offsetX > 0.0f) {
-        const float right = m_innerContainer->getRightBoundary();
-        if (right + offsetX >= m_rightBoundary) {
-            dx = m_rightBoundary - right;
-            raiseEvent(EventType::BOUNCE_RIGHT);
-            free = false;
-        }
+        free = holdAtLimit(m_innerContainer->getRightBoundary(), offsetX, m_rightBoundary, true,
+                           EventType::BOUNCE_RIGHT, &dx);
     } else if (offsetX < 0.0f) {
-        const float left = m_innerContainer->getLeftBoundary();
-        if (left + offsetX <= m_leftBoundary) {
-            dx = m_leftBoundary - left;
-            raiseEvent(EventType::BOUNCE_LEFT);
-            free = false;
-        }
+        free = holdAtLimit(m_innerContainer->getLeftBoundary(), offsetX, m_leftBoundary, false, EventType::BOUNCE_LEFT,
+                           &dx);
     }
     if (offsetY > 0.0f) {
-        const float top = m_innerContainer->getTopBoundary();
-        if (top + offsetY >= m_topBoundary) {
-            dy = m_topBoundary - top;
-            raiseEvent(EventType::BOUNCE_TOP);
-            free = false;
-        }
+        free =
+            holdAtLimit(m_innerContainer->getTopBoundary(), offsetY, m_topBoundary, true, EventType::BOUNCE_TOP, &dy) &&
+            free;
     } else if (offsetY < 0.0f) {
-        const float bottom = m_innerContainer->getBottomBoundary();
-        if (bottom + offsetY <= m_bottomBoundary) {
-            dy = m_bottomBoundary - bottom;
-            raiseEvent(EventType::BOUNCE_BOTTOM);
-            free = false;
-        }
+        free = holdAtLimit(m_innerContainer->getBottomBoundary(), offsetY, m_bottomBoundary, false,
+                           EventType::BOUNCE_BOTTOM, &dy) &&
+               free;
     }
     moveChildren(dx, dy);
     return free;

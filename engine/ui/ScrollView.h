@@ -104,6 +104,10 @@ protected:
     void copyClonedWidgetChildren(Widget* model) override;
 
     void moveChildren(float offsetX, float offsetY);
+    // Whether the edge moved by the offset stays short of the limit (below it when rising, above it
+    // otherwise); if not, the offset that takes the edge to the limit goes to `held` and the event
+    // is raised.
+    bool holdAtLimit(float edge, float offset, float limit, bool rising, EventType event, float* held);
     void raiseEvent(EventType type);
     void startAttenuatingAutoScroll(const Vec2& direction, float initialSpeed);
     void autoScrollChildren(float dt);

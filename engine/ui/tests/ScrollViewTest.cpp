@@ -154,6 +154,48 @@ TEST_F(ScrollViewTest, WithoutBounceADragStopsExactlyAtTheEdge) {
     EXPECT_FALSE(view->bouncing());
 }
 
+TEST_F(ScrollViewTest, SidewaysAndBothWaysDragsStopAtTheEdgesTheyMoveToward) {
+    struct Case {
+        ScrollView::Direction direction;
+        Vec2 from;  // the container's position
+        Vec2 drag;
+        Vec2 to;
+        std::vector<ScrollEvent> raised;
+    };
+    using D = ScrollView::Direction;
+    const std::vector<Case> cases{
+        {D::HORIZONTAL,
+         Vec2(-300, -600),
+         Vec2(-150, 0),
+         Vec2(-400, -600),
+         {ScrollEvent::SCROLLING, ScrollEvent::SCROLL_TO_RIGHT}},
+        {D::HORIZONTAL,
+         Vec2(0, -600),
+         Vec2(50, 30),
+         Vec2(0, -600),
+         {ScrollEvent::SCROLLING, ScrollEvent::SCROLL_TO_LEFT}},
+        {D::BOTH,
+         Vec2(-300, -600),
+         Vec2(-150, 50),
+         Vec2(-400, -550),
+         {ScrollEvent::SCROLLING, ScrollEvent::SCROLL_TO_RIGHT}},
+        {D::BOTH, Vec2(-100, -10), Vec2(30, 20), Vec2(-70, 0), {ScrollEvent::SCROLLING, ScrollEvent::SCROLL_TO_BOTTOM}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.x);
+        view->setDirection(c.direction);
+        view->setInnerContainerSize(Size(600, 900));
+        view->getInnerContainer()->setPosition(c.from);
+        events.clear();
+        finger.down(Vec2(kFingerX, kFingerY));
+        finger.move(Vec2(kFingerX + c.drag.x, kFingerY + c.drag.y));
+        finger.up();
+        EXPECT_NEAR(view->getInnerContainer()->getPosition().x, c.to.x, 0.5);
+        EXPECT_NEAR(view->getInnerContainer()->getPosition().y, c.to.y, 0.5);
+        EXPECT_EQ(events, c.raised);
+    }
+}
+
 TEST_F(ScrollViewTest, WithBounceTheContainerGoesAThirdPastAnEdgeAndComesBackIn02Seconds) {
     view->setBounceEnabled(true);
     struct Case {
