@@ -78,6 +78,8 @@ public:
     // Runs a fresh manager when the layout is dirty; clears the mark, also when the type has none.
     void doLayout() override;
     LayoutManager* createLayoutManager() override;
+    // Marks the layout dirty: the manager runs again at the next visit.
+    void requestDoLayout() { m_doLayoutDirty = true; }
     Size getLayoutContentSize() const override { return getContentSize(); }
     const Vector<Node*>& getLayoutElements() const override { return getChildren(); }
 
