@@ -1,7 +1,6 @@
 #include "game3d/bridge/CAppLumo.h"
 
 #include "engine/base/Acceleration.h"
-#include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerAcceleration.h"
@@ -109,39 +108,31 @@ void CAppLumo::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 }
 
 void CAppLumo::DrawFrame(bool restoreState) {
-    IAppEngine* app = CAppEngine::m_pApp;
-    if (app == nullptr && !restoreState) {
-        return;
-    }
-    const plat::gl::GLFunctions& gl = plat::gl::api();
-    const bool vertexArrays = Configuration::getInstance()->supportsShareableVAO();
-    AppLumoGLState saved;
-    saved.save();
-    if (app != nullptr) {
+    if (IAppEngine* app = CAppEngine::m_pApp) {
+        AppLumoGLState saved;
+        saved.save();
         // The engine's client-side arrays need the default vertex array object.
-        if (vertexArrays) {
-            gl.glBindVertexArrayOES(0);
-        }
+        GL::bindVAO(0);
         app->Update(static_cast<double>(Director::getInstance()->getDeltaTime()));
         app->Render();
-    }
-    if (!restoreState) {
-        return;
-    }
-    if (app != nullptr) {
-        GLint attributes = 0;
-        gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-        for (GLint i = 0; i < attributes; ++i) {
-            gl.glDisableVertexAttribArray(static_cast<GLuint>(i));
+        if (restoreState) {
+            const plat::gl::GLFunctions& gl = plat::gl::api();
+            GLint attributes = 0;
+            gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+            for (GLint i = 0; i < attributes; ++i) {
+                gl.glDisableVertexAttribArray(static_cast<GLuint>(i));
+            }
+            gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+            gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            gl.glActiveTexture(GL_TEXTURE0);
+            GL::invalidateBindings();
+            saved.restore(appLumoRenderTarget());
         }
-        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        gl.glActiveTexture(GL_TEXTURE0);
-        GL::invalidateBindings();
-        saved.restore(appLumoRenderTarget());
     }
-    GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR)->use();
-    Director::getInstance()->setAlphaBlending(true);
+    if (restoreState) {
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR)->use();
+        Director::getInstance()->setAlphaBlending(true);
+    }
 }
 
 void CAppLumo::EnableAccelerometer(float intervalSeconds) {
@@ -162,45 +153,35 @@ void CAppLumo::onAcceleration(Acceleration* acceleration, Event* /*event*/) {
 
 void CAppLumo::onTouchesBegan(const std::vector<Touch*>& touches, Event* event) {
     Layer::onTouchesBegan(touches, event);
-    int index = 0;
-    for (Touch* touch : touches) {
-        ++index;
-        if (CAppEngine::m_pApp == nullptr) {
-            continue;
-        }
-        const Vec2 point = touch->getLocationInView();
-        CAppEngine::m_pResource->Log("#%d:touchesBegan (%5.1f, %5.1f), none-tap", index, static_cast<double>(point.x),
-                                     static_cast<double>(point.y));
-        CAppEngine::m_pApp->TouchBegan(0, point.x, point.y);
+    IAppEngine* app = CAppEngine::m_pApp;
+    for (size_t i = 0; app != nullptr && i < touches.size(); ++i) {
+        const Vec2 point = touches[i]->getLocationInView();
+        CAppEngine::m_pResource->Log("#%d:touchesBegan (%5.1f, %5.1f), none-tap", static_cast<int>(i + 1),
+                                     static_cast<double>(point.x), static_cast<double>(point.y));
+        app->TouchBegan(0, point.x, point.y);
     }
 }
 
 void CAppLumo::onTouchesMoved(const std::vector<Touch*>& touches, Event* event) {
     Layer::onTouchesMoved(touches, event);
-    for (Touch* touch : touches) {
-        if (CAppEngine::m_pApp == nullptr) {
-            continue;
-        }
-        const Vec2 point = touch->getLocationInView();
-        const Vec2 previous = touch->getPreviousLocationInView();
-        CAppEngine::m_pApp->TouchMoved(point.x, point.y, previous.x, previous.y);
+    IAppEngine* app = CAppEngine::m_pApp;
+    for (size_t i = 0; app != nullptr && i < touches.size(); ++i) {
+        const Vec2 point = touches[i]->getLocationInView();
+        const Vec2 previous = touches[i]->getPreviousLocationInView();
+        app->TouchMoved(point.x, point.y, previous.x, previous.y);
     }
 }
 
 void CAppLumo::onTouchesEnded(const std::vector<Touch*>& touches, Event* event) {
     Layer::onTouchesEnded(touches, event);
-    int index = 0;
-    for (Touch* touch : touches) {
-        ++index;
-        if (CAppEngine::m_pApp == nullptr) {
-            continue;
-        }
-        const Vec2 point = touch->getLocationInView();
-        const Vec2 previous = touch->getPreviousLocationInView();
-        CAppEngine::m_pResource->Log("#%d:touchesEnded (%5.1f, %5.1f)->(%5.1f, %5.1f)", index,
+    IAppEngine* app = CAppEngine::m_pApp;
+    for (size_t i = 0; app != nullptr && i < touches.size(); ++i) {
+        const Vec2 point = touches[i]->getLocationInView();
+        const Vec2 previous = touches[i]->getPreviousLocationInView();
+        CAppEngine::m_pResource->Log("#%d:touchesEnded (%5.1f, %5.1f)->(%5.1f, %5.1f)", static_cast<int>(i + 1),
                                      static_cast<double>(previous.x), static_cast<double>(previous.y),
                                      static_cast<double>(point.x), static_cast<double>(point.y));
-        CAppEngine::m_pApp->TouchEnded(point.x, point.y, previous.x, previous.y);
+        app->TouchEnded(point.x, point.y, previous.x, previous.y);
     }
 }
 
