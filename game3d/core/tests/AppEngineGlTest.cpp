@@ -8,6 +8,7 @@
 #include "game3d/core/tests/EngineRig.h"
 #include "game3d/io/CDirectory.h"
 #include "game3d/io/CIObasic.h"
+#include "game3d/render/RenderFlags.h"
 #include "game3d/scene/CCamera.h"
 #include "game3d/scene/CScene.h"
 #include "game3d/ui/CWinHUD.h"
@@ -321,6 +322,63 @@ TEST_F(AppEngineGl, WidgetSoundsFollowTheWidgetsKindAndState) {
         app->OnWidgetSound(&widget);
         EXPECT_EQ(app->sounds, c.sounds) << c.type << " in state " << c.state;
     }
+}
+
+// The ES2 engine keeping every line it is asked to draw.
+class LineEngine : public CRenderEngineES2 {
+public:
+    struct Line {
+        Vector3 a, b;
+        uint32_t colorA, colorB;
+    };
+    using CRenderEngineES2::CRenderEngineES2;
+    void DrawLine(const Vector3& a, const Vector3& b, uint32_t colorA, uint32_t colorB) override {
+        lines.push_back({a, b, colorA, colorB});
+        CRenderEngineES2::DrawLine(a, b, colorA, colorB);
+    }
+    std::vector<Line> lines;
+};
+
+TEST_F(AppEngineGl, TouchTracesRunFromTheNewestPointBackInTheColourOfWhatWasCaptured) {
+    delete CAppEngine::m_pRenderEngine;
+    auto* engine = new LineEngine(rig.view().eaglView()->renderer()->context()->renderTarget());
+    engine->Init();
+    CAppEngine::m_pRenderEngine = engine;
+    RenderFlags |= RENDER_SHOW_TOUCHES;
+    app = std::make_unique<SoundApp>();
+    CAppEngine::m_pApp = app.get();
+    CWidget button(nullptr);
+    CWidget window(nullptr);  // of the window type, as a window dragged by the touch
+    window.m_nType = CWidget::kTagWindow;
+    constexpr uint32_t red = 0x0000FF, darkCyan = 0x808000;
+    const struct {
+        CWidget* captured;
+        uint32_t color;
+    } cases[] = {{nullptr, 0x00FF00}, {&button, 0x00FFFF}, {&window, 0xFFFF00}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.color);
+        app->TouchBegan(0, 10.0f, 10.0f);
+        app->TouchMoved(20.0f, 10.0f, 10.0f, 10.0f);
+        app->TouchMoved(30.0f, 12.0f, 20.0f, 10.0f);
+        app->GetTouch(0).m_pWidget = c.captured;
+        app->TouchBegan(0, 90.0f, 90.0f);  // one point: no trace
+        engine->lines.clear();
+        app->Render();
+        ASSERT_EQ(engine->lines.size(), 4u);
+        EXPECT_EQ(engine->lines[0].a, Vector3(23.0f, 5.0f, 0.0f));  // the cross at (30, 12)
+        EXPECT_EQ(engine->lines[0].b, Vector3(37.0f, 19.0f, 0.0f));
+        EXPECT_EQ(engine->lines[1].a, Vector3(23.0f, 19.0f, 0.0f));
+        EXPECT_EQ(engine->lines[0].colorA, red);
+        EXPECT_EQ(engine->lines[2].a, Vector3(20.0f, 10.0f, 0.0f));
+        EXPECT_EQ(engine->lines[2].b, Vector3(30.0f, 12.0f, 0.0f));
+        EXPECT_EQ(engine->lines[2].colorA, darkCyan);
+        EXPECT_EQ(engine->lines[2].colorB, red);
+        EXPECT_EQ(engine->lines[3].a, Vector3(10.0f, 10.0f, 0.0f));
+        EXPECT_EQ(engine->lines[3].colorB, c.color);
+        app->CancelTouches(nullptr);
+    }
+    RenderFlags = kDefaultRenderFlags;
+    CAppEngine::m_pApp = nullptr;
 }
 
 TEST(AppEngineSeed, SeedIsTheWholeSecondsOfTheClockModuloTheRange) {
