@@ -82,7 +82,14 @@ void CAppEngine::InitAppSize() {
         plat::gl::Context* context =
             view != nullptr && view->getEAGLView() != nullptr ? view->getEAGLView()->context() : nullptr;
         HOLLO_CHECK(context != nullptr && "the 2D engine's view comes first");
+        // The engine's GL defaults are for its own passes; the 2D engine keeps its depth test and
+        // culling (a flipped sprite must not be culled).
+        const plat::gl::GLFunctions& gl = plat::gl::api();
+        const GLboolean depthTest = gl.glIsEnabled(GL_DEPTH_TEST);
+        const GLboolean cullFace = gl.glIsEnabled(GL_CULL_FACE);
         m_pRenderEngine = CreateRenderEngineES2(context->renderTarget());
+        depthTest != GL_FALSE ? gl.glEnable(GL_DEPTH_TEST) : gl.glDisable(GL_DEPTH_TEST);
+        cullFace != GL_FALSE ? gl.glEnable(GL_CULL_FACE) : gl.glDisable(GL_CULL_FACE);
         BindOSFramebuffer();
     }
 }

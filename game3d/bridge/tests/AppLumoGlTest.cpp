@@ -53,6 +53,13 @@ public:
             m_pRenderEngine->Begin2D(projection);
             m_pRenderEngine->DrawTexture2D(m_pTexWhite, quad, Vector4(1.0f, 0.0f, 0.0f, 1.0f), nullptr);
             m_pRenderEngine->EndDraw();
+            // Leaves the GL as a 3D pass might: a corner viewport and scissor, culling on.
+            const plat::gl::GLFunctions& gl = plat::gl::api();
+            gl.glViewport(0, 0, 4, 4);
+            gl.glScissor(0, 0, 4, 4);
+            gl.glEnable(GL_SCISSOR_TEST);
+            gl.glEnable(GL_CULL_FACE);
+            gl.glCullFace(GL_FRONT_AND_BACK);
         }
         CAppEngine::Render();
     }
@@ -66,8 +73,12 @@ private:
 class AppLumoGl : public ::testing::Test {
 protected:
     AppLumoGl() {
+        // The start-up's own render engine, made on the 2D engine's GL state.
+        delete CAppEngine::m_pRenderEngine;
+        CAppEngine::m_pRenderEngine = nullptr;
+        plat::gl::api().glDisable(GL_CULL_FACE);
+        plat::gl::api().glDisable(GL_DEPTH_TEST);
         CAppEngine::InitAppSize();
-        CAppEngine::BindOSFramebuffer();
         scene = lumo2d::Scene::create();
         rig.view().run(scene);
         rig.view().tick();

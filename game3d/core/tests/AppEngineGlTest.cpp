@@ -89,6 +89,7 @@ TEST_F(AppEngineGl, FreshStartUpMakesBothServicesOnTheViewsFrameBuffer) {
     GLint bound = 0;
     plat::gl::api().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     ASSERT_NE(bound, 0);
+    plat::gl::api().glDisable(GL_CULL_FACE);
 
     CAppEngine::InitAppSize();
     ASSERT_NE(CAppEngine::m_pResource, nullptr);
@@ -97,6 +98,7 @@ TEST_F(AppEngineGl, FreshStartUpMakesBothServicesOnTheViewsFrameBuffer) {
     EXPECT_EQ(CAppEngine::m_nCurrHeight, 240);
     EXPECT_EQ(rig.engine().m_fboOS.m_nFrameBuffer, static_cast<uint32_t>(bound));
     EXPECT_EQ(rig.engine().m_fboOS.m_nWidth, 320u);
+    EXPECT_FALSE(plat::gl::api().glIsEnabled(GL_CULL_FACE)) << "the 2D engine's culling stays off";
 }
 
 TEST_F(AppEngineGl, ConstructionNeedsBothServicesAndAScreenOverTenPixels) {
