@@ -68,6 +68,9 @@ CAppEngine::~CAppEngine() {
     }
     m_bPaused = false;
     m_nMode = 0;
+    for (float& axis : m_vAcceleration) {
+        axis = 0.0f;
+    }
 }
 
 void CAppEngine::InitAppSize() {

@@ -185,11 +185,11 @@ TEST_F(AppLumoGl, AnAccelerometerSampleBecomesTheLastAcceleration) {
     EXPECT_FLOAT_EQ(CAppEngine::m_vAcceleration[1], -0.25f);
     EXPECT_FLOAT_EQ(CAppEngine::m_vAcceleration[2], -1.0f);
 
-    // Once the layer is gone, its listener hears nothing more.
+    // The layer's end takes the application (back to zeros) and the listener with it.
     scene->removeAllChildren();
     accelerometer.inject({0.75, 0.0, 0.0, 2.0});
     rig.view().clock().advance(0);
-    EXPECT_FLOAT_EQ(CAppEngine::m_vAcceleration[0], 0.5f);
+    EXPECT_FLOAT_EQ(CAppEngine::m_vAcceleration[0], 0.0f);
 }
 
 TEST_F(AppLumoGl, TheLayersEndLetsTheScreenBufferGoThenDeletesTheApplication) {
