@@ -39,6 +39,10 @@ void invalidateStateCache() {
     s.activeTexture = activeTexture;
 }
 
+void invalidateBindings() {
+    state() = State();
+}
+
 void deleteProgram(GLuint program) {
     State& s = state();
     if (program == s.currentShaderProgram) {

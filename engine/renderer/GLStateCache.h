@@ -23,6 +23,9 @@ enum : uint32_t {
 
 // Forgets everything but the active texture unit, and resets the director's matrix stacks.
 void invalidateStateCache();
+// Forgets everything, the active texture unit too, and leaves the matrix stacks alone: for code
+// that drew with its own GL calls in between. It takes VAO 0 as bound.
+void invalidateBindings();
 void deleteProgram(GLuint program);
 void useProgram(GLuint program);
 void setProjectionMatrixDirty();

@@ -141,7 +141,7 @@ CAnimSet2D& CAnimSet2D::Global() {
     return set;
 }
 
-void CAnimSet2D::ResetGlobalForTesting() {
+void CAnimSet2D::ResetGlobal() {
     CAnimSet2D& set = Global();
     set.ClearAnim();
     set.m_fFPS = 30.0f;

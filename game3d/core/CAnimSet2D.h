@@ -23,7 +23,8 @@ public:
     void ClearAnim() override;
 
     static CAnimSet2D& Global();
-    static void ResetGlobalForTesting();
+    // Empties the shared set and puts its frame rate back to 30.
+    static void ResetGlobal();
 
 private:
     // Whether every frame the clip plays lies inside the key table.

@@ -8,6 +8,7 @@
 #include "game3d/core/IResourceManager.h"
 #include "game3d/core/TextureDescription.h"
 #include "game3d/render/RenderFlags.h"
+#include "game3d/ui/CWidget.h"
 #include "game3d/ui/CWinUI.h"
 #include "platform/gl/GLFunctions.h"
 #include "platform/gl/RenderTargetFunctions.h"
@@ -226,6 +227,44 @@ void CRenderEngineGL::RenderWindows() {
         matrix[3][1] = height - 10.0f;
         DrawTexture2D(texture, matrix, Vector4(1.0f, 1.0f, 1.0f, 1.0f), nullptr);
     }
+    if ((RenderFlags & RENDER_SHOW_TOUCHES) != 0) {
+        if (auto* app = dynamic_cast<CAppEngine*>(CAppEngine::m_pApp)) {
+            BeginLines(projection, Matrix4(1.0f));
+            for (int i = 0; i < CAppEngine::kTouchCount; ++i) {
+                DrawTouchTrace(app->GetTouch(i));
+            }
+        }
+    }
     EndDraw();
     CheckGLError();
+}
+
+void CRenderEngineGL::DrawTouchTrace(const CTouchTracker& tracker) {
+    // Colours with red in the lowest byte.
+    constexpr uint32_t red = 0x0000FF;
+    constexpr uint32_t darkCyan = 0x808000;
+    constexpr uint32_t cyan = 0xFFFF00;
+    constexpr uint32_t yellow = 0x00FFFF;
+    constexpr uint32_t green = 0x00FF00;
+    const int count = tracker.GetHistoryCount();
+    if (count < 2) {
+        return;
+    }
+    const plat::gl::GLFunctions& gl = plat::gl::api();
+    const STouchPoint* newest = tracker.GetHistoryPoint(0);
+    gl.glLineWidth(1.0f);
+    DrawLine(Vector3(newest->x - 7.0f, newest->y - 7.0f, 0.0f), Vector3(newest->x + 7.0f, newest->y + 7.0f, 0.0f), red,
+             red);
+    DrawLine(Vector3(newest->x - 7.0f, newest->y + 7.0f, 0.0f), Vector3(newest->x + 7.0f, newest->y - 7.0f, 0.0f), red,
+             red);
+    gl.glLineWidth(2.0f);
+    uint32_t color = green;
+    if (tracker.m_pWidget != nullptr) {
+        color = tracker.m_pWidget->m_nType == CWidget::kTagWindow ? cyan : yellow;
+    }
+    for (int j = 1; j < count; ++j) {
+        const STouchPoint* older = tracker.GetHistoryPoint(j);
+        const STouchPoint* newer = tracker.GetHistoryPoint(j - 1);
+        DrawLine(Vector3(older->x, older->y, 0.0f), Vector3(newer->x, newer->y, 0.0f), darkCyan, j == 1 ? red : color);
+    }
 }

@@ -6,6 +6,10 @@
 #include "game3d/core/SFrameBuffer.h"
 #include "game3d/render/IRenderEngine.h"
 
+namespace Hollo3D {
+class CTouchTracker;
+}
+
 namespace plat::gl {
 struct RenderTargetFunctions;
 }
@@ -39,6 +43,9 @@ public:
     void BeginSimple() override {}
     // The window stack, then the overlays the option word asks for.
     void RenderWindows() override;
+    // The tracker's path, when it holds 2 points or more: a red cross at the newest point and lines
+    // back through the older ones, coloured by what the touch captured.
+    void DrawTouchTrace(const Hollo3D::CTouchTracker& tracker);
     void BeginLines(const Hollo3D::Matrix4& /*projection*/, const Hollo3D::Matrix4& /*view*/) override {}
     void DrawLine(const Hollo3D::Vector3& /*a*/, const Hollo3D::Vector3& /*b*/, uint32_t /*colorA*/,
                   uint32_t /*colorB*/) override {}

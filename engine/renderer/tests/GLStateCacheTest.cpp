@@ -64,6 +64,10 @@ TEST(GLStateCache, SkipsRepeatedStateChanges) {
          },
          {"glUseProgram(0x3)", "glEnable(0xBE2)", "glBlendFunc(0x1, 0x303)", "glBindTexture(0xDE1, 0x5)",
           "glEnableVertexAttribArray(0x0)"}},
+        {"bindings forgotten, the active unit too",
+         [] { GL::useProgram(3), GL::bindTexture2DN(1, 5); },
+         [] { GL::invalidateBindings(), GL::useProgram(3), GL::bindTexture2DN(1, 5); },
+         {"glUseProgram(0x3)", "glActiveTexture(0x84C1)", "glBindTexture(0xDE1, 0x5)"}},
     };
     for (const Row& row : rows) {
         support::RecordingGL gl;

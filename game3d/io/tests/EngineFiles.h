@@ -35,7 +35,7 @@ protected:
         CIOfile::ResetLogForTesting();
         CDirectory::ResetCurrentForTesting();
         CIOmemory::ResetNumberScratchForTesting();
-        CAnimSet2D::ResetGlobalForTesting();
+        CAnimSet2D::ResetGlobal();
     }
 
 private:

@@ -1,0 +1,39 @@
+#pragma once
+// The 2D-engine layer that hosts the running application (CAppEngine::m_pApp): each visit runs one
+// engine frame (update with the director's step, then render) straight in GL, and hands the GL
+// back in the state the 2D engine expects; the layer's touches, all at once, become the engine's
+// touch calls in view points. Destroying the layer destroys the application. Main thread only.
+
+#include "engine/2d/Layer.h"
+
+namespace lumo2d {
+
+class CAppLumo : public Layer {
+public:
+    static CAppLumo* create();
+    ~CAppLumo() override;
+
+    bool init() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    using Node::visit;
+
+    // One engine frame when an application exists; with restoreState the 2D engine's program,
+    // blending, viewport, scissor, depth test, culling, frame buffer and cached bindings come back.
+    static void DrawFrame(bool restoreState);
+    // Device samples at the interval reach onAcceleration.
+    void EnableAccelerometer(float intervalSeconds);
+
+    // Stores the sample as the engine-wide last acceleration.
+    void onAcceleration(Acceleration* acceleration, Event* event) override;
+    void onTouchesBegan(const std::vector<Touch*>& touches, Event* event) override;
+    void onTouchesMoved(const std::vector<Touch*>& touches, Event* event) override;
+    void onTouchesEnded(const std::vector<Touch*>& touches, Event* event) override;
+    void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event) override;
+
+protected:
+    CAppLumo() = default;
+
+    EventListenerAcceleration* m_pAccelListener = nullptr;  // held by the event dispatcher
+};
+
+}  // namespace lumo2d
