@@ -120,8 +120,10 @@ TEST_F(ActionFrames, TweenTypesPickTheEase) {
         EXPECT_EQ(dynamic_cast<lumo2d::MoveTo*>(action) != nullptr, c.unchanged);
         EXPECT_NEAR(run(action, 0.5f)->getPositionX(), c.expectedX, 1e-4);
     }
-    EXPECT_NE(dynamic_cast<lumo2d::EaseBezierAction*>(frame<ActionMoveFrame>(-1, {1, 2, 3, 4})->getAction(1.0f)),
-              nullptr);
+    auto* bezier = frame<ActionMoveFrame>(-1, {1, 2, 3, 4});
+    EXPECT_NE(dynamic_cast<lumo2d::EaseBezierAction*>(bezier->getAction(1.0f)), nullptr);
+    bezier->setEasingParameter({});  // empties the control values: linear again
+    EXPECT_NE(dynamic_cast<lumo2d::MoveTo*>(bezier->getAction(1.0f)), nullptr);
 }
 
 TEST_F(ActionFrames, RotationFromASourceTurnsByThePlainDifference) {
