@@ -80,6 +80,7 @@ class EaseQuadraticActionIn : public EaseCurveAction<EaseQuadraticActionIn, Ease
 class EaseQuadraticActionOut : public EaseCurveAction<EaseQuadraticActionOut, EaseQuadraticActionOut, easing::quadEaseOut> {};
 class EaseQuadraticActionInOut : public EaseCurveAction<EaseQuadraticActionInOut, EaseQuadraticActionInOut, easing::quadEaseInOut> {};
 class EaseQuarticActionIn : public EaseCurveAction<EaseQuarticActionIn, EaseQuarticActionIn, easing::quartEaseIn> {};
+class EaseQuarticActionOut : public EaseCurveAction<EaseQuarticActionOut, EaseQuarticActionOut, easing::quartEaseOut> {};
 class EaseQuarticActionInOut : public EaseCurveAction<EaseQuarticActionInOut, EaseQuarticActionInOut, easing::quartEaseInOut> {};
 class EaseQuinticActionIn : public EaseCurveAction<EaseQuinticActionIn, EaseQuinticActionIn, easing::quintEaseIn> {};
 class EaseQuinticActionOut : public EaseCurveAction<EaseQuinticActionOut, EaseQuinticActionOut, easing::quintEaseOut> {};

@@ -63,7 +63,7 @@ float easeByTweenType(TweenType type, float t, const float* parameters) {
         case 10:
             return quartEaseIn(t);
         case 11:
-            return -(fourth(t - 1) - 1);
+            return quartEaseOut(t);
         case 12:
             return quartEaseInOut(t);
         case 13:
@@ -154,6 +154,10 @@ float cubicEaseInOut(float t) {
 
 float quartEaseIn(float t) {
     return fourth(t);
+}
+
+float quartEaseOut(float t) {
+    return -(fourth(t - 1) - 1);
 }
 
 float quartEaseInOut(float t) {

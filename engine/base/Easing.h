@@ -8,7 +8,7 @@
 namespace lumo2d::easing {
 
 // The curve numbers of editor files: -1 custom Bezier, 0 linear, then 1..30 from sineEaseIn to
-// bounceEaseInOut in the order of the declarations below (11 is the quartic ease-out). Any other
+// bounceEaseInOut in the order of the declarations below. Any other
 // number is sineEaseInOut.
 using TweenType = int32_t;
 
@@ -26,6 +26,7 @@ float cubicEaseIn(float t);
 float cubicEaseOut(float t);
 float cubicEaseInOut(float t);
 float quartEaseIn(float t);
+float quartEaseOut(float t);
 float quartEaseInOut(float t);
 float quintEaseIn(float t);
 float quintEaseOut(float t);

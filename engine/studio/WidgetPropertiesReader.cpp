@@ -3,12 +3,12 @@
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
 #include "engine/base/ObjectFactory.h"
-#include "engine/studio/ActionManagerEx.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/JsonValueReader.h"
 #include "engine/studio/ReaderHelpers.h"
 #include "engine/studio/UibLoader.h"
 #include "engine/studio/WidgetReader.h"
+#include "engine/studio/timeline/ActionManagerEx.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
 

@@ -2,11 +2,11 @@
 
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/StringUtils.h"
-#include "engine/studio/ActionManagerEx.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/JsonValueReader.h"
 #include "engine/studio/ReaderHelpers.h"
 #include "engine/studio/UibLoader.h"
+#include "engine/studio/timeline/ActionManagerEx.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"
 

@@ -38,6 +38,7 @@ TEST(Easing, CurvesAtChosenPoints) {
         {"sineEaseInOut(0.25)", easing::sineEaseInOut, 0.25f, 0.14644661f},
         {"quadEaseInOut(0.75)", easing::quadEaseInOut, 0.75f, 0.875f},
         {"cubicEaseInOut(0.25)", easing::cubicEaseInOut, 0.25f, 0.0625f},
+        {"quartEaseOut(0.5)", easing::quartEaseOut, 0.5f, 0.9375f},
         {"quartEaseInOut(0.75)", easing::quartEaseInOut, 0.75f, 0.96875f},
         {"quintEaseOut(0.5)", easing::quintEaseOut, 0.5f, 0.96875f},
         {"circEaseIn(0.6)", easing::circEaseIn, 0.6f, 0.2f},
