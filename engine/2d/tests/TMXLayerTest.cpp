@@ -112,6 +112,18 @@ TEST_F(TMXLayerTest, CellsLandByOrientation) {
     }
 }
 
+TEST_F(TMXLayerTest, ContentScaleFactorDividesPointsAndRectangles) {
+    director->setContentScaleFactorForTesting(2);
+    OpenLayer* layer = layerOf("orthogonal", {"l", 10, 10, filled(100, 3), R"(x="1")"});
+    director->setContentScaleFactorForTesting(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(testing::wh(layer->getContentSize()), std::make_pair(160.0f, 160.0f));
+    EXPECT_EQ(testing::xy(layer->getPosition()), std::make_pair(16.0f, 0.0f));
+    EXPECT_EQ(testing::xy(layer->reusedTile()->getPosition()), std::make_pair(144.0f, 0.0f));  // cell (9, 9)
+    EXPECT_EQ(testing::xy(layer->reusedTile()->getTextureRect().origin), std::make_pair(34.0f, 1.0f));
+    EXPECT_EQ(testing::wh(layer->reusedTile()->getTextureRect().size), std::make_pair(16.0f, 16.0f));
+}
+
 TEST_F(TMXLayerTest, OffsetMovesTheLayer) {
     struct Case {
         const char* orientation;
