@@ -7,12 +7,16 @@ orthogonal.tmx, isometric.tmx, hexagonal.tmx: small maps of each orientation; th
 as *_noflip.tmx without diagonal flips. orthogonal.tmx takes its tileset from tiles.tsx and carries
 object groups with properties, a polygon and a polyline.
 Run from anywhere: python3 make_maps.py (needs convert and tmxrasterizer).
+python3 make_maps.py --big FOLDER SIZE writes FOLDER/big.tmx instead: one SIZE x SIZE orthogonal
+layer of all eight tiles with every flip, base64+gzip, beside a copy of tiles.png (for benchmarks).
 """
 import base64
 import gzip
 import os
+import shutil
 import struct
 import subprocess
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -130,5 +134,17 @@ def main():
     assert len(pictures) == 1, "tmxrasterizer draws the grid encodings differently"
 
 
+def big(folder, size):
+    os.makedirs(folder, exist_ok=True)
+    shutil.copy(os.path.join(HERE, "tiles.png"), folder)
+    flips = [0, H, V, D, H | V, H | D, V | D, H | V | D]
+    gids = [((i * 7) % 8 + 1) | flips[(i // 3) % 8] for i in range(size * size)]
+    with open(os.path.join(folder, "big.tmx"), "w") as out:
+        out.write(map_xml("orthogonal", size, size, [("big", gids, "gzip", "")], tileset_xml()))
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) == 4 and sys.argv[1] == "--big":
+        big(sys.argv[2], int(sys.argv[3]))
+    else:
+        main()
