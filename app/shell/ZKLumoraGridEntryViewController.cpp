@@ -39,11 +39,6 @@
 
 namespace {
 
-const std::string kGridCellIdentifier = "Cell";
-constexpr long kGridCellIconTag = 100;
-constexpr long kGridCellPressedTag = 101;
-constexpr long kGridCellTitleTag = 110;
-
 std::string gridEntryFolded(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -165,19 +160,19 @@ void ZKLumoraGridEntryViewController::layoutInCode() {
         layout->minimumLineSpacing = 10;
         layout->scrollDirection = direction;
         auto grid = plat::ui::CollectionView::create(frame, layout);
-        grid->registerClass(kGridCellIdentifier, [] {
+        grid->registerClass(kCellIdentifier, [] {
             auto cell = plat::ui::CollectionViewCell::create(plat::ui::Rect(0, 0, 90, 100));
             auto icon = plat::ui::ImageView::create();
             icon->setFrame(plat::ui::Rect(13, 0, 64, 64));
-            icon->setTag(kGridCellIconTag);
+            icon->setTag(kCellIconTag);
             cell->contentView()->addSubview(icon);
             auto pressed = plat::ui::ImageView::create();
             pressed->setFrame(plat::ui::Rect(13, 0, 64, 64));
-            pressed->setTag(kGridCellPressedTag);
+            pressed->setTag(kCellPressedTag);
             pressed->setHidden(true);
             cell->contentView()->addSubview(pressed);
             auto title = plat::ui::Label::create(plat::ui::Rect(0, 70, 90, 24));
-            title->setTag(kGridCellTitleTag);
+            title->setTag(kCellTitleTag);
             title->setTextAlignment(plat::TextAlignment::Center);
             cell->contentView()->addSubview(title);
             return cell;
@@ -344,12 +339,11 @@ void ZKLumoraGridEntryViewController::leaveReceiver() {
 }
 
 void ZKLumoraGridEntryViewController::back() {
+    cancelSupportListRetry();
     leaveReceiver();
     resetAllCollectionViews();
     showOptionsController();
 }
-
-void ZKLumoraGridEntryViewController::validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>&) {}
 
 void ZKLumoraGridEntryViewController::resetAllCollectionViews() {
     m_bodyCellAppDataArray.clear();
@@ -361,8 +355,6 @@ void ZKLumoraGridEntryViewController::resetAllCollectionViews() {
         m_footerCollectionView->reloadData();
     }
 }
-
-void ZKLumoraGridEntryViewController::displaySupportListTableViewControllerWithType(const std::string&) {}
 
 void ZKLumoraGridEntryViewController::settingButtonClicked() {
     gridEntrySendKey(kKeySetting);
@@ -396,6 +388,7 @@ void ZKLumoraGridEntryViewController::drawingViewWillDisppear() {}
 void ZKLumoraGridEntryViewController::mediaPlayerDidShareToFacebook() {}
 
 void ZKLumoraGridEntryViewController::didEnterBackground() {
+    cancelSupportListRetry();
     leaveReceiver();
     if (m_currentLumoraState && (*m_currentLumoraState == "lumoair" || *m_currentLumoraState == "dlna")) {
         m_currentLumoraState.reset();
@@ -638,20 +631,20 @@ long ZKLumoraGridEntryViewController::collectionViewNumberOfItemsInSection(plat:
 
 std::shared_ptr<plat::ui::CollectionViewCell> ZKLumoraGridEntryViewController::collectionViewCellForItemAtIndexPath(
     plat::ui::CollectionView& view, const plat::ui::IndexPath& path) {
-    auto cell = view.dequeueReusableCellWithReuseIdentifier(kGridCellIdentifier, path);
+    auto cell = view.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
     const auto* tiles = tilesOf(view);
     if (!tiles || tiles->empty()) {
         return cell;
     }
     const auto& tile = (*tiles)[static_cast<size_t>(path.row) % tiles->size()];
-    if (auto icon = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kGridCellIconTag))) {
+    if (auto icon = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kCellIconTag))) {
         icon->setImage(gridEntrySharedImage(tile->icon()));
     }
-    if (auto pressed = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kGridCellPressedTag))) {
+    if (auto pressed = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kCellPressedTag))) {
         pressed->setImage(gridEntrySharedImage(ImageLookup::imageNamed("function_pressed_render", "")));
         pressed->setHidden(true);
     }
-    if (auto title = std::dynamic_pointer_cast<plat::ui::Label>(cell->viewWithTag(kGridCellTitleTag))) {
+    if (auto title = std::dynamic_pointer_cast<plat::ui::Label>(cell->viewWithTag(kCellTitleTag))) {
         title->setText(plat::localized(tile->name()));
     }
     return cell;
