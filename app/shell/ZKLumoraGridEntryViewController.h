@@ -257,6 +257,11 @@ private:
     void openPureWebPage(const std::optional<plat::URL>& url, std::optional<int> webViewType);
     void openGame();
     void supportListAttempt(const std::string& type, int retriesLeft, unsigned generation);
+    static void showInternetWarning();
+    // ASCII lower case.
+    static std::string lowercased(std::string text);
+    // The system version read as a number, so that "10.0" comes after "8.0".
+    static double systemVersionNumber();
     // Drops a pending support-list retry.
     void cancelSupportListRetry();
 

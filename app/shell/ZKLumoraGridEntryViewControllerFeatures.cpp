@@ -43,12 +43,6 @@ bool featurePad() {
     return plat::ui::Device::currentDevice().userInterfaceIdiom() == plat::UserInterfaceIdiom::pad;
 }
 
-// The system version read as a number, as "10.0" > "8.0".
-double featureSystemVersion() {
-    const auto version = plat::DeviceInfo::shared().systemVersion();
-    return std::strtod(version.c_str(), nullptr);
-}
-
 plat::Value featureAppInfo() {
     return ZKSchemaPushController::sharedInstance()->appInfo().value_or(plat::Value());
 }
@@ -264,7 +258,7 @@ std::shared_ptr<plat::ui::ViewController> ZKLumoraGridEntryViewController::creat
             identifier = kMediaListIdentifier;
             break;
         case kFeatureCloudStorage:
-            identifier = featureSystemVersion() >= 8.0 ? kCloudStorageIdentifier : kDropboxIdentifier;
+            identifier = systemVersionNumber() >= 8.0 ? kCloudStorageIdentifier : kDropboxIdentifier;
             break;
         default:
             return nullptr;
@@ -291,10 +285,7 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
         const auto stream = std::dynamic_pointer_cast<ZKStreamScreen>(screen);
         if (stream && stream->webViewType() == 5 &&
             m_networkReachableValidator->reachableReturn() != ZKLumoraReachable::kReachable) {
-            plat::ui::AlertView::create(plat::localized("Warning"),
-                                        plat::localized("This function needs internet ability"), {},
-                                        plat::localized("OK"))
-                ->show();
+            showInternetWarning();
             return;
         }
     }
@@ -356,6 +347,17 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
     };
     // Without the key the receiver is not told, so nothing opens.
     transmitter->sendKey(kKeyFeature, keySent, [](const std::optional<plat::Error>&) {});
+}
+
+void ZKLumoraGridEntryViewController::showInternetWarning() {
+    plat::ui::AlertView::create(plat::localized("Warning"), plat::localized("This function needs internet ability"), {},
+                                plat::localized("OK"))
+        ->show();
+}
+
+double ZKLumoraGridEntryViewController::systemVersionNumber() {
+    const auto version = plat::DeviceInfo::shared().systemVersion();
+    return std::strtod(version.c_str(), nullptr);
 }
 
 std::optional<plat::Image> ZKLumoraGridEntryViewController::startImage() const {
@@ -463,9 +465,7 @@ void ZKLumoraGridEntryViewController::supportListAttempt(const std::string& type
         return;
     }
     if (retriesLeft == 0) {
-        plat::ui::AlertView::create(plat::localized("Warning"), plat::localized("This function needs internet ability"),
-                                    {}, plat::localized("OK"))
-            ->show();
+        showInternetWarning();
         return;
     }
     plat::DispatchQueue::main().async([weak = weakSelf(), type, retriesLeft, generation] {

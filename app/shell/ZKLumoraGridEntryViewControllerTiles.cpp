@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cstdlib>
 
 namespace {
 
@@ -94,18 +92,6 @@ std::optional<plat::Image> tilePicture(const std::string& name) {
     return ImageLookup::imageNamed(name, "");
 }
 
-// The system version read as a number, as "10.0" > "8.0".
-double tileSystemVersion() {
-    const auto version = plat::DeviceInfo::shared().systemVersion();
-    return std::strtod(version.c_str(), nullptr);
-}
-
-std::string tileLowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 }  // namespace
 
 void ZKLumoraGridEntryViewController::validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device) {
@@ -153,7 +139,7 @@ void ZKLumoraGridEntryViewController::oldBitmask(uint32_t mask) {
 void ZKLumoraGridEntryViewController::newBitmask(const StringDictionary& capabilities) {
     // A system that reports no idiom gets the phone titles.
     const bool phone = plat::ui::Device::currentDevice().userInterfaceIdiom() != plat::UserInterfaceIdiom::pad;
-    const bool gameSupported = tileSystemVersion() >= 7.0;
+    const bool gameSupported = systemVersionNumber() >= 7.0;
     for (const auto& row : kTileTable) {
         const std::string key = row.key;
         if (key == "game" && !gameSupported) {
@@ -183,7 +169,7 @@ void ZKLumoraGridEntryViewController::updateIconWithNewTagForGridCell(const std:
         if (tile->name() != title) {
             continue;
         }
-        auto icon = tilePicture(tileLowered(tile->name()) + "_new");
+        auto icon = tilePicture(lowercased(tile->name()) + "_new");
         if (!icon) {
             return;
         }
