@@ -71,37 +71,27 @@ std::shared_ptr<plat::ui::ViewController> featureFirstScreen(
 
 ZKLumoraGridEntryCellData::Block ZKLumoraGridEntryViewController::tileBlock(const std::string& key) {
     using URLs = ZKFunctionURLs;
-    auto weak = weakSelf();
-    auto feature = [weak](unsigned index) -> ZKLumoraGridEntryCellData::Block {
-        return [weak, index] {
+    using Screen = ZKLumoraGridEntryViewController;
+    // A block that runs `body` on this screen while it lives.
+    auto run = [weak = weakSelf()](auto body) -> ZKLumoraGridEntryCellData::Block {
+        return [weak, body] {
             if (auto screen = weak.lock()) {
-                screen->subFunctionCommonPart(screen->createFeatureViewController(index));
+                body(*screen);
             }
         };
     };
-    auto page = [weak](int kind, auto builder) -> ZKLumoraGridEntryCellData::Block {
-        return [weak, kind, builder] {
-            if (auto screen = weak.lock()) {
-                screen->openWebPage(kind, builder);
-            }
-        };
+    auto feature = [run](unsigned index) {
+        return run(
+            [index](Screen& screen) { screen.subFunctionCommonPart(screen.createFeatureViewController(index)); });
+    };
+    auto page = [run](int kind, auto builder) {
+        return run([kind, builder](Screen& screen) { screen.openWebPage(kind, builder); });
     };
     auto receiverPage = [page](int kind, std::optional<plat::URL> (*builder)(const URLs::Device&)) {
         return page(kind, [builder](const URLs::Device& device, const plat::Value&) { return builder(device); });
     };
-    auto action = [weak](void (ZKLumoraGridEntryViewController::*method)()) -> ZKLumoraGridEntryCellData::Block {
-        return [weak, method] {
-            if (auto screen = weak.lock()) {
-                ((*screen).*method)();
-            }
-        };
-    };
-    auto supportList = [weak](const std::string& type) -> ZKLumoraGridEntryCellData::Block {
-        return [weak, type] {
-            if (auto screen = weak.lock()) {
-                screen->displaySupportListTableViewControllerWithType(type);
-            }
-        };
+    auto supportList = [run](const std::string& type) {
+        return run([type](Screen& screen) { screen.displaySupportListTableViewControllerWithType(type); });
     };
 
     if (key == "photo")
@@ -121,7 +111,7 @@ ZKLumoraGridEntryCellData::Block ZKLumoraGridEntryViewController::tileBlock(cons
     if (key == "lumoair")
         return supportList("LumoAir");
     if (key == "setting")
-        return action(&ZKLumoraGridEntryViewController::settingButtonClicked);
+        return run([](Screen& screen) { screen.settingButtonClicked(); });
     if (key == "lumomirror")
         return [] {};
     if (key == "web")
@@ -145,50 +135,37 @@ ZKLumoraGridEntryCellData::Block ZKLumoraGridEntryViewController::tileBlock(cons
     if (key == "airsetup")
         return receiverPage(6, &URLs::airSetupURLWithDevice);
     if (key == "radio") {
-        return [weak] {
-            auto screen = weak.lock();
-            if (!screen) {
-                return;
-            }
-            auto browser = screen->createFeatureViewController(kFeatureWebBrowser);
+        // The page comes from the browser's own page server.
+        return run([](Screen& screen) {
+            auto browser = screen.createFeatureViewController(kFeatureWebBrowser);
             if (auto stream = std::dynamic_pointer_cast<ZKStreamScreen>(browser)) {
                 stream->setWebViewType(7);
-                stream->setDocURL(URLs::radioURL(stream->getServerUrl(), screen->m_connectedDevice, featureAppInfo()));
+                stream->setDocURL(URLs::radioURL(stream->getServerUrl(), screen.m_connectedDevice, featureAppInfo()));
             }
-            screen->subFunctionCommonPart(browser);
-        };
+            screen.subFunctionCommonPart(browser);
+        });
     }
     if (key == "split_screen") {
-        return [weak] {
-            auto screen = weak.lock();
-            if (screen && screen->storyboard()) {
-                screen->subFunctionCommonPart(
-                    screen->storyboard()->instantiateViewControllerWithIdentifier(kSplitScreenIdentifier));
+        return run([](Screen& screen) {
+            if (screen.storyboard()) {
+                screen.subFunctionCommonPart(
+                    screen.storyboard()->instantiateViewControllerWithIdentifier(kSplitScreenIdentifier));
             }
-        };
+        });
     }
-    if (key == "preference") {
-        return [weak] {
-            if (auto screen = weak.lock()) {
-                screen->performSegueWithIdentifier(kSeguePreference);
-            }
-        };
-    }
+    if (key == "preference")
+        return run([](Screen& screen) { screen.performSegueWithIdentifier(kSeguePreference); });
     if (key == "game")
-        return action(&ZKLumoraGridEntryViewController::openGame);
+        return run([](Screen& screen) { screen.openGame(); });
     if (key == "airview") {
-        return [weak] {
-            if (auto screen = weak.lock()) {
-                screen->openPureWebPage(URLs::airViewURLWithDevice(screen->m_connectedDevice), std::nullopt);
-            }
-        };
+        return run([](Screen& screen) {
+            screen.openPureWebPage(URLs::airViewURLWithDevice(screen.m_connectedDevice), std::nullopt);
+        });
     }
     if (key == "help") {
-        return [weak] {
-            if (auto screen = weak.lock()) {
-                screen->openPureWebPage(URLs::helpURLWithDevice(screen->m_connectedDevice, featureAppInfo()), 4);
-            }
-        };
+        return run([](Screen& screen) {
+            screen.openPureWebPage(URLs::helpURLWithDevice(screen.m_connectedDevice, featureAppInfo()), 4);
+        });
     }
     return nullptr;
 }
