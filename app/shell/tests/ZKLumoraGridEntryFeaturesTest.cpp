@@ -17,6 +17,7 @@
 #include "platform/ui/Create.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SettingsViewController.h"
+#include "tests/support/peers/MockCloud.h"
 
 #include <gtest/gtest.h>
 
@@ -390,10 +391,10 @@ TEST_F(GridEntryFeaturesTest, TheRadioPageComesFromTheBrowsersOwnServer) {
 
 TEST_F(GridEntryFeaturesTest, SupportListsOpenWhenTheirRowsAreIn) {
     const auto record = connectWith({{"dlna", "enable"}});
-    auto downloader = ZKLumoraSupportListJsonDownloader::create();
+    support::MockCloud cloud;
+    cloud.script("/dlna", 200, R"({"0": [{"package_name": "A"}]})");
+    auto downloader = ZKLumoraSupportListJsonDownloader::create(record, screen()->view());
     screen()->setJsonDownloader(downloader);
-    const ZKLumoraSupportListJsonDownloader::RowStore rows = {
-        {"DLNA", {{plat::ui::IndexPath::forRow(0, 0), ZKLumoraSupportListObject::create()}}}};
     const auto listShown = [&] {
         auto list = std::dynamic_pointer_cast<ZKLumoraSupportListTableViewController>(shownScreen());
         return list && list->supportListType() == "DLNA" && list->remoteHost() == record &&
@@ -408,7 +409,8 @@ TEST_F(GridEntryFeaturesTest, SupportListsOpenWhenTheirRowsAreIn) {
     EXPECT_EQ(hudTexts(), Texts{"Please Wait..."});
     EXPECT_FALSE(overMain());
     clock.advance(1);
-    downloader->setSupportListRowObjects(rows);
+    downloader->loadJSONSupportListFromURL(plat::URL::parse(cloud.url("/dlna")), "DLNA");
+    ASSERT_TRUE(settle([&] { return downloader->supportListRowObjects().count("DLNA") > 0; }));
     clock.advance(2);
     clock.advance(1);
     EXPECT_TRUE(listShown());
