@@ -470,6 +470,8 @@ TEST_F(GridEntryFeaturesTest, PreferenceShowsTheSettingsSwitches) {
     EXPECT_FALSE(plat::UserDefaults::standard().boolForKey(kLumoraPreferencePreferredDevice));
     driver.tap(preferred);
     EXPECT_TRUE(plat::UserDefaults::standard().boolForKey(kLumoraPreferencePreferredDevice));
+    EXPECT_TRUE(plat::UserDefaults::standard().objectForKey(kLumoraPreferencePreferredDeviceSerialzationData))
+        << "the app keeps the selected receiver as the preferred one";
 }
 
 TEST_F(GridEntryFeaturesTest, TheGameTileOpensTheInstalledGame) {
