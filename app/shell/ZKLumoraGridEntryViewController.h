@@ -7,6 +7,11 @@
 // casting requests while this computer is the host, and leaves the receiver on going to the
 // background.
 //
+// The tiles come from the receiver's capabilities. A feature tile tells the receiver that a
+// feature starts (key 101), starts the display and only then presents the feature screen, full
+// screen in its wrapper with the start image; lists, web pages, settings and the game open
+// without the display.
+//
 // The transmitter is always the registry's transmitter of the selected receiver, looked up anew
 // at each use. Transmitter callbacks and receiver messages may come from any queue; whatever
 // touches the screen hops to the main queue. hostController is guarded by its own mutex.
