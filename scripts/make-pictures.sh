@@ -49,3 +49,57 @@ for colour in red green blue black white; do
 done
 eraser eraser 28
 eraser palette_eraser 44
+
+# A main-screen tile: <name> <colour> <label>, drawn as it is and greyed ("_gray").
+tile() {
+    local name=$1 colour=$2 label=$3
+    for variant in "" _gray; do
+        local fill=$colour
+        [[ -n $variant ]] && fill='#9a9a9a'
+        png -size 128x128 xc:none -fill "$fill" -draw 'roundrectangle 4,4 123,123 24,24' \
+            -font DejaVu-Sans-Bold -fill white -gravity center -pointsize 30 -annotate +0+0 "$label" \
+            PNG32:"$out/$name$variant.png"
+    done
+}
+# A tile that carries news: the tile's picture with a red badge.
+tile_new() {
+    local name=$1
+    png "$out/$name.png" -fill '#d02020' -draw 'circle 104,24 104,6' -font DejaVu-Sans-Bold -fill white \
+        -pointsize 16 -annotate +82+17 NEW PNG32:"$out/${name}_new.png"
+}
+
+tile photo '#e07b39' Photo
+tile camera '#3973e0' Cam
+tile music '#c0392b' Music
+tile video '#8e44ad' Video
+tile dlna '#16a085' DLNA
+tile lumoair '#2980b9' Air
+tile setting '#7f8c8d' Set
+tile lumomirror '#27ae60' Mirror
+tile document '#d35400' Doc
+tile web '#2c3e50' Web
+tile cloudstorage '#1abc9c' Cloud
+tile live '#e74c3c' Live
+tile cloudvideo '#9b59b6' CVid
+tile map '#27ae60' Map
+tile splitscreen '#34495e' Split
+tile comment '#f39c12' Note
+tile update '#2ecc71' New
+tile social '#3b5998' Social
+tile preference '#95a5a6' Pref
+tile air_control '#0e6251' Ctrl
+tile air_disk '#1f618d' Disk
+tile game '#b03a2e' Game
+tile air_setting '#5d6d7e' Setup
+tile live_radio '#a04000' Radio
+tile airview '#117a65' View
+tile help '#2471a3' Help
+tile_new comment
+tile_new update
+
+# The pressed overlay of a tile, and the Wi-Fi mode marks of the main screen.
+png -size 128x128 xc:none -fill '#00000060' -draw 'roundrectangle 4,4 123,123 24,24' PNG32:"$out/function_pressed_render.png"
+png -size 64x64 xc:none -fill '#12355b' -draw 'circle 32,32 32,4' -font DejaVu-Sans-Bold -fill white -gravity center \
+    -pointsize 18 -annotate +0+0 AP PNG32:"$out/wifi_direct_mode.png"
+png -size 64x64 xc:none -fill '#2e7d32' -draw 'circle 32,32 32,4' -font DejaVu-Sans-Bold -fill white -gravity center \
+    -pointsize 18 -annotate +0+0 LAN PNG32:"$out/wifi_client_mode.png"

@@ -7,6 +7,7 @@
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/receivers/Zorkon.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
+#include "app/shell/ZKLumoraSupportListTableViewController.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -89,6 +90,7 @@ bool ZKAppDelegate::applicationDidFinishLaunchingWithOptions(plat::ui::Applicati
 
     m_window = plat::ui::Window::create(plat::ui::Screen::mainScreen().bounds());
     ZKLumoraEntryStoryboards::registerStoryboards();
+    ZKLumoraSupportListTableViewController::registerStoryboards();
     const bool pad = plat::ui::Device::currentDevice().userInterfaceIdiom() == plat::UserInterfaceIdiom::pad;
     const auto& storyboard =
         pad ? ZKLumoraEntryStoryboards::kPadStoryboard : ZKLumoraEntryStoryboards::kPhoneStoryboard;

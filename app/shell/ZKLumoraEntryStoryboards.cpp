@@ -1,9 +1,13 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
 #include "app/shell/ZKLumoraGridEntryViewController.h"
+#include "app/shell/ZKStreamScreen.h"
+#include "app/shell/ZKUserDefaultKeys.h"
+#include "platform/foundation/Localized.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/SettingsViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -77,11 +81,24 @@ plat::ui::Storyboard::Layout layout(std::function<std::shared_ptr<ZKLumoraGridEn
         }
         return std::static_pointer_cast<plat::ui::ViewController>(screen);
     };
-    for (const auto& identifier : {kGuideIdentifier, kOptionsIdentifier, kSettingIdentifier, kDeviceListIdentifier,
-                                   kMusicPlaylistIdentifier, kPreferenceIdentifier}) {
+    for (const auto& identifier :
+         {kGuideIdentifier, kOptionsIdentifier, kSettingIdentifier, kDeviceListIdentifier, kMusicPlaylistIdentifier,
+          kPreferenceIdentifier, Screen::kPhotoIdentifier, Screen::kDocumentIdentifier, ZKStreamScreen::kIdentifier,
+          Screen::kCameraIdentifier, Screen::kMediaListIdentifier, Screen::kCloudStorageIdentifier,
+          Screen::kDropboxIdentifier, Screen::kSplitScreenIdentifier}) {
         entry.factories[identifier] = destination(identifier);
     }
     return entry;
+}
+
+std::shared_ptr<plat::ui::SettingsViewController> makePreferenceScreen() {
+    using Row = plat::ui::SettingsRow;
+    return plat::ui::SettingsViewController::create(
+        {{plat::localized("Receiver"),
+          {{Row::Kind::Switch, plat::localized("Preferred Device"), kLumoraPreferencePreferredDevice},
+           {Row::Kind::Switch, plat::localized("Allow Request"), kLumoraPreferenceAllowRequest},
+           {Row::Kind::Switch, plat::localized("Do Not Disturb"), kLumoraPreferenceDoNotDisturb}}},
+         {plat::localized("About"), {{Row::Kind::Value, plat::localized("Version"), kZKVersionPreference}}}});
 }
 
 void registerStoryboards() {
@@ -89,6 +106,13 @@ void registerStoryboards() {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());
         }
+    }
+    if (!plat::ui::Storyboard::isRegistered(kPreferenceIdentifier)) {
+        plat::ui::Storyboard::registerStoryboard(
+            kPreferenceIdentifier,
+            {kPreferenceIdentifier, {{kPreferenceIdentifier, [] {
+                                          return std::shared_ptr<plat::ui::ViewController>(makePreferenceScreen());
+                                      }}}});
     }
 }
 

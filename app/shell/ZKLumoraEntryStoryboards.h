@@ -11,7 +11,9 @@
 #include <string>
 
 class ZKLumoraGridEntryViewController;
-
+namespace plat::ui {
+class SettingsViewController;
+}
 namespace ZKLumoraEntryStoryboards {
 
 inline const std::string kPadStoryboard = "ZKLumoraEntryViewController_iPad";
@@ -31,7 +33,10 @@ inline const std::string kPreferenceIdentifier = "ZKLumoraPreferenceViewControll
 plat::ui::Storyboard::Layout layout(
     std::function<std::shared_ptr<ZKLumoraGridEntryViewController>()> makeMainScreen = nullptr);
 
-// Registers each of the two that is not registered yet.
+// The settings screen of "showPreference": the three receiver switches and the app's version.
+std::shared_ptr<plat::ui::SettingsViewController> makePreferenceScreen();
+
+// Registers each of the two that is not registered yet, and the settings screen's storyboard.
 void registerStoryboards();
 
 }  // namespace ZKLumoraEntryStoryboards

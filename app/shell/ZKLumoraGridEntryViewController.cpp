@@ -39,17 +39,6 @@
 
 namespace {
 
-const std::string kGridCellIdentifier = "Cell";
-constexpr long kGridCellIconTag = 100;
-constexpr long kGridCellPressedTag = 101;
-constexpr long kGridCellTitleTag = 110;
-
-std::string gridEntryFolded(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::shared_ptr<ZKDataTransmitter> gridEntryTransmitter() {
     return ZKDeviceController::sharedDeviceController()->dataTransmitterForCurrentDevice();
 }
@@ -67,6 +56,12 @@ std::shared_ptr<const plat::Image> gridEntrySharedImage(const std::optional<plat
 }
 
 }  // namespace
+
+std::string ZKLumoraGridEntryViewController::lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
 
 ZKLumoraGridEntryViewController::~ZKLumoraGridEntryViewController() {
     auto& center = plat::NotificationCenter::defaultCenter();
@@ -157,27 +152,40 @@ void ZKLumoraGridEntryViewController::layoutInCode() {
 
     m_mainViewHelpButton = plat::ui::Button::create(plat::ui::Rect(width - 54, 10 + logoHeight / 2 - 22, 44, 44));
     m_mainViewHelpButton->setTitle("?", plat::ui::ControlStateNormal);
+    m_mainViewHelpButton->addTarget(
+        [weak = weakSelf()](plat::ui::Control&) {
+            if (auto screen = weak.lock()) {
+                screen->mainViewHelpButtonClicked();
+            }
+        },
+        plat::ui::ControlEventTouchUpInside);
     root->addSubview(m_mainViewHelpButton);
 
+    // Tiles per idiom: a picture over its title.
+    const bool pad = plat::ui::Device::currentDevice().userInterfaceIdiom() == plat::UserInterfaceIdiom::pad;
+    const plat::ui::Size item = pad ? plat::ui::Size{110, 100} : plat::ui::Size{76, 84};
+    const double iconSide = pad ? 64 : 48;
+    const double titleHeight = pad ? 24 : 18;
     auto makeGrid = [&](const plat::ui::Rect& frame, plat::ui::CollectionViewScrollDirection direction) {
         auto layout = std::make_shared<plat::ui::CollectionViewFlowLayout>();
-        layout->itemSize = {90, 100};
+        layout->itemSize = item;
         layout->minimumLineSpacing = 10;
         layout->scrollDirection = direction;
         auto grid = plat::ui::CollectionView::create(frame, layout);
-        grid->registerClass(kGridCellIdentifier, [] {
-            auto cell = plat::ui::CollectionViewCell::create(plat::ui::Rect(0, 0, 90, 100));
+        grid->registerClass(kCellIdentifier, [item, iconSide, titleHeight] {
+            auto cell = plat::ui::CollectionViewCell::create(plat::ui::Rect(0, 0, item.width, item.height));
+            const plat::ui::Rect iconFrame((item.width - iconSide) / 2, 0, iconSide, iconSide);
             auto icon = plat::ui::ImageView::create();
-            icon->setFrame(plat::ui::Rect(13, 0, 64, 64));
-            icon->setTag(kGridCellIconTag);
+            icon->setFrame(iconFrame);
+            icon->setTag(kCellIconTag);
             cell->contentView()->addSubview(icon);
             auto pressed = plat::ui::ImageView::create();
-            pressed->setFrame(plat::ui::Rect(13, 0, 64, 64));
-            pressed->setTag(kGridCellPressedTag);
+            pressed->setFrame(iconFrame);
+            pressed->setTag(kCellPressedTag);
             pressed->setHidden(true);
             cell->contentView()->addSubview(pressed);
-            auto title = plat::ui::Label::create(plat::ui::Rect(0, 70, 90, 24));
-            title->setTag(kGridCellTitleTag);
+            auto title = plat::ui::Label::create(plat::ui::Rect(0, iconSide + 6, item.width, titleHeight));
+            title->setTag(kCellTitleTag);
             title->setTextAlignment(plat::TextAlignment::Center);
             cell->contentView()->addSubview(title);
             return cell;
@@ -344,12 +352,11 @@ void ZKLumoraGridEntryViewController::leaveReceiver() {
 }
 
 void ZKLumoraGridEntryViewController::back() {
+    cancelSupportListRetry();
     leaveReceiver();
     resetAllCollectionViews();
     showOptionsController();
 }
-
-void ZKLumoraGridEntryViewController::validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>&) {}
 
 void ZKLumoraGridEntryViewController::resetAllCollectionViews() {
     m_bodyCellAppDataArray.clear();
@@ -361,8 +368,6 @@ void ZKLumoraGridEntryViewController::resetAllCollectionViews() {
         m_footerCollectionView->reloadData();
     }
 }
-
-void ZKLumoraGridEntryViewController::displaySupportListTableViewControllerWithType(const std::string&) {}
 
 void ZKLumoraGridEntryViewController::settingButtonClicked() {
     gridEntrySendKey(kKeySetting);
@@ -396,6 +401,7 @@ void ZKLumoraGridEntryViewController::drawingViewWillDisppear() {}
 void ZKLumoraGridEntryViewController::mediaPlayerDidShareToFacebook() {}
 
 void ZKLumoraGridEntryViewController::didEnterBackground() {
+    cancelSupportListRetry();
     leaveReceiver();
     if (m_currentLumoraState && (*m_currentLumoraState == "lumoair" || *m_currentLumoraState == "dlna")) {
         m_currentLumoraState.reset();
@@ -446,7 +452,7 @@ std::optional<plat::Image> ZKLumoraGridEntryViewController::lumoraLogoImageWithD
         } else if (LumoraCheck::isLumoraDevice(*device)) {
             const auto generic = std::dynamic_pointer_cast<ZKGenericDevice>(device);
             const auto type = generic && generic->remoteHost() ? generic->remoteHost()->type() : std::nullopt;
-            suffix = "-" + gridEntryFolded(type.value_or("(null)"));
+            suffix = "-" + lowercased(type.value_or("(null)"));
         }
     } else if (device->isKindOfClass(ZKOfflineDevice::kClassName)) {
         suffix = "-Pro";
@@ -480,12 +486,12 @@ void ZKLumoraGridEntryViewController::didReceiveMessage(const std::string& messa
 }
 
 void ZKLumoraGridEntryViewController::handleMessage(const std::string& message) {
-    const std::string folded = gridEntryFolded(message);
+    const std::string folded = lowercased(message);
     if (folded == "launch_keyboard") {
         plat::NotificationCenter::defaultCenter().post(kZKLumoraSettingViewControllerShowVirtualKeyboardNotification);
     } else if (folded == "setting_change_to" || folded == "status_setting") {
         showSettingViewController();
-    } else if (folded == gridEntryFolded(kZKRemoteHostMessageTCPDisconnected)) {
+    } else if (folded == lowercased(kZKRemoteHostMessageTCPDisconnected)) {
         Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Error"),
                                                 plat::localized("Disconnected by device") + "(Remote Control)");
         resetAllCollectionViews();
@@ -638,20 +644,20 @@ long ZKLumoraGridEntryViewController::collectionViewNumberOfItemsInSection(plat:
 
 std::shared_ptr<plat::ui::CollectionViewCell> ZKLumoraGridEntryViewController::collectionViewCellForItemAtIndexPath(
     plat::ui::CollectionView& view, const plat::ui::IndexPath& path) {
-    auto cell = view.dequeueReusableCellWithReuseIdentifier(kGridCellIdentifier, path);
+    auto cell = view.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
     const auto* tiles = tilesOf(view);
     if (!tiles || tiles->empty()) {
         return cell;
     }
     const auto& tile = (*tiles)[static_cast<size_t>(path.row) % tiles->size()];
-    if (auto icon = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kGridCellIconTag))) {
+    if (auto icon = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kCellIconTag))) {
         icon->setImage(gridEntrySharedImage(tile->icon()));
     }
-    if (auto pressed = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kGridCellPressedTag))) {
+    if (auto pressed = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kCellPressedTag))) {
         pressed->setImage(gridEntrySharedImage(ImageLookup::imageNamed("function_pressed_render", "")));
         pressed->setHidden(true);
     }
-    if (auto title = std::dynamic_pointer_cast<plat::ui::Label>(cell->viewWithTag(kGridCellTitleTag))) {
+    if (auto title = std::dynamic_pointer_cast<plat::ui::Label>(cell->viewWithTag(kCellTitleTag))) {
         title->setText(plat::localized(tile->name()));
     }
     return cell;

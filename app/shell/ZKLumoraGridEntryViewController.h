@@ -7,6 +7,11 @@
 // casting requests while this computer is the host, and leaves the receiver on going to the
 // background.
 //
+// The tiles come from the receiver's capabilities. A feature tile tells the receiver that a
+// feature starts (key 101), starts the display and only then presents the feature screen, full
+// screen in its wrapper with the start image; lists, web pages, settings and the game open
+// without the display.
+//
 // The transmitter is always the registry's transmitter of the selected receiver, looked up anew
 // at each use. Transmitter callbacks and receiver messages may come from any queue; whatever
 // touches the screen hops to the main queue. hostController is guarded by its own mutex.
@@ -15,6 +20,7 @@
 #include "app/sending/ZKDataTransmitterHostControlDelegate.h"
 #include "app/shell/ZKLumoraGridEntryCellData.h"
 #include "app/shell/ZKLumoraReachable.h"
+#include "app/shell/ZKStreamScreen.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Image.h"
@@ -23,6 +29,8 @@
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,9 +57,41 @@ class ZKLumoraGridEntryViewController : public plat::ui::ViewController,
                                         public plat::ui::AlertViewDelegate,
                                         public ZKRemoteHostMessageListener,
                                         public ZKLumoraReachableDelegate,
-                                        public ZKDataTransmitterHostControlDelegate {
+                                        public ZKDataTransmitterHostControlDelegate,
+                                        public ZKStreamScreenDelegate {
 public:
     using Tiles = std::vector<std::shared_ptr<ZKLumoraGridEntryCellData>>;
+    using StringDictionary = std::map<std::string, std::string>;
+
+    // Feature screens by index.
+    enum Feature : unsigned {
+        kFeaturePhoto = 0,
+        kFeatureDocument = 1,
+        kFeatureWebBrowser = 2,
+        kFeatureCamera = 3,
+        kFeatureMusic = 4,
+        kFeatureMediaList = 5,
+        kFeatureCloudStorage = 6,
+    };
+    // Their identifiers in the main screen's storyboard.
+    inline static const std::string kPhotoIdentifier = "photoViewController";
+    inline static const std::string kDocumentIdentifier = "localDocListViewController";
+    inline static const std::string kCameraIdentifier = "liveCamViewController";
+    inline static const std::string kMediaListIdentifier = "mediaStreamingViewController";
+    inline static const std::string kCloudStorageIdentifier = "cloudStorageViewController";
+    inline static const std::string kDropboxIdentifier = "dropboxDocListViewController";
+    inline static const std::string kSplitScreenIdentifier = "splitScreenViewController";
+    inline static const std::string kStartImageName = "Lumora2_startStreaming_TV";
+
+    // The tile cell: its reuse identifier and the tags of its picture, pressed overlay and title.
+    inline static const std::string kCellIdentifier = "Cell";
+    static constexpr long kCellIconTag = 100;
+    static constexpr long kCellPressedTag = 101;
+    static constexpr long kCellTitleTag = 110;
+    static constexpr double kCellFeedbackDelay = 0.1;
+    static constexpr double kSideInset = 6.0;
+    static constexpr double kSupportListRetryDelay = 3.0;
+    static constexpr int kSupportListRetries = 5;
 
     // The remote keys that mark the app's state on the TV.
     static constexpr int64_t kKeyMain = 100;
@@ -88,18 +128,39 @@ public:
     // Leaves the receiver and goes back to the options screen.
     void back();
 
-    // Tiles. Filled by the tile table; the main screen only empties them.
+    // Tiles, rebuilt from the receiver's capabilities: its capability dictionary, else its mask.
     virtual void validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device);
+    void oldBitmask(uint32_t mask);
+    void newBitmask(const StringDictionary& capabilities);
+    void setupDataSource(Tiles& tiles, const std::string& imageName, const std::string& appName, bool enabled,
+                         ZKLumoraGridEntryCellData::Block block);
     void resetAllCollectionViews();
+    // Gives the first body tile with this title its "_new" picture, when there is one.
+    void updateIconWithNewTagForGridCell(const std::string& title);
     Tiles& bodyCellAppDataArray() { return m_bodyCellAppDataArray; }
     Tiles& footerCellAppDataArray() { return m_footerCellAppDataArray; }
 
-    // Feature screens.
+    // Feature screens. A feature starts on the receiver (key 101, then the display) before its
+    // screen is presented; a disconnect of the display dismisses it.
+    void subFunctionCommonPart(const std::shared_ptr<plat::ui::ViewController>& screen);
+    std::shared_ptr<plat::ui::ViewController> createFeatureViewController(unsigned index,
+                                                                          const std::shared_ptr<void>& curtomObj = {});
+    void pushFunctionController(const std::shared_ptr<plat::ui::ViewController>& screen);
+    void presentFullScreenViewControllerAnimated(const std::shared_ptr<plat::ui::ViewController>& controller);
+    void presentViewControllerAnimated(const std::shared_ptr<plat::ui::ViewController>& controller);
+    static bool isWIFIDisplayViewController(const std::shared_ptr<plat::ui::ViewController>& controller);
+    void prepareForSegue(plat::ui::StoryboardSegue& segue, const std::shared_ptr<void>& sender) override;
+    void mainViewHelpButtonClicked();
+    // The advertisement picture when the cloud gave one, else the bundle's.
+    std::optional<plat::Image> startImage() const;
+    const std::shared_ptr<void>& tavroMainViewController() const { return m_tavroMainViewController; }
+    // Opens the list when its rows are loaded; otherwise waits under a HUD and tries again, and
+    // gives up with a warning after the last try. Leaving the receiver cancels the wait.
     void displaySupportListTableViewControllerWithType(const std::string& type);
     void settingButtonClicked();
     void showSettingViewController();
     // Asked by the sending web browser: key 112 when a receiver is selected.
-    void sendRemoteMessages();
+    void sendRemoteMessages() override;
 
     // Usage timing.
     void getDateDurationAndSetToUserDefault();
@@ -157,6 +218,20 @@ public:
     long collectionViewNumberOfItemsInSection(plat::ui::CollectionView& view, long section) override;
     std::shared_ptr<plat::ui::CollectionViewCell> collectionViewCellForItemAtIndexPath(
         plat::ui::CollectionView& view, const plat::ui::IndexPath& path) override;
+    bool collectionViewShouldHighlightItemAtIndexPath(plat::ui::CollectionView& view,
+                                                      const plat::ui::IndexPath& path) override;
+    bool collectionViewShouldSelectItemAtIndexPath(plat::ui::CollectionView& view,
+                                                   const plat::ui::IndexPath& path) override;
+    void collectionViewDidHighlightItemAtIndexPath(plat::ui::CollectionView& view,
+                                                   const plat::ui::IndexPath& path) override;
+    void collectionViewDidUnhighlightItemAtIndexPath(plat::ui::CollectionView& view,
+                                                     const plat::ui::IndexPath& path) override;
+    void collectionViewDidSelectItemAtIndexPath(plat::ui::CollectionView& view,
+                                                const plat::ui::IndexPath& path) override;
+    void collectionViewDidDeselectItemAtIndexPath(plat::ui::CollectionView& view,
+                                                  const plat::ui::IndexPath& path) override;
+    std::optional<plat::EdgeInsets> collectionViewLayoutInsetForSectionAtIndex(
+        plat::ui::CollectionView& view, plat::ui::CollectionViewFlowLayout& layout, long section) override;
 
     std::shared_ptr<ZKPrototypeDevice> connectedDevice() const { return m_connectedDevice; }
     const std::shared_ptr<plat::ui::CollectionView>& bodyCollectionView() const { return m_bodyCollectionView; }
@@ -165,6 +240,9 @@ public:
     const std::shared_ptr<plat::ui::ImageView>& wifiModeImageView() const { return m_wifiModeImageView; }
     const std::shared_ptr<plat::ui::Button>& mainViewHelpButton() const { return m_mainViewHelpButton; }
     const std::shared_ptr<ZKLumoraSupportListJsonDownloader>& jsonDownloader() const { return m_jsonDownloader; }
+    void setJsonDownloader(std::shared_ptr<ZKLumoraSupportListJsonDownloader> downloader) {
+        m_jsonDownloader = std::move(downloader);
+    }
 
 private:
     std::shared_ptr<ZKLumoraGridEntryViewController> self();
@@ -174,6 +252,23 @@ private:
     void leaveReceiver();
     void handleMessage(const std::string& message);
     Tiles* tilesOf(const plat::ui::CollectionView& view);
+    // The tile of an index, taken modulo the list's count; null for an empty or unknown list.
+    std::shared_ptr<ZKLumoraGridEntryCellData> tileAt(const plat::ui::CollectionView& view,
+                                                      const plat::ui::IndexPath& path);
+    ZKLumoraGridEntryCellData::Block tileBlock(const std::string& key);
+    // Feature 2 showing a page of this kind, built from the receiver and the app information.
+    void openWebPage(int kind, const std::function<std::optional<plat::URL>(const std::shared_ptr<ZKPrototypeDevice>&,
+                                                                            const plat::Value&)>& page);
+    void openPureWebPage(const std::optional<plat::URL>& url, std::optional<int> webViewType);
+    void openGame();
+    void supportListAttempt(const std::string& type, int retriesLeft, unsigned generation);
+    static void showInternetWarning();
+    // ASCII lower case.
+    static std::string lowercased(std::string text);
+    // The system version read as a number, so that "10.0" comes after "8.0".
+    static double systemVersionNumber();
+    // Drops a pending support-list retry.
+    void cancelSupportListRetry();
 
     mutable std::mutex m_hostLock;  // guards m_hostController
     std::shared_ptr<ZKHostControlController> m_hostController;
@@ -197,4 +292,7 @@ private:
     std::shared_ptr<ZKPrototypeDevice> m_connectedDevice;  // main thread
     std::shared_ptr<ZKLumoraSupportListJsonDownloader> m_jsonDownloader;
     std::vector<plat::NotificationCenter::ObserverToken> m_observers;
+    std::shared_ptr<void> m_tavroMainViewController;  // the game's screen
+    unsigned m_supportListGeneration = 0;             // main thread; a retry of an older one stops
+    bool m_supportListWaiting = false;                // main thread; the list's HUD is up
 };

@@ -12,4 +12,6 @@ public:
 
     virtual ~ZKWebPageScreen() = default;
     virtual void setUrl(std::optional<plat::URL> url) = 0;
+    // The kind of page (4: the help page); screens that show one kind ignore it.
+    virtual void setWebViewType(int type) { (void)type; }
 };

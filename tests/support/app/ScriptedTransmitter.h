@@ -38,6 +38,8 @@ public:
     // Where fire() runs the blocks.
     void setQueue(plat::DispatchQueue queue);
     void setWIFIDisplayOn(bool on);
+    // The host-control role the receiver assigned.
+    using ZKDataTransmitter::setRole;
 
     std::vector<Call> calls() const;
     // "name detail" (or "name") of every call, oldest first.
