@@ -175,7 +175,7 @@ void paintSegments(GraphicsContext& context, SegmentedControl& control) {
             strokeShape(context, divider, 1, kTintColor);
         }
         if (auto image = control.imageForSegmentAtIndex(i)) {
-            context.drawImage(*image, centred(pointSize(*image), segment));
+            context.drawImage(*image, centred(image->size(), segment));
             continue;
         }
         drawCentredText(context, control.titleForSegmentAtIndex(i), segment, font,
