@@ -1,6 +1,7 @@
 #include "app/photos/RXAlbumListViewController.h"
 
 #include "app/photos/RXImagePickerControllerDelegate.h"
+#include "app/photos/RXNavigationBarInset.h"
 #include "app/photos/RXThumbnailGridViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -71,6 +72,7 @@ void RXAlbumListViewController::loadView() {
     table->setDataSource(std::static_pointer_cast<plat::ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<plat::ui::TableViewDelegate>(self));
     table->setRowHeight(kRowHeight);
+    RXInsetBelowNavigationBar(*table);
     setView(table);
 }
 

@@ -3,6 +3,7 @@
 #include "app/photos/RXAssetsCell.h"
 #include "app/photos/RXImagePickerController.h"
 #include "app/photos/RXImagePickerControllerDelegate.h"
+#include "app/photos/RXNavigationBarInset.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -63,6 +64,7 @@ void RXThumbnailGridViewController::loadView() {
     table->setDataSource(std::static_pointer_cast<plat::ui::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<plat::ui::TableViewDelegate>(self));
     table->setRowHeight(kRowHeight);
+    RXInsetBelowNavigationBar(*table);
     setView(table);
 }
 
