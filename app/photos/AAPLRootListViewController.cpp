@@ -1,6 +1,7 @@
 #include "app/photos/AAPLRootListViewController.h"
 
 #include "app/photos/AAPLAssetGridViewController.h"
+#include "app/photos/RXCancelButton.h"
 #include "app/photos/RXNavigationBarInset.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -58,14 +59,11 @@ void AAPLRootListViewController::awakeFromNib() {
     std::weak_ptr<AAPLRootListViewController> weak = self;
     library.registerChangeObserver(std::static_pointer_cast<plat::media::PhotoLibraryChangeObserver>(self));
 
-    if (plat::DeviceInfo::shared().idiom() != plat::UserInterfaceIdiom::pad) {
-        navigationItem().setRightBarButtonItem(plat::ui::BarButtonItem::withTitle(
-            plat::localized("Cancel"), plat::ui::BarButtonItemStyle::Bordered, [weak](plat::ui::BarButtonItem&) {
-                if (auto self = weak.lock()) {
-                    self->cancel();
-                }
-            }));
-    }
+    RXAddCancelButtonOnPhones(*this, [weak] {
+        if (auto self = weak.lock()) {
+            self->cancel();
+        }
+    });
     navigationItem().setLeftBarButtonItem(
         plat::ui::BarButtonItem::withSystemItem(plat::ui::BarButtonSystemItem::Add, [weak](plat::ui::BarButtonItem&) {
             if (auto self = weak.lock()) {

@@ -1,7 +1,8 @@
 #include "app/photos/RXAlbumListViewController.h"
 
+#include "app/photos/RXCancelButton.h"
 #include "app/photos/RXImagePickerControllerDelegate.h"
-#include "app/photos/RXNavigationBarInset.h"
+#include "app/photos/RXTableNib.h"
 #include "app/photos/RXThumbnailGridViewController.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/Screen.h"
 
 namespace {
@@ -28,16 +28,6 @@ constexpr unsigned kRXAlbumListGroupTypes[] = {
     plat::media::AssetsGroupSavedPhotos, plat::media::AssetsGroupPhotoStream, plat::media::AssetsGroupLibrary,
     plat::media::AssetsGroupAlbum,       plat::media::AssetsGroupEvent,       plat::media::AssetsGroupFaces,
 };
-
-void registerAlbumListNib() {
-    if (plat::ui::Nib::isRegistered(kRXAlbumListNibName)) {
-        return;
-    }
-    plat::ui::Nib::registerNib(kRXAlbumListNibName, [](void*) {
-        return std::vector<std::shared_ptr<plat::ui::View>>{
-            plat::ui::TableView::create(plat::ui::Screen::mainScreen().bounds())};
-    });
-}
 
 bool photoLibraryAllowed() {
     using plat::media::AuthorizationStatus;
@@ -65,15 +55,8 @@ void RXAlbumListViewController::init() {
 }
 
 void RXAlbumListViewController::loadView() {
-    registerAlbumListNib();
-    auto table =
-        std::dynamic_pointer_cast<plat::ui::TableView>(plat::ui::Nib::loadNibNamed(kRXAlbumListNibName, this).front());
     auto self = std::static_pointer_cast<RXAlbumListViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<plat::ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<plat::ui::TableViewDelegate>(self));
-    table->setRowHeight(kRowHeight);
-    RXInsetBelowNavigationBar(*table);
-    setView(table);
+    setView(RXTableFromNib(kRXAlbumListNibName, this, self, self, kRowHeight));
 }
 
 std::shared_ptr<plat::ui::TableView> RXAlbumListViewController::tableView() {
@@ -84,16 +67,13 @@ void RXAlbumListViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     setTitle("Photos");
     // Phones get Cancel on the refusal path too: without it the user could not leave.
-    if (plat::DeviceInfo::shared().idiom() != plat::UserInterfaceIdiom::pad) {
-        std::weak_ptr<RXAlbumListViewController> weak =
-            std::static_pointer_cast<RXAlbumListViewController>(shared_from_this());
-        navigationItem().setRightBarButtonItem(plat::ui::BarButtonItem::withTitle(
-            plat::localized("Cancel"), plat::ui::BarButtonItemStyle::Bordered, [weak](plat::ui::BarButtonItem&) {
-                if (auto self = weak.lock()) {
-                    self->cancel();
-                }
-            }));
-    }
+    std::weak_ptr<RXAlbumListViewController> weak =
+        std::static_pointer_cast<RXAlbumListViewController>(shared_from_this());
+    RXAddCancelButtonOnPhones(*this, [weak] {
+        if (auto self = weak.lock()) {
+            self->cancel();
+        }
+    });
     if (checkAccess()) {
         enumerateGroups();
     }

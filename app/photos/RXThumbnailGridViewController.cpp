@@ -1,9 +1,10 @@
 #include "app/photos/RXThumbnailGridViewController.h"
 
 #include "app/photos/RXAssetsCell.h"
+#include "app/photos/RXCancelButton.h"
 #include "app/photos/RXImagePickerController.h"
 #include "app/photos/RXImagePickerControllerDelegate.h"
-#include "app/photos/RXNavigationBarInset.h"
+#include "app/photos/RXTableNib.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 
@@ -26,16 +26,6 @@ constexpr double kRXThumbnailGridButtonFontSize = 18;
 
 // Touched on the main thread only.
 bool gRXThumbnailGridLoading = false;
-
-void registerThumbnailGridNib() {
-    if (plat::ui::Nib::isRegistered(kRXThumbnailGridNibName)) {
-        return;
-    }
-    plat::ui::Nib::registerNib(kRXThumbnailGridNibName, [](void*) {
-        return std::vector<std::shared_ptr<plat::ui::View>>{
-            plat::ui::TableView::create(plat::ui::Screen::mainScreen().bounds())};
-    });
-}
 
 }  // namespace
 
@@ -57,15 +47,8 @@ void RXThumbnailGridViewController::init() {
 }
 
 void RXThumbnailGridViewController::loadView() {
-    registerThumbnailGridNib();
-    auto table = std::dynamic_pointer_cast<plat::ui::TableView>(
-        plat::ui::Nib::loadNibNamed(kRXThumbnailGridNibName, this).front());
     auto self = std::static_pointer_cast<RXThumbnailGridViewController>(shared_from_this());
-    table->setDataSource(std::static_pointer_cast<plat::ui::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<plat::ui::TableViewDelegate>(self));
-    table->setRowHeight(kRowHeight);
-    RXInsetBelowNavigationBar(*table);
-    setView(table);
+    setView(RXTableFromNib(kRXThumbnailGridNibName, this, self, self, kRowHeight));
 }
 
 std::shared_ptr<plat::ui::TableView> RXThumbnailGridViewController::tableView() {
@@ -88,16 +71,13 @@ void RXThumbnailGridViewController::viewDidLoad() {
     m_footerLabel->setFont(plat::Font::boldSystemFontOfSize(kRXThumbnailGridButtonFontSize));
     table->setTableFooterView(m_footerLabel);
 
-    if (plat::DeviceInfo::shared().idiom() != plat::UserInterfaceIdiom::pad) {
-        std::weak_ptr<RXThumbnailGridViewController> weak =
-            std::static_pointer_cast<RXThumbnailGridViewController>(shared_from_this());
-        navigationItem().setRightBarButtonItem(plat::ui::BarButtonItem::withTitle(
-            plat::localized("Cancel"), plat::ui::BarButtonItemStyle::Bordered, [weak](plat::ui::BarButtonItem&) {
-                if (auto self = weak.lock()) {
-                    self->dismissViewControllerAnimated(true);
-                }
-            }));
-    }
+    std::weak_ptr<RXThumbnailGridViewController> weak =
+        std::static_pointer_cast<RXThumbnailGridViewController>(shared_from_this());
+    RXAddCancelButtonOnPhones(*this, [weak] {
+        if (auto self = weak.lock()) {
+            self->dismissViewControllerAnimated(true);
+        }
+    });
     table->reloadData();
 }
 
