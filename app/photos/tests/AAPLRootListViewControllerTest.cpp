@@ -32,9 +32,8 @@ protected:
         writePhoto(root / "old.jpg", 1);
         writePhoto(root / "mid.jpg", 2);
         run({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2001:01:01 10:00:00",
-             (root / "old.jpg").string()});
-        run({"exiftool", "-q", "-overwrite_original", "-DateTimeOriginal=2005:01:01 10:00:00",
-             (root / "mid.jpg").string()});
+             (root / "old.jpg").string(), "-execute", "-q", "-overwrite_original",
+             "-DateTimeOriginal=2005:01:01 10:00:00", (root / "mid.jpg").string()});
         writePhoto(root / "undated.jpg", 3);
         run({"touch", "-d", "2003-01-01 10:00:00", (root / "undated.jpg").string()});
         writeAlbum("Trip", 3);
