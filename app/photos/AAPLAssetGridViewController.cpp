@@ -24,7 +24,7 @@ plat::media::TargetSize gAAPLThumbnailSize{AAPLAssetGridViewController::kItemSiz
                                            AAPLAssetGridViewController::kItemSize.height};
 
 // A colour of full saturation and brightness from a hue in [0, 1).
-plat::Color colorWithHue(double hue) {
+plat::Color aaplColorWithHue(double hue) {
     double h = hue * 6;
     double x = 1 - std::fabs(std::fmod(h, 2) - 1);
     switch (static_cast<int>(h)) {
@@ -290,7 +290,7 @@ void AAPLAssetGridViewController::handleAddButtonItem() {
     int width = even ? 400 : 300;
     int height = even ? 300 : 400;
     double hue = static_cast<double>(random() % 100) / 100;
-    plat::Color color = colorWithHue(hue);
+    plat::Color color = aaplColorWithHue(hue);
     plat::Image image(width, height);
     uint32_t pixel = plat::premultipliedPixel(static_cast<uint8_t>(std::lround(color.red * 255)),
                                               static_cast<uint8_t>(std::lround(color.green * 255)),

@@ -21,7 +21,7 @@ using plat::ui::IndexPath;
 using plat::ui::Rect;
 namespace fs = std::filesystem;
 
-fs::file_time_type hoursAgo(int hours) {
+fs::file_time_type photosPickerHoursAgo(int hours) {
     return fs::file_time_type::clock::now() - std::chrono::hours(hours);
 }
 
@@ -38,7 +38,7 @@ protected:
         run({"touch", "-d", "2003-01-01 10:00:00", (root / "undated.jpg").string()});
         writeAlbum("Trip", 3);
         for (int i = 1; i <= 3; ++i) {
-            fs::last_write_time(root / "Trip" / ("photo-0" + std::to_string(i) + ".jpg"), hoursAgo(10 - i));
+            fs::last_write_time(root / "Trip" / ("photo-0" + std::to_string(i) + ".jpg"), photosPickerHoursAgo(10 - i));
         }
         writeMovie(root / "Trip" / "clip.mov");
     }
@@ -213,7 +213,7 @@ TEST_F(PhotosPickerTest, LibraryChangesUpdateOnlyWhatChanged) {
     auto rewritten = collection->cellForItemAtIndexPath({0, 4});
     long rewrittenTag = rewritten->tag();
     writePhoto(root / "Trip" / "photo-03.jpg", 9);
-    fs::last_write_time(root / "Trip" / "photo-03.jpg", hoursAgo(0));
+    fs::last_write_time(root / "Trip" / "photo-03.jpg", photosPickerHoursAgo(0));
     rescan();
     clock.advance(1);
     EXPECT_EQ(tagSum(trip), sum + 1);
