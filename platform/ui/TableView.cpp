@@ -52,6 +52,18 @@ void TableView::setRowHeight(double height) {
     setNeedsLayout();
 }
 
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    if (m_tableFooterView) {
+        m_tableFooterView->removeFromSuperview();
+    }
+    m_tableFooterView = std::move(view);
+    if (m_tableFooterView) {
+        addSubview(m_tableFooterView);
+    }
+    m_measured = false;
+    setNeedsLayout();
+}
+
 // Cells
 
 void TableView::registerCell(const std::string& identifier, ReusePool<TableViewCell>::Factory factory) {
@@ -104,6 +116,10 @@ void TableView::measure() {
             m_heights.back().push_back(height);
             y += height;
         }
+    }
+    if (m_tableFooterView) {
+        m_tableFooterView->setFrame({0, y, bounds().width(), m_tableFooterView->frame().height()});
+        y += m_tableFooterView->frame().height();
     }
     setContentSize({bounds().width(), y});
 }

@@ -44,6 +44,10 @@ public:
     void setDelegate(const std::shared_ptr<TableViewDelegate>& delegate);
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height);
+    // A view below the last row, as wide as the table and as high as its own frame; hidden or not,
+    // it adds its height to the content.
+    const std::shared_ptr<View>& tableFooterView() const { return m_tableFooterView; }
+    void setTableFooterView(std::shared_ptr<View> view);
 
     // Prototypes: a factory, or a plain cell of a style (its tagged subviews added by `build`).
     void registerCell(const std::string& identifier, ReusePool<TableViewCell>::Factory factory);
@@ -119,6 +123,7 @@ private:
     bool m_allowsMultipleSelectionDuringEditing = false;
     bool m_editing = false;
     std::shared_ptr<TapGestureRecognizer> m_tap;
+    std::shared_ptr<View> m_tableFooterView;
 };
 
 }  // namespace plat::ui

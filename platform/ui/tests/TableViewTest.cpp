@@ -88,6 +88,25 @@ TEST_F(TableViewTest, CellsComeFromThePrototypeAndExistOnlyOnScreen) {
     EXPECT_EQ(table->dequeueReusableCellWithIdentifier("Unknown"), nullptr);
 }
 
+TEST_F(TableViewTest, TheFooterFollowsTheLastRowAndLengthensTheContent) {
+    auto footer = Label::create(Rect(0, 0, 100, 57));
+    table->setTableFooterView(footer);
+    fill(3);
+    EXPECT_EQ(footer->frame(), Rect(0, 132, 320, 57));
+    EXPECT_EQ(table->contentSize().height, 132 + 57);
+    EXPECT_EQ(table->visibleCells().size(), 3u);
+
+    fill(20);
+    EXPECT_EQ(footer->frame().y(), 880);
+    table->scrollToRowAtIndexPath({0, 19}, TableViewScrollPosition::Top, false);
+    EXPECT_EQ(table->contentOffset().y, 880 + 57 - 480);  // the footer is reachable
+
+    table->setTableFooterView(nullptr);
+    table->reloadData();
+    EXPECT_EQ(footer->superview(), nullptr);
+    EXPECT_EQ(table->contentSize().height, 880);
+}
+
 TEST_F(TableViewTest, MultipleSelectionWhileEditingReadsInAscendingOrder) {
     fill(4);
     table->setAllowsMultipleSelectionDuringEditing(true);
