@@ -13,6 +13,8 @@
 #include "engine/studio/tests/StudioProbeWidget.h"
 #include "engine/studio/tests/UiFileFixture.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Widget.h"
 #include "tests/support/BuildData.h"
 
@@ -177,14 +179,17 @@ TEST_F(GUIReaderFiles, MissingDamagedAndLegacyBinaryFilesGiveNull) {
     EXPECT_NE(reader->widgetFromBinaryFile(write("whole.uib", tree).c_str()), nullptr);
 
     // Older than 250: no binary form; the JSON twin goes to the legacy builder, which reads no
-    // options and leaves out the classes it does not know.
+    // options, makes a scroll view of a "DragPanel" and leaves out the classes it does not know
+    // ("ListView").
     EXPECT_EQ(reader->widgetFromBinaryFile("ui/legacy.uib"), nullptr);
     Widget* legacy = reader->widgetFromJsonFile("ui/legacy.json");
     ASSERT_NE(dynamic_cast<Layout*>(legacy), nullptr);
     EXPECT_EQ(xy(legacy->getPosition()), std::make_pair(0.0f, 0.0f));
-    ASSERT_EQ(legacy->getChildrenCount(), 1);
+    ASSERT_EQ(legacy->getChildrenCount(), 2);
     EXPECT_NE(dynamic_cast<Layout*>(legacy->getChildren()[0]), nullptr);
     EXPECT_EQ(xy(legacy->getChildren()[0]->getPosition()), std::make_pair(0.0f, 0.0f));
+    EXPECT_NE(dynamic_cast<lumo2d::ui::ScrollView*>(legacy->getChildren()[1]), nullptr);
+    EXPECT_EQ(dynamic_cast<lumo2d::ui::ListView*>(legacy->getChildren()[1]), nullptr);
 }
 
 TEST_F(GUIReaderFiles, SheetsOutsideTheFilesFolderAreNotLoaded) {
