@@ -49,3 +49,29 @@ for colour in red green blue black white; do
 done
 eraser eraser 28
 eraser palette_eraser 44
+
+# Discovery's spinner: a ring with one lit quarter, turning a quarter per frame.
+for frame in 1 2 3 4; do
+    angle=$(((frame - 1) * 90))
+    png -size 113x113 xc:none -stroke '#3a4a5a' -strokewidth 10 -fill none -draw "circle 56,56 56,14" \
+        -stroke '#40a0f0' -draw "arc 14,14 98,98 $((angle - 90)),$angle" PNG32:"$out/new_loading_0$frame.png"
+done
+
+# The receiver list: its backgrounds, the selected-row frame (5 and 7 point caps) and the two ways
+# a dongle is reached.
+png -size 768x1024 gradient:'#12355b-#05101c' PNG24:"$out/lumora2_ipadbg.png"
+png -size 320x568 gradient:'#12355b-#05101c' PNG24:"$out/lumora2_phonebg.png"
+png -size 30x20 xc:none -fill '#40a0f040' -stroke '#40a0f0' -strokewidth 2 -draw "roundrectangle 1,1 28,18 4,4" \
+    PNG32:"$out/box.png"
+png -size 40x40 xc:none -fill '#40c060' -draw "circle 20,20 20,4" -fill white -draw "circle 20,20 20,13" \
+    -fill '#40c060' -draw "circle 20,20 20,17" PNG32:"$out/wifi_direct_mode.png"
+png -size 40x40 xc:none -fill '#f0a040' -draw "circle 20,20 20,4" -fill white -draw "rectangle 12,18 28,22" \
+    PNG32:"$out/wifi_client_mode.png"
+
+# The first-run guide's pages, for phones and pads.
+for page in 01_ios 01_2 02 03; do
+    card "phone_guide_$page" 320x400 '#12355b' white "Step ${page%%_*}" "$page"
+done
+for page in 01_ios 01_2 02 03_2; do
+    card "pad_guide_$page" 768x700 '#12355b' white "Step ${page%%_*}" "$page"
+done

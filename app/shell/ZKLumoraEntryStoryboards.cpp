@@ -1,6 +1,9 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
+#include "app/shell/ZKLumoraIntroGuideViewController.h"
+#include "app/shell/ZKLumoraOptionsViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Label.h"
@@ -75,6 +78,8 @@ plat::ui::Storyboard::Layout layout(std::function<std::shared_ptr<ZKLumoraGridEn
         for (const auto& [segue, target] : segues) {
             screen->addSegue(segue, plat::ui::SegueTemplate::modal(target));
         }
+        // Where the options screen and the receiver list return to.
+        screen->addUnwindAction(kUnwindBackToGrid, [](plat::ui::StoryboardSegue&) {});
         return std::static_pointer_cast<plat::ui::ViewController>(screen);
     };
     for (const auto& identifier : {kGuideIdentifier, kOptionsIdentifier, kSettingIdentifier, kDeviceListIdentifier,
@@ -85,6 +90,9 @@ plat::ui::Storyboard::Layout layout(std::function<std::shared_ptr<ZKLumoraGridEn
 }
 
 void registerStoryboards() {
+    ZKLumoraIntroGuideViewController::registerStoryboards();
+    ZKLumoraOptionsViewController::registerStoryboards();
+    ZKDeviceListViewController::registerStoryboards();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

@@ -26,12 +26,16 @@ inline const std::string kDeviceListIdentifier = "ZKDeviceListViewController";
 inline const std::string kMusicPlaylistIdentifier = "ZKMusicPlayerMainViewController";
 inline const std::string kPreferenceIdentifier = "ZKLumoraPreferenceViewController";
 
+// The unwind action of the main screen that the screens it opened return through.
+inline const std::string kUnwindBackToGrid = "backToGrid";
+
 // The entry layout around a main screen made by `makeMainScreen` (the main screen itself when
 // none is given); the layout adds the segues.
 plat::ui::Storyboard::Layout layout(
     std::function<std::shared_ptr<ZKLumoraGridEntryViewController>()> makeMainScreen = nullptr);
 
-// Registers each of the two that is not registered yet.
+// Registers each of the two that is not registered yet, and the guide, options screen and
+// receiver list that the main screen leads to.
 void registerStoryboards();
 
 }  // namespace ZKLumoraEntryStoryboards

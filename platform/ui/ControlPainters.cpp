@@ -119,6 +119,10 @@ void paintImageView(GraphicsContext& context, ImageView& view) {
     if (!image || image->isEmpty()) {
         return;
     }
+    if (view.capInsets()) {
+        context.drawImage(*image, view.bounds(), *view.capInsets());
+        return;
+    }
     context.drawImage(*image, imageRect(view.contentMode(), pointSize(*image), view.bounds()));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/http/HttpServer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Create.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Window.h"
 #include "tests/support/peers/FakeDongleHost.h"
