@@ -57,6 +57,7 @@ protected:
         plat::DeviceInfo::shared().pinScreen({768, 1024}, 1);
         plat::Value settings(Json::objectValue);
         settings["vendorString"] = "lumora";
+        settings["discoverySecret"] = "0123456789abcdef";
         home.writeConfig(settings);
         ZKLumoraEntryStoryboards::registerStoryboards();
         ListedRecordsScanner::records.clear();
