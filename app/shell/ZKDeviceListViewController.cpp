@@ -50,7 +50,11 @@ void ZKDeviceListViewController::registerStoryboards() {
         auto list = plat::ui::create<ZKDeviceListViewController>();
         auto table = list->tableView();
         for (const auto& identifier : kDeviceListCellIdentifiers) {
-            table->registerCellStyle(identifier, plat::ui::TableViewCellStyle::Subtitle);
+            table->registerCellStyle(identifier, plat::ui::TableViewCellStyle::Subtitle,
+                                     [](plat::ui::TableViewCell& cell) {
+                                         cell.textLabel()->setTextColor(plat::Color::whiteColor());
+                                         cell.detailTextLabel()->setTextColor(plat::Color{0.8, 0.8, 0.8, 1});
+                                     });
         }
         table->setRowHeight(kRowHeight);
         // The rows start below the navigation bar that covers the top of the table.

@@ -283,7 +283,8 @@ void paintPageControl(GraphicsContext& context, PageControl& control) {
 
 void paintAccessory(GraphicsContext& context, TableViewCell& cell) {
     const Rect b = cell.bounds();
-    if ((cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != TableViewCellSelectionStyle::None) {
+    if ((cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != TableViewCellSelectionStyle::None &&
+        !cell.selectedBackgroundView()) {
         fillShape(context, BezierPath::bezierPathWithRect(b), Color{0.85, 0.85, 0.85, 1});
     }
     BezierPath mark;

@@ -176,6 +176,9 @@ void TableView::tile() {
                 cell->setSelected(m_selected.count(path) > 0);
                 cell->setEditing(m_editing);
                 insertSubview(cell, 0);
+                if (m_backgroundView) {
+                    insertSubview(m_backgroundView, 0);  // stays behind every row
+                }
                 if (auto delegate = tableDelegate()) {
                     delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
                 }

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
+#include "tests/support/GoldenImage.h"
 
 namespace {
 
@@ -166,6 +167,21 @@ TEST_F(DeviceListScreenTest, LateReceiversShowOnlyAfterAPull) {
     clock.advance(1.0);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_FALSE(list->tableView()->refreshControl()->isRefreshing());
+}
+
+// A suite of its own: text is drawn with the golden font set-up from the process's first picture.
+class DeviceListGolden : public DeviceListScreenTest {
+    support::GoldenFonts m_fonts{home.path()};
+};
+
+// The list on a pad as it is drawn: background, rows, accessories and the selected-row frame.
+TEST_F(DeviceListGolden, LooksAsDrawnOnAPad) {
+    listRecords({dongle("Living", "127.0.0.1", "lumora", "car", true),
+                 dongle("Hall", "192.168.168.1", "lumorapro", "projector")});
+    auto list = open();
+    list->tableView()->selectRowAtIndexPath(IndexPath{0, 1}, false, plat::ui::TableViewScrollPosition::None);
+    clock.advance(1);
+    support::expectGoldenImage(window->snapshot(1), "device-list-pad");
 }
 
 }  // namespace

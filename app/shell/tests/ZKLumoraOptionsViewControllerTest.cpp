@@ -13,6 +13,7 @@
 #include "app/shell/tests/ReceiverScreensFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Log.h"
 #include "platform/net/tests/MdnsRecorders.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -128,6 +129,18 @@ TEST_F(OptionsScreenTest, OfflineSelectsItsReceiverAtOnce) {
     EXPECT_TRUE(registry->scannerForClass("ListedRecordsScanner"));
     EXPECT_EQ(root->unwinds, 1);
     EXPECT_EQ(driver.presentedStack().size(), 1U);
+}
+
+// Without a vendor text dongles are not looked for, and that is said once; the other kinds are.
+TEST_F(OptionsScreenTest, NoVendorRegistersNoDongles) {
+    home.writeConfig(plat::Value(Json::objectValue));
+    auto options = open();
+    plat::LogCapture log;
+    options->registerLumora();
+    options->registerLumora();
+    EXPECT_FALSE(registry->scannerForClass(ZKGenericDeviceScanner::kClassName));
+    EXPECT_TRUE(registry->scannerForClass("ZKScreenDeviceScanner"));
+    EXPECT_LE(log.lines().size(), 1U);
 }
 
 TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
