@@ -7,10 +7,12 @@
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
 #include "app/receivers/ZKRemoteHost.h"
+#include "app/receivers/ZKScreenDevice.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetService.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ImageView.h"
@@ -20,6 +22,9 @@
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <memory>
 #include <string>
@@ -87,6 +92,18 @@ protected:
         device->setRemoteHost(host);
         device->setIpAddress(address);
         return device;
+    }
+    // A screen box resolved at an IPv4 address.
+    static std::shared_ptr<ZKScreenDevice> screenBox(const std::string& name, const std::string& address) {
+        auto service = std::make_shared<plat::net::NetService>(name, "_lumoscreen._tcp.", "local.");
+        sockaddr_in in{};
+        in.sin_family = AF_INET;
+        in.sin_port = htons(8765);
+        inet_pton(AF_INET, address.c_str(), &in.sin_addr);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&in);
+        service->setHostName(name + ".local.");
+        service->setAddresses({plat::Data(bytes, bytes + sizeof in)});
+        return ZKScreenDevice::create(service);
     }
     // Registers the scripted scanner for dongles, reporting these records.
     void listRecords(std::vector<std::shared_ptr<ZKPrototypeDevice>> records) {

@@ -46,14 +46,12 @@ protected:
 };
 
 TEST_F(DeviceListScreenTest, CellForEachKindAndModel) {
-    auto screenBox = ZKScreenDevice::create(nullptr, {}, {});
-    screenBox->setIpAddress("127.0.0.5");
     const struct {
         std::shared_ptr<ZKPrototypeDevice> device;
         std::string identifier;
     } cases[] = {
         {ZKChromecastDevice::create({"C1", "Cast", "127.0.0.3", 8009, "Cast"}), "chromecastCell"},
-        {screenBox, "rxCell"},
+        {screenBox("Box", "127.0.0.5"), "rxCell"},
         {dongle("p", "192.168.168.1", "lumorapro", "box"), "boxCell"},
         {dongle("p", "192.168.168.1", "lumorapro", "projector"), "projectorCell"},
         {dongle("p", "192.168.168.1", "lumorapro", "tv"), "tvCell"},
@@ -74,14 +72,14 @@ TEST_F(DeviceListScreenTest, CellForEachKindAndModel) {
 
 TEST_F(DeviceListScreenTest, RowsShowNameAddressAndHowTheDongleIsReached) {
     listRecords({dongle("Direct", "192.168.203.1", "lumora", "car"), dongle("Pro", "192.168.168.1", "lumorapro", "tv"),
-                 dongle("Client", "192.168.111.1", "lumora", "music")});
+                 dongle("Client", "192.168.111.1", "lumora", "music"), screenBox("Box", "127.0.0.5")});
     auto list = open();
     list->tableView()->reloadData();
     auto shown = rows(list);
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(shown,
               (std::vector<std::string>{"carCell Direct 192.168.203.1 direct", "musicCell Client 192.168.111.1 client",
-                                        "tvCell Pro 192.168.168.1 direct"}));
+                                        "rxCell Box 127.0.0.5 -", "tvCell Pro 192.168.168.1 direct"}));
     EXPECT_EQ(list->navigationItem().title(), "Devices");
     ASSERT_TRUE(list->tableView()->backgroundView());
     EXPECT_GT(list->tableView()->refreshControl()->layer()->zPosition(),
@@ -177,7 +175,7 @@ class DeviceListGolden : public DeviceListScreenTest {
 // The list on a pad as it is drawn: background, rows, accessories and the selected-row frame.
 TEST_F(DeviceListGolden, LooksAsDrawnOnAPad) {
     listRecords({dongle("Living", "127.0.0.1", "lumora", "car", true),
-                 dongle("Hall", "192.168.168.1", "lumorapro", "projector")});
+                 dongle("Hall", "192.168.168.1", "lumorapro", "projector"), screenBox("Box", "127.0.0.5")});
     auto list = open();
     list->tableView()->selectRowAtIndexPath(IndexPath{0, 1}, false, plat::ui::TableViewScrollPosition::None);
     clock.advance(1);
