@@ -103,3 +103,25 @@ png -size 64x64 xc:none -fill '#12355b' -draw 'circle 32,32 32,4' -font DejaVu-S
     -pointsize 18 -annotate +0+0 AP PNG32:"$out/wifi_direct_mode.png"
 png -size 64x64 xc:none -fill '#2e7d32' -draw 'circle 32,32 32,4' -font DejaVu-Sans-Bold -fill white -gravity center \
     -pointsize 18 -annotate +0+0 LAN PNG32:"$out/wifi_client_mode.png"
+
+# Discovery's spinner: a ring with one lit quarter, turning a quarter per frame.
+for frame in 1 2 3 4; do
+    angle=$(((frame - 1) * 90))
+    png -size 113x113 xc:none -stroke '#3a4a5a' -strokewidth 10 -fill none -draw "circle 56,56 56,14" \
+        -stroke '#40a0f0' -draw "arc 14,14 98,98 $((angle - 90)),$angle" PNG32:"$out/new_loading_0$frame.png"
+done
+
+# The receiver list: its backgrounds and the selected-row frame (5 and 7 point caps); the two ways a
+# dongle is reached are the main screen's Wi-Fi mode marks above.
+png -size 768x1024 gradient:'#12355b-#05101c' PNG24:"$out/lumora2_ipadbg.png"
+png -size 320x568 gradient:'#12355b-#05101c' PNG24:"$out/lumora2_phonebg.png"
+png -size 30x20 xc:none -fill '#40a0f040' -stroke '#40a0f0' -strokewidth 2 -draw "roundrectangle 1,1 28,18 4,4" \
+    PNG32:"$out/box.png"
+
+# The first-run guide's pages, for phones and pads.
+for page in 01_ios 01_2 02 03; do
+    card "phone_guide_$page" 320x400 '#12355b' white "Step ${page%%_*}" "$page"
+done
+for page in 01_ios 01_2 02 03_2; do
+    card "pad_guide_$page" 768x700 '#12355b' white "Step ${page%%_*}" "$page"
+done

@@ -9,7 +9,13 @@
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "platform/core/Assert.h"
 
+#include <mutex>
+
 namespace {
+
+std::mutex genericScannerDefaultsLock;  // guards the two defaults below
+uint16_t genericScannerDefaultPort = ZKProjectorSeeker::kDefaultPort;
+std::optional<std::vector<std::string>> genericScannerDefaultTargets;
 
 using Key = ZKComparisonPredicate::Key;
 constexpr ZKLike::Options kCase{.caseInsensitive = true};
@@ -46,7 +52,27 @@ std::shared_ptr<ZKGenericDeviceScanner> ZKGenericDeviceScanner::create(
 
 ZKGenericDeviceScanner::ZKGenericDeviceScanner(double scanDuration,
                                                std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate)
-    : ZKPrototypeDeviceScanner(scanDuration, std::move(delegate)), m_projectorPort(ZKProjectorSeeker::kDefaultPort) {}
+    : ZKPrototypeDeviceScanner(scanDuration, std::move(delegate)) {
+    std::lock_guard guard(genericScannerDefaultsLock);
+    m_projectorPort = genericScannerDefaultPort;
+    m_probeTargets = genericScannerDefaultTargets;
+}
+
+void ZKGenericDeviceScanner::setDefaultProjectorPort(uint16_t port) {
+    std::lock_guard guard(genericScannerDefaultsLock);
+    genericScannerDefaultPort = port;
+}
+
+void ZKGenericDeviceScanner::setDefaultProbeTargets(std::optional<std::vector<std::string>> targets) {
+    std::lock_guard guard(genericScannerDefaultsLock);
+    genericScannerDefaultTargets = std::move(targets);
+}
+
+void ZKGenericDeviceScanner::resetForTesting() {
+    std::lock_guard guard(genericScannerDefaultsLock);
+    genericScannerDefaultPort = ZKProjectorSeeker::kDefaultPort;
+    genericScannerDefaultTargets.reset();
+}
 
 ZKGenericDeviceScanner::~ZKGenericDeviceScanner() {
     // The shared remote seeker outlives this scanner; its reports then find no delegate.

@@ -44,6 +44,11 @@ public:
     // unless set). Used when the seekers are taken on the first start.
     void setProjectorPort(uint16_t port);
     void setProbeTargets(std::optional<std::vector<std::string>> targets);
+    // What scanners made from now on start with (tests: loopback targets and a fake's port);
+    // resetForTesting() restores the projector's port and every interface.
+    static void setDefaultProjectorPort(uint16_t port);
+    static void setDefaultProbeTargets(std::optional<std::vector<std::string>> targets);
+    static void resetForTesting();
 
     std::shared_ptr<ZKRemoteHostSeeker> remoteSeeker() const;
     std::shared_ptr<ZKProjectorSeeker> projectorSeeker() const;
@@ -72,7 +77,7 @@ private:
     mutable std::mutex m_scanLock;  // guards the seekers and their settings
     std::shared_ptr<ZKRemoteHostSeeker> m_remoteSeeker;
     std::shared_ptr<ZKProjectorSeeker> m_projectorSeeker;
-    uint16_t m_projectorPort;
+    uint16_t m_projectorPort = 0;
     std::optional<std::vector<std::string>> m_probeTargets;
 
     mutable std::mutex m_mergeLock;  // guards both tables, and each merge with its report

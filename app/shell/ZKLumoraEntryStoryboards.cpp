@@ -1,6 +1,9 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
+#include "app/shell/ZKLumoraIntroGuideViewController.h"
+#include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/ZKStreamScreen.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "platform/foundation/Localized.h"
@@ -79,6 +82,8 @@ plat::ui::Storyboard::Layout layout(std::function<std::shared_ptr<ZKLumoraGridEn
         for (const auto& [segue, target] : segues) {
             screen->addSegue(segue, plat::ui::SegueTemplate::modal(target));
         }
+        // Where the options screen and the receiver list return to.
+        screen->addUnwindAction(kUnwindBackToGrid, [](plat::ui::StoryboardSegue&) {});
         return std::static_pointer_cast<plat::ui::ViewController>(screen);
     };
     for (const auto& identifier :
@@ -102,6 +107,9 @@ std::shared_ptr<plat::ui::SettingsViewController> makePreferenceScreen() {
 }
 
 void registerStoryboards() {
+    ZKLumoraIntroGuideViewController::registerStoryboards();
+    ZKLumoraOptionsViewController::registerStoryboards();
+    ZKDeviceListViewController::registerStoryboards();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

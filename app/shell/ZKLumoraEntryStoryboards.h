@@ -28,6 +28,9 @@ inline const std::string kDeviceListIdentifier = "ZKDeviceListViewController";
 inline const std::string kMusicPlaylistIdentifier = "ZKMusicPlayerMainViewController";
 inline const std::string kPreferenceIdentifier = "ZKLumoraPreferenceViewController";
 
+// The unwind action of the main screen that the screens it opened return through.
+inline const std::string kUnwindBackToGrid = "backToGrid";
+
 // The entry layout around a main screen made by `makeMainScreen` (the main screen itself when
 // none is given); the layout adds the segues.
 plat::ui::Storyboard::Layout layout(
@@ -36,7 +39,8 @@ plat::ui::Storyboard::Layout layout(
 // The settings screen of "showPreference": the three receiver switches and the app's version.
 std::shared_ptr<plat::ui::SettingsViewController> makePreferenceScreen();
 
-// Registers each of the two that is not registered yet, and the settings screen's storyboard.
+// Registers each of the two that is not registered yet, the settings screen's storyboard, and the
+// guide, options screen and receiver list that the main screen leads to.
 void registerStoryboards();
 
 }  // namespace ZKLumoraEntryStoryboards

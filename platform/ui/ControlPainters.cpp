@@ -111,6 +111,10 @@ void paintImageView(GraphicsContext& context, ImageView& view) {
     if (!image || image->isEmpty()) {
         return;
     }
+    if (view.capInsets()) {
+        context.drawImage(*image, view.bounds(), *view.capInsets());
+        return;
+    }
     context.drawImage(*image, imageRect(view.contentMode(), image->size(), view.bounds()));
 }
 
@@ -271,7 +275,8 @@ void paintPageControl(GraphicsContext& context, PageControl& control) {
 
 void paintAccessory(GraphicsContext& context, TableViewCell& cell) {
     const Rect b = cell.bounds();
-    if ((cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != TableViewCellSelectionStyle::None) {
+    if ((cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != TableViewCellSelectionStyle::None &&
+        !cell.selectedBackgroundView()) {
         fillShape(context, BezierPath::bezierPathWithRect(b), Color{0.85, 0.85, 0.85, 1});
     }
     BezierPath mark;

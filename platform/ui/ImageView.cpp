@@ -59,6 +59,11 @@ bool ImageView::isAnimating() const {
     return m_animating && (m_repeatCount <= 0 || Clock::now() - m_animationStart < passDuration() * m_repeatCount);
 }
 
+void ImageView::setCapInsets(std::optional<EdgeInsets> insets) {
+    m_capInsets = std::move(insets);
+    setNeedsDisplay();
+}
+
 std::shared_ptr<const Image> ImageView::displayedImage() const {
     if (isAnimating() && passDuration() > 0) {
         double pass = std::fmod(Clock::now() - m_animationStart, passDuration()) / passDuration();

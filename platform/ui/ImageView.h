@@ -7,6 +7,7 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plat::ui {
@@ -29,6 +30,10 @@ public:
     void setHighlighted(bool highlighted);
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
+    // A resizable picture: the corners keep their size, the edges and the middle stretch to the
+    // bounds whatever the content mode. Nothing for a plain picture.
+    const std::optional<EdgeInsets>& capInsets() const { return m_capInsets; }
+    void setCapInsets(std::optional<EdgeInsets> insets);
 
     const std::vector<std::shared_ptr<const Image>>& animationImages() const { return m_animationImages; }
     void setAnimationImages(std::vector<std::shared_ptr<const Image>> images) { m_animationImages = std::move(images); }
@@ -50,6 +55,7 @@ private:
     std::shared_ptr<const Image> m_highlightedImage;
     bool m_highlighted = false;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
+    std::optional<EdgeInsets> m_capInsets;
     std::vector<std::shared_ptr<const Image>> m_animationImages;
     double m_animationDuration = 0;
     long m_repeatCount = 0;

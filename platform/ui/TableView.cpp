@@ -192,6 +192,9 @@ void TableView::tile() {
                 cell->setSelected(m_selected.count(path) > 0);
                 cell->setEditing(m_editing);
                 insertSubview(cell, 0);
+                if (m_backgroundView) {
+                    insertSubview(m_backgroundView, 0);  // stays behind every row
+                }
                 if (auto delegate = tableDelegate()) {
                     delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
                 }
@@ -205,11 +208,30 @@ void TableView::tile() {
 
 void TableView::layoutSubviews() {
     ScrollView::layoutSubviews();
+    placeBackgroundView();
     tile();
 }
 
 void TableView::contentOffsetDidChange() {
+    placeBackgroundView();
     tile();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    if (m_backgroundView) {
+        m_backgroundView->removeFromSuperview();
+    }
+    m_backgroundView = std::move(view);
+    if (m_backgroundView) {
+        insertSubview(m_backgroundView, 0);
+        placeBackgroundView();
+    }
+}
+
+void TableView::placeBackgroundView() {
+    if (m_backgroundView) {
+        m_backgroundView->setFrame(bounds());
+    }
 }
 
 void TableView::reloadData() {

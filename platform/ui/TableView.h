@@ -97,10 +97,15 @@ public:
 
     void layoutSubviews() override;
 
+    // Fills the visible area behind every row and stays put while the rows scroll; null for none.
+    const std::shared_ptr<View>& backgroundView() const { return m_backgroundView; }
+    void setBackgroundView(std::shared_ptr<View> view);
+
 protected:
     void contentOffsetDidChange() override;
 
 private:
+    void placeBackgroundView();
     void measure();
     void tile();
     bool multipleSelection() const;
@@ -109,6 +114,7 @@ private:
     std::vector<long> rowCounts() const;
 
     TableViewStyle m_style;
+    std::shared_ptr<View> m_backgroundView;
     std::weak_ptr<TableViewDataSource> m_dataSource;
     std::weak_ptr<TableViewDelegate> m_tableDelegate;
     double m_rowHeight = kDefaultRowHeight;

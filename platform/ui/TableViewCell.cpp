@@ -39,12 +39,46 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type) {
 
 void TableViewCell::setSelected(bool selected, bool) {
     m_selected = selected;
+    showSelectedBackground();
     setNeedsDisplay();
 }
 
 void TableViewCell::setHighlighted(bool highlighted, bool) {
     m_highlighted = highlighted;
+    showSelectedBackground();
     setNeedsDisplay();
+}
+
+void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
+    if (m_accessoryView) {
+        m_accessoryView->removeFromSuperview();
+    }
+    m_accessoryView = std::move(view);
+    if (m_accessoryView) {
+        addSubview(m_accessoryView);
+    }
+    setNeedsLayout();
+}
+
+void TableViewCell::setSelectedBackgroundView(std::shared_ptr<View> view) {
+    if (m_selectedBackgroundView) {
+        m_selectedBackgroundView->removeFromSuperview();
+    }
+    m_selectedBackgroundView = std::move(view);
+    showSelectedBackground();
+}
+
+void TableViewCell::showSelectedBackground() {
+    if (!m_selectedBackgroundView) {
+        return;
+    }
+    const bool shown = m_selected || m_highlighted;
+    if (shown && !m_selectedBackgroundView->superview()) {
+        m_selectedBackgroundView->setFrame(bounds());
+        insertSubview(m_selectedBackgroundView, 0);
+    } else if (!shown && m_selectedBackgroundView->superview()) {
+        m_selectedBackgroundView->removeFromSuperview();
+    }
 }
 
 void TableViewCell::setEditing(bool editing, bool) {
@@ -70,6 +104,15 @@ void TableViewCell::prepareForReuse() {
 void TableViewCell::layoutSubviews() {
     double left = m_editing ? kEditControlWidth : 0;
     double accessory = m_accessory == TableViewCellAccessoryType::None ? 0 : 33;
+    if (m_accessoryView) {
+        const Rect frame = m_accessoryView->frame();
+        accessory = frame.width() + 10;
+        m_accessoryView->setFrame(Rect(bounds().width() - accessory, (bounds().height() - frame.height()) / 2,
+                                       frame.width(), frame.height()));
+    }
+    if (m_selectedBackgroundView) {
+        m_selectedBackgroundView->setFrame(bounds());
+    }
     m_contentView->setFrame(Rect(left, 0, bounds().width() - left - accessory, bounds().height()));
     const Rect& content = m_contentView->bounds();
     double textLeft = m_imageView->image() ? content.height() + 15 : 15;

@@ -34,6 +34,12 @@ public:
 
     TableViewCellAccessoryType accessoryType() const { return m_accessory; }
     void setAccessoryType(TableViewCellAccessoryType type);
+    // A custom accessory at the right edge, in place of the accessory type's mark; null for none.
+    const std::shared_ptr<View>& accessoryView() const { return m_accessoryView; }
+    void setAccessoryView(std::shared_ptr<View> view);
+    // Shown behind the content while the cell is selected or highlighted; null for none.
+    const std::shared_ptr<View>& selectedBackgroundView() const { return m_selectedBackgroundView; }
+    void setSelectedBackgroundView(std::shared_ptr<View> view);
     TableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(TableViewCellSelectionStyle style) { m_selectionStyle = style; }
     bool isSelected() const { return m_selected; }
@@ -48,6 +54,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    void showSelectedBackground();
+
     TableViewCellStyle m_style;
     std::string m_reuseIdentifier;
     std::shared_ptr<View> m_contentView;
@@ -55,6 +63,8 @@ private:
     std::shared_ptr<Label> m_detailTextLabel;
     std::shared_ptr<ImageView> m_imageView;
     std::shared_ptr<View> m_editControl;
+    std::shared_ptr<View> m_accessoryView;
+    std::shared_ptr<View> m_selectedBackgroundView;
     TableViewCellAccessoryType m_accessory = TableViewCellAccessoryType::None;
     TableViewCellSelectionStyle m_selectionStyle = TableViewCellSelectionStyle::Default;
     bool m_selected = false;

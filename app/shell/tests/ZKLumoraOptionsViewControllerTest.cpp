@@ -1,0 +1,187 @@
+// The options screen's demo and offline modes over the registry, and the entry flow from the
+// first-run guide through the options screen back to the main screen.
+
+#include "app/receivers/ZKDemoDevice.h"
+#include "app/receivers/ZKGenericDeviceScanner.h"
+#include "app/receivers/ZKOfflineDevice.h"
+#include "app/receivers/ZKRemoteHostSeeker.h"
+#include "app/sending/ZKDemoDataTransmitter.h"
+#include "app/sending/ZKOfflineDeviceDataTransmitter.h"
+#include "app/shell/ZKDeviceListViewController.h"
+#include "app/shell/ZKLumoraIntroGuideViewController.h"
+#include "app/shell/ZKLumoraOptionsViewController.h"
+#include "app/shell/tests/ReceiverScreensFixture.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Log.h"
+#include "platform/net/tests/MdnsRecorders.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressHUD.h"
+#include "tests/support/peers/FakeDongleHost.h"
+
+#include <optional>
+
+namespace {
+
+class OptionsScreenTest : public ReceiverScreensFixture {
+protected:
+    std::shared_ptr<ZKLumoraOptionsViewController> open() {
+        return std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(
+            present(ZKLumoraOptionsViewController::kStoryboardName));
+    }
+    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
+};
+
+// Discovery with the real scanners: dongles probed on loopback only, the others over the test
+// Avahi daemon.
+class OptionsScreenMdns : public OptionsScreenTest {
+protected:
+    OptionsScreenMdns() {
+        ZKGenericDeviceScanner::setDefaultProbeTargets(std::vector<std::string>{"127.255.255.255"});
+        ZKGenericDeviceScanner::setDefaultProjectorPort(dongle->dongle().projectorPort());
+        ZKRemoteHostSeeker::setDefaultSeekerPorts(0, dongle->dongle().remotePort());
+    }
+    ~OptionsScreenMdns() override {
+        registry->stopScan();
+        ZKDeviceController::resetForTesting();
+        ZKRemoteHostSeeker::resetForTesting();
+        ZKGenericDeviceScanner::resetForTesting();
+    }
+    static support::FakeDongleHost::Options dongleOptions() {
+        auto options = support::FakeDongleHost::onLoopback();
+        options.dongle.remoteReply =
+            "LUMOREMOTE:vendor=lumora:family=lumora:type=car:lumora.service.ios=200000:hostname=Living";
+        return options;
+    }
+    // Taps the discovery button. Within the spin, the picture the HUD shows in each eighth of a
+    // second up to 0.625 s; at 0.9 s, once `answered` holds (real time: the answers come over
+    // loopback), so that the spin ends with them in.
+    std::vector<std::string> discover(std::function<bool()> answered) {
+        auto shown = std::make_shared<std::vector<std::string>>();
+        const auto main = plat::DispatchQueue::main();
+        for (int step = 0; step < 5; ++step) {
+            main.after(0.0625 + step * 0.125, [screen = options, shown] {
+                const auto image = screen->loadingImageView()->displayedImage();
+                std::string name = "-";
+                for (int frame = 1; frame <= 4; ++frame) {
+                    if (image && image == plat::ui::imageNamed("new_loading_0" + std::to_string(frame))) {
+                        name = "0" + std::to_string(frame);
+                    }
+                }
+                const bool hud = !plat::ui::ProgressHUD::allHUDsForView(screen->view()).empty();
+                shown->push_back(hud ? name : "no HUD");
+            });
+        }
+        main.after(0.9, [answered = std::move(answered)] { EXPECT_TRUE(plat::testing::waitUntil(answered)); });
+        driver.tap(options->lumoraButton());
+        return *shown;
+    }
+    bool hudShown() { return !plat::ui::ProgressHUD::allHUDsForView(options->view()).empty(); }
+
+    std::optional<support::FakeDongleHost> dongle{std::in_place, dongleOptions()};
+    std::shared_ptr<ZKLumoraOptionsViewController> options;
+};
+
+TEST_F(OptionsScreenTest, DemoSelectsItsReceiverOnlyOnceTheWarningIsDismissed) {
+    for (const bool byTap : {true, false}) {
+        SCOPED_TRACE(byTap ? "tap" : "by code");
+        registry->setSelectedDevice(nullptr);
+        listRecords({});
+        const int before = root->unwinds;
+        auto options = open();
+        driver.tap(options->demoButton());
+        clock.advance(0);
+        ASSERT_EQ(driver.alerts().size(), 1U);
+        EXPECT_EQ(driver.alerts()[0].title, "Warning");
+        EXPECT_EQ(driver.alerts()[0].buttons, std::vector<std::string>{"OK"});
+        EXPECT_FALSE(registry->selectedDevice());
+        if (byTap) {
+            driver.tapAlertButton("OK");
+        } else {
+            options->demoAlertView()->dismissWithClickedButtonIndex(0, true);
+        }
+        clock.advance(1);
+        auto selected = registry->selectedDevice();
+        ASSERT_TRUE(selected);
+        EXPECT_TRUE(selected->isKindOfClass(ZKDemoDevice::kClassName));
+        EXPECT_EQ(selected->ipAddress(), "1.1.1.1");
+        EXPECT_TRUE(std::dynamic_pointer_cast<ZKDemoDataTransmitter>(
+            registry->dataTransmitterForClass(ZKDemoDevice::kClassName)));
+        // Kinds registered before stay.
+        EXPECT_TRUE(registry->scannerForClass("ListedRecordsScanner"));
+        EXPECT_EQ(root->unwinds, before + 1);
+        EXPECT_EQ(driver.presentedStack().size(), 1U);
+    }
+}
+
+TEST_F(OptionsScreenTest, OfflineSelectsItsReceiverAtOnce) {
+    listRecords({});
+    auto options = open();
+    driver.tap(options->offlineButton());
+    clock.advance(1);
+    EXPECT_TRUE(driver.alerts().empty());
+    auto selected = registry->selectedDevice();
+    ASSERT_TRUE(selected);
+    EXPECT_TRUE(selected->isKindOfClass(ZKOfflineDevice::kClassName));
+    EXPECT_TRUE(std::dynamic_pointer_cast<ZKOfflineDeviceDataTransmitter>(
+        registry->dataTransmitterForClass(ZKOfflineDevice::kClassName)));
+    EXPECT_TRUE(registry->scannerForClass("ListedRecordsScanner"));
+    EXPECT_EQ(root->unwinds, 1);
+    EXPECT_EQ(driver.presentedStack().size(), 1U);
+}
+
+// Without a vendor text dongles are not looked for, and that is said once; the other kinds are.
+TEST_F(OptionsScreenTest, NoVendorRegistersNoDongles) {
+    home.writeConfig(plat::Value(Json::objectValue));
+    auto options = open();
+    plat::LogCapture log;
+    options->registerLumora();
+    options->registerLumora();
+    EXPECT_FALSE(registry->scannerForClass(ZKGenericDeviceScanner::kClassName));
+    EXPECT_TRUE(registry->scannerForClass("ZKScreenDeviceScanner"));
+    EXPECT_LE(log.lines().size(), 1U);
+}
+
+TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
+    REQUIRE_TEST_AVAHI();
+    options = open();
+    const double start = plat::Clock::now();
+    const auto shown = discover([this] { return !registry->disvoceredDevices().empty(); });
+    EXPECT_EQ(shown, (std::vector<std::string>{"01", "02", "03", "04", "01"}));
+    EXPECT_DOUBLE_EQ(plat::Clock::now() - start, 1.0);
+    for (const auto& kind : {ZKGenericDeviceScanner::kClassName, "ZKChromecastScanner", "ZKScreenDeviceScanner"}) {
+        EXPECT_TRUE(registry->scannerForClass(kind)) << kind;
+    }
+    auto top = driver.topController();
+    auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(top);
+    ASSERT_TRUE(navigation) << (top ? top->description() : "nothing");
+    auto list = std::dynamic_pointer_cast<ZKDeviceListViewController>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    clock.advance(0);
+    EXPECT_FALSE(hudShown());
+    EXPECT_FALSE(options->loadingImageView()->isAnimating());
+    EXPECT_TRUE(driver.alerts().empty());
+    auto cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->reuseIdentifier(), "carCell");
+    EXPECT_EQ(cell->textLabel()->text(), "Living");
+    EXPECT_EQ(cell->detailTextLabel()->text(), "127.0.0.1");
+    auto accessory = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->accessoryView());
+    ASSERT_TRUE(accessory);
+    EXPECT_EQ(accessory->image(), plat::ui::imageNamed("wifi_client_mode"));
+
+    // With the dongle gone, a second tap drops what was found and opens nothing.
+    clock.advance(1);
+    list->dismissViewControllerAnimated(false);
+    clock.advance(1);
+    dongle.reset();
+    discover([] { return true; });
+    EXPECT_TRUE(registry->disvoceredDevices().empty());
+    EXPECT_EQ(driver.topController(), options);
+    clock.advance(0);
+    EXPECT_FALSE(hudShown());
+    EXPECT_TRUE(driver.alerts().empty());
+}
+
+}  // namespace
