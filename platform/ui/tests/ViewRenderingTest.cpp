@@ -4,6 +4,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
