@@ -19,6 +19,8 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/SocketError.h"
 
+#include <utility>
+
 namespace {
 
 constexpr size_t kPrefixLength = 8;

@@ -10,6 +10,8 @@
 #include "app/sending/ZKPicoMediaStreamingDataBlock.h"
 #include "platform/foundation/Log.h"
 
+#include <utility>
+
 namespace {
 
 using Command = ZKPicoMediaStreamingCommand;
