@@ -19,6 +19,8 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/SocketError.h"
 
+#include <utility>
+
 namespace {
 
 constexpr size_t kPrefixLength = 8;
@@ -56,7 +58,6 @@ std::shared_ptr<ZKDPFImageSender> ZKDPFImageSender::create(uint16_t port) {
 ZKDPFImageSender::ZKDPFImageSender(uint16_t port) : m_port(port), m_bufferController(ZKBufferController::create()) {}
 
 ZKDPFImageSender::~ZKDPFImageSender() {
-    std::lock_guard lock(m_lock);
     m_audio->stop(true);
     m_bufferController->setStopThread(true);
     stopMediaStreaming(false);
@@ -77,7 +78,6 @@ ZKDPFImageSender::~ZKDPFImageSender() {
 // Connection and writer
 
 void ZKDPFImageSender::connectToProjector(std::shared_ptr<ZKProjectorDevice> projector) {
-    std::lock_guard lock(m_lock);
     std::shared_ptr<TcpSocket> socket;
     {
         std::lock_guard socketLock(m_socketLock);
@@ -161,20 +161,27 @@ void ZKDPFImageSender::retrieveWebURL(ZKRetrieveWebURLBlock completion) {
 }
 
 void ZKDPFImageSender::installHeartbeatDispatchTimer() {
-    std::lock_guard lock(m_lock);
-    m_heartbeatTimer =
-        std::make_unique<plat::DispatchTimer>(plat::DispatchQueue::global(plat::DispatchQueue::Priority::High),
-                                              kHeartbeatInterval, [weak = weak_from_this()] {
-                                                  if (auto self = weak.lock()) {
-                                                      self->sendPicoCommand(ZKPicoHeartbeat());
-                                                  }
-                                              });
-    m_heartbeatTimer->start();
+    auto timer = std::make_unique<plat::DispatchTimer>(plat::DispatchQueue::global(plat::DispatchQueue::Priority::High),
+                                                       kHeartbeatInterval, [weak = weak_from_this()] {
+                                                           if (auto self = weak.lock()) {
+                                                               self->sendPicoCommand(ZKPicoHeartbeat());
+                                                           }
+                                                       });
+    timer->start();
+    // Timers are let go with no lock held: one may wait for its handler to finish.
+    std::unique_ptr<plat::DispatchTimer> replaced;
+    {
+        std::lock_guard lock(m_lock);
+        replaced = std::exchange(m_heartbeatTimer, std::move(timer));
+    }
 }
 
 void ZKDPFImageSender::releaseHeartbeatDispatchTimer() {
-    std::lock_guard lock(m_lock);
-    m_heartbeatTimer.reset();
+    std::unique_ptr<plat::DispatchTimer> released;
+    {
+        std::lock_guard lock(m_lock);
+        released = std::move(m_heartbeatTimer);
+    }
 }
 
 // Socket callbacks
@@ -185,7 +192,6 @@ bool ZKDPFImageSender::isCurrentSocket(const TcpSocket& socket) const {
 }
 
 void ZKDPFImageSender::socketDidConnect(TcpSocket& socket, const std::string&, uint16_t) {
-    std::lock_guard lock(m_lock);
     if (!isCurrentSocket(socket)) {
         return;
     }
@@ -282,8 +288,13 @@ void ZKDPFImageSender::didWrite(long tag) {
 }
 
 void ZKDPFImageSender::didDisconnect(const std::optional<plat::Error>& socketError) {
-    std::lock_guard lock(m_lock);
-    const std::optional<plat::Error> error = socketError ? socketError : std::exchange(m_readError, std::nullopt);
+    std::optional<plat::Error> error = socketError;
+    {
+        std::lock_guard lock(m_lock);
+        if (!error) {
+            error = std::exchange(m_readError, std::nullopt);
+        }
+    }
     stopMediaStreaming();
     releaseHeartbeatDispatchTimer();
     m_bufferController->setStopThread(true);
@@ -314,7 +325,6 @@ void ZKDPFImageSender::didDisconnect(const std::optional<plat::Error>& socketErr
 // Received commands
 
 void ZKDPFImageSender::processZKPicoCommand(const ZKPicoCommand& command, const plat::Data& rawData) {
-    std::lock_guard lock(m_lock);
     if (command.hasTag(ZKPicoTag::PICO_REQUEST)) {
         processZKPicoRequest(ZKPicoRequest::fromData(rawData));
     } else if (command.hasTag(ZKPicoTag::PICO_NOTIFICATION)) {
@@ -375,7 +385,11 @@ void ZKDPFImageSender::processZKPicoNotification(const ZKPicoNotification& notif
 }
 
 void ZKDPFImageSender::processZKQueryInfoCommand(const ZKPicoQueryInfoCommand& command, const plat::Data&) {
-    auto completion = std::exchange(m_retrieveWebURLBlock, nullptr);
+    ZKRetrieveWebURLBlock completion;
+    {
+        std::lock_guard lock(m_lock);
+        completion = std::exchange(m_retrieveWebURLBlock, nullptr);
+    }
     if (completion) {
         m_aQueue.async([completion = std::move(completion), webURL = command.webURL()] { completion(webURL); });
     }

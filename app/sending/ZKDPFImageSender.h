@@ -16,8 +16,10 @@
 // network source (an address the receiver fetches). A new file source ends the old one's reading
 // and closes its file first.
 //
-// Lock order: the sender's own (recursive) lock, then the socket lock; the buffer's and the PCM
-// queue's condition locks, then the socket lock. Nothing is taken under the socket lock.
+// The sender's own lock and the socket lock are each held only to read or swap their fields:
+// commands, waits for the file reader, data sources, consumers and delegates are all reached
+// with neither held. The buffer's and the PCM queue's condition locks come before the socket
+// lock; nothing is taken under either of the sender's locks.
 
 #include "app/sending/ZKBufferControllerDelegate.h"
 #include "app/sending/ZKDPFImageSenderApplicationDelegate.h"
@@ -173,6 +175,12 @@ private:
     void requestStreaming(bool audioOnly);
     // Without `wait` the read run is only told to end (the sender is going away).
     void stopMediaStreaming(bool wait);
+    // Ends `source`'s read run (if any) and waits until it has ended; no lock may be held.
+    void endReadRun(const std::shared_ptr<ZKMediaStreamingFileDataSource>& source);
+    // Ends the read run, then closes the file.
+    void endFileSource(const std::shared_ptr<ZKMediaStreamingFileDataSource>& source);
+    std::shared_ptr<ZKMediaStreamingFileDataSource> fileDataSource() const;
+    std::shared_ptr<ZKMediaStreamingHTTPDataSource> httpDataSource() const;
     void tellMediaStreamingDelegate(std::function<void(ZKDPFImageSenderMediaStreamingDelegate&)> call);
 
     // Runs `call` on the main queue when the delegate answers `responds`.
@@ -184,7 +192,7 @@ private:
     plat::DispatchQueue m_aQueue{plat::DispatchQueue::serial("com.zorkon.dpf.sender")};
     plat::DispatchQueue m_delegateQueue{plat::DispatchQueue::serial("com.zorkon.dpf.dQueue")};
 
-    mutable std::recursive_mutex m_lock;  // the sender's own lock
+    mutable std::mutex m_lock;  // guards the fields below up to the socket lock
     std::unique_ptr<plat::DispatchTimer> m_heartbeatTimer;
     std::weak_ptr<ZKDPFImageSenderApplicationDelegate> m_applicationDelegate;
     std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> m_mediaStreamingDelegate;

@@ -10,6 +10,8 @@
 #include "app/sending/ZKPicoMediaStreamingDataBlock.h"
 #include "platform/foundation/Log.h"
 
+#include <utility>
+
 namespace {
 
 using Command = ZKPicoMediaStreamingCommand;
@@ -35,8 +37,7 @@ void ZKDPFImageSender::requestForAudioStreaming() {
 }
 
 void ZKDPFImageSender::requestStreaming(bool audioOnly) {
-    std::lock_guard lock(m_lock);
-    auto delegate = m_mediaStreamingDelegate.lock();
+    auto delegate = mediaStreamingDelegate().lock();
     const std::optional<std::string> location = delegate ? delegate->mediaLocation() : std::nullopt;
     if (!location) {
         plat::log("ZKDPFImageSender: no media location; nothing to stream");
@@ -51,16 +52,28 @@ void ZKDPFImageSender::requestStreaming(bool audioOnly) {
                 userAgent = *agent;
             }
         }
-        m_httpDataSource = ZKMediaStreamingHTTPDataSource::create(*location, userAgent);
+        auto source = ZKMediaStreamingHTTPDataSource::create(*location, userAgent);
+        {
+            std::lock_guard lock(m_lock);
+            std::swap(m_httpDataSource, source);
+        }
+        source.reset();  // the one replaced
         sendPicoCommand(Command::startHTTPMeidaStreamingCommand());
         return;
     }
     // The file being replaced is read no more: its run ends and its file closes first.
-    if (m_fileDataSource) {
-        stopReadingFileAndWait();
-        m_fileDataSource->stopMediaStreaming();
+    std::shared_ptr<ZKMediaStreamingFileDataSource> replaced;
+    {
+        std::lock_guard lock(m_lock);
+        replaced = std::move(m_fileDataSource);
     }
-    m_fileDataSource = ZKMediaStreamingFileDataSource::create(*location, weak_from_this());
+    endFileSource(replaced);
+    auto source = ZKMediaStreamingFileDataSource::create(*location, weak_from_this());
+    {
+        std::lock_guard lock(m_lock);
+        replaced = std::exchange(m_fileDataSource, std::move(source));
+    }
+    endFileSource(replaced);  // one that a request at the same time put there
     if (!audioOnly && ZKStringUtility::isMovieFile(*location)) {
         sendPicoCommand(Command::startMediaStreamingCommand());
     } else if (ZKStringUtility::isAudioFile(*location)) {
@@ -73,25 +86,30 @@ void ZKDPFImageSender::stopMediaStreaming() {
 }
 
 void ZKDPFImageSender::stopMediaStreaming(bool wait) {
-    std::lock_guard lock(m_lock);
-    if (!m_fileDataSource && !m_httpDataSource) {
+    // The stream is taken out first, so only one caller ends it.
+    std::shared_ptr<ZKMediaStreamingFileDataSource> file;
+    std::shared_ptr<ZKMediaStreamingHTTPDataSource> http;
+    {
+        std::lock_guard lock(m_lock);
+        file = std::move(m_fileDataSource);
+        http = std::move(m_httpDataSource);
+    }
+    if (!file && !http) {
         return;
     }
     sendPicoCommand(Command::stopMediaStreamingCommand());
     if (wait) {
-        stopReadingFileAndWait();
-    } else if (m_fileDataSource) {
-        m_fileDataSource->stopReadingFile();
+        endReadRun(file);
+    } else if (file) {
+        file->stopReadingFile();
         m_socketSemaphore.signal();
     }
-    if (m_fileDataSource) {
-        m_fileDataSource->stopMediaStreaming();
+    if (file) {
+        file->stopMediaStreaming();
     }
     tellMediaStreamingDelegate([error = ZKMediaStreamingError::userCanceledError()](auto& delegate) {
         delegate.projectorDidEndMediaStreamingWithError(error);
     });
-    m_fileDataSource.reset();
-    m_httpDataSource.reset();
 }
 
 void ZKDPFImageSender::seekToTime(uint32_t time) {
@@ -131,24 +149,44 @@ void ZKDPFImageSender::sendMediaStreamingData(plat::Data data) {
 }
 
 void ZKDPFImageSender::startReadFileWithPosition(uint64_t position) {
-    std::lock_guard lock(m_lock);
     sendPicoCommand(Command::readMediaStreamingCommand(position));
-    if (m_fileDataSource) {
-        m_fileDataSource->startReadFileWithPosition(position);
+    if (auto source = fileDataSource()) {
+        source->startReadFileWithPosition(position);
     } else {
         sendEOFMeidaStreamingCommand();
     }
 }
 
 void ZKDPFImageSender::stopReadingFileAndWait() {
-    std::lock_guard lock(m_lock);
-    if (m_fileDataSource) {
-        m_fileDataSource->stopReadingFile();
+    endReadRun(fileDataSource());
+}
+
+void ZKDPFImageSender::endReadRun(const std::shared_ptr<ZKMediaStreamingFileDataSource>& source) {
+    if (source) {
+        source->stopReadingFile();
     }
     m_socketSemaphore.signal();  // a step waiting to send its block can finish
-    if (m_fileDataSource) {
-        m_fileDataSource->waitUntilStopReading();
+    if (source) {
+        source->waitUntilStopReading();
     }
+}
+
+void ZKDPFImageSender::endFileSource(const std::shared_ptr<ZKMediaStreamingFileDataSource>& source) {
+    if (source) {
+        // The run ends before the file closes, so no read meets a closed descriptor.
+        endReadRun(source);
+        source->stopMediaStreaming();
+    }
+}
+
+std::shared_ptr<ZKMediaStreamingFileDataSource> ZKDPFImageSender::fileDataSource() const {
+    std::lock_guard lock(m_lock);
+    return m_fileDataSource;
+}
+
+std::shared_ptr<ZKMediaStreamingHTTPDataSource> ZKDPFImageSender::httpDataSource() const {
+    std::lock_guard lock(m_lock);
+    return m_httpDataSource;
 }
 
 void ZKDPFImageSender::projectorDidAcceptMediaStreaming() {
@@ -166,7 +204,6 @@ void ZKDPFImageSender::mediaStreamingReadDidFail(const plat::Error& error) {
 }
 
 void ZKDPFImageSender::processZKPicoMediaStreamingCommand(const ZKPicoMediaStreamingCommand& command) {
-    std::lock_guard lock(m_lock);
     const auto reason = command.requestResult();
     switch (static_cast<Operation>(command.fileOperation())) {
         case Operation::AV_FILE_START:
@@ -178,20 +215,20 @@ void ZKDPFImageSender::processZKPicoMediaStreamingCommand(const ZKPicoMediaStrea
             }
             break;
         case Operation::AV_FILE_STOP:
-            if (m_fileDataSource) {
-                // The run ends before the file closes, so no read meets a closed descriptor.
-                stopReadingFileAndWait();
-                m_fileDataSource->stopMediaStreaming();
+            if (auto file = fileDataSource()) {
+                endFileSource(file);
                 sendPicoCommand(Command::stopMediaStreamingCommand());
                 tellMediaStreamingDelegate(
-                    [error = ZKMediaStreamingError::stopError(reason, m_fileDataSource->filePath(), true)](
-                        auto& delegate) { delegate.projectorDidEndMediaStreamingWithError(error); });
+                    [error = ZKMediaStreamingError::stopError(reason, file->filePath(), true)](auto& delegate) {
+                        delegate.projectorDidEndMediaStreamingWithError(error);
+                    });
             }
             break;
-        case Operation::AV_FILE_GET_LENGTH:
-            sendPicoCommand(
-                Command::getLengthMediaStreamingCommand(m_fileDataSource ? m_fileDataSource->getFileLength() : 0));
+        case Operation::AV_FILE_GET_LENGTH: {
+            const auto file = fileDataSource();
+            sendPicoCommand(Command::getLengthMediaStreamingCommand(file ? file->getFileLength() : 0));
             break;
+        }
         case Operation::AV_FILE_GET_SEEKABLE:
             sendPicoCommand(Command::seekableMediaStreamingCommand());
             break;
@@ -212,21 +249,24 @@ void ZKDPFImageSender::processZKPicoMediaStreamingCommand(const ZKPicoMediaStrea
                 delegate.mediaStreamingElapseTime(time);
             });
             break;
-        case Operation::AV_HTTP_STOP:
+        case Operation::AV_HTTP_STOP: {
+            const auto http = httpDataSource();
             sendPicoCommand(Command::stopHTTPMeidaStreamingCommand());
-            tellMediaStreamingDelegate([error = ZKMediaStreamingError::stopError(
-                                            reason, m_httpDataSource ? m_httpDataSource->url() : "", false)](
-                                           auto& delegate) { delegate.projectorDidEndMediaStreamingWithError(error); });
+            tellMediaStreamingDelegate(
+                [error = ZKMediaStreamingError::stopError(reason, http ? http->url() : "", false)](auto& delegate) {
+                    delegate.projectorDidEndMediaStreamingWithError(error);
+                });
             break;
+        }
         case Operation::AV_HTTP_GET_URL:
         case Operation::AV_HTTP_GET_USERAGENT:
-            if (!m_httpDataSource) {
+            if (const auto http = httpDataSource(); !http) {
                 plat::logf("ZKDPFImageSender: the receiver asked for %s without a network stream; ignored",
                            Command::operationName(command.fileOperation()).c_str());
             } else if (command.fileOperation() == int64_t(Operation::AV_HTTP_GET_URL)) {
-                sendPicoCommand(Command::getURLResponseWithURL(m_httpDataSource->url()));
+                sendPicoCommand(Command::getURLResponseWithURL(http->url()));
             } else {
-                sendPicoCommand(Command::getUserAgentResponseWithUserAgent(m_httpDataSource->userAgent()));
+                sendPicoCommand(Command::getUserAgentResponseWithUserAgent(http->userAgent()));
             }
             break;
         default:

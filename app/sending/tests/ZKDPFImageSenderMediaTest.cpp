@@ -5,6 +5,8 @@
 #include "app/sending/ZKMediaStreamingHTTPDataSource.h"
 #include "app/sending/tests/SenderSession.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Semaphore.h"
+#include "platform/core/Thread.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 namespace {
@@ -64,6 +67,18 @@ private:
 };
 
 using Events = std::vector<std::string>;
+
+// Holds its answer to mediaLocation() until the test lets it go.
+class SlowAnsweringDelegate : public RecordingMediaDelegate {
+public:
+    std::optional<std::string> mediaLocation() override {
+        asked = true;
+        answer.wait();
+        return RecordingMediaDelegate::mediaLocation();
+    }
+    std::atomic<bool> asked{false};
+    plat::Semaphore answer;
+};
 
 struct MediaSession : Session {
     explicit MediaSession(FakeProjector::Options options = {}) : Session(std::move(options)) {
@@ -311,6 +326,23 @@ TEST(ZKDPFImageSenderMedia, AppStopsAndPlayerControl) {
     ASSERT_TRUE(session.media->waitForEvents(3));
     EXPECT_EQ(session.media->events().back(), "end 3072 User canceled media streaming process");
     ASSERT_TRUE(session.waitForMedia(STOP));
+}
+
+TEST(ZKDPFImageSenderMedia, ReceiverCommandsGoOnWhileTheDelegateAnswers) {
+    MediaSession session;
+    auto slow = std::make_shared<SlowAnsweringDelegate>();
+    slow->setLocation(session.file("clip.mp4", 1000));
+    session.sender->setMediaStreamingDelegate(slow);
+    plat::Thread requester("test.request", [&] { session.sender->requestForMediaStreaming(); });
+    const bool asked = plat::testing::waitUntil([&] { return slow->asked.load(); });
+    session.fake.sendMediaCommand(PLAYER_TIME, 1, 7);
+    const bool heard = slow->waitForEvents(1);
+    slow->answer.signal();
+    requester.join();
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(slow->events(), Events{"elapsed 7"});
+    ASSERT_TRUE(session.waitForMedia(START));
 }
 
 TEST(ZKDPFImageSenderMedia, AFileThatCannotBeOpenedReadsAsEmpty) {
