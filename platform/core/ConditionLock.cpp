@@ -55,8 +55,9 @@ void ConditionLock::unlockWithCondition(int condition) {
         ZK_ASSERT(m_locked, "unlock of a condition lock that is not locked");
         m_locked = false;
         m_condition = condition;
+        // Under the lock: a waiter may destroy this lock as soon as it has taken it.
+        m_changed.notify_all();
     }
-    m_changed.notify_all();
     Activity::shared().notify();
 }
 

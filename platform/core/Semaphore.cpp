@@ -7,10 +7,12 @@ namespace plat {
 
 void Semaphore::signal() {
     {
+        // Notified under the lock: a waiter that takes the permit may destroy the semaphore as
+        // soon as the lock is free.
         std::lock_guard lock(m_mutex);
         ++m_count;
+        m_changed.notify_one();
     }
-    m_changed.notify_one();
     Activity::shared().notify();
 }
 
