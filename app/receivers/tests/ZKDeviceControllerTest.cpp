@@ -7,12 +7,14 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Thread.h"
 #include "platform/ui/Driver.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <any>
+#include <atomic>
 
 namespace {
 
@@ -249,6 +251,29 @@ TEST_F(DeviceControllerTest, ReportFromAQueueArrivesDuringTheWait) {
     EXPECT_EQ(registry->disvoceredDevices(), std::vector<std::shared_ptr<ZKPrototypeDevice>>{device});
     EXPECT_EQ(delegate->discovered, 1);
     HandScanner::reportFromQueue = nullptr;
+}
+
+// Scanners report from their own threads while the app reads the list: each read is a whole list
+// and every report ends up filed.
+TEST_F(DeviceControllerTest, ReportsFromAnotherThreadWhileTheListIsRead) {
+    registry->registerScanner<HandScanner, CountingTransmitter, ZKProjectorDevice>();
+    auto hand = scanner();
+    constexpr size_t kReports = 50;
+    std::atomic<bool> done{false};
+    plat::Thread reporter("test.reporter", [&] {
+        for (size_t i = 0; i < kReports; ++i) {
+            hand->found(at("10.0.1." + std::to_string(i)));
+        }
+        done = true;
+    });
+    size_t seen = 0;
+    while (!done || seen < kReports) {
+        const size_t now = registry->disvoceredDevices().size();
+        ASSERT_GE(now, seen);
+        seen = now;
+    }
+    reporter.join();
+    EXPECT_EQ(registry->disvoceredDevices().size(), kReports);
 }
 
 // A scanner's failure shows one alert and leaves the scan as it was.
