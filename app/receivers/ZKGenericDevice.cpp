@@ -44,18 +44,20 @@ std::shared_ptr<ZKProjectorDevice> ZKGenericDevice::projector() const {
 }
 
 void ZKGenericDevice::setRemoteHost(std::shared_ptr<ZKRemoteHost> remoteHost) {
-    auto address = remoteHost ? std::optional(remoteHost->ipAddress()) : std::nullopt;
+    const bool isSet = remoteHost != nullptr;
+    auto address = isSet ? remoteHost->ipAddress() : std::nullopt;
     m_halves.with([&](Halves& halves) { halves.remoteHost = std::move(remoteHost); });
-    if (address) {
-        setIpAddress(*address);
+    if (isSet) {
+        setIpAddress(std::move(address));
     }
 }
 
 void ZKGenericDevice::setProjector(std::shared_ptr<ZKProjectorDevice> projector) {
-    auto address = projector ? std::optional(projector->ipAddress()) : std::nullopt;
+    const bool isSet = projector != nullptr;
+    auto address = isSet ? projector->ipAddress() : std::nullopt;
     m_halves.with([&](Halves& halves) { halves.projector = std::move(projector); });
-    if (address) {
-        setIpAddress(*address);
+    if (isSet) {
+        setIpAddress(std::move(address));
     }
 }
 
