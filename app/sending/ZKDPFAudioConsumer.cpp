@@ -1,7 +1,6 @@
 #include "app/sending/ZKDPFAudioConsumer.h"
 
 #include "app/sending/ZKDPFImageSender.h"
-#include "platform/core/Thread.h"
 
 #include <utility>
 
@@ -35,10 +34,7 @@ void ZKDPFAudioConsumer::startConsumerThread() {
         }
         m_consumerRunning = true;
     }
-    // The one before has left its loop by now; taking its place joins it.
-    plat::Thread consumer("dpf.audio", [self = shared_from_this()] { self->audioConsumerThread(); });
-    std::lock_guard lock(m_threadMutex);
-    m_thread = std::move(consumer);
+    m_consumerQueue.async([self = shared_from_this()] { self->audioConsumerThread(); });
 }
 
 void ZKDPFAudioConsumer::stop(bool wake) {

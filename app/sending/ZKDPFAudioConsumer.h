@@ -1,6 +1,7 @@
 #pragma once
 // The PCM path of a projector sender: a queue of at most 20 PCM commands (the oldest dropped
-// first) and one consumer thread that sends them in order while its run flag is set. The flag
+// first) and one consumer loop, on a serial queue of its own, that sends them in order while its
+// run flag is set. The flag
 // belongs to this queue alone, so one sender's stop never silences another's.
 //
 // The consumer holds the sender weakly and sends under the queue's lock; stop() without a wake
@@ -8,7 +9,7 @@
 
 #include "app/sending/ZKPicoAudio.h"
 #include "platform/core/ConditionLock.h"
-#include "platform/core/Thread.h"
+#include "platform/core/DispatchQueue.h"
 
 #include <deque>
 #include <memory>
@@ -44,6 +45,6 @@ private:
     bool m_run = false;
     bool m_consumerRunning = false;
     bool m_skipNextPass = false;  // woken to end: what waits then is not sent
-    std::mutex m_threadMutex;     // guards m_thread
-    plat::Thread m_thread;        // holds this consumer while it runs
+    // The running loop holds this consumer; a new start waits behind the one that is ending.
+    plat::DispatchQueue m_consumerQueue{plat::DispatchQueue::serial("dpf.audio")};
 };

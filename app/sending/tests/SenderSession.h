@@ -13,6 +13,7 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sendingtest {
@@ -75,7 +76,14 @@ struct Session {
         sender->setApplicationDelegate(delegate);
         sender->connectToProjector(projectorAt("127.0.0.1", protocol));
     }
-    ~Session() { ZKDPFImageSender::resetForTesting(); }
+    ~Session() {
+        ZKDPFImageSender::resetForTesting();
+        // Blocks on the main queue or the sender's read queue may hold it last: it ends here,
+        // before the home it reads from goes.
+        std::weak_ptr<ZKDPFImageSender> gone = std::exchange(sender, nullptr);
+        clock.advance(0);
+        EXPECT_TRUE(plat::testing::waitUntil([&] { return gone.expired(); }));
+    }
 
     // Waits for the connection and the first `frames` frames.
     void connected(size_t frames) {
