@@ -13,43 +13,43 @@ namespace {
 constexpr size_t kSoundTokenSize = 256;
 constexpr size_t kSoundNameSize = 260;
 
-LumoAudio::SimpleAudioEngine* audio() {
+LumoAudio::SimpleAudioEngine* soundFacade() {
     return LumoAudio::SimpleAudioEngine::getInstance();
 }
 
-IResourceManager* resource() {
+IResourceManager* soundResource() {
     return Hollo3D::CAppEngine::m_pResource;
 }
 
-bool isTag(const char* token, const char* tag) {
+bool isSoundTag(const char* token, const char* tag) {
     return std::strcmp(token, tag) == 0;
 }
 
 }  // namespace
 
 CMsound::CMsound(const char* fileName) : m_strFile(Hollo3D::CDirectory::GetFullname(fileName)) {
-    if (IResourceManager* manager = resource()) {
+    if (IResourceManager* manager = soundResource()) {
         Hollo3D::CDirectory::TrimPrefixDir(m_strFile, manager->GetResourceDir());
     }
 }
 
 void CMsound::Play(bool loop) {
     const uint32_t previous = m_idPlaying;
-    m_idPlaying = audio()->playEffect(m_strFile.c_str(), loop, 1.0f, 0.0f, 1.0f);
-    if (IResourceManager* manager = resource()) {
+    m_idPlaying = soundFacade()->playEffect(m_strFile.c_str(), loop, 1.0f, 0.0f, 1.0f);
+    if (IResourceManager* manager = soundResource()) {
         manager->Log("AudioID(%d), srcID(%d)", static_cast<int>(m_idPlaying), static_cast<int>(previous));
     }
 }
 
 void CMsound::Pause() {
     if (m_idPlaying != 0) {
-        audio()->pauseEffect(m_idPlaying);
+        soundFacade()->pauseEffect(m_idPlaying);
     }
 }
 
 void CMsound::Stop() {
     if (m_idPlaying != 0) {
-        audio()->stopEffect(m_idPlaying);
+        soundFacade()->stopEffect(m_idPlaying);
     }
 }
 
@@ -58,7 +58,7 @@ bool CMsound::Init() {
         return false;
     }
     s_bInit = true;
-    audio();
+    soundFacade();
     return true;
 }
 
@@ -66,8 +66,8 @@ void CMsound::Shutdown() {
     if (!s_bInit) {
         return;
     }
-    audio()->stopBackgroundMusic();
-    audio()->stopAllEffects();
+    soundFacade()->stopBackgroundMusic();
+    soundFacade()->stopAllEffects();
     s_bInit = false;
 }
 
@@ -77,29 +77,29 @@ int CMsound::LoadList(const char* listPath, const char* /*packPath*/) {
     }
     const std::string fullName = Hollo3D::CDirectory::GetFullname(listPath);
     const size_t before = s_listSound.size();
-    audio()->setEffectsVolume(0.0f);
+    soundFacade()->setEffectsVolume(0.0f);
     Hollo3D::CIOmemory io;
     if (!fullName.empty() && io.FileOpen(fullName.c_str(), "rb")) {
         ReadList(io);
     }
-    audio()->setEffectsVolume(s_fSoundVolume);
+    soundFacade()->setEffectsVolume(s_fSoundVolume);
     return static_cast<int>(s_listSound.size() - before);
 }
 
 void CMsound::ReadList(Hollo3D::CIObasic& io) {
     char token[kSoundTokenSize];
     while (io.ReadString(token, sizeof token) == 1) {
-        if (isTag(token, "*SOUND")) {
+        if (isSoundTag(token, "*SOUND")) {
             const uint32_t uid = io.ReadUID('\'');
             char name[kSoundNameSize];
             io.ReadDelimited(name, sizeof name, '"');
             auto entry = std::make_unique<CMsound>(name);
             entry->m_uidSound = uid;
             s_listSound.push_back(std::move(entry));
-        } else if (isTag(token, "*SOUND_LINK")) {
+        } else if (isSoundTag(token, "*SOUND_LINK")) {
             io.ReadUID('\'');
             io.ReadUID('\'');
-        } else if (isTag(token, "*MUSIC")) {
+        } else if (isSoundTag(token, "*MUSIC")) {
             char name[kSoundNameSize];
             io.ReadUID('\'');
             io.ReadDelimited(name, sizeof name, '"');
@@ -130,12 +130,12 @@ void CMsound::StopUID(uint32_t uid) {
 }
 
 void CMsound::SetSoundVolume(float volume) {
-    audio()->setEffectsVolume(volume);
+    soundFacade()->setEffectsVolume(volume);
     s_fSoundVolume = volume;
 }
 
 void CMsound::SetMusicVolume(float volume) {
-    audio()->setBackgroundMusicVolume(volume);
+    soundFacade()->setBackgroundMusicVolume(volume);
     s_fMusicVolume = volume;
 }
 
@@ -148,8 +148,8 @@ CMsound* CMsound::SetMusic(const char* fileName) {
         s_pMusic = std::make_unique<CMsound>(fileName);
     }
     s_pMusic->m_strFile = fileName;
-    audio()->preloadBackgroundMusic(fileName);
-    if (IResourceManager* manager = resource()) {
+    soundFacade()->preloadBackgroundMusic(fileName);
+    if (IResourceManager* manager = soundResource()) {
         manager->Log("Music File[%s]", fileName);
     }
     return s_pMusic.get();
@@ -157,24 +157,24 @@ CMsound* CMsound::SetMusic(const char* fileName) {
 
 void CMsound::PlayMusic(bool loop) {
     if (s_pMusic) {
-        audio()->playBackgroundMusic(s_pMusic->m_strFile.c_str(), loop);
+        soundFacade()->playBackgroundMusic(s_pMusic->m_strFile.c_str(), loop);
     }
 }
 
 void CMsound::PauseMusic() {
     if (s_pMusic) {
-        audio()->pauseBackgroundMusic();
+        soundFacade()->pauseBackgroundMusic();
     }
 }
 
 void CMsound::StopMusic() {
     if (s_pMusic) {
-        audio()->stopBackgroundMusic();
+        soundFacade()->stopBackgroundMusic();
     }
 }
 
 bool CMsound::IsMusicPlaying() {
-    return s_pMusic && audio()->isBackgroundMusicPlaying();
+    return s_pMusic && soundFacade()->isBackgroundMusicPlaying();
 }
 
 void CMsound::ResetForTesting() {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Makes the party game's resources under resources/res_tavro/data_lumo/ from nothing downloaded:
-# sounds with sox (and ffmpeg for the MP3 music), pictures with ImageMagick and DejaVu fonts. The
-# output is committed, so a clean clone runs the game without these tools. Every run writes the
-# same bytes: fixed synthesis parameters, sox in repeatable mode (seeded noise, no dither), ffmpeg
-# bit-exact without metadata.
+# sounds with sox (and ffmpeg for the MP3 music); pictures, as the game's screens come, with
+# ImageMagick and DejaVu fonts the way scripts/make-pictures.sh draws them. The output is
+# committed, so a clean clone runs the game without these tools. Every run writes the same bytes:
+# fixed synthesis parameters, sox in repeatable mode (seeded noise, no dither), ffmpeg bit-exact
+# without metadata.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 data=resources/res_tavro/data_lumo

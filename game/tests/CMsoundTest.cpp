@@ -20,9 +20,9 @@ namespace gametest {
 namespace {
 
 using Hollo3D::MakeUID;
-using Entries = std::vector<std::pair<std::string, std::string>>;  // UID text, stored file
+using SoundEntries = std::vector<std::pair<std::string, std::string>>;  // UID text, stored file
 
-std::string uidText(uint32_t uid) {
+std::string soundUidText(uint32_t uid) {
     std::string text;
     for (int i = 0; i < 4 && (uid >> (8 * i)) != 0; ++i) {
         text += static_cast<char>((uid >> (8 * i)) & 0xFF);
@@ -30,10 +30,10 @@ std::string uidText(uint32_t uid) {
     return text;
 }
 
-Entries entries() {
-    Entries listed;
+SoundEntries listedEntries() {
+    SoundEntries listed;
     for (const auto& entry : CMsound::GetList()) {
-        listed.emplace_back(uidText(entry->m_uidSound), entry->m_strFile);
+        listed.emplace_back(soundUidText(entry->m_uidSound), entry->m_strFile);
     }
     return listed;
 }
@@ -54,7 +54,7 @@ TEST_F(CMsoundTest, SoundListsReadTheirSoundTags) {
     const struct {
         const char* name;
         std::string text;
-        Entries expected;
+        SoundEntries expected;
     } cases[] = {
         {"one UID twice", "*SOUND 'dupl' \"a.wav\"\n*SOUND 'dupl' \"b.wav\"\n", {{"dupl", "a.wav"}, {"dupl", "b.wav"}}},
         {"links and music only",
@@ -71,7 +71,7 @@ TEST_F(CMsoundTest, SoundListsReadTheirSoundTags) {
     for (const auto& c : cases) {
         CMsound::ResetForTesting();
         EXPECT_EQ(load(c.text), static_cast<int>(c.expected.size())) << c.name;
-        EXPECT_EQ(entries(), c.expected) << c.name;
+        EXPECT_EQ(listedEntries(), c.expected) << c.name;
     }
 }
 
@@ -233,7 +233,8 @@ TEST(CMsoundResources, MusicFilesAreMp3AtTheirNamedRates) {
 }
 
 // The button click through the real sound engine on a loopback device: rendering it gives sound.
-TEST(CMsoundLoopback, ButtonClickIsHeard) {
+// Each game's music plays through it too.
+TEST(CMsoundLoopback, ButtonClickIsHeardAndMusicPlays) {
     plat::media::AudioSession::sharedInstance().resetForTesting();
     constexpr int kRate = 44100;
     auto device = plat::media::OpenALDevice::openLoopback(kRate);
@@ -254,6 +255,14 @@ TEST(CMsoundLoopback, ButtonClickIsHeard) {
             peak = std::max(peak, std::fabs(static_cast<double>(sample)));
         }
         EXPECT_GT(peak, 0.1);
+
+        for (const char* music : {"data_lumo/sound/bgm_dice_320kbps.mp3", "data_lumo/sound/bgm_jack_192kbps.mp3"}) {
+            CMsound::SetMusic(music);
+            CMsound::PlayMusic(true);
+            EXPECT_TRUE(CMsound::IsMusicPlaying()) << music;
+            CMsound::StopMusic();
+            EXPECT_FALSE(CMsound::IsMusicPlaying()) << music;
+        }
         CMsound::Shutdown();
     }
     ::SimpleAudioEngine::end();
