@@ -201,7 +201,6 @@ TEST_F(CMsoundTest, ShutdownStopsMusicAndEffectsOnce) {
 // naming a file of the bundle.
 TEST_F(CMsoundTest, GeneratedListNamesAFileForEverySoundTheGamePlays) {
     CMsound::Init();
-    Hollo3D::CDirectory::GetCurrent() = ".";
     ASSERT_EQ(CMsound::LoadList("data_lumo/sound/effect.txt", "data_lumo/pack/sound.tar"), 14);
     const auto root = plat::Bundle::main().bundlePath() / "res_tavro";
     for (const char* uid : {"bbtn", "bchk", "turn", "liar", "bid_", "roll", "chp0", "card", "bust", "bjBJ", "win_",
@@ -242,7 +241,6 @@ TEST(CMsoundLoopback, ButtonClickIsHeardAndMusicPlays) {
     {
         SoundRig rig;
         ASSERT_TRUE(CMsound::Init());
-        Hollo3D::CDirectory::GetCurrent() = ".";
         ASSERT_EQ(CMsound::LoadList("data_lumo/sound/effect.txt", nullptr), 14);
         CMsound::PlayUID(MakeUID("bbtn"), false);
         const uint32_t played = CMsound::GetList().front()->m_idPlaying;
