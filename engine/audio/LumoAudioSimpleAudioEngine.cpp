@@ -29,11 +29,23 @@ float clamped(float volume) {
     return std::clamp(volume, 0.0f, 1.0f);
 }
 
+SimpleAudioEngine*& facadeForTesting() {
+    static SimpleAudioEngine* installed = nullptr;
+    return installed;
+}
+
 }  // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::getInstance() {
+    if (SimpleAudioEngine* installed = facadeForTesting()) {
+        return installed;
+    }
     static auto* shared = new SimpleAudioEngine();
     return shared;
+}
+
+void SimpleAudioEngine::setInstanceForTesting(SimpleAudioEngine* engine) {
+    facadeForTesting() = engine;
 }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {

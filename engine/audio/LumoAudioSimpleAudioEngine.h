@@ -11,6 +11,8 @@ namespace LumoAudio {
 class SimpleAudioEngine {
 public:
     static SimpleAudioEngine* getInstance();
+    // Tests put an engine of their own (not owned) in place of the shared one; null restores it.
+    static void setInstanceForTesting(SimpleAudioEngine* engine);
 
     virtual ~SimpleAudioEngine() = default;
 
