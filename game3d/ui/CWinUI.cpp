@@ -148,9 +148,6 @@ void CWinUI::Draw() {
         plat::gl::api().glClear(GL_DEPTH_BUFFER_BIT);
         engine->RenderScene(m_pScene);
     }
-    if ((m_nFlags & WIN_CLIP_SCROLL) != 0) {
-        plat::gl::api().glDisable(GL_SCISSOR_TEST);
-    }
 }
 
 void CWinUI::OnSize() {
@@ -175,11 +172,9 @@ void CWinUI::SetScissor() {
     const float y = displayHeight * (1.0f - ndc.y) / 2.0f;
     const float width = static_cast<float>(m_nClipWidth) / m_fZoom * displayWidth / designWidth;
     const float height = static_cast<float>(m_nClipHeight) / m_fZoom * displayHeight / designHeight;
-    const plat::gl::GLFunctions& gl = plat::gl::api();
-    // The box alone clips nothing: the test goes on here and off at the end of the window's draw.
-    gl.glEnable(GL_SCISSOR_TEST);
-    gl.glScissor(static_cast<GLint>(x + 0.5f), static_cast<GLint>(displayHeight - y - height + 0.5f),
-                 static_cast<GLsizei>(width + 0.5f), static_cast<GLsizei>(height + 0.5f));
+    // Begin2D has bound the frame with the scissor test on, the box over all of it.
+    plat::gl::api().glScissor(static_cast<GLint>(x + 0.5f), static_cast<GLint>(displayHeight - y - height + 0.5f),
+                              static_cast<GLsizei>(width + 0.5f), static_cast<GLsizei>(height + 0.5f));
 }
 
 void CWinUI::DrawOutline(float x, float y, int32_t width, int32_t height, float corner, const Vector4& color,
@@ -207,9 +202,6 @@ void CWinUI::DrawDebug() {
                                                               : Vector4(1.0f, 0.0f, 1.0f, 1.0f);
         }
         DrawOutline(child->m_fX, child->m_fY, child->m_nWidth, child->m_nHeight, 10.0f, color * 0.8f, 1.0f);
-    }
-    if (clips) {
-        plat::gl::api().glDisable(GL_SCISSOR_TEST);
     }
 }
 
