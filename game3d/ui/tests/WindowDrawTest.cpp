@@ -2,11 +2,16 @@
 // outlines of a window and its children, with the label of the widget under the first finger.
 
 #include "game3d/core/CTextureDC.h"
+#include "game3d/scene/CScene.h"
 #include "game3d/ui/tests/WindowRig.h"
 
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace Hollo3D {
 namespace {
@@ -97,6 +102,28 @@ TEST(WindowDraw, DebugOutlinesColourChildrenByWhetherTheyShowAndTakeTouches) {
         EXPECT_EQ(CAppEngine::m_pTexDebug->m_nWidth, 300u);
         EXPECT_EQ(CAppEngine::m_pTexDebug->m_nHeight, 20u);
     }
+}
+
+TEST(WindowDraw, AWindowsSceneFollowsTheDisplayUpdatesWithItAndDrawsOverItsWidgets) {
+    WindowRig rig(640, 480);
+    RecordingWindow window;
+    AddChild(window, "pic", 0.0f, 0.0f, 10, 10)->SetShape(CWidget::WIDGET_FILL, 1.0f, 0.0f, 0.0f);
+    CScene scene;
+    window.m_pScene = &scene;
+    window.Open(false, false, false);
+    EXPECT_EQ(scene.m_camera.m_nViewWidth, 640);
+    EXPECT_EQ(scene.m_camera.m_nViewHeight, 480);
+    CWinUI::UpdateWindows(0.5);
+    EXPECT_FLOAT_EQ(scene.m_fUpdated, 0.5f);
+
+    support::RecordingGL& gl = rig.recording().gl;
+    gl.clearCalls();
+    CWinUI::DrawWindows(false);
+    const std::vector<std::string>& calls = gl.calls();
+    const auto widget = std::find(calls.begin(), calls.end(), "DrawTexture2D");
+    const auto depth = std::find(calls.begin(), calls.end(), "glClear(0x100)");
+    ASSERT_NE(depth, calls.end());
+    EXPECT_LT(widget, depth);
 }
 
 }  // namespace
