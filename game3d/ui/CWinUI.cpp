@@ -27,11 +27,11 @@ constexpr float kWinUINoRotation = 1.19e-7f;
 constexpr int kWinUIDebugTextWidth = 300;
 constexpr int kWinUIDebugTextHeight = 20;
 
-CAppEngine* winUIApp() {
+}  // namespace
+
+CAppEngine* CWinUI::App() {
     return dynamic_cast<CAppEngine*>(CAppEngine::m_pApp);
 }
-
-}  // namespace
 
 CWinUI::CWinUI(const char* /*layoutFile*/) : CWidget(nullptr) {
     m_nType = kTagWindow;
@@ -40,7 +40,7 @@ CWinUI::CWinUI(const char* /*layoutFile*/) : CWidget(nullptr) {
 
 CWinUI::~CWinUI() {
     // A finger still on one of the children must not keep a pointer to it.
-    if (CAppEngine* app = winUIApp()) {
+    if (CAppEngine* app = App()) {
         app->CancelTouches(this);
     }
     RemoveFromStack();
@@ -206,7 +206,7 @@ void CWinUI::DrawDebug() {
 }
 
 void CWinUI::DrawCapturedLabel() {
-    CAppEngine* app = winUIApp();
+    CAppEngine* app = App();
     CWidget* widget = app != nullptr ? app->GetTouch(0).m_pWidget : nullptr;
     if (widget == nullptr || widget->GetWindow() != this) {
         return;
@@ -271,7 +271,7 @@ bool CWinUI::RemoveFromStack() {
 }
 
 void CWinUI::Open(bool modal, bool keepBelowUpdating, bool keepBelowVisible) {
-    if (CAppEngine* app = winUIApp()) {
+    if (CAppEngine* app = App()) {
         app->CancelTouches(nullptr);
     }
     m_nFlags &= ~(WIN_KEEP_BELOW_UPDATING | WIN_KEEP_BELOW_VISIBLE | WIN_CLOSING);
@@ -284,7 +284,7 @@ void CWinUI::Open(bool modal, bool keepBelowUpdating, bool keepBelowVisible) {
 }
 
 bool CWinUI::Close(int result, bool animate) {
-    if (CAppEngine* app = winUIApp()) {
+    if (CAppEngine* app = App()) {
         app->CancelTouches(this);
     }
     m_nResult = result;

@@ -15,6 +15,7 @@
 
 namespace Hollo3D {
 
+class CAppEngine;
 class CScene;
 class CTouchTracker;
 class CTransitPosition;
@@ -170,6 +171,8 @@ public:
     int32_t m_nResult = RESULT_NONE;
 
 private:
+    // The application when there is one: it holds the touches.
+    static CAppEngine* App();
     // Off the stack when it is on it; whether it was.
     bool RemoveFromStack();
     // A display pixel to window units.

@@ -24,10 +24,6 @@ constexpr float kWinDragStill = 10.0f;
 constexpr double kWinDragHoldSeconds = 6.0;
 constexpr uint32_t kWinTagSlider = MakeUID("sld");
 
-CAppEngine* winTouchApp() {
-    return dynamic_cast<CAppEngine*>(CAppEngine::m_pApp);
-}
-
 }  // namespace
 
 bool CWinUI::OnTouch(CTouchTracker& tracker) {
@@ -82,7 +78,7 @@ bool CWinUI::OnTouch(CTouchTracker& tracker) {
 }
 
 bool CWinUI::OnDrag(CTouchTracker& tracker) {
-    CAppEngine* app = winTouchApp();
+    CAppEngine* app = App();
     if ((m_nFlags & WIN_CLIP_SCROLL) == 0 || app == nullptr || app->CountActiveTouches(nullptr) != 1) {
         return false;
     }
@@ -150,7 +146,7 @@ void CWinUI::OnDragEnd(int phase, float dx, float dy, double dt) {
 }
 
 bool CWinUI::OnPinch(CTouchTracker& tracker) {
-    CAppEngine* app = winTouchApp();
+    CAppEngine* app = App();
     if ((m_nFlags & WIN_PINCH_ZOOM) == 0 || app == nullptr || app->CountActiveTouches(nullptr) != 2) {
         return false;
     }
