@@ -126,6 +126,24 @@ TEST(WindowLookup, TheHitTestAndTheOrderOfChildren) {
     EXPECT_EQ(window.WidgetAt(75.0f, 75.0f), nullptr);
 }
 
+TEST(WindowLookup, ClonesComeUnderTheOffsetUidsThatAreFreeMovedAndOwnedHere) {
+    RecordingWindow source;
+    // An offset adds to the first character.
+    AddChild(source, "acel", 10.0f, 20.0f, 30, 40);
+    AddChild(source, "bcel", 50.0f, 20.0f, 30, 40);
+    RecordingWindow list;
+    AddChild(list, "ccel", 0.0f, 0.0f, 5, 5);  // taken: bcel + 1 is not cloned
+    EXPECT_EQ(list.CloneWidgets(source.m_children, 1, 0.0f, 100.0f), 0);
+    ASSERT_EQ(list.m_children.size(), 2u);
+    const CWidget* clone = list.m_children.back();
+    EXPECT_EQ(clone->m_nUID, MakeUID("bcel"));
+    EXPECT_FLOAT_EQ(clone->m_fX, 10.0f);
+    EXPECT_FLOAT_EQ(clone->m_fY, 120.0f);
+    EXPECT_EQ(clone->m_nWidth, 30);
+    EXPECT_EQ(clone->m_pOwner, &list);
+    EXPECT_EQ(list.GetWidget(MakeUID("ccel"))->m_nWidth, 5);
+}
+
 TEST(WindowLookup, LinkingAnImageToItsParentFollowsTheChainAndRefusesLoops) {
     RecordingWindow window;
     ImageWidget* a = AddImageChild(window, "aaaa", "bbbb");

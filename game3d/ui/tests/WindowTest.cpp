@@ -72,6 +72,23 @@ TEST(Window, ATouchGoesDownTheStackUntilAModalWindowOrTheOwnerOfItsWidget) {
     EXPECT_TRUE(lower.commands.empty());
 }
 
+TEST(Window, TouchesReachWidgetsThroughTheDesignSizePositionAndRotation) {
+    WindowRig rig(1600, 1200);  // twice the design size
+    RecordingWindow window;
+    AddChild(window, "btn", 690.0f, 490.0f, 20, 20);
+    window.m_fPivotX = 400.0f;
+    window.m_fPivotY = 300.0f;
+    window.Open(false, false, false);
+    // (400, 300) pixels is (200, 150) of the design, (100, 100) from the window's corner, which
+    // the half turn about the pivot brings from (700, 500).
+    window.SetPosition(100.0f, 50.0f, 3.14159265f);
+    rig.tap(400.0f, 300.0f);
+    EXPECT_EQ(window.commands, uids({"btn"}));
+    window.SetRotation(0.0f);
+    rig.tap(400.0f, 300.0f);
+    EXPECT_EQ(window.commands, uids({"btn", "wnd"}));
+}
+
 TEST(Window, ATapCountsWhenItLiftsWithinTwentyOfItsWidget) {
     const struct {
         std::vector<std::pair<float, float>> path;  // from (150, 125) on a widget at (100, 100, 100, 50)
@@ -123,6 +140,12 @@ TEST(Window, OpeningAnOpenWindowMovesItToTheTopAndIsOpenFollowsTheThreeStates) {
     EXPECT_EQ(a.m_pOwner, &b);
     EXPECT_EQ(b.m_pOwner, nullptr);
     EXPECT_TRUE(a.IsOpen(false));
+    // Opening lets every finger go.
+    rig.app().TouchBegan(0, 10.0f, 10.0f);
+    ASSERT_EQ(rig.app().CountActiveTouches(nullptr), 1);
+    b.Open(true, false, false);
+    EXPECT_EQ(rig.app().CountActiveTouches(nullptr), 0);
+    a.Open(false, false, false);
 
     EXPECT_FALSE(a.Close(3, true));
     EXPECT_FALSE(a.IsOpen(false));
@@ -170,15 +193,29 @@ TEST(Window, AnAnimatedCloseWaitsForTheSlideAndAPlainOneIsAtOnce) {
 
 TEST(Window, FittingTheDesignSizeToTheDisplay) {
     WindowRig rig(2048, 1536);
+    const struct {
+        int designWidth, designHeight;
+        int fittedWidth, fittedHeight;
+        float x, y;
+    } screens[] = {
+        {960, 640, 960, 720, 0.0f, 40.0f},    // taller display: centred vertically
+        {800, 800, 1066, 800, 133.0f, 0.0f},  // wider display: centred horizontally
+        {1024, 768, 1024, 768, 0.0f, 0.0f},   // same shape
+    };
+    for (const auto& c : screens) {
+        RecordingWindow window;
+        window.m_nDesignWidth = c.designWidth;
+        window.m_nDesignHeight = c.designHeight;
+        window.FitScreen();
+        EXPECT_EQ(window.m_nDesignWidth, c.fittedWidth) << c.designWidth;
+        EXPECT_EQ(window.m_nDesignHeight, c.fittedHeight) << c.designWidth;
+        EXPECT_FLOAT_EQ(window.m_fX, c.x) << c.designWidth;
+        EXPECT_FLOAT_EQ(window.m_fY, c.y) << c.designWidth;
+        EXPECT_FLOAT_EQ(window.m_fDesignX, c.x) << c.designWidth;
+        EXPECT_FLOAT_EQ(window.m_fDesignY, c.y) << c.designWidth;
+    }
+
     RecordingWindow window;
-    window.m_nDesignWidth = 960;
-    window.m_nDesignHeight = 640;
-    window.FitScreen();
-    EXPECT_EQ(window.m_nDesignWidth, 960);
-    EXPECT_EQ(window.m_nDesignHeight, 720);
-    EXPECT_FLOAT_EQ(window.m_fY, 40.0f);
-    EXPECT_FLOAT_EQ(window.m_fDesignY, 40.0f);
-    EXPECT_FLOAT_EQ(window.m_fX, 0.0f);
 
     const struct {
         int width, height;  // pixels
