@@ -217,4 +217,45 @@ void CWidget::SetAlign(int horizontal, int vertical) {
            parentHeight * pv + static_cast<float>(m_nHeight) * ov);
 }
 
+int CWidget::LinkParent(uint32_t parentUID) {
+    CWidget* parent = m_pOwner != nullptr ? m_pOwner->GetWidget(parentUID) : nullptr;
+    int steps = 0;
+    if (parent != nullptr) {
+        m_nParentUID = parentUID;
+        // One lookup per step; as many steps as there are children means the chain loops.
+        const int limit = static_cast<int>(m_pOwner->m_children.size());
+        steps = 1;
+        for (CWidget* link = parent; link->m_nParentUID != 0; ++steps) {
+            link = m_pOwner->GetWidget(link->m_nParentUID);
+            if (link == nullptr) {
+                break;
+            }
+            if (steps >= limit) {
+                parent = nullptr;
+                steps = 0;
+                break;
+            }
+        }
+    }
+    CBodyImage* image = GetBodyImage();
+    if (parent == nullptr) {
+        m_nParentUID = 0;
+        if (image != nullptr) {
+            image->m_pParent = nullptr;
+        }
+        return 0;
+    }
+    if (image != nullptr) {
+        CBodyImage* parentImage = parent->GetBodyImage();
+        bool loops = false;
+        for (const CBodyImage* link = parentImage; link != nullptr && !loops; link = link->m_pParent) {
+            loops = link == image;
+        }
+        if (!loops) {
+            image->m_pParent = parentImage;
+        }
+    }
+    return steps;
+}
+
 }  // namespace Hollo3D

@@ -76,6 +76,10 @@ public:
     void SetShape(uint32_t style, float lineWidth, float shadowX, float shadowY);
     // Codes: 2 centre, 4 right or bottom, anything else left or top of the parent area.
     void SetAlign(int horizontal, int vertical);
+    // Makes the image of the owner's child with that UID the parent of this widget's image. The
+    // length of the parent chain; 0, with parent UID 0, when there is no such child or the chain
+    // loops.
+    int LinkParent(uint32_t parentUID);
 
     uint32_t GetState() const { return m_nFlags & WIDGET_STATE_MASK; }
 

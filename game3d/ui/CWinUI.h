@@ -1,64 +1,188 @@
 #pragma once
-// Stand-in for the window until the window stack exists: a widget of type "wUI" that is its own
-// window, with a design size and an alpha. The stack's engine-wide operations find no window (each
-// returns 0), no window is being drawn, and the command hook does nothing. It counts its draws,
-// updates and routed touches for the tests.
+// The engine's window: a widget of type "wUI" holding an ordered list of child widgets (the front
+// is drawn last and hit first), its own projection of a virtual design screen onto the display, a
+// timed move or fade, and a close result. Open windows form a stack through the owner field: the
+// application updates the top of it each frame (and below while a window keeps them updating),
+// draws the visible part, and hands each touch down it until a modal window or the window that
+// owns the captured widget. A window is used as a window, never handed out as a widget.
 
-#include "game3d/core/CAppEngine.h"
+#include "game3d/core/CTransition.h"
+#include "game3d/core/Vectormath.h"
 #include "game3d/ui/CWidget.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Hollo3D {
 
+class CAppEngine;
+class CScene;
 class CTouchTracker;
+class CTransitPosition;
 
 class CWinUI : private CWidget {
     friend class CWidget;
 
 public:
-    CWinUI() : CWidget(nullptr) {
-        m_nType = kTagWindow;
-        m_nFlags |= WIDGET_TOUCHABLE;
-    }
-    ~CWinUI() override = default;
+    using ChildList = std::vector<CWidget*>;
+    using CloseCallback = void (*)(int result);
 
+    // Window flag bits, beside the widget's.
+    static constexpr uint32_t WIN_KEEP_BELOW_VISIBLE = 0x10000;
+    static constexpr uint32_t WIN_KEEP_BELOW_UPDATING = 0x20000;
+    static constexpr uint32_t WIN_CLIP_SCROLL = 0x40000;
+    static constexpr uint32_t WIN_PINCH_ZOOM = 0x80000;
+    static constexpr uint32_t WIN_CLOSING = 0x100000;
+    static constexpr int32_t RESULT_NONE = 1;
+    static constexpr int32_t RESULT_MODAL = 16;
+    static constexpr int32_t RESULT_OPEN = 17;
+    static constexpr float kCloseSeconds = 0.2f;
+
+    // The layout is read from a ui2 file once that reader exists; no file leaves the window empty.
+    explicit CWinUI(const char* layoutFile = nullptr);
+    ~CWinUI() override;
+
+    using CWidget::GetState;
+    using CWidget::m_fX;
+    using CWidget::m_fY;
     using CWidget::m_nFlags;
     using CWidget::m_nHeight;
+    using CWidget::m_nUID;
     using CWidget::m_nWidth;
+    using CWidget::m_pOwner;
 
+    // Long press of the window itself, the children, the transition, the end of a close, the scene.
+    void Update(double dt) override;
+    // Children from the back of the list to the front, then the scene.
+    void Draw() override;
     CWinUI* GetWindow() override { return this; }
+
+    // The scene's viewport, the matrix, then Update(0).
+    virtual void OnSize();
+    // With the clipping bit only: the GL scissor box over the rectangle at the design origin.
+    virtual void SetScissor();
+    virtual void DrawDebug();
+    virtual void ResetAnims();
+    virtual bool OnTouch(CTouchTracker& tracker);
+    virtual bool OnDrag(CTouchTracker& tracker);
+    virtual void OnDragEnd(int phase, float dx, float dy, double dt);
+    virtual bool OnPinch(CTouchTracker& tracker);
+    virtual void OnTapEmpty() {}
+    // The command hook: a completed tap, a long press or repeat, a slider on the move.
     virtual void DoCommand(CWidget* /*widget*/) {}
+    // Calls the close callback with the result.
+    virtual void OnClose();
+    virtual void SetPosition(float x, float y, float rotation);
+    virtual void SetPivotPosition(float x, float y, float rotation);
+    virtual void SetRotation(float radians);
+    // Puts the window on top of the stack (off it first when it is on it).
+    virtual void Open(bool modal, bool keepBelowUpdating, bool keepBelowVisible);
+    // Animated: the window stays on the stack until its transition ends, then OnClose; false.
+    // Otherwise off the stack at once, OnClose; whether it was on the stack.
+    virtual bool Close(int result, bool animate);
+    virtual void MoveTo(int x, int y, ENUM_INTERPOLATION kind, float seconds, float alpha, float rotation);
+    virtual void FadeTo(ENUM_INTERPOLATION kind, float fromAlpha, float toAlpha, float seconds);
 
-    // The design size; 0 or less stands for the display's size in pixels.
-    int32_t GetDesignWidth() const { return m_nDesignWidth > 0 ? m_nDesignWidth : CAppEngine::m_nCurrWidth; }
-    int32_t GetDesignHeight() const { return m_nDesignHeight > 0 ? m_nDesignHeight : CAppEngine::m_nCurrHeight; }
+    // On the stack and, unless anyState, not closing.
+    bool IsOpen(bool anyState) const;
+    // Clones the source widgets whose UID + offset no child has yet, moved by (dx, dy); 0.
+    int CloneWidgets(const ChildList& source, uint32_t uidOffset, float dx, float dy);
+    // The design size (the display's where 0 or less), divided by the zoom with the pinch bit.
+    void GetDesignSize(float& width, float& height) const;
+    void RefreshMatrix();
+    // Clamped to the zoom limits; the window's size becomes the clip size over the zoom.
+    void SetZoom(float zoom);
+    void SetClipSize(int32_t width, int32_t height);
+    // Limits a scroll position to the content (beyond it by overshoot times the excess); true when
+    // it was inside on both axes.
+    bool ConstrainScroll(Vector3& position, float overshoot) const;
+    void FitScreen();
+    void FitWidth(bool centre);
+    void FitHeight(bool centre);
+    // The design size from the display in points: itself, half of it, or scaled up so that its
+    // shorter side is minimumSide.
+    void FitMinSize(int minimumSide);
 
-    static int UpdateWindows(double /*dt*/) {
-        ++s_nUpdatesForTesting;
-        return 0;
-    }
-    static int OnSizeWindows() { return 0; }
-    static int DrawWindows(bool debug) {
-        ++s_nDrawsForTesting[debug ? 1 : 0];
-        return 0;
-    }
-    static int TouchWindows(CTouchTracker& /*tracker*/) {
-        ++s_nTouchesForTesting;
-        return 0;
-    }
+    // The first child with the UID, front to back.
+    CWidget* GetWidget(uint32_t uid);
+    // The first child with the UID when its type tag is the one named, else null.
+    CWidget* GetWidgetPicture(uint32_t uid);
+    CWidget* GetWidgetAscii(uint32_t uid);
+    CWidget* GetWidgetProgress(uint32_t uid);
+    CWidget* GetWidgetSlider(uint32_t uid);
+    CWidget* GetWidgetText(uint32_t uid);
+    // Each does nothing when no child has the UID.
+    void ShowWidget(uint32_t uid, bool visible, float fadeSeconds);
+    void EnableWidget(uint32_t uid, bool enable);
+    void CheckWidget(uint32_t uid, bool checked);
+    void SetWidgetShape(uint32_t uid, uint32_t style);
+    // UIDs base .. base + count - 1: only the selected one is checked.
+    void CheckRadioGroup(uint32_t base, int count, int selected);
+    // The first of the group with the checked bit, or -1.
+    int GetCheckedInGroup(uint32_t base, int count);
+    // To the front (drawn last, hit first) or the end; false without such a child.
+    bool SetWidgetOrder(uint32_t uid, bool toFront);
+    // The visible, touchable child under a point in window units; the window itself for a disabled
+    // child or its own area; null outside.
+    CWidget* WidgetAt(float x, float y);
+
+    // The design size, the display's in pixels where 0 or less is stored.
+    int32_t GetDesignWidth() const;
+    int32_t GetDesignHeight() const;
+
+    // The stack, from the top. Each returns the number of windows it reached.
+    static int UpdateWindows(double dt);
+    static int OnSizeWindows();
+    static int DrawWindows(bool debug);
+    static int TouchWindows(CTouchTracker& tracker);
 
     static inline CWinUI* s_pWinDrawing = nullptr;  // the window being drawn
     static inline CWinUI* s_pWinStack = nullptr;    // the top of the open-window stack
-    // Calls so far, for the tests.
-    static inline int s_nUpdatesForTesting = 0;
-    static inline int s_nTouchesForTesting = 0;
-    // Draws asked for so far: [0] normal, [1] debug.
-    static inline int s_nDrawsForTesting[2] = {};
 
+    float m_fDesignX = 0.0f;  // design origin: the layout's position, the clipping corner
+    float m_fDesignY = 0.0f;
     int32_t m_nDesignWidth = 800;
     int32_t m_nDesignHeight = 600;
+    CScene* m_pScene = nullptr;  // not owned
+    CloseCallback m_pCloseCallback = nullptr;
+    float m_fPivotX = 0.0f;
+    float m_fPivotY = 0.0f;
+    float m_fRotation = 0.0f;
     float m_fAlpha = 1.0f;
+    float m_fZoom = 1.0f;
+    float m_fZoomMin = 0.25f;
+    float m_fZoomMax = 4.0f;
+    float m_fScrollX = 0.0f;  // lowest scroll position of the content
+    float m_fScrollY = 0.0f;
+    int32_t m_nContentWidth = 2000;
+    int32_t m_nContentHeight = 1500;
+    int32_t m_nClipWidth = 0;
+    int32_t m_nClipHeight = 0;
+    float m_fDragX = 0.0f;
+    float m_fDragY = 0.0f;
+    float m_fOvershoot = 0.3f;
+    float m_fFlingTime = 0.7f;
+    bool m_bFlinging = false;
+    CTransitPosition* m_pTransit = nullptr;  // owned, made by the first MoveTo or FadeTo
+    char m_szName[32] = {};
+    ChildList m_children;  // owned
+    Matrix4 m_matrix{1.0f};
+    Matrix4 m_matrixInv{1.0f};
+    int32_t m_nResult = RESULT_NONE;
+
+private:
+    // The application when there is one: it holds the touches.
+    static CAppEngine* App();
+    // Off the stack when it is on it; whether it was.
+    bool RemoveFromStack();
+    // A display pixel to window units.
+    Vector3 ToWindow(float x, float y) const;
+    CWidget* GetWidgetOfType(uint32_t uid, uint32_t typeTag);
+    // Draws the widget's rectangle as a line loop.
+    void DrawOutline(float x, float y, int32_t width, int32_t height, float corner, const Vector4& color,
+                     float lineWidth);
+    void DrawCapturedLabel();
+    bool IsTransitRunning() const;
 };
 
 }  // namespace Hollo3D

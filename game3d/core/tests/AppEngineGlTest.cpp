@@ -50,14 +50,27 @@ public:
     void EnableAccelerometer(bool /*on*/) override {}
 };
 
+// Counts the updates and touches the stack hands it.
+class CountingWindow : public CWinUI {
+public:
+    void Update(double dt) override {
+        ++updates;
+        CWinUI::Update(dt);
+    }
+    bool OnTouch(CTouchTracker& tracker) override {
+        ++touches;
+        return CWinUI::OnTouch(tracker);
+    }
+    int updates = 0;
+    int touches = 0;
+};
+
 class AppEngineGl : public ::testing::Test {
 protected:
     AppEngineGl() {
         CAppEngine::m_nWinWidth = 320;
         CAppEngine::m_nWinHeight = 240;
         CAppEngine::InitAppSize();
-        CWinUI::s_nUpdatesForTesting = 0;
-        CWinUI::s_nTouchesForTesting = 0;
     }
     ~AppEngineGl() override {
         CAppEngine::m_fContentScale = 1.0f;
@@ -168,8 +181,11 @@ TEST_F(AppEngineGl, TearDownEmptiesEveryEngineWideValueAndASecondStartWorks) {
 TEST_F(AppEngineGl, UpdateAddsTheStepAndMovesWindowsAndSceneOnlyWhileRunning) {
     app = std::make_unique<SoundApp>();
     app->OnInit();
+    CountingWindow window;
+    window.Open(false, false, false);
+    window.updates = 0;
     app->Update(0.25);
-    EXPECT_EQ(CWinUI::s_nUpdatesForTesting, 1);
+    EXPECT_EQ(window.updates, 1);
     EXPECT_FLOAT_EQ(app->m_pScene->m_fUpdated, 0.25f);
 
     app->TouchBegan(0, 5.0f, 5.0f);
@@ -179,31 +195,33 @@ TEST_F(AppEngineGl, UpdateAddsTheStepAndMovesWindowsAndSceneOnlyWhileRunning) {
     EXPECT_DOUBLE_EQ(app->m_fTimeStart, CAppEngine::m_pResource->GetTime());
     app->Update(0.5);
     EXPECT_DOUBLE_EQ(app->m_fTimeRun, 0.75);
-    EXPECT_EQ(CWinUI::s_nUpdatesForTesting, 1);
+    EXPECT_EQ(window.updates, 1);
     EXPECT_FLOAT_EQ(app->m_pScene->m_fUpdated, 0.25f);
 
     app->OnPause(false);
     app->Update(0.5);
-    EXPECT_EQ(CWinUI::s_nUpdatesForTesting, 2);
+    EXPECT_EQ(window.updates, 2);
 }
 
 TEST_F(AppEngineGl, TenTouchesAreFollowedAndTheEleventhIsDropped) {
     app = std::make_unique<SoundApp>();
+    CountingWindow window;
+    window.Open(false, false, false);
     for (int i = 0; i < 11; ++i) {
         app->TouchBegan(0, 10.0f * float(i), 20.0f);
     }
     EXPECT_EQ(activeTouches(), 10);
-    EXPECT_EQ(CWinUI::s_nTouchesForTesting, 10);
+    EXPECT_EQ(window.touches, 10);
     // The eleventh finger's move and end find no tracker; the others go on.
     app->TouchMoved(101.0f, 21.0f, 100.0f, 20.0f);
     app->TouchEnded(101.0f, 21.0f, 100.0f, 20.0f);
-    EXPECT_EQ(CWinUI::s_nTouchesForTesting, 10);
+    EXPECT_EQ(window.touches, 10);
     for (int i = 0; i < 10; ++i) {
         app->TouchMoved(10.0f * float(i) + 3.0f, 25.0f, 10.0f * float(i), 20.0f);
         EXPECT_EQ(app->GetTouch(i).m_nState, CTouchTracker::TOUCH_MOVING) << i;
         EXPECT_FLOAT_EQ(app->GetTouch(i).m_ptCurr.x, 10.0f * float(i) + 3.0f) << i;
     }
-    EXPECT_EQ(CWinUI::s_nTouchesForTesting, 20);
+    EXPECT_EQ(window.touches, 20);
 }
 
 TEST_F(AppEngineGl, MovesMatchThePreviousPointAndAnEndMayMatchItsOwnPoint) {

@@ -300,7 +300,7 @@ protected:
         engine().m_pFBO = &screen;
         CAppEngine::m_nCurrWidth = 400;
         CAppEngine::m_nCurrHeight = 300;
-        CWinUI::s_nDrawsForTesting[0] = CWinUI::s_nDrawsForTesting[1] = 0;
+        window.Open(false, false, false);
         engine().BindFBO(screen);
         plat::gl::api().glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         plat::gl::api().glClear(GL_COLOR_BUFFER_BIT);
@@ -313,7 +313,7 @@ protected:
     void TearDown() override {
         RenderFlags = kDefaultRenderFlags;
         CAppEngine::m_nCurrWidth = CAppEngine::m_nCurrHeight = 0;
-        CWinUI::s_nDrawsForTesting[0] = CWinUI::s_nDrawsForTesting[1] = 0;
+        window.Close(0, false);
         engine().m_pFBO = &engine().m_fboOS;
         engine().DeleteFBO(screen);
     }
@@ -327,20 +327,29 @@ protected:
         return image.m_pPixels[0] == 255;
     }
 
+    // Counts its draws: [0] normal, [1] debug.
+    class CountingWindow : public CWinUI {
+    public:
+        void Draw() override { ++draws[0]; }
+        void DrawDebug() override { ++draws[1]; }
+        int draws[2] = {};
+    };
+
     SFrameBuffer screen;
+    CountingWindow window;
 };
 
 TEST_F(WindowPassGl, TheDefaultFlagsDrawTheStackOnceAndNoOverlay) {
     engine().RenderWindows();
-    EXPECT_EQ(CWinUI::s_nDrawsForTesting[0], 1);
-    EXPECT_EQ(CWinUI::s_nDrawsForTesting[1], 0);
+    EXPECT_EQ(window.draws[0], 1);
+    EXPECT_EQ(window.draws[1], 0);
     EXPECT_FALSE(red(20, 280));
 }
 
 TEST_F(WindowPassGl, TheReflectionThumbnailStands256WideTenPixelsAboveTheBottom) {
     RenderFlags |= RENDER_SHOW_REFLECTION;
     engine().RenderWindows();
-    EXPECT_EQ(CWinUI::s_nDrawsForTesting[1], 0);
+    EXPECT_EQ(window.draws[1], 0);
     // 256 x 128 from (10, 162) to (266, 290).
     for (const auto& [x, y] : {std::pair{11, 289}, std::pair{264, 163}}) {
         EXPECT_TRUE(red(x, y)) << x << ", " << y;
@@ -353,8 +362,8 @@ TEST_F(WindowPassGl, TheReflectionThumbnailStands256WideTenPixelsAboveTheBottom)
 TEST_F(WindowPassGl, TheWindowDebugBitDrawsTheStackAgainInDebugMode) {
     RenderFlags |= RENDER_DEBUG_WINDOWS;
     engine().RenderWindows();
-    EXPECT_EQ(CWinUI::s_nDrawsForTesting[0], 1);
-    EXPECT_EQ(CWinUI::s_nDrawsForTesting[1], 1);
+    EXPECT_EQ(window.draws[0], 1);
+    EXPECT_EQ(window.draws[1], 1);
 }
 
 }  // namespace
