@@ -64,6 +64,9 @@ TEST_F(WidgetReadersGl, ANineSliceButtonAndACharMapTextFromAUiFile) {
     EXPECT_TRUE(near(22, 212, {0, 0, 255}));
     EXPECT_TRUE(near(217, 212, {255, 255, 0}));
     EXPECT_TRUE(near(60, 240, {128, 128, 128}));
+    // Unscaled corners: drawn plain, the red corner would reach 22 across and 10 down.
+    EXPECT_TRUE(near(35, 268, {128, 128, 128}));
+    EXPECT_TRUE(near(22, 262, {128, 128, 128}));
     EXPECT_TRUE(near(200, 225, {128, 128, 128}));
 
     // "9081726354" from (240, 60), cells of 16 x 24; the cell of digit d has red 20 d + 20.
