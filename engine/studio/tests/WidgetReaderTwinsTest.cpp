@@ -34,13 +34,13 @@ std::ostream& operator<<(std::ostream& out, const lumo2d::Rect& r) {
 }
 
 // A file name with the UI file's folder, which differs between the forms, as "<folder>/".
-std::string inFolder(const std::string& name) {
+std::string readerFileName(const std::string& name) {
     const std::string& folder = lumostudio::GUIReader::getInstance()->getFilePath();
     return name.compare(0, folder.size(), folder) == 0 ? "<folder>/" + name.substr(folder.size()) : name;
 }
 
 // Everything the readers set on one widget, as text.
-std::string describe(Widget* widget) {
+std::string describeReaderWidget(Widget* widget) {
     std::ostringstream out;
     const lumo2d::Color3B colour = widget->getColor();
     out << widget->getDescription() << " " << widget->getName() << " pos " << widget->getPosition().x << ","
@@ -53,7 +53,7 @@ std::string describe(Widget* widget) {
         auto* open = openCopy<OpenButton>(button);
         out << " nine " << open->isScale9Enabled();
         for (const std::string& name : open->fileNames()) {
-            out << " " << inFolder(name);
+            out << " " << readerFileName(name);
         }
         for (const lumo2d::Rect& r : open->capInsets()) {
             out << " [" << r << "]";
@@ -68,18 +68,18 @@ std::string describe(Widget* widget) {
         out << " selected " << checkBox->getSelectedState();
     } else if (auto* image = dynamic_cast<ImageView*>(widget)) {
         auto* open = openCopy<OpenImageView>(image);
-        out << " nine " << open->isScale9Enabled() << " " << inFolder(open->fileName()) << " [" << open->capInsets()
-            << "]";
+        out << " nine " << open->isScale9Enabled() << " " << readerFileName(open->fileName()) << " ["
+            << open->capInsets() << "]";
     } else if (auto* text = dynamic_cast<Text*>(widget)) {
         out << " text " << text->getString() << " " << text->getFontName() << " " << text->getFontSize() << " area "
             << text->getTextAreaSize().width << "x" << text->getTextAreaSize().height << " align "
             << int(text->getTextHorizontalAlignment()) << int(text->getTextVerticalAlignment()) << " touch scale "
             << text->isTouchScaleChangeEnabled();
     } else if (auto* atlas = dynamic_cast<TextAtlas*>(widget)) {
-        out << " atlas " << atlas->getString() << " " << inFolder(atlas->getCharMapFileName()) << " "
+        out << " atlas " << atlas->getString() << " " << readerFileName(atlas->getCharMapFileName()) << " "
             << atlas->getItemWidth() << "x" << atlas->getItemHeight() << " " << atlas->getStartCharMap();
     } else if (auto* font = dynamic_cast<TextBMFont*>(widget)) {
-        out << " font " << inFolder(font->getFntFile()) << " " << font->getString();
+        out << " font " << readerFileName(font->getFntFile()) << " " << font->getString();
     }
     return out.str();
 }
@@ -94,7 +94,7 @@ TEST_F(WidgetReaderTwins, TheThreeFormsOfOneFileGiveEqualTrees) {
         for (const char* name : {"button", "checkbox", "image", "text", "digits", "bmfont"}) {
             Widget* widget = child<Widget>(root, name);
             ASSERT_NE(widget, nullptr) << name;
-            trees[i] += describe(widget) + "\n";
+            trees[i] += describeReaderWidget(widget) + "\n";
         }
         lumo2d::SpriteFrameCache::destroyInstance();
     }

@@ -18,7 +18,7 @@
 namespace lumostudio {
 namespace {
 
-using Rgb = std::array<int, 3>;
+using ReaderPixel = std::array<int, 3>;
 
 class WidgetReadersGl : public lumo2d::ui::testing::WidgetGlFixture {
 protected:
@@ -36,7 +36,7 @@ protected:
     }
 
     // Whether the pixel is the colour, each channel within 1.
-    ::testing::AssertionResult near(int x, int y, Rgb expected) {
+    ::testing::AssertionResult near(int x, int y, ReaderPixel expected) {
         const std::array<uint8_t, 4> p = view.pixel(x, y);
         for (int i = 0; i < 3; ++i) {
             if (std::abs(p[i] - expected[i]) > 1) {
