@@ -2,11 +2,20 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/studio/ButtonReader.h"
+#include "engine/studio/CheckBoxReader.h"
+#include "engine/studio/ImageViewReader.h"
 #include "engine/studio/JsonValueReader.h"
+#include "engine/studio/TextAtlasReader.h"
+#include "engine/studio/TextBMFontReader.h"
+#include "engine/studio/TextReader.h"
 #include "engine/studio/UibLoader.h"
 #include "engine/studio/WidgetPropertiesReader0250.h"
 #include "engine/studio/WidgetPropertiesReader0300.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ClassRegistration.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/PageView.h"
@@ -39,6 +48,15 @@ GUIReader::GUIReader() {
     m_fileDesignSizes.max_load_factor(1.0f);
     // The builders make every widget by name: the names must be there whatever the link kept.
     using lumo2d::ui::registerClass;
+    registerClass<ButtonReader>("ButtonReader");
+    registerClass<CheckBoxReader>("CheckBoxReader");
+    registerClass<ImageViewReader>("ImageViewReader");
+    registerClass<TextAtlasReader>("TextAtlasReader");
+    registerClass<TextReader>("TextReader");
+    registerClass<TextBMFontReader>("TextBMFontReader");
+    registerClass<lumo2d::ui::Button>("Button");
+    registerClass<lumo2d::ui::CheckBox>("CheckBox");
+    registerClass<lumo2d::ui::ImageView>("ImageView");
     registerClass<lumo2d::ui::Text>("Text");
     registerClass<lumo2d::ui::TextAtlas>("TextAtlas");
     registerClass<lumo2d::ui::TextBMFont>("TextBMFont");

@@ -9,10 +9,17 @@
 #include "engine/studio/UibLoader.h"
 #include "engine/studio/WidgetReader.h"
 #include "engine/studio/timeline/ActionManagerEx.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/TextBMFont.h"
 #include "engine/ui/Widget.h"
 
 #include <map>
+#include <utility>
 
 namespace lumostudio {
 
@@ -90,7 +97,20 @@ std::string WidgetPropertiesReader::getWidgetReaderClassName(Widget* widget) {
     if (widget == nullptr) {
         return {};
     }
-    // Each widget class with a reader of its own adds its row here, subclasses before their bases.
+    // Each widget class with a reader of its own has its row, subclasses before their bases.
+    static const std::pair<bool (*)(Widget*), const char*> readers[] = {
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::Button*>(w) != nullptr; }, "ButtonReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::CheckBox*>(w) != nullptr; }, "CheckBoxReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::ImageView*>(w) != nullptr; }, "ImageViewReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::TextAtlas*>(w) != nullptr; }, "TextAtlasReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::TextBMFont*>(w) != nullptr; }, "TextBMFontReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::Text*>(w) != nullptr; }, "TextReader"},
+    };
+    for (const auto& [isOfClass, reader] : readers) {
+        if (isOfClass(widget)) {
+            return reader;
+        }
+    }
     return "WidgetReader";
 }
 

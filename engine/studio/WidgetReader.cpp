@@ -166,52 +166,99 @@ void WidgetReader::setAnchorPointForWidget(Widget* widget, const rapidjson::Valu
 void WidgetReader::setPropsFromBinary(Widget* widget, const UibLoader* loader, const UibNode* options) {
     beginSetBasicProperties(widget);
     widgetReaderForEachMember(loader, options, [&](const char* name, const UibNode& member) {
-        const char* value = member.getValue(loader);
-        if (std::strcmp(name, "ignoreSize") == 0) {
-            widget->ignoreContentAdaptWithSize(valueToBool(value));
-        } else if (std::strcmp(name, "sizeType") == 0) {
-            widget->setSizeType(static_cast<Widget::SizeType>(valueToInt(value)));
-        } else if (std::strcmp(name, "positionType") == 0) {
-            widget->setPositionType(static_cast<Widget::PositionType>(valueToInt(value)));
-        } else if (std::strcmp(name, "sizePercentX") == 0) {
-            m_sizePercentX = valueToFloat(value);
-        } else if (std::strcmp(name, "sizePercentY") == 0) {
-            m_sizePercentY = valueToFloat(value);
-        } else if (std::strcmp(name, "positionPercentX") == 0) {
-            m_positionPercentX = valueToFloat(value);
-        } else if (std::strcmp(name, "positionPercentY") == 0) {
-            m_positionPercentY = valueToFloat(value);
-        } else if (std::strcmp(name, "width") == 0) {
-            m_width = valueToFloat(value);
-        } else if (std::strcmp(name, "height") == 0) {
-            m_height = valueToFloat(value);
-        } else if (std::strcmp(name, "tag") == 0) {
-            widget->setTag(valueToInt(value));
-        } else if (std::strcmp(name, "actiontag") == 0) {
-            widget->setActionTag(valueToInt(value));
-        } else if (std::strcmp(name, "touchAble") == 0) {
-            widget->setTouchEnabled(valueToBool(value));
-        } else if (std::strcmp(name, "name") == 0) {
-            widget->setName(value[0] != '\0' ? value : "default");
-        } else if (std::strcmp(name, "x") == 0) {
-            m_position.x = valueToFloat(value);
-        } else if (std::strcmp(name, "y") == 0) {
-            m_position.y = valueToFloat(value);
-        } else if (std::strcmp(name, "scaleX") == 0) {
-            widget->setScaleX(valueToFloat(value));
-        } else if (std::strcmp(name, "scaleY") == 0) {
-            widget->setScaleY(valueToFloat(value));
-        } else if (std::strcmp(name, "rotation") == 0) {
-            widget->setRotation(valueToFloat(value));
-        } else if (std::strcmp(name, "visible") == 0) {
-            widget->setVisible(valueToBool(value));
-        } else if (std::strcmp(name, "ZOrder") == 0) {
-            widget->setLocalZOrder(valueToInt(value));
-        } else if (std::strcmp(name, "layoutParameter") == 0) {
-            setLayoutParameterFromBinary(widget, loader, &member);
-        }
+        setBasicAttributeFromBinary(widget, loader, name, member);
     });
     endSetBasicProperties(widget);
+}
+
+void WidgetReader::setAttributesFromBinary(Widget* widget, const UibLoader* loader, const UibNode* options,
+                                           std::span<const BinaryAttribute> own) {
+    widgetReaderForEachMember(loader, options, [&](const char* name, const UibNode& member) {
+        if (setBasicAttributeFromBinary(widget, loader, name, member) ||
+            setColorAttributeFromBinary(widget, name, member.getValue(loader))) {
+            return;
+        }
+        for (const BinaryAttribute& attribute : own) {
+            if (std::strcmp(name, attribute.name) == 0) {
+                attribute.apply(member, member.getValue(loader));
+                return;
+            }
+        }
+    });
+}
+
+bool WidgetReader::setBasicAttributeFromBinary(Widget* widget, const UibLoader* loader, const char* name,
+                                               const UibNode& member) {
+    const char* value = member.getValue(loader);
+    if (std::strcmp(name, "ignoreSize") == 0) {
+        widget->ignoreContentAdaptWithSize(valueToBool(value));
+    } else if (std::strcmp(name, "sizeType") == 0) {
+        widget->setSizeType(static_cast<Widget::SizeType>(valueToInt(value)));
+    } else if (std::strcmp(name, "positionType") == 0) {
+        widget->setPositionType(static_cast<Widget::PositionType>(valueToInt(value)));
+    } else if (std::strcmp(name, "sizePercentX") == 0) {
+        m_sizePercentX = valueToFloat(value);
+    } else if (std::strcmp(name, "sizePercentY") == 0) {
+        m_sizePercentY = valueToFloat(value);
+    } else if (std::strcmp(name, "positionPercentX") == 0) {
+        m_positionPercentX = valueToFloat(value);
+    } else if (std::strcmp(name, "positionPercentY") == 0) {
+        m_positionPercentY = valueToFloat(value);
+    } else if (std::strcmp(name, "width") == 0) {
+        m_width = valueToFloat(value);
+    } else if (std::strcmp(name, "height") == 0) {
+        m_height = valueToFloat(value);
+    } else if (std::strcmp(name, "tag") == 0) {
+        widget->setTag(valueToInt(value));
+    } else if (std::strcmp(name, "actiontag") == 0) {
+        widget->setActionTag(valueToInt(value));
+    } else if (std::strcmp(name, "touchAble") == 0) {
+        widget->setTouchEnabled(valueToBool(value));
+    } else if (std::strcmp(name, "name") == 0) {
+        widget->setName(value[0] != '\0' ? value : "default");
+    } else if (std::strcmp(name, "x") == 0) {
+        m_position.x = valueToFloat(value);
+    } else if (std::strcmp(name, "y") == 0) {
+        m_position.y = valueToFloat(value);
+    } else if (std::strcmp(name, "scaleX") == 0) {
+        widget->setScaleX(valueToFloat(value));
+    } else if (std::strcmp(name, "scaleY") == 0) {
+        widget->setScaleY(valueToFloat(value));
+    } else if (std::strcmp(name, "rotation") == 0) {
+        widget->setRotation(valueToFloat(value));
+    } else if (std::strcmp(name, "visible") == 0) {
+        widget->setVisible(valueToBool(value));
+    } else if (std::strcmp(name, "ZOrder") == 0) {
+        widget->setLocalZOrder(valueToInt(value));
+    } else if (std::strcmp(name, "layoutParameter") == 0) {
+        setLayoutParameterFromBinary(widget, loader, &member);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool WidgetReader::setColorAttributeFromBinary(Widget* widget, const char* name, const char* value) {
+    if (std::strcmp(name, "opacity") == 0) {
+        m_opacity = valueToInt(value);
+    } else if (std::strcmp(name, "colorR") == 0) {
+        m_color.r = static_cast<uint8_t>(valueToInt(value));
+    } else if (std::strcmp(name, "colorG") == 0) {
+        m_color.g = static_cast<uint8_t>(valueToInt(value));
+    } else if (std::strcmp(name, "colorB") == 0) {
+        m_color.b = static_cast<uint8_t>(valueToInt(value));
+    } else if (std::strcmp(name, "flipX") == 0) {
+        widget->setFlippedX(valueToBool(value));
+    } else if (std::strcmp(name, "flipY") == 0) {
+        widget->setFlippedY(valueToBool(value));
+    } else if (std::strcmp(name, "anchorPointX") == 0) {
+        m_anchorPoint.x = valueToFloat(value);
+    } else if (std::strcmp(name, "anchorPointY") == 0) {
+        m_anchorPoint.y = valueToFloat(value);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void WidgetReader::setLayoutParameterFromBinary(Widget* widget, const UibLoader* loader,
@@ -288,6 +335,18 @@ std::string WidgetReader::getResourcePathFromBinary(const UibLoader* loader, con
     }
     const char* name = resource->getChildArray(loader)[0].getValue(loader);
     return std::strlen(name) < 3 ? std::string() : widgetReaderResource(name, resourceType);
+}
+
+WidgetReader::Resource WidgetReader::getResourceFromJson(const rapidjson::Value& options, const char* key) const {
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    const rapidjson::Value& resource = json->getSubDictionary(options, key);
+    const int type = json->getIntValue(resource, "resourceType");
+    return {getResourcePath(resource, "path", type), type};
+}
+
+WidgetReader::Resource WidgetReader::getResourceFromBinary(const UibLoader* loader, const UibNode* resource) const {
+    const int type = resource->getChildNum() >= 3 ? valueToInt(resource->getChildArray(loader)[2].getValue(loader)) : 0;
+    return {getResourcePathFromBinary(loader, resource, type), type};
 }
 
 }  // namespace lumostudio

@@ -15,6 +15,7 @@
 #include <rapidjson/document.h>
 
 #include <functional>
+#include <span>
 #include <string>
 
 namespace lumostudio {
@@ -42,7 +43,35 @@ public:
     void endSetBasicProperties(lumo2d::ui::Widget* widget);
 
 protected:
+    // An image a node names, with where its name comes from (0 a file, 1 a sprite frame).
+    struct Resource {
+        std::string path;
+        int type = 0;
+    };
+    // One attribute a widget's own reader knows, applied with the member node and its text.
+    struct BinaryAttribute {
+        const char* name;
+        std::function<void(const UibNode& member, const char* value)> apply;
+    };
+
     WidgetReader();
+
+    // The pass of a widget's reader over a node's attributes, in file order: each name is matched
+    // against the common names, then the eight colour attributes, then the reader's own table; a
+    // name that matches none is skipped. Runs between beginSetBasicProperties and
+    // endSetBasicProperties, which the caller makes.
+    void setAttributesFromBinary(lumo2d::ui::Widget* widget, const UibLoader* loader, const UibNode* options,
+                                 std::span<const BinaryAttribute> own);
+    // A reader's own table, or none when the widget is not of the reader's class (`widgetOfClass`
+    // is null): such a widget still takes the common and colour attributes.
+    static std::span<const BinaryAttribute> attributesFor(const void* widgetOfClass,
+                                                          std::span<const BinaryAttribute> own) {
+        return widgetOfClass != nullptr ? own : std::span<const BinaryAttribute>();
+    }
+    // The resource object `key` of JSON options: its "resourceType" (0 when absent) and its path.
+    Resource getResourceFromJson(const rapidjson::Value& options, const char* key) const;
+    // A binary resource object: the type is its third member (0 when it has fewer than three).
+    Resource getResourceFromBinary(const UibLoader* loader, const UibNode* resource) const;
 
     // Binary values are text: ints by atoi, true only for the int 1, floats by the engine's atof.
     std::function<int(const char*)> valueToInt;
@@ -62,6 +91,9 @@ protected:
     lumo2d::Vec2 m_anchorPoint;
 
 private:
+    bool setBasicAttributeFromBinary(lumo2d::ui::Widget* widget, const UibLoader* loader, const char* name,
+                                     const UibNode& member);
+    bool setColorAttributeFromBinary(lumo2d::ui::Widget* widget, const char* name, const char* value);
     void setLayoutParameterFromJson(lumo2d::ui::Widget* widget, const rapidjson::Value& options) const;
     void setLayoutParameterFromBinary(lumo2d::ui::Widget* widget, const UibLoader* loader,
                                       const UibNode* parameter) const;

@@ -34,3 +34,37 @@ PLIST
 
 sheet ui ui-icon.png "#2080e0"
 sheet . top-icon.png "#e08020"
+
+# --- Widget readers: images of the button, check box and char-map fixtures under ui/ui/ ---------
+# button-normal.png, button-pressed.png, button-disabled.png: 90x30, corners of 10x5 in colours of
+# their own, the centre in the look's colour. checkbox.png with checkbox.plist (written by Python's
+# plistlib): five 20x20 frames box.png, box-selected.png, cross.png, box-disabled.png and
+# cross-disabled.png. digits.png: "0" to "9" in DejaVu Sans Mono, cells of 16x24, each cell on a
+# background of its own.
+button() {  # file, centre colour
+    convert -size 90x30 "xc:$2" \
+        -fill "#ff0000" -draw "rectangle 0,0 9,4" -fill "#00ff00" -draw "rectangle 80,0 89,4" \
+        -fill "#0000ff" -draw "rectangle 0,25 9,29" -fill "#ffff00" -draw "rectangle 80,25 89,29" \
+        -define png:exclude-chunks=date,time "PNG32:ui/$1"
+}
+button button-normal.png "#808080"
+button button-pressed.png "#404040"
+button button-disabled.png "#c0c0c0"
+
+convert -size 20x20 xc:"#100000" xc:"#200000" xc:"#300000" xc:"#400000" xc:"#500000" +append \
+    -define png:exclude-chunks=date,time PNG32:ui/checkbox.png
+python3 - <<'PY'
+import plistlib
+names = ["box.png", "box-selected.png", "cross.png", "box-disabled.png", "cross-disabled.png"]
+frames = {name: {"x": 20.0 * i, "y": 0.0, "width": 20.0, "height": 20.0, "offsetX": 0.0, "offsetY": 0.0,
+                 "originalWidth": 20, "originalHeight": 20} for i, name in enumerate(names)}
+with open("ui/checkbox.plist", "wb") as out:
+    plistlib.dump({"frames": frames, "metadata": {"format": 0}}, out, sort_keys=True)
+PY
+
+digit_cells=""
+for d in 0 1 2 3 4 5 6 7 8 9; do
+    digit_cells="$digit_cells ( -size 16x24 xc:#$(printf %02x $((20 * d + 20)))2040 -font /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf -pointsize 18 -fill white -gravity center -annotate +0+0 $d )"
+done
+# shellcheck disable=SC2086
+convert $digit_cells +append -define png:exclude-chunks=date,time PNG32:ui/digits.png

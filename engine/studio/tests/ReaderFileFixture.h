@@ -1,0 +1,43 @@
+#pragma once
+// Loads a UI file fixture of tests/data/studio/ui/ui in one of its three forms and finds its
+// widgets by name, of the class a test expects.
+
+#include "engine/studio/GUIReader.h"
+#include "engine/studio/tests/UiFileFixture.h"
+#include "engine/ui/Widget.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lumostudio::testing {
+
+enum class UiFileForm { Json, Stored, Compressed };
+
+class ReaderFileFixture : public UiFileFixture {
+protected:
+    static constexpr UiFileForm kForms[] = {UiFileForm::Json, UiFileForm::Stored, UiFileForm::Compressed};
+
+    // The tree of ui/<name>, or null.
+    lumo2d::ui::Widget* load(const std::string& name, UiFileForm form = UiFileForm::Json) {
+        GUIReader* reader = GUIReader::getInstance();
+        switch (form) {
+            case UiFileForm::Json:
+                return reader->widgetFromJsonFile(("ui/" + name + ".json").c_str());
+            case UiFileForm::Stored:
+                return reader->widgetFromBinaryFile(("ui/" + name + ".uib").c_str());
+            case UiFileForm::Compressed:
+                return reader->widgetFromBinaryFile(("ui/" + name + ".z.uib").c_str());
+        }
+        return nullptr;
+    }
+
+    template <typename W>
+    static W* child(lumo2d::ui::Widget* root, const std::string& name) {
+        W* widget = root != nullptr ? dynamic_cast<W*>(root->getChildByName(name)) : nullptr;
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+}  // namespace lumostudio::testing
