@@ -18,9 +18,14 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "tests/support/BackgroundProcess.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
+#include <unistd.h>
+
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -34,7 +39,8 @@ protected:
 };
 
 // Discovery with the real scanners: dongles probed on loopback only, the others over the test
-// Avahi daemon.
+// Avahi daemon. The screen box is published under a host name of its own at 127.0.0.5, so that it
+// and the dongle on 127.0.0.1 are two receivers.
 class OptionsScreenMdns : public OptionsScreenTest {
 protected:
     OptionsScreenMdns() {
@@ -78,7 +84,21 @@ protected:
         return *shown;
     }
     bool hudShown() { return !plat::ui::ProgressHUD::allHUDsForView(options->view()).empty(); }
+    // The list's cell that names `name`, or null.
+    static std::shared_ptr<plat::ui::TableViewCell> cellNamed(ZKDeviceListViewController& list,
+                                                              const std::string& name) {
+        auto table = list.tableView();
+        for (long row = 0; row < list.tableViewNumberOfRowsInSection(*table, 0); ++row) {
+            auto cell = table->cellForRowAtIndexPath({0, row});
+            if (cell && cell->textLabel()->text() == name) {
+                return cell;
+            }
+        }
+        return nullptr;
+    }
 
+    const std::string boxName = "Den Box-" + std::to_string(getpid());
+    const std::string boxHost = "den-box-" + std::to_string(getpid()) + ".local";
     std::optional<support::FakeDongleHost> dongle{std::in_place, dongleOptions()};
     std::shared_ptr<ZKLumoraOptionsViewController> options;
 };
@@ -145,9 +165,13 @@ TEST_F(OptionsScreenTest, NoVendorRegistersNoDongles) {
 
 TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     REQUIRE_TEST_AVAHI();
+    support::BackgroundProcess address({"avahi-publish", "-a", "-R", boxHost, "127.0.0.5"});
+    std::optional<support::BackgroundProcess> box{
+        std::in_place, std::vector<std::string>{"avahi-publish-service", "-H", boxHost, boxName, "_lumoscreen._tcp",
+                                                "8765", "deviceid=den", "srcvers=20000"}};
     options = open();
     const double start = plat::Clock::now();
-    const auto shown = discover([this] { return !registry->disvoceredDevices().empty(); });
+    const auto shown = discover([this] { return registry->disvoceredDevices().size() >= 2; });
     EXPECT_EQ(shown, (std::vector<std::string>{"01", "02", "03", "04", "01"}));
     EXPECT_DOUBLE_EQ(plat::Clock::now() - start, 1.0);
     for (const auto& kind : {ZKGenericDeviceScanner::kClassName, "ZKChromecastScanner", "ZKScreenDeviceScanner"}) {
@@ -162,21 +186,28 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     EXPECT_FALSE(hudShown());
     EXPECT_FALSE(options->loadingImageView()->isAnimating());
     EXPECT_TRUE(driver.alerts().empty());
-    auto cell = list->tableView()->cellForRowAtIndexPath({0, 0});
+    EXPECT_EQ(list->tableViewNumberOfRowsInSection(*list->tableView(), 0), 2);
+    auto cell = cellNamed(*list, "Living");
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->reuseIdentifier(), "carCell");
-    EXPECT_EQ(cell->textLabel()->text(), "Living");
     EXPECT_EQ(cell->detailTextLabel()->text(), "127.0.0.1");
     auto accessory = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->accessoryView());
     ASSERT_TRUE(accessory);
     EXPECT_EQ(accessory->image(), plat::ui::imageNamed("wifi_client_mode"));
+    auto boxCell = cellNamed(*list, boxName);
+    ASSERT_TRUE(boxCell);
+    EXPECT_EQ(boxCell->reuseIdentifier(), "rxCell");
+    EXPECT_EQ(boxCell->detailTextLabel()->text(), "127.0.0.5");
+    EXPECT_FALSE(boxCell->accessoryView());
 
-    // With the dongle gone, a second tap drops what was found and opens nothing.
+    // With the dongle and the box gone, a second tap drops what was found and opens nothing.
     clock.advance(1);
     list->dismissViewControllerAnimated(false);
     clock.advance(1);
     dongle.reset();
-    discover([] { return true; });
+    box.reset();
+    // The daemon may still hold the box as the scan starts; it reports it gone within the spin.
+    discover([this] { return registry->disvoceredDevices().empty(); });
     EXPECT_TRUE(registry->disvoceredDevices().empty());
     EXPECT_EQ(driver.topController(), options);
     clock.advance(0);
