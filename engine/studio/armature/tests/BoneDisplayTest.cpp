@@ -234,6 +234,12 @@ TEST_F(BoneDisplays, DisplaysThatCannotBeBuiltShowNothing) {
     }
     armature->update(1.0f / 60);
     EXPECT_EQ(drawnVertices(armature), 0);
+
+    // A description that is not there gives a system without particles: shown, it draws nothing.
+    Armature* missing = armatureShowing("missing", {display<ParticleDisplayData>("particles/absent.plist")});
+    displays(missing)->changeDisplayWithIndex(0, false);
+    missing->update(1.0f / 60);
+    EXPECT_EQ(drawnVertices(missing), 0);
 }
 
 TEST_F(BoneDisplays, RebuildingTheListWhileShowingClearsWhatWasShown) {
