@@ -14,7 +14,9 @@
 #include "engine/studio/armature/ArmatureDataManager.h"
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/armature/ColliderDetector.h"
+#include "engine/studio/armature/DecorativeDisplay.h"
 #include "engine/studio/armature/DisplayManager.h"
+#include "engine/studio/armature/Skin.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -25,6 +27,7 @@ namespace lumostudio {
 
 namespace {
 
+constexpr int kArmatureDisplaySprite = 0;  // a bone showing a skin
 constexpr int kArmatureDisplayNested = 1;  // a bone showing another armature
 constexpr int kArmatureNodeOnEnter = 0;    // the script engine's enter event
 
@@ -55,6 +58,16 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
 }
 
 Armature::~Armature() {
+    // Particle displays are placed in this armature's space without being its children; they may
+    // outlive it in their bones.
+    for (const auto& entry : m_boneDic) {
+        for (DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
+            lumo2d::Node* node = display->getDisplay();
+            if (node != nullptr && node->getParent() == this) {
+                node->setParent(nullptr);
+            }
+        }
+    }
     m_boneDic.clear();
     m_topBoneList.clear();
     if (m_animation != nullptr) {
@@ -312,7 +325,13 @@ void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, u
         if (node == nullptr) {
             continue;
         }
-        if (bone->getDisplayRenderNodeType() == kArmatureDisplayNested) {
+        const int type = bone->getDisplayRenderNodeType();
+        auto* skin = type == kArmatureDisplaySprite ? dynamic_cast<Skin*>(node) : nullptr;
+        if (skin != nullptr) {
+            skin->updateTransform();
+            skin->setBlendFunc(bone->getBlendFunc());
+            skin->draw(renderer, transform, flags);
+        } else if (type == kArmatureDisplayNested) {
             static_cast<Armature*>(node)->draw(renderer, transform, flags);
         } else {
             node->visit(renderer, transform, flags);

@@ -1,6 +1,7 @@
 #pragma once
-// One built display of a bone: for now only its render node (held by a reference). No display
-// carries collision contours yet.
+// One built display of a bone: the render node made for a display record, the record itself and,
+// for a sprite display whose sub-texture has contours, its collider detector. Each is held by a
+// reference; storing the same object again changes nothing.
 
 #include "engine/2d/Node.h"
 #include "engine/base/Ref.h"
@@ -8,22 +9,28 @@
 namespace lumostudio {
 
 class ColliderDetector;
+class DisplayData;
 
 class DecorativeDisplay : public lumo2d::Ref {
 public:
-    // Autoreleased.
+    // Empty; autoreleased.
     static DecorativeDisplay* create();
     ~DecorativeDisplay() override;
 
     virtual bool init() { return true; }
     virtual void setDisplay(lumo2d::Node* display);
     virtual lumo2d::Node* getDisplay() const { return m_display; }
-    virtual ColliderDetector* getColliderDetector() const { return nullptr; }
+    virtual void setDisplayData(DisplayData* displayData);
+    virtual DisplayData* getDisplayData() const { return m_displayData; }
+    virtual void setColliderDetector(ColliderDetector* detector);
+    virtual ColliderDetector* getColliderDetector() const { return m_colliderDetector; }
 
 private:
     DecorativeDisplay() = default;
 
     lumo2d::Node* m_display = nullptr;
+    DisplayData* m_displayData = nullptr;
+    ColliderDetector* m_colliderDetector = nullptr;
 };
 
 }  // namespace lumostudio

@@ -1,10 +1,15 @@
 #pragma once
-// The displays of one bone. For now it builds none: it keeps the display index and force flag that
-// key frames ask for, and the current entry someone else made current. Its render node is that
-// entry's display; the type is always 3, so the armature visits whatever it shows.
+// The displays of one bone: one decorative display per display record of the bone, all built up
+// front, and the one being shown. Switching changes only which entry is current: the manager keeps
+// a reference to the current render node and gives it the bone's colour, opacity and the manager's
+// visibility. An index outside the list shows nothing, as -1 does. Display nodes are never scene
+// children: the armature draws them. Main thread only.
 
 #include "engine/base/Rect.h"
 #include "engine/base/Ref.h"
+#include "engine/base/Vec2.h"
+#include "engine/base/Vector.h"
+#include "engine/studio/armature/DecorativeDisplay.h"
 
 namespace lumo2d {
 class Node;
@@ -14,7 +19,6 @@ namespace lumostudio {
 
 class Bone;
 class BoneData;
-class DecorativeDisplay;
 
 class DisplayManager : public lumo2d::Ref {
 public:
@@ -22,29 +26,45 @@ public:
 
     // Autoreleased.
     static DisplayManager* create(Bone* bone);
-    ~DisplayManager() override = default;
+    ~DisplayManager() override;
 
-    virtual void initDisplayList(BoneData* boneData) { (void)boneData; }
-    virtual void setCurrentDecorativeDisplay(DecorativeDisplay* display) { m_currentDecoDisplay = display; }
+    // Rebuilds the list from the record's displays; whatever was shown is cleared first.
+    virtual void initDisplayList(BoneData* boneData);
+    virtual void setCurrentDecorativeDisplay(DecorativeDisplay* display);
     virtual DecorativeDisplay* getCurrentDecorativeDisplay() const { return m_currentDecoDisplay; }
+    // Null outside the list.
+    virtual DecorativeDisplay* getDecorativeDisplayByIndex(int index) const;
+    // Ignored entirely while nothing is shown.
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return m_visible; }
+    // Hit test of a sprite display, with the point in world space.
+    virtual bool containPoint(const lumo2d::Vec2& point) const;
+    virtual bool containPoint(float x, float y) const { return containPoint(lumo2d::Vec2(x, y)); }
     virtual void setForceChangeDisplay(bool force) { m_forceChangeDisplay = force; }
     virtual bool isForceChangeDisplay() const { return m_forceChangeDisplay; }
 
     bool init(Bone* bone);
+    // The current index again changes only the force flag.
     void changeDisplayWithIndex(int index, bool force);
     int getCurrentDisplayIndex() const { return m_displayIndex; }
-    lumo2d::Node* getDisplayRenderNode() const;
-    int getDisplayRenderNodeType() const { return kNoDisplayType; }
-    // The render node's, or (0, 0, 0, 0) without one.
+    const lumo2d::Vector<DecorativeDisplay*>& getDecorativeDisplayList() const { return m_decoDisplayList; }
+    lumo2d::Node* getDisplayRenderNode() const { return m_displayRenderNode; }
+    // 0 sprite, 1 nested armature, 2 particle system, 3 nothing shown.
+    int getDisplayRenderNodeType() const { return m_displayType; }
+    // The render node's (for a skin in the armature's space), or (0, 0, 0, 0) without one.
     lumo2d::Rect getBoundingBox() const;
 
 private:
     DisplayManager() = default;
 
-    Bone* m_bone = nullptr;
-    DecorativeDisplay* m_currentDecoDisplay = nullptr;  // not referenced
+    lumo2d::Vector<DecorativeDisplay*> m_decoDisplayList;
+    lumo2d::Node* m_displayRenderNode = nullptr;  // referenced
+    int m_displayType = kNoDisplayType;
+    DecorativeDisplay* m_currentDecoDisplay = nullptr;  // the list's
     int m_displayIndex = -1;
     bool m_forceChangeDisplay = false;
+    bool m_visible = true;
+    Bone* m_bone = nullptr;
 };
 
 }  // namespace lumostudio
