@@ -206,8 +206,16 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     clock.advance(1);
     dongle.reset();
     box.reset();
-    // The daemon may still hold the box as the scan starts; it reports it gone within the spin.
-    discover([this] { return registry->disvoceredDevices().empty(); });
+    // The scan still runs: the daemon reports the box gone before the next tap browses again.
+    ASSERT_TRUE(plat::testing::waitUntil([this] {
+        for (const auto& device : registry->disvoceredDevices()) {
+            if (device->displayName() == boxName) {
+                return false;
+            }
+        }
+        return true;
+    }));
+    discover([] { return true; });
     EXPECT_TRUE(registry->disvoceredDevices().empty());
     EXPECT_EQ(driver.topController(), options);
     clock.advance(0);
