@@ -30,6 +30,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Image.h"
+#include "platform/http/HttpClientRequest.h"
 #include "platform/services/VersionChecker.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/CollectionViewDelegate.h"
@@ -188,6 +189,11 @@ public:
     static constexpr uint64_t kMaxAdvertisementLength = 8ull << 20;
     void checkCommentResponseViaRemote(const std::shared_ptr<ZKPrototypeDevice>& device);
     void checkLumoraingAdvertisementViaRemote(const std::shared_ptr<ZKPrototypeDevice>& device);
+    // The picture to fetch from an advertisement answer: "iOS" with "adver" 1 and an http or https
+    // "url"; nothing otherwise.
+    static std::optional<plat::URL> advertisementPictureURL(const plat::Value& answer);
+    // Its request: a picture of at most kMaxAdvertisementLength.
+    static plat::http::HttpClientRequest advertisementPictureRequest(const plat::URL& url);
     const std::shared_ptr<plat::services::VersionChecker>& updateChecker() const { return m_updateChecker; }
     bool versionCheckerShouldCheck(plat::services::VersionChecker&) override { return false; }
     bool versionCheckerShouldDisplayUpdate(plat::services::VersionChecker&, const std::string& version) override;

@@ -105,32 +105,41 @@ void ZKLumoraGridEntryViewController::checkLumoraingAdvertisementViaRemote(const
     request.acceptContentType("text/plain");
     const unsigned period = m_foregroundPeriod;
     plat::http::HttpClient::send(std::move(request), [weak = weakSelf(), period](const plat::http::HttpResult& result) {
-        if (!result.ok()) {
+        const auto pictureURL = result.ok() ? advertisementPictureURL(result.response.json) : std::nullopt;
+        if (!pictureURL) {
             return;
         }
-        const auto& iOS = cloudMember(result.response.json, "iOS");
-        const auto& address = cloudMember(iOS, "url");
-        if (!cloudIsOne(cloudMember(iOS, "adver")) || !address.isString()) {
-            return;
-        }
-        // The address comes from the cloud: only a web picture, and a bounded one.
-        const auto pictureURL = plat::URL::parse(address.asString());
-        if (!pictureURL || (pictureURL->scheme() != "http" && pictureURL->scheme() != "https")) {
-            return;
-        }
-        auto picture =
-            plat::http::HttpClientRequest::get(pictureURL->absoluteString(), plat::http::ResponseKind::Image);
-        picture.maxResponseLength = kMaxAdvertisementLength;
-        plat::http::HttpClient::send(std::move(picture), [weak, period](const plat::http::HttpResult& answer) {
-            auto screen = weak.lock();
-            if (!screen || !answer.ok() || screen->m_foregroundPeriod != period) {
-                return;
-            }
-            if (auto image = plat::decodeImage(answer.response.body)) {
-                screen->m_lumoraingADImage = std::move(image);
-            }
-        });
+        plat::http::HttpClient::send(advertisementPictureRequest(*pictureURL),
+                                     [weak, period](const plat::http::HttpResult& answer) {
+                                         auto screen = weak.lock();
+                                         if (!screen || !answer.ok() || screen->m_foregroundPeriod != period) {
+                                             return;
+                                         }
+                                         if (auto image = plat::decodeImage(answer.response.body)) {
+                                             screen->m_lumoraingADImage = std::move(image);
+                                         }
+                                     });
     });
+}
+
+std::optional<plat::URL> ZKLumoraGridEntryViewController::advertisementPictureURL(const plat::Value& answer) {
+    const auto& iOS = cloudMember(answer, "iOS");
+    const auto& address = cloudMember(iOS, "url");
+    if (!cloudIsOne(cloudMember(iOS, "adver")) || !address.isString()) {
+        return std::nullopt;
+    }
+    // The address comes from the cloud: only a web picture.
+    auto url = plat::URL::parse(address.asString());
+    if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+plat::http::HttpClientRequest ZKLumoraGridEntryViewController::advertisementPictureRequest(const plat::URL& url) {
+    auto request = plat::http::HttpClientRequest::get(url.absoluteString(), plat::http::ResponseKind::Image);
+    request.maxResponseLength = kMaxAdvertisementLength;
+    return request;
 }
 
 bool ZKLumoraGridEntryViewController::versionCheckerShouldDisplayUpdate(plat::services::VersionChecker&,
