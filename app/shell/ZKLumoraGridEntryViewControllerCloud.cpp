@@ -35,6 +35,11 @@ bool cloudIsDemo(const std::shared_ptr<ZKPrototypeDevice>& device) {
     return device && device->isKindOfClass(ZKDemoDevice::kClassName);
 }
 
+bool cloudHasAppInfoRecord() {
+    auto record = ZKSchemaPushController::sharedInstance()->appInfoController();
+    return record && record->infoDictionary();
+}
+
 // Only a number equal to 1 counts; any other type is as good as absent.
 bool cloudIsOne(const plat::Value& value) {
     return value.isNumeric() && value.asDouble() == 1.0;
@@ -165,22 +170,22 @@ void ZKLumoraGridEntryViewController::sendFacebookShareVideoInfoSchema(
     if (!player) {
         return;
     }
-    // What is shared is read now; the user id arrives later.
+    // What is shared is read now; the user id arrives later. Without a link, a title or the
+    // app-info record there is nothing to report, so the user id is not even asked for.
     const auto link = player->webVideoURL();
     const std::string title = player->fileNameLabel() ? player->fileNameLabel()->text() : std::string();
+    if (!link || title.empty() || !cloudHasAppInfoRecord()) {
+        return;
+    }
     ZKFBShareController::getUserID([weak = weakSelf(), link, title](const std::optional<std::string>& userID,
                                                                     const std::optional<plat::Error>& error) {
         auto screen = weak.lock();
-        // Without a link or a title there is nothing to report.
-        if (!screen || error || !userID || userID->empty() || !link || title.empty()) {
-            return;
-        }
-        auto record = ZKSchemaPushController::sharedInstance()->appInfoController();
         const std::string host = plat::Settings::shared().string("schemaPushHost");
-        if (!record || !record->infoDictionary() || host.empty()) {
+        if (!screen || error || !userID || userID->empty() || !cloudHasAppInfoRecord() || host.empty()) {
             return;
         }
-        const auto& address = cloudMember(screen->appInfoDictionary(), "mac_address");
+        const auto info = screen->appInfoDictionary();
+        const auto& address = cloudMember(info, "mac_address");
         const auto device = cloudTransmitterDevice();
         const auto dongle = device ? device->objectForKey("deviceid") : std::nullopt;
         const bool chromecast = device && device->isKindOfClass(ZKChromecastDevice::kClassName);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -114,13 +115,15 @@ std::optional<std::string> PythonHttpsPeer::readLine(double realSeconds) {
             m_buffer.erase(0, end + 1);
             return line;
         }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return std::nullopt;
-        }
+        // One look even when no time is left.
+        const auto left = std::max<long>(
+            0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         pollfd readable{m_events, POLLIN, 0};
-        if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+        if (poll(&readable, 1, static_cast<int>(left)) <= 0) {
+            if (left == 0) {
+                return std::nullopt;
+            }
             continue;
         }
         char chunk[4096];
