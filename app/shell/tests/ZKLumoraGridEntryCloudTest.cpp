@@ -18,7 +18,7 @@ namespace {
 
 using plat::UserInterfaceIdiom;
 
-ZKPrototypeDevice::StringDictionary everyTile() {
+ZKPrototypeDevice::StringDictionary cloudTestTiles() {
     ZKPrototypeDevice::StringDictionary keys;
     for (const auto* key : {"photo", "dlna", "lumoair", "tv", "cloud_video", "comment", "update"}) {
         keys[key] = "enable";
@@ -26,14 +26,14 @@ ZKPrototypeDevice::StringDictionary everyTile() {
     return keys;
 }
 
-std::string pngText(const plat::Image& image) {
+std::string cloudTestPng(const plat::Image& image) {
     const auto bytes = plat::encodePNG(image);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 
 class GridEntryCloudTest : public GridEntryCloudFixture {
 protected:
-    std::shared_ptr<ZKGenericDevice> record = genericRecord("127.0.0.1", everyTile());
+    std::shared_ptr<ZKGenericDevice> record = genericRecord("127.0.0.1", cloudTestTiles());
 
     std::string commentPath() const { return ZKFunctionURLs::commentResponseURLWithDevice(record, {})->path(); }
     std::string advertisementPath() const {
@@ -126,7 +126,7 @@ TEST_F(GridEntryCloudTest, ATimedOutCheckStillLoadsListsUploadsAndAsksTheCloud) 
     EXPECT_EQ(cloud.requestsTo("/appinfo_rx.php").front().method, "POST");
 
     // A later connection reuses the downloader with the new receiver.
-    auto next = genericRecord("127.0.0.2", everyTile());
+    auto next = genericRecord("127.0.0.2", cloudTestTiles());
     ZKDeviceController::sharedDeviceController()->setSelectedDevice(next);
     screen()->networkReachableValidationWillStart(*screen()->networkReachableValidator());
     EXPECT_EQ(screen()->jsonDownloader(), downloader);
@@ -203,7 +203,7 @@ TEST_F(GridEntryCloudTest, OnlyAnAdvertisementOfOneWithAWebAddressIsFetched) {
 
 TEST_F(GridEntryCloudTest, TheAdvertisementPictureBecomesTheStartImageUntilTheBackground) {
     plat::Image small(3, 2);
-    cloud.script("/ad.png", 200, pngText(small), "image/png");
+    cloud.script("/ad.png", 200, cloudTestPng(small), "image/png");
     cloud.script(advertisementPath(), 200, R"({"iOS": {"adver": 1, "url": ")" + cloud.url("/ad.png") + R"("}})",
                  "text/plain");
     connect(record);
@@ -219,7 +219,7 @@ TEST_F(GridEntryCloudTest, TheAdvertisementPictureBecomesTheStartImageUntilTheBa
 
     // The picture's request refuses an answer over the bound, though it would decode.
     // A picture followed by 9 MiB that the decoder never reads.
-    const std::string big = pngText(small) + std::string(9u << 20, '\0');
+    const std::string big = cloudTestPng(small) + std::string(9u << 20, '\0');
     ASSERT_GT(big.size(), 9u << 20);
     cloud.script("/big.png", 200, big, "image/png");
     const auto url = *plat::URL::parse(cloud.url("/big.png"));

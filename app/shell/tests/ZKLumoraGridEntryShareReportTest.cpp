@@ -22,7 +22,7 @@
 
 namespace {
 
-using Form = std::map<std::string, std::vector<std::string>>;
+using ShareReportForm = std::map<std::string, std::vector<std::string>>;
 using plat::services::FacebookSession;
 
 class GridEntryShareReportTest : public GridEntryScriptedFixture {
@@ -74,6 +74,15 @@ protected:
         return event;
     }
 
+    // Launched, signed in and connected: one share, and what the peer saw of it.
+    std::optional<support::PythonHttpsPeer::Event> launchAndShare(support::PythonHttpsPeer& to) {
+        EXPECT_TRUE(launch());
+        signIn();
+        connectReceiver("11:22:33:44:55:66");
+        share(link, "Clip");
+        return received(to);
+    }
+
     support::FakeFacebook facebook;
     support::TestAuthority authority;
     support::PythonHttpsPeer peer{authority.issue()};
@@ -81,21 +90,17 @@ protected:
 };
 
 TEST_F(GridEntryShareReportTest, PostsExactlyTheSixFields) {
-    ASSERT_TRUE(launch());
-    signIn();
-    connectReceiver("11:22:33:44:55:66");
-    share(link, "Clip");
-    auto event = received(peer);
+    auto event = launchAndShare(peer);
     ASSERT_TRUE(event);
     EXPECT_FALSE(event->rejected);
     EXPECT_EQ(event->method, "POST");
     EXPECT_EQ(event->path, "/cloud/api/link/fb/share");
-    EXPECT_EQ(event->form, (Form{{"uid", {"100004242"}},
-                                 {"app", {"11:22:33:44:55:66"}},
-                                 {"dongle", {"AA:BB:CC"}},
-                                 {"type", {""}},
-                                 {"link", {link}},
-                                 {"title", {"Clip"}}}));
+    EXPECT_EQ(event->form, (ShareReportForm{{"uid", {"100004242"}},
+                                            {"app", {"11:22:33:44:55:66"}},
+                                            {"dongle", {"AA:BB:CC"}},
+                                            {"type", {""}},
+                                            {"link", {link}},
+                                            {"title", {"Clip"}}}));
 
     // A Chromecast is named as such.
     scripted->setConnectedDevice(ZKChromecastDevice::create(plat::cast::Device{}));
@@ -137,11 +142,7 @@ TEST_F(GridEntryShareReportTest, APeerOutsideTheTrustedAuthorityReceivesNothing)
     support::TestAuthority stranger("Stranger CA");
     support::PythonHttpsPeer impostor(stranger.issue());
     writeSettings(impostor.host());
-    ASSERT_TRUE(launch());
-    signIn();
-    connectReceiver("11:22");
-    share(link, "Clip");
-    auto event = received(impostor);
+    auto event = launchAndShare(impostor);
     ASSERT_TRUE(event);
     EXPECT_TRUE(event->rejected);
     EXPECT_TRUE(event->form.empty());
