@@ -77,8 +77,19 @@ TEST_F(GridEntryCloudTest, TilesCountAndTimedFeaturesRunUntilTheMainScreenAppear
         EXPECT_FALSE(screen()->currentLumoraState().has_value() && c.timed);
     }
 
+    // A new tap replaces a feature still open without recording its time.
+    auto photo = usage("photo");
+    const auto tv = usage("tv");
+    screen()->setCurrentDateAndCurrnetLumoraState("Photo");
+    clock.advance(5);
+    screen()->setCurrentDateAndCurrnetLumoraState("Live");
+    clock.advance(3);
+    screen()->wrapper();
+    EXPECT_EQ(usage("photo"), (Usage{photo.count + 1, photo.seconds}));
+    EXPECT_EQ(usage("tv"), (Usage{tv.count + 1, tv.seconds + 3}));
+
     // Going to the background closes a timed feature; a list only counted stays untimed.
-    const auto photo = usage("photo");
+    photo = usage("photo");
     screen()->setCurrentDateAndCurrnetLumoraState("Photo");
     clock.advance(7);
     postApplication(plat::ui::UIApplicationDidEnterBackgroundNotification);
