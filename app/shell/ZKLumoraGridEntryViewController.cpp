@@ -97,8 +97,10 @@ void ZKLumoraGridEntryViewController::init() {
     observe(plat::ui::UIApplicationWillTerminateNotification, application,
             &ZKLumoraGridEntryViewController::willTerminate);
     observe(kZKNotificatoinDrawingViewWillAppear, nullptr, &ZKLumoraGridEntryViewController::drawingViewWillAppear);
-    observe(kZKNotificatoinDrawingViewWillDisppear, nullptr, &ZKLumoraGridEntryViewController::drawingViewWillDisppear);
+    observe(kZKNotificatoinDrawingViewWillDisppear, nullptr,
+            &ZKLumoraGridEntryViewController::drawingViewWillDisappear);
     m_networkReachableValidator = ZKLumoraReachable::create(weakSelf());
+    m_updateChecker = plat::services::VersionChecker::create(weakSelf());
 }
 
 void ZKLumoraGridEntryViewController::viewDidLoad() {
@@ -108,9 +110,9 @@ void ZKLumoraGridEntryViewController::viewDidLoad() {
     layoutInCode();
     auto& center = plat::NotificationCenter::defaultCenter();
     m_observers.push_back(center.addObserver(kZKMediaPlayerViewControllerDidShareToFacebookNotification, nullptr,
-                                             [weak = weakSelf()](const plat::Notification&) {
+                                             [weak = weakSelf()](const plat::Notification& note) {
                                                  if (auto screen = weak.lock()) {
-                                                     screen->mediaPlayerDidShareToFacebook();
+                                                     screen->mediaPlayerDidShareToFacebook(note);
                                                  }
                                              }));
     m_debuggingModeGesture = std::make_shared<plat::ui::LongPressGestureRecognizer>(
@@ -390,16 +392,6 @@ void ZKLumoraGridEntryViewController::sendRemoteMessages() {
     }
 }
 
-void ZKLumoraGridEntryViewController::getDateDurationAndSetToUserDefault() {}
-
-void ZKLumoraGridEntryViewController::setCurrentDateAndCurrnetLumoraState(const std::string&) {}
-
-void ZKLumoraGridEntryViewController::drawingViewWillAppear() {}
-
-void ZKLumoraGridEntryViewController::drawingViewWillDisppear() {}
-
-void ZKLumoraGridEntryViewController::mediaPlayerDidShareToFacebook() {}
-
 void ZKLumoraGridEntryViewController::didEnterBackground() {
     cancelSupportListRetry();
     leaveReceiver();
@@ -410,6 +402,7 @@ void ZKLumoraGridEntryViewController::didEnterBackground() {
         getDateDurationAndSetToUserDefault();
     }
     m_lumoraingADImage.reset();
+    ++m_foregroundPeriod;
     if (m_jsonDownloader) {
         m_jsonDownloader->cancelAllQueue();
     }
@@ -622,10 +615,6 @@ void ZKLumoraGridEntryViewController::alertViewClickedButtonAtIndex(plat::ui::Al
         transmitter->cancelRequest();
     }
 }
-
-void ZKLumoraGridEntryViewController::networkReachableValidationDidFinish(ZKLumoraReachable&) {}
-
-void ZKLumoraGridEntryViewController::networkReachableValidationWillStart(ZKLumoraReachable&) {}
 
 ZKLumoraGridEntryViewController::Tiles* ZKLumoraGridEntryViewController::tilesOf(const plat::ui::CollectionView& view) {
     if (&view == m_bodyCollectionView.get()) {

@@ -15,6 +15,12 @@
 // The transmitter is always the registry's transmitter of the selected receiver, looked up anew
 // at each use. Transmitter callbacks and receiver messages may come from any queue; whatever
 // touches the screen hops to the main queue. hostController is guarded by its own mutex.
+//
+// It also feeds the maker's cloud: it counts and times the features opened into the app-info
+// record, loads the supported-app lists as each internet check starts, and after the check starts
+// the schema upload, a version check, the comment check and the advertisement fetch. Shares to the
+// social network are reported to the schema-push host over HTTPS. Every one of these requests
+// fails silently.
 
 #include "app/receivers/ZKRemoteHostMessageListener.h"
 #include "app/sending/ZKDataTransmitterHostControlDelegate.h"
@@ -24,6 +30,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Image.h"
+#include "platform/http/HttpClientRequest.h"
+#include "platform/services/VersionChecker.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/CollectionViewDelegate.h"
 #include "platform/ui/ViewController.h"
@@ -48,6 +56,7 @@ class View;
 }  // namespace plat::ui
 
 class ZKHostControlController;
+class ZKMediaPlayerViewController;
 class ZKLumoraSupportListJsonDownloader;
 class ZKPrototypeDevice;
 
@@ -58,7 +67,8 @@ class ZKLumoraGridEntryViewController : public plat::ui::ViewController,
                                         public ZKRemoteHostMessageListener,
                                         public ZKLumoraReachableDelegate,
                                         public ZKDataTransmitterHostControlDelegate,
-                                        public ZKStreamScreenDelegate {
+                                        public ZKStreamScreenDelegate,
+                                        public plat::services::VersionCheckerDelegate {
 public:
     using Tiles = std::vector<std::shared_ptr<ZKLumoraGridEntryCellData>>;
     using StringDictionary = std::map<std::string, std::string>;
@@ -162,12 +172,37 @@ public:
     // Asked by the sending web browser: key 112 when a receiver is selected.
     void sendRemoteMessages() override;
 
-    // Usage timing.
+    // Usage timing, into the app-info record.
+    inline static const std::string kSketchUsageKey = "sketch";
+    // The usage key of a tile title, lower-cased.
+    static std::string getCurrentLumoraString(const std::string& title);
     void getDateDurationAndSetToUserDefault();
+    void getStateCountAndSetToUserDefault();
     void setCurrentDateAndCurrnetLumoraState(const std::string& state);
     void drawingViewWillAppear();
-    void drawingViewWillDisppear();
-    void mediaPlayerDidShareToFacebook();
+    void drawingViewWillDisappear();
+    // The app-info record of the schema push; an empty value when there is none.
+    plat::Value appInfoDictionary() const;
+
+    // Cloud checks. The advertisement picture's address must be http or https and its answer at
+    // most kMaxAdvertisementLength.
+    static constexpr uint64_t kMaxAdvertisementLength = 8ull << 20;
+    void checkCommentResponseViaRemote(const std::shared_ptr<ZKPrototypeDevice>& device);
+    void checkLumoraingAdvertisementViaRemote(const std::shared_ptr<ZKPrototypeDevice>& device);
+    // The picture to fetch from an advertisement answer: "iOS" with "adver" 1 and an http or https
+    // "url"; nothing otherwise.
+    static std::optional<plat::URL> advertisementPictureURL(const plat::Value& answer);
+    // Its request: a picture of at most kMaxAdvertisementLength.
+    static plat::http::HttpClientRequest advertisementPictureRequest(const plat::URL& url);
+    const std::shared_ptr<plat::services::VersionChecker>& updateChecker() const { return m_updateChecker; }
+    bool versionCheckerShouldCheck(plat::services::VersionChecker&) override { return false; }
+    bool versionCheckerShouldDisplayUpdate(plat::services::VersionChecker&, const std::string& version) override;
+
+    // The share report: {uid, app, dongle, type, link, title} form-posted to the schema-push host.
+    inline static const std::string kShareReportPath = "/cloud/api/link/fb/share";
+    inline static const std::string kUnknownAddress = "Unknown_mac_address";
+    void mediaPlayerDidShareToFacebook(const plat::Notification& notification);
+    void sendFacebookShareVideoInfoSchema(const std::shared_ptr<ZKMediaPlayerViewController>& player);
     const std::optional<plat::Date>& lumoraFunctionStartDate() const { return m_lumoraFunctionStartDate; }
     const std::optional<std::string>& currentLumoraState() const { return m_currentLumoraState; }
     const std::optional<plat::Image>& lumoraingADImage() const { return m_lumoraingADImage; }
@@ -287,6 +322,8 @@ private:
     std::optional<std::string> m_currentInnerLumoraFunction;
     std::shared_ptr<ZKLumoraReachable> m_networkReachableValidator;
     std::optional<plat::Image> m_lumoraingADImage;
+    unsigned m_foregroundPeriod = 0;  // main thread; a picture fetched in an earlier period is dropped
+    std::shared_ptr<plat::services::VersionChecker> m_updateChecker;
     mutable std::mutex m_alertLock;  // guards m_hcWaitAlert
     std::shared_ptr<plat::ui::AlertView> m_hcWaitAlert;
     std::shared_ptr<ZKPrototypeDevice> m_connectedDevice;  // main thread

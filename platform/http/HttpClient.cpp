@@ -2,6 +2,7 @@
 
 #include "platform/core/Semaphore.h"
 #include "platform/core/Thread.h"
+#include "platform/foundation/Settings.h"
 #include "platform/http/HttpError.h"
 
 #include <curl/curl.h>
@@ -17,6 +18,7 @@ namespace {
 struct Transfer {
     HttpClientRequest request;
     HttpCompletion completion;
+    std::string caFile;  // trusted authorities instead of the system's, when set
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     curl_mime* mime = nullptr;
@@ -184,6 +186,9 @@ private:
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        if (!transfer.caFile.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, transfer.caFile.c_str());
+        }
         if (!request.userAgent.empty()) {
             curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
         }
@@ -312,6 +317,7 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpClientRequest request, HttpComple
     auto transfer = std::make_shared<Transfer>();
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
+    transfer->caFile = Settings::shared().string(kHttpsCAFileSetting);
     std::weak_ptr<Transfer> weak = transfer;
     const auto& sent = transfer->request;
     if (sent.timeout >= 0) {

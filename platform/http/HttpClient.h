@@ -3,14 +3,18 @@
 // once, on its request's completion queue (main by default), with the response or an error of
 // kHttpErrorDomain saying what failed: status, content type, transport, time-out or cancelled.
 // Connect and total time-outs count on plat::Clock from the call. Only http and https are spoken,
-// redirects included.
+// redirects included. HTTPS peers are checked against the system's authorities, or only against
+// the PEM bundle named by the setting "httpsCAFile" when it is set.
 
 #include "platform/http/HttpClientRequest.h"
 #include "platform/http/HttpClientResponse.h"
 
 #include <memory>
+#include <string>
 
 namespace plat::http {
+
+inline const std::string kHttpsCAFileSetting = "httpsCAFile";
 
 class HttpTask {
 public:

@@ -5,12 +5,13 @@
 
 namespace support {
 
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv) {
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, std::vector<std::pair<int, int>> fds) {
     if (argv.empty()) {
         throw std::runtime_error("no program to start");
     }
     plat::ChildProcess::Options options;
     options.arguments = argv;
+    options.fds = std::move(fds);
     m_process = plat::ChildProcess::start(options);
     if (!m_process) {
         throw std::runtime_error("cannot start " + argv[0]);

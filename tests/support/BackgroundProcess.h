@@ -7,14 +7,16 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace support {
 
 class BackgroundProcess {
 public:
-    // Throws std::runtime_error when the program cannot be started.
-    explicit BackgroundProcess(const std::vector<std::string>& argv);
+    // Throws std::runtime_error when the program cannot be started. `fds` places descriptors of
+    // ours at the numbers the program expects ({ours, the child's number}, above 2).
+    explicit BackgroundProcess(const std::vector<std::string>& argv, std::vector<std::pair<int, int>> fds = {});
     ~BackgroundProcess();
     BackgroundProcess(const BackgroundProcess&) = delete;
     BackgroundProcess& operator=(const BackgroundProcess&) = delete;
