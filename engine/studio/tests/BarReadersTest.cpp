@@ -41,10 +41,6 @@ using testing::OpenLoadingBar;
 using testing::OpenTextField;
 using testing::UiFileForm;
 
-std::vector<float> barRect(const lumo2d::Rect& r) {
-    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
-}
-
 UILMTextField* barFieldRenderer(TextField* field) {
     return dynamic_cast<UILMTextField*>(field->getVirtualRenderer());
 }
@@ -84,8 +80,8 @@ TEST_F(BarReaders, LoadingBarInsetsApplyOnlyWithNineSlice) {
         ASSERT_NE(root, nullptr);
         auto* plain = openCopy<OpenLoadingBar>(child<LoadingBar>(root, "bar-no-nine"));
         auto* nine = openCopy<OpenLoadingBar>(child<LoadingBar>(root, "bar-nine"));
-        EXPECT_EQ(barRect(plain->capInsets()), (std::vector<float>{0, 0, 0, 0}));
-        EXPECT_EQ(barRect(nine->capInsets()),
+        EXPECT_EQ(rect(plain->capInsets()), (std::vector<float>{0, 0, 0, 0}));
+        EXPECT_EQ(rect(nine->capInsets()),
                   form == UiFileForm::Json ? std::vector<float>({5, 0, 1, 1}) : std::vector<float>({5, 0, 0, 0}));
     }
 }

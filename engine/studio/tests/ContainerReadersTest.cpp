@@ -18,8 +18,6 @@
 namespace lumostudio {
 namespace {
 
-using lumo2d::Color3B;
-using lumo2d::Rect;
 using lumo2d::ui::Layout;
 using lumo2d::ui::ListView;
 using lumo2d::ui::PageView;
@@ -27,14 +25,6 @@ using lumo2d::ui::ScrollView;
 using lumo2d::ui::Widget;
 using lumo2d::ui::testing::wh;
 using testing::UiFileForm;
-
-std::vector<int> containerRgb(const Color3B& c) {
-    return {c.r, c.g, c.b};
-}
-
-std::vector<float> containerRect(const Rect& r) {
-    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
-}
 
 std::vector<std::string> containerNames(const auto& widgets) {
     std::vector<std::string> names;
@@ -57,16 +47,16 @@ TEST_F(ContainerReaders, ASolidBackgroundWithoutColoursTakesTheDefaultsOfItsClas
         EXPECT_EQ(panel->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
         // JSON: the panel's and the scroll view's own colours at 100; binary: black, opacity kept.
         const std::vector<int> black{0, 0, 0};
-        EXPECT_EQ(containerRgb(panel->getBackGroundColor()), json ? std::vector<int>({150, 200, 255}) : black);
-        EXPECT_EQ(containerRgb(scroll->getBackGroundColor()), json ? std::vector<int>({255, 150, 100}) : black);
+        EXPECT_EQ(rgb(panel->getBackGroundColor()), json ? std::vector<int>({150, 200, 255}) : black);
+        EXPECT_EQ(rgb(scroll->getBackGroundColor()), json ? std::vector<int>({255, 150, 100}) : black);
         EXPECT_EQ(panel->getBackGroundColorOpacity(), json ? 100 : 255);
 
         // A gradient the file spells out reads the same in every form; 300 keeps its low 8 bits.
         auto* gradient = child<Layout>(root, "gradient");
         ASSERT_NE(gradient, nullptr);
         EXPECT_EQ(gradient->getBackGroundColorType(), Layout::BackGroundColorType::GRADIENT);
-        EXPECT_EQ(containerRgb(gradient->getBackGroundStartColor()), (std::vector<int>{10, 20, 30}));
-        EXPECT_EQ(containerRgb(gradient->getBackGroundEndColor()), (std::vector<int>{40, 50, 60}));
+        EXPECT_EQ(rgb(gradient->getBackGroundStartColor()), (std::vector<int>{10, 20, 30}));
+        EXPECT_EQ(rgb(gradient->getBackGroundEndColor()), (std::vector<int>{40, 50, 60}));
         EXPECT_EQ(gradient->getBackGroundColorOpacity(), 44);
         EXPECT_EQ(gradient->getBackGroundColorVector().x, 1);
         EXPECT_EQ(gradient->getBackGroundColorVector().y, 0);
@@ -83,15 +73,15 @@ TEST_F(ContainerReaders, BackgroundInsetsNeedNineSliceAndTheImageTakesTheWidgetT
         ASSERT_TRUE(plain != nullptr && nine != nullptr);
         EXPECT_EQ(plain->getBackGroundImageFileName(), folder + "bar.png");
         EXPECT_FALSE(plain->isBackGroundImageScale9Enabled());
-        EXPECT_EQ(containerRect(plain->getBackGroundImageCapInsets()), (std::vector<float>{0, 0, 0, 0}));
+        EXPECT_EQ(rect(plain->getBackGroundImageCapInsets()), (std::vector<float>{0, 0, 0, 0}));
 
         // JSON gives absent inset sides 1, binary 0.
         EXPECT_TRUE(nine->isBackGroundImageScale9Enabled());
-        EXPECT_EQ(containerRect(nine->getBackGroundImageCapInsets()),
+        EXPECT_EQ(rect(nine->getBackGroundImageCapInsets()),
                   form == UiFileForm::Json ? std::vector<float>({5, 2, 1, 1}) : std::vector<float>({5, 2, 0, 0}));
-        EXPECT_EQ(containerRgb(nine->getBackGroundImageColor()), (std::vector<int>{10, 20, 30}));
+        EXPECT_EQ(rgb(nine->getBackGroundImageColor()), (std::vector<int>{10, 20, 30}));
         EXPECT_EQ(nine->getBackGroundImageOpacity(), 40);
-        EXPECT_EQ(containerRgb(nine->getColor()), (std::vector<int>{10, 20, 30}));
+        EXPECT_EQ(rgb(nine->getColor()), (std::vector<int>{10, 20, 30}));
         EXPECT_EQ(nine->getOpacity(), 40);
     }
 }
