@@ -50,6 +50,15 @@ TEST_F(ContainerReaders, ASolidBackgroundWithoutColoursTakesTheDefaultsOfItsClas
         EXPECT_EQ(rgb(panel->getBackGroundColor()), json ? std::vector<int>({150, 200, 255}) : black);
         EXPECT_EQ(rgb(scroll->getBackGroundColor()), json ? std::vector<int>({255, 150, 100}) : black);
         EXPECT_EQ(panel->getBackGroundColorOpacity(), json ? 100 : 255);
+        // A list view and a page view are panels and scroll views too: their own defaults come first.
+        auto* list = child<ListView>(root, "list");
+        auto* pages = child<PageView>(root, "pages");
+        ASSERT_TRUE(list != nullptr && pages != nullptr);
+        EXPECT_EQ(rgb(list->getBackGroundColor()), json ? std::vector<int>({150, 150, 255}) : black);
+        EXPECT_EQ(rgb(list->getBackGroundEndColor()), json ? std::vector<int>({150, 150, 255}) : black);
+        EXPECT_EQ(rgb(pages->getBackGroundColor()), json ? std::vector<int>({150, 150, 100}) : black);
+        EXPECT_EQ(rgb(pages->getBackGroundEndColor()), json ? std::vector<int>({255, 150, 100}) : black);
+        EXPECT_EQ(rgb(pages->getBackGroundStartColor()), json ? std::vector<int>({255, 255, 255}) : black);
 
         // A gradient the file spells out reads the same in every form; 300 keeps its low 8 bits.
         auto* gradient = child<Layout>(root, "gradient");
