@@ -6,8 +6,15 @@
 #include "engine/studio/CheckBoxReader.h"
 #include "engine/studio/ImageViewReader.h"
 #include "engine/studio/JsonValueReader.h"
+#include "engine/studio/LayoutReader.h"
+#include "engine/studio/ListViewReader.h"
+#include "engine/studio/LoadingBarReader.h"
+#include "engine/studio/PageViewReader.h"
+#include "engine/studio/ScrollViewReader.h"
+#include "engine/studio/SliderReader.h"
 #include "engine/studio/TextAtlasReader.h"
 #include "engine/studio/TextBMFontReader.h"
+#include "engine/studio/TextFieldReader.h"
 #include "engine/studio/TextReader.h"
 #include "engine/studio/UibLoader.h"
 #include "engine/studio/WidgetPropertiesReader0250.h"
@@ -17,12 +24,15 @@
 #include "engine/ui/ClassRegistration.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/PageView.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
 
 #include <algorithm>
@@ -54,6 +64,13 @@ GUIReader::GUIReader() {
     registerClass<TextAtlasReader>("TextAtlasReader");
     registerClass<TextReader>("TextReader");
     registerClass<TextBMFontReader>("TextBMFontReader");
+    registerClass<LayoutReader>("LayoutReader");
+    registerClass<ScrollViewReader>("ScrollViewReader");
+    registerClass<ListViewReader>("ListViewReader");
+    registerClass<PageViewReader>("PageViewReader");
+    registerClass<LoadingBarReader>("LoadingBarReader");
+    registerClass<SliderReader>("SliderReader");
+    registerClass<TextFieldReader>("TextFieldReader");
     registerClass<lumo2d::ui::Button>("Button");
     registerClass<lumo2d::ui::CheckBox>("CheckBox");
     registerClass<lumo2d::ui::ImageView>("ImageView");
@@ -64,6 +81,9 @@ GUIReader::GUIReader() {
     registerClass<lumo2d::ui::Slider>("Slider");
     registerClass<lumo2d::ui::Layout>("Layout");
     registerClass<lumo2d::ui::PageView>("PageView");
+    registerClass<lumo2d::ui::ScrollView>("ScrollView");
+    registerClass<lumo2d::ui::ListView>("ListView");
+    registerClass<lumo2d::ui::TextField>("TextField");
 }
 
 GUIReader* GUIReader::getInstance() {

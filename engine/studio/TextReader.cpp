@@ -1,9 +1,6 @@
 #include "engine/studio/TextReader.h"
 
-#include "engine/platform/FileUtils.h"
-#include "engine/studio/GUIReader.h"
 #include "engine/studio/JsonValueReader.h"
-#include "engine/studio/ReaderHelpers.h"
 #include "engine/studio/UibLoader.h"
 #include "engine/ui/ClassRegistration.h"
 #include "engine/ui/Text.h"
@@ -20,10 +17,7 @@ const lumo2d::ObjectFactory::TInfo textReaderType = lumo2d::ui::registerClass<Te
 
 // The font in the UI file's folder when there is one of that name, else the name as given.
 void textReaderSetFontName(Text* text, const std::string& name) {
-    const std::string candidate = ReaderHelpers::resourcePath(GUIReader::getInstance()->getFilePath(), name);
-    lumo2d::FileUtils* files = lumo2d::FileUtils::getInstance();
-    const bool inFolder = !candidate.empty() && files != nullptr && files->isFileExist(candidate);
-    text->setFontName(inFolder ? candidate : name);
+    text->setFontName(WidgetReader::getFontName(name));
 }
 
 }  // namespace

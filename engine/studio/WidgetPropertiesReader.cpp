@@ -13,9 +13,15 @@
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/TextBMFont.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
 
 #include <map>
@@ -105,6 +111,13 @@ std::string WidgetPropertiesReader::getWidgetReaderClassName(Widget* widget) {
         {[](Widget* w) { return dynamic_cast<lumo2d::ui::TextAtlas*>(w) != nullptr; }, "TextAtlasReader"},
         {[](Widget* w) { return dynamic_cast<lumo2d::ui::TextBMFont*>(w) != nullptr; }, "TextBMFontReader"},
         {[](Widget* w) { return dynamic_cast<lumo2d::ui::Text*>(w) != nullptr; }, "TextReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::LoadingBar*>(w) != nullptr; }, "LoadingBarReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::Slider*>(w) != nullptr; }, "SliderReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::TextField*>(w) != nullptr; }, "TextFieldReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::ListView*>(w) != nullptr; }, "ListViewReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::PageView*>(w) != nullptr; }, "PageViewReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::ScrollView*>(w) != nullptr; }, "ScrollViewReader"},
+        {[](Widget* w) { return dynamic_cast<lumo2d::ui::Layout*>(w) != nullptr; }, "LayoutReader"},
     };
     for (const auto& [isOfClass, reader] : readers) {
         if (isOfClass(widget)) {

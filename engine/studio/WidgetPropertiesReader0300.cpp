@@ -8,6 +8,8 @@
 #include "engine/studio/UibLoader.h"
 #include "engine/studio/timeline/ActionManagerEx.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/Widget.h"
 
 #include <cstring>
@@ -62,6 +64,19 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
 }
 
 void WidgetPropertiesReader0300::attachChild(Widget* parent, Widget* child) {
+    if (auto* pages = dynamic_cast<lumo2d::ui::PageView*>(parent)) {
+        // Only a panel can be a page; anything else stays a plain child rather than being lost.
+        if (auto* page = dynamic_cast<lumo2d::ui::Layout*>(child)) {
+            pages->addPage(page);
+        } else {
+            parent->addChild(child);
+        }
+        return;
+    }
+    if (auto* list = dynamic_cast<lumo2d::ui::ListView*>(parent)) {
+        list->pushBackCustomItem(child);
+        return;
+    }
     if (dynamic_cast<lumo2d::ui::Layout*>(parent) != nullptr) {
         parent->addChild(child);
         return;

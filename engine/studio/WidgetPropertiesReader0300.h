@@ -2,8 +2,10 @@
 // The builder of UI files of version 250 and later, JSON and binary: each node's widget and reader
 // are made by class name; a widget whose class has no reader is read by the reader of its nearest
 // base class that has one and then gets its "customProperty" through the parser registered for its
-// class. A child joins a panel as it is; under any other widget it is first moved by the parent's
-// anchor point (in points, and as a percent when it is placed by percent).
+// class. A child of a page view becomes a page (a child that is no panel stays a plain child), a
+// child of a list view an item, and a child of any other panel joins it as it is; under any other
+// widget it is first moved by the parent's anchor point (in points, and as a percent when it is
+// placed by percent).
 
 #include "engine/studio/WidgetPropertiesReader.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/base/StringUtils.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/JsonValueReader.h"
 #include "engine/studio/ReaderHelpers.h"
@@ -185,6 +186,25 @@ void WidgetReader::setAttributesFromBinary(Widget* widget, const UibLoader* load
             }
         }
     });
+}
+
+void WidgetReader::setOwnAttributesFromBinary(const UibLoader* loader, const UibNode* options,
+                                              std::span<const BinaryAttribute> own) const {
+    widgetReaderForEachMember(loader, options, [&](const char* name, const UibNode& member) {
+        for (const BinaryAttribute& attribute : own) {
+            if (std::strcmp(name, attribute.name) == 0) {
+                attribute.apply(member, member.getValue(loader));
+                return;
+            }
+        }
+    });
+}
+
+std::string WidgetReader::getFontName(const std::string& name) {
+    const std::string candidate = ReaderHelpers::resourcePath(GUIReader::getInstance()->getFilePath(), name);
+    lumo2d::FileUtils* files = lumo2d::FileUtils::getInstance();
+    const bool inFolder = !candidate.empty() && files != nullptr && files->isFileExist(candidate);
+    return inFolder ? candidate : name;
 }
 
 bool WidgetReader::setBasicAttributeFromBinary(Widget* widget, const UibLoader* loader, const char* name,

@@ -39,6 +39,10 @@ public:
     // is absent; with neither, nothing changes.
     void setAnchorPointForWidget(lumo2d::ui::Widget* widget, const rapidjson::Value& options) const;
 
+    // A font a file names: the file of that name in the UI file's folder when there is one, else
+    // the name as given (a system font, or a file the widget finds itself).
+    static std::string getFontName(const std::string& name);
+
     void beginSetBasicProperties(lumo2d::ui::Widget* widget);
     void endSetBasicProperties(lumo2d::ui::Widget* widget);
 
@@ -62,6 +66,10 @@ protected:
     // endSetBasicProperties, which the caller makes.
     void setAttributesFromBinary(lumo2d::ui::Widget* widget, const UibLoader* loader, const UibNode* options,
                                  std::span<const BinaryAttribute> own);
+    // A second pass over a node's attributes, in file order, that applies only the reader's own
+    // table (the chained readers' own options after their base reader's pass).
+    void setOwnAttributesFromBinary(const UibLoader* loader, const UibNode* options,
+                                    std::span<const BinaryAttribute> own) const;
     // A reader's own table, or none when the widget is not of the reader's class (`widgetOfClass`
     // is null): such a widget still takes the common and colour attributes.
     static std::span<const BinaryAttribute> attributesFor(const void* widgetOfClass,

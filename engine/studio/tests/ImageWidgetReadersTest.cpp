@@ -28,7 +28,6 @@
 namespace lumostudio {
 namespace {
 
-using lumo2d::Color3B;
 using lumo2d::Rect;
 using lumo2d::Size;
 using lumo2d::ui::Button;
@@ -42,14 +41,6 @@ using testing::openCopy;
 using testing::OpenImageView;
 using testing::UiFileForm;
 
-std::vector<int> readerRgb(const Color3B& c) {
-    return {c.r, c.g, c.b};
-}
-
-std::vector<float> readerRect(const Rect& r) {
-    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
-}
-
 class ImageWidgetReaders : public testing::ReaderFileFixture {};
 
 TEST_F(ImageWidgetReaders, AJsonButtonWithoutItsOwnKeysTakesTheTitleDefaults) {
@@ -59,7 +50,7 @@ TEST_F(ImageWidgetReaders, AJsonButtonWithoutItsOwnKeysTakesTheTitleDefaults) {
     EXPECT_FALSE(button->isScale9Enabled());
     EXPECT_THAT(button->fileNames(), ::testing::Each(""));
     EXPECT_EQ(button->titleText(), "");
-    EXPECT_EQ(readerRgb(button->titleColor()), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rgb(button->titleColor()), (std::vector<int>{255, 255, 255}));
     EXPECT_EQ(button->fontSize(), 14);
     EXPECT_EQ(button->fontName(), "微软雅黑");
 }
@@ -70,16 +61,16 @@ TEST_F(ImageWidgetReaders, AJsonNineSliceButtonGivesItsInsetsToAllThreeImages) {
     EXPECT_EQ(insets->fileNames(),
               (std::vector<std::string>{"ui/button-normal.png", "ui/button-pressed.png", "ui/button-disabled.png"}));
     for (const Rect& r : insets->capInsets()) {
-        EXPECT_EQ(readerRect(r), (std::vector<float>{10, 5, 20, 8}));
+        EXPECT_EQ(rect(r), (std::vector<float>{10, 5, 20, 8}));
     }
     auto* normal = dynamic_cast<lumo2d::extension::Scale9Sprite*>(child<Button>(root, "insets")->getVirtualRenderer());
     ASSERT_NE(normal, nullptr);
-    EXPECT_EQ(readerRect(normal->getCapInsets()), (std::vector<float>{10, 5, 20, 8}));
+    EXPECT_EQ(rect(normal->getCapInsets()), (std::vector<float>{10, 5, 20, 8}));
 
     // Without inset members the zero rectangle; one size key alone leaves the common size.
     Button* bare = child<Button>(root, "no-insets");
     for (const Rect& r : openCopy<OpenButton>(bare)->capInsets()) {
-        EXPECT_EQ(readerRect(r), (std::vector<float>{0, 0, 0, 0}));
+        EXPECT_EQ(rect(r), (std::vector<float>{0, 0, 0, 0}));
     }
     EXPECT_EQ(wh(bare->getContentSize()), wh(Size(30, 20)));
 }
@@ -92,7 +83,7 @@ TEST_F(ImageWidgetReaders, BinaryButtonsEndWithTheirDeferredSizeAndTitleColour) 
         EXPECT_EQ(wh(child<Button>(root, "nine-no-size")->getContentSize()), wh(Size(0, 0)));
 
         auto* title = openCopy<OpenButton>(child<Button>(root, "title"));
-        EXPECT_EQ(readerRgb(title->titleColor()), (std::vector<int>{44, 255, 255}));
+        EXPECT_EQ(rgb(title->titleColor()), (std::vector<int>{44, 255, 255}));
         EXPECT_EQ(title->fontSize(), 22);
         EXPECT_EQ(title->fontName(), "Thonburi");  // the button's own: binary has no font default
     }
@@ -120,7 +111,7 @@ TEST_F(ImageWidgetReaders, ImageViewNineSliceSizes) {
     // JSON without size or insets: 80 x 80 and insets (0, 0, 1, 1).
     auto* nine = openCopy<OpenImageView>(child<ImageView>(load("reader-defaults"), "nine"));
     EXPECT_EQ(wh(nine->getContentSize()), wh(Size(80, 80)));
-    EXPECT_EQ(readerRect(nine->capInsets()), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_EQ(rect(nine->capInsets()), (std::vector<float>{0, 0, 1, 1}));
     EXPECT_EQ(nine->fileName(), "ui/button-normal.png");
 
     // Binary: the common size replaces "scale9Width" and "scale9Height".

@@ -1,12 +1,14 @@
 #pragma once
-// Copies of the image widgets that open their stored values to the tests: copyFrom takes every
-// property of a widget that a reader filled, through the widget's own copy.
+// Copies of the image and bar widgets and the text field that open their stored values to the tests: copyFrom takes
+// every property of a widget that a reader filled, through the widget's own copy.
 
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/TextField.h"
 
 #include <string>
 #include <vector>
@@ -48,6 +50,18 @@ class OpenImageView : public lumo2d::ui::ImageView {
 public:
     const lumo2d::Rect& capInsets() const { return m_capInsets; }
     const std::string& fileName() const { return m_textureFile; }
+};
+
+class OpenLoadingBar : public lumo2d::ui::LoadingBar {
+public:
+    const lumo2d::Rect& capInsets() const { return m_capInsets; }
+};
+
+class OpenTextField : public lumo2d::ui::TextField {
+public:
+    const std::string& fontName() const { return m_fontName; }
+    int fontSize() const { return m_fontSize; }
+    const std::string& passwordStyleText() const { return m_passwordStyleText; }
 };
 
 }  // namespace lumostudio::testing

@@ -1,6 +1,6 @@
 #pragma once
 // Loads a UI file fixture of tests/data/studio/ui/ui in one of its three forms and finds its
-// widgets by name, of the class a test expects.
+// widgets by name, of the class a test expects; colours and rectangles compare as lists.
 
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/tests/UiFileFixture.h"
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace lumostudio::testing {
 
@@ -30,6 +31,11 @@ protected:
                 return reader->widgetFromBinaryFile(("ui/" + name + ".z.uib").c_str());
         }
         return nullptr;
+    }
+
+    static std::vector<int> rgb(const lumo2d::Color3B& c) { return {c.r, c.g, c.b}; }
+    static std::vector<float> rect(const lumo2d::Rect& r) {
+        return {r.origin.x, r.origin.y, r.size.width, r.size.height};
     }
 
     template <typename W>

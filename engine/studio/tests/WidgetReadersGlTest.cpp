@@ -1,6 +1,8 @@
 // A UI file drawn on Mesa: its nine-slice button of 200 x 60 keeps the corners of its 90 x 30 image
 // and stretches the centre, and its char-map text puts each digit in the cell of the char map that
-// the digit names (every cell of the fixture's char map has a background colour of its own).
+// the digit names (every cell of the fixture's char map has a background colour of its own); a
+// gradient panel shows its two colours at the two ends of its vector, and a vertical list shows
+// its three image items from the top, the spacing between them.
 
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -75,6 +77,29 @@ TEST_F(WidgetReadersGl, ANineSliceButtonAndACharMapTextFromAUiFile) {
         const int d = digits[i] - '0';
         EXPECT_TRUE(near(240 + 16 * static_cast<int>(i) + 1, 61, {20 * d + 20, 32, 64})) << digits[i];
         EXPECT_TRUE(near(240 + 16 * static_cast<int>(i) + 14, 82, {20 * d + 20, 32, 64})) << digits[i];
+    }
+}
+
+TEST_F(WidgetReadersGl, AGradientPanelAndAListOfImages) {
+    lumo2d::ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("ui/containers-gl.json");
+    ASSERT_NE(root, nullptr);
+    scene->addChild(root);
+    tick();
+    tick();
+    view.finish();
+
+    // The panel spans (40, 20) to (440, 120); its vector runs left to right.
+    EXPECT_TRUE(near(40, 70, {200, 40, 40}));
+    EXPECT_TRUE(near(439, 70, {40, 40, 200}));
+    EXPECT_TRUE(near(240, 70, {120, 40, 120}));
+
+    // The list spans (40, 160) to (100, 260); items of 40 x 20 from its top, 10 apart.
+    const ReaderPixel items[] = {{192, 48, 48}, {48, 192, 48}, {48, 48, 192}};
+    for (int i = 0; i < 3; ++i) {
+        const int top = 260 - 30 * i;
+        EXPECT_TRUE(near(41, top - 1, items[i])) << i;
+        EXPECT_TRUE(near(78, top - 19, items[i])) << i;
+        EXPECT_TRUE(near(60, top - 25, {0, 0, 0})) << i;
     }
 }
 

@@ -70,6 +70,15 @@ done
 # shellcheck disable=SC2086
 convert $digit_cells +append -define png:exclude-chunks=date,time PNG32:ui/digits.png
 
+# --- Bar and container readers: images of the loading bar, slider and list fixtures under ui/ui/ --
+# bar.png: a 100x10 track. ball.png: a 12x12 thumb. item-red.png, item-green.png, item-blue.png:
+# 40x20 list items, one plain colour each.
+convert -size 100x10 "xc:#20a040" -define png:exclude-chunks=date,time PNG32:ui/bar.png
+convert -size 12x12 "xc:#e0e0e0" -define png:exclude-chunks=date,time PNG32:ui/ball.png
+convert -size 40x20 "xc:#c03030" -define png:exclude-chunks=date,time PNG32:ui/item-red.png
+convert -size 40x20 "xc:#30c030" -define png:exclude-chunks=date,time PNG32:ui/item-green.png
+convert -size 40x20 "xc:#3030c0" -define png:exclude-chunks=date,time PNG32:ui/item-blue.png
+
 cd ../armature
 # name x y width height colour: root red, mid green, tip blue.
 parts="root 0 0 24 12 #e02020
