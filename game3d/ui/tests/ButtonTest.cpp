@@ -14,6 +14,7 @@ namespace Hollo3D {
 namespace {
 
 using testing::FakeTexture;
+using testing::RecordingEngine;
 using testing::RecordingWindow;
 using testing::StateKeys;
 using testing::WindowRig;
@@ -22,21 +23,40 @@ Vector4 Colour(const CAnimKey2D& key) {
     return {key.r, key.g, key.b, key.a};
 }
 
-// A widget of the tag at (100, 100), 40 x 40, on the texture.
-template <typename T>
-T* AddAt(CWinUI& window, const char* tag, const char* uid, CTexture* texture) {
-    auto* widget = static_cast<T*>(window.AddWidget(MakeUID(tag), MakeUID(uid), 40, 40, texture));
-    widget->SetPos(100.0f, 100.0f);
-    return widget;
-}
+// An open window on the recording engine with the display keys set (pressed: scale 0.8, half
+// dark), and two textures for the widgets: their standard one and another for a state or a mark.
+class ButtonWindow : public ::testing::Test {
+protected:
+    ButtonWindow() { window.Open(false, false, false); }
 
-TEST(Button, APressEasesTheImageDownAndAReleaseSpringsItBackFromTheReleaseKey) {
+    // A widget of the tag at (x, 100), 40 x 40, on the texture.
+    template <typename T>
+    T* add(const char* tag, const char* uid, CTexture* texture, float x = 100.0f) {
+        auto* widget = static_cast<T*>(window.AddWidget(MakeUID(tag), MakeUID(uid), 40, 40, texture));
+        widget->SetPos(x, 100.0f);
+        return widget;
+    }
+
+    // The draws of one pass over the open windows.
+    std::vector<RecordingEngine::Draw> drawn() {
+        const size_t before = rig.recording().draws().size();
+        CWinUI::DrawWindows(false);
+        const auto& draws = rig.recording().draws();
+        return {draws.begin() + static_cast<std::ptrdiff_t>(before), draws.end()};
+    }
+
     WindowRig rig;
-    StateKeys keys(true, 0.8f);
-    FakeTexture texture(40, 40, 11);
+    StateKeys keys{true, 0.8f};
+    FakeTexture standard{40, 40, 11};
+    FakeTexture other{40, 40, 12};
     RecordingWindow window;
-    auto* button = AddAt<CWidgetButton>(window, "btn", "ok", &texture);
-    window.Open(false, false, false);
+};
+
+class Button : public ButtonWindow {};
+class Checkbox : public ButtonWindow {};
+
+TEST_F(Button, APressEasesTheImageDownAndAReleaseSpringsItBackFromTheReleaseKey) {
+    auto* button = add<CWidgetButton>("btn", "ok", &standard);
     CBodyImage* image = button->m_pImage;
 
     rig.app().TouchBegan(0, 120.0f, 120.0f);
@@ -63,65 +83,53 @@ TEST(Button, APressEasesTheImageDownAndAReleaseSpringsItBackFromTheReleaseKey) {
     EXPECT_EQ(Colour(image->m_key), Colour(g_keyNormal));
 }
 
-TEST(Button, AStateImageShowsAtOnceAndTheStandardOneAfterwards) {
-    WindowRig rig;
-    StateKeys keys(true, 0.8f);
-    FakeTexture standard(40, 40, 11);
-    FakeTexture pressed(40, 40, 12);
-    RecordingWindow window;
-    auto* button = AddAt<CWidgetButton>(window, "btn", "ok", &standard);
-    button->m_pImagePressed = new CBodyImage(&pressed);
-    window.Open(false, false, false);
-    const auto& draws = rig.recording().draws();
+TEST_F(Button, AStateImageShowsAtOnceAndTheStandardOneAfterwards) {
+    auto* button = add<CWidgetButton>("btn", "ok", &standard);
+    button->m_pImagePressed = new CBodyImage(&other);
 
     rig.app().TouchBegan(0, 120.0f, 120.0f);
-    CWinUI::DrawWindows(false);
+    std::vector<RecordingEngine::Draw> draws = drawn();
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws.back().texture, &pressed);
-    EXPECT_EQ(draws.back().color, Vector4(1.0f));
+    EXPECT_EQ(draws[0].texture, &other);
+    EXPECT_EQ(draws[0].color, Vector4(1.0f));
     EXPECT_EQ(button->m_pImage->m_pTransit, nullptr);  // the hidden standard image stays put
 
     rig.clock().advance(0.1);
     rig.app().TouchEnded(120.0f, 120.0f, 120.0f, 120.0f);
     window.Update(0.2);
-    CWinUI::DrawWindows(false);
-    EXPECT_EQ(draws.back().texture, &standard);
-    EXPECT_EQ(draws.back().color, Colour(g_keyNormal));
+    draws = drawn();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].texture, &standard);
+    EXPECT_EQ(draws[0].color, Colour(g_keyNormal));
 }
 
-TEST(Button, ADisabledButtonLooksDisabledAndItsTapsNeverReachTheWindow) {
-    for (const bool hasImage : {true, false}) {
-        WindowRig rig;
-        StateKeys keys(true, 1.0f);
-        FakeTexture standard(40, 40, 11);
-        FakeTexture disabled(40, 40, 13);
-        RecordingWindow window;
-        auto* button = AddAt<CWidgetButton>(window, "btn", "ok", &standard);
-        if (hasImage) {
-            button->m_pImageDisabled = new CBodyImage(&disabled);
-        }
-        window.Open(false, false, false);
-        window.EnableWidget(MakeUID("ok"), false);
-        window.Update(0.2);
-        CWinUI::DrawWindows(false);
-        const auto& draw = rig.recording().draws().back();
-        EXPECT_EQ(draw.texture, hasImage ? &disabled : &standard);
-        EXPECT_EQ(draw.color, hasImage ? Vector4(1.0f) : Colour(g_keyDisabled));
+TEST_F(Button, ADisabledButtonLooksDisabledAndItsTapsNeverReachTheWindow) {
+    auto* withImage = add<CWidgetButton>("btn", "one", &standard, 100.0f);
+    withImage->m_pImageDisabled = new CBodyImage(&other);
+    auto* tinted = add<CWidgetButton>("btn", "two", &standard, 200.0f);
+    window.EnableWidget(MakeUID("one"), false);
+    window.EnableWidget(MakeUID("two"), false);
+    window.Update(0.2);
+    const std::vector<RecordingEngine::Draw> draws = drawn();  // the first added is further back
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].texture, &other);
+    EXPECT_EQ(draws[0].color, Vector4(1.0f));
+    EXPECT_EQ(draws[1].texture, &standard);
+    EXPECT_EQ(draws[1].color, Colour(g_keyDisabled));
 
-        rig.tap(120.0f, 120.0f);
-        EXPECT_EQ(window.commands, std::vector<uint32_t>{MakeUID("wnd")}) << hasImage;
-        EXPECT_EQ(button->GetState(), CWidget::STATE_DISABLED);
-    }
+    rig.tap(120.0f, 120.0f);
+    rig.tap(220.0f, 120.0f);
+    EXPECT_EQ(window.commands, (std::vector<uint32_t>{MakeUID("wnd"), MakeUID("wnd")}));
+    EXPECT_EQ(withImage->GetState(), CWidget::STATE_DISABLED);
+    EXPECT_EQ(tinted->GetState(), CWidget::STATE_DISABLED);
 }
 
-TEST(Button, MovingAWidgetMovesEveryOneOfItsImagesAlike) {
-    FakeTexture texture(40, 40, 11);
-    RecordingWindow window;
-    auto* box = static_cast<CWidgetCheckbox*>(window.AddWidget(MakeUID("chk"), MakeUID("box"), 40, 40, &texture));
+TEST_F(Button, MovingAWidgetMovesEveryOneOfItsImagesAlike) {
+    auto* box = add<CWidgetCheckbox>("chk", "box", &standard);
     CBodyImage** slots[] = {&box->m_pImageOver, &box->m_pImagePressed, &box->m_pImageDisabled, &box->m_pImageCheck};
     float x = 0.0f;
     for (CBodyImage** slot : slots) {
-        *slot = new CBodyImage(&texture);
+        *slot = new CBodyImage(&other);
         (*slot)->m_fX = x += 5.0f;  // each somewhere else
         (*slot)->m_fY = -x;
     }
@@ -132,29 +140,20 @@ TEST(Button, MovingAWidgetMovesEveryOneOfItsImagesAlike) {
     x = 0.0f;
     for (CBodyImage** slot : slots) {
         x += 5.0f;
-        EXPECT_EQ((*slot)->m_fX, x + 30.0f);
-        EXPECT_EQ((*slot)->m_fY, -x + 25.0f);
+        EXPECT_EQ((*slot)->m_fX, x + 30.0f - 100.0f);
+        EXPECT_EQ((*slot)->m_fY, -x + 25.0f - 100.0f);
     }
 }
 
-TEST(Checkbox, TappedTwiceItEndsUncheckedWithItsMarkFadingInAndOut) {
-    WindowRig rig;
-    StateKeys keys(true, 1.0f);
-    FakeTexture box(40, 40, 11);
-    FakeTexture mark(40, 40, 14);
-    RecordingWindow window;
-    auto* check = AddAt<CWidgetCheckbox>(window, "chk", "opt", &box);
-    check->m_pImageCheck = new CBodyImage(&mark);
-    check->m_pImageCheck->m_key.r = check->m_pImageCheck->m_key.g = check->m_pImageCheck->m_key.b =
-        check->m_pImageCheck->m_key.a = 0.0f;  // as a layout reads it
-    window.Open(false, false, false);
-    const auto& draws = rig.recording().draws();
+TEST_F(Checkbox, TappedTwiceItEndsUncheckedWithItsMarkFadingInAndOut) {
+    auto* check = add<CWidgetCheckbox>("chk", "opt", &standard);
+    check->m_pImageCheck = new CBodyImage(&other);
+    CAnimKey2D& mark = check->m_pImageCheck->m_key;
+    mark.r = mark.g = mark.b = mark.a = 0.0f;  // as a layout reads it
     auto markAlphaDrawn = [&] {
-        const size_t before = draws.size();
-        CWinUI::DrawWindows(false);
-        for (size_t i = before; i < draws.size(); ++i) {
-            if (draws[i].texture == &mark) {
-                return draws[i].color.w;
+        for (const auto& draw : drawn()) {
+            if (draw.texture == &other) {
+                return draw.color.w;
             }
         }
         return -1.0f;  // not drawn
@@ -176,24 +175,18 @@ TEST(Checkbox, TappedTwiceItEndsUncheckedWithItsMarkFadingInAndOut) {
     EXPECT_EQ(window.commands, (std::vector<uint32_t>{MakeUID("opt"), MakeUID("opt")}));
 }
 
-TEST(Checkbox, WithoutAMarkACheckedBoxDrawsItsPictureAgainInTheCheckTint) {
-    WindowRig rig;
-    StateKeys keys(true, 1.0f);
-    FakeTexture texture(40, 40, 11);
-    RecordingWindow window;
-    auto* bare = AddAt<CWidgetCheckbox>(window, "chk", "bare", nullptr);
+TEST_F(Checkbox, WithoutAMarkACheckedBoxDrawsItsPictureAgainInTheCheckTint) {
+    auto* bare = add<CWidgetCheckbox>("chk", "bare", nullptr);
     bare->SetShape(CWidget::WIDGET_OUTLINE, 1.0f, 0.0f, 0.0f);
-    AddAt<CWidgetCheckbox>(window, "chk", "pic", &texture);  // in front: drawn after the bare one
-    window.Open(false, false, false);
+    add<CWidgetCheckbox>("chk", "pic", &standard);  // in front: drawn after the bare one
     const Vector4 tint(g_colorCheck[0], g_colorCheck[1], g_colorCheck[2], g_colorCheck[3]);
-    const auto& draws = rig.recording().draws();
     support::RecordingGL& gl = rig.recording().gl;
 
     window.CheckWidget(MakeUID("pic"), true);
     window.CheckWidget(MakeUID("bare"), true);
     EXPECT_TRUE(window.commands.empty());  // checking in code is no tap
     gl.clearCalls();
-    CWinUI::DrawWindows(false);
+    std::vector<RecordingEngine::Draw> draws = drawn();
     ASSERT_EQ(draws.size(), 4u);  // the bare box's outline twice, then the picture twice
     EXPECT_EQ(gl.callsStartingWith("glLineWidth("), (std::vector<std::string>{"glLineWidth(1)", "glLineWidth(3)"}));
     EXPECT_EQ(bare->m_fLineWidth, 1.0f);
@@ -202,35 +195,27 @@ TEST(Checkbox, WithoutAMarkACheckedBoxDrawsItsPictureAgainInTheCheckTint) {
 
     // Disabled, the tint takes the disabled key's alpha.
     window.EnableWidget(MakeUID("pic"), false);
-    CWinUI::DrawWindows(false);
+    draws = drawn();
     EXPECT_EQ(draws.back().color, tint * g_keyDisabled.a);
     EXPECT_EQ(window.GetWidgetBodyImage(MakeUID("pic"))->m_key.r, 1.0f);  // put back after drawing
 }
 
-TEST(Checkbox, FadingOutACheckedBoxKeepsDrawingPictureAndMarkUntilTheFadeEnds) {
-    WindowRig rig;
-    StateKeys keys(true, 1.0f);
-    FakeTexture box(40, 40, 11);
-    FakeTexture mark(40, 40, 14);
-    RecordingWindow window;
-    auto* check = AddAt<CWidgetCheckbox>(window, "chk", "opt", &box);
-    check->m_pImageCheck = new CBodyImage(&mark);
-    window.Open(false, false, false);
+TEST_F(Checkbox, FadingOutACheckedBoxKeepsDrawingPictureAndMarkUntilTheFadeEnds) {
+    auto* check = add<CWidgetCheckbox>("chk", "opt", &standard);
+    check->m_pImageCheck = new CBodyImage(&other);
     window.CheckWidget(MakeUID("opt"), true);
     window.Update(0.2);
-    const auto& draws = rig.recording().draws();
 
     window.ShowWidget(MakeUID("opt"), false, 0.5f);
     window.Update(0.25);
-    CWinUI::DrawWindows(false);
+    std::vector<RecordingEngine::Draw> draws = drawn();
     ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0].texture, &box);
-    EXPECT_EQ(draws[1].texture, &mark);
+    EXPECT_EQ(draws[0].texture, &standard);
+    EXPECT_EQ(draws[1].texture, &other);
     EXPECT_EQ(draws[0].color, Vector4(0.5f));
     EXPECT_EQ(draws[1].color, Vector4(0.5f));
     window.Update(0.25);
-    CWinUI::DrawWindows(false);
-    EXPECT_EQ(draws.size(), 2u);  // faded out: nothing more
+    EXPECT_TRUE(drawn().empty());  // faded out
 
     // Shown again with a fade, both come back to the normal key.
     window.ShowWidget(MakeUID("opt"), true, 0.5f);
