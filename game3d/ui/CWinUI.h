@@ -17,8 +17,13 @@ namespace Hollo3D {
 
 class CAppEngine;
 class CScene;
+class CBodyImage;
+class CTexture;
 class CTouchTracker;
 class CTransitPosition;
+class CWidgetAscii;
+class CWidgetPicture;
+class CWidgetProgress;
 
 class CWinUI : private CWidget {
     friend class CWidget;
@@ -106,16 +111,29 @@ public:
     // The first child with the UID, front to back.
     CWidget* GetWidget(uint32_t uid);
     // The first child with the UID when its type tag is the one named, else null.
-    CWidget* GetWidgetPicture(uint32_t uid);
-    CWidget* GetWidgetAscii(uint32_t uid);
-    CWidget* GetWidgetProgress(uint32_t uid);
+    CWidgetPicture* GetWidgetPicture(uint32_t uid);
+    CWidgetAscii* GetWidgetAscii(uint32_t uid);
+    CWidgetProgress* GetWidgetProgress(uint32_t uid);
     CWidget* GetWidgetSlider(uint32_t uid);
     CWidget* GetWidgetText(uint32_t uid);
+    // The child's image body, or null.
+    CBodyImage* GetWidgetBodyImage(uint32_t uid);
     // Each does nothing when no child has the UID.
     void ShowWidget(uint32_t uid, bool visible, float fadeSeconds);
     void EnableWidget(uint32_t uid, bool enable);
     void CheckWidget(uint32_t uid, bool checked);
     void SetWidgetShape(uint32_t uid, uint32_t style);
+    // A digits widget ("asc") shows the text; other widgets are left alone.
+    void SetWidgetText(uint32_t uid, const char* text);
+    // A progress widget ("pgs") runs from the value it shows towards value over seconds, then
+    // shows value clamped to [0, 1].
+    void SetWidgetProgress(uint32_t uid, float value, float seconds);
+    // A picture ("pic"), check box ("chk"), progress widget ("pgs") or button ("btn") of that size
+    // at the front of the children; with a texture, an image pivoted at the texture's centre. Null,
+    // nothing added, for another tag or a UID a child already has.
+    CWidget* AddWidget(uint32_t typeTag, uint32_t uid, int width, int height, CTexture* texture);
+    // A button on the cached texture of the image file (clamped, no mipmaps), or without an image.
+    CWidget* AddWidgetButton(uint32_t uid, int width, int height, const char* imageFile);
     // UIDs base .. base + count - 1: only the selected one is checked.
     void CheckRadioGroup(uint32_t base, int count, int selected);
     // The first of the group with the checked bit, or -1.

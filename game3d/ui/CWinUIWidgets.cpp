@@ -1,7 +1,13 @@
 // A window's children by their UIDs: lookups, commands, radio groups, order and the hit test.
 // The first child from the front with a UID is the one every operation reaches.
 
+#include "game3d/core/CBodyImage.h"
+#include "game3d/core/CTexture.h"
+#include "game3d/core/LoadTextureCached.h"
 #include "game3d/io/CIObasic.h"
+#include "game3d/ui/CWidgetAscii.h"
+#include "game3d/ui/CWidgetCheckbox.h"
+#include "game3d/ui/CWidgetProgress.h"
 #include "game3d/ui/CWinUI.h"
 
 #include <algorithm>
@@ -19,16 +25,16 @@ CWidget* CWinUI::GetWidgetOfType(uint32_t uid, uint32_t typeTag) {
     return widget != nullptr && widget->m_nType == typeTag ? widget : nullptr;
 }
 
-CWidget* CWinUI::GetWidgetPicture(uint32_t uid) {
-    return GetWidgetOfType(uid, MakeUID("pic"));
+CWidgetPicture* CWinUI::GetWidgetPicture(uint32_t uid) {
+    return static_cast<CWidgetPicture*>(GetWidgetOfType(uid, CWidgetPicture::kTagPicture));
 }
 
-CWidget* CWinUI::GetWidgetAscii(uint32_t uid) {
-    return GetWidgetOfType(uid, MakeUID("asc"));
+CWidgetAscii* CWinUI::GetWidgetAscii(uint32_t uid) {
+    return static_cast<CWidgetAscii*>(GetWidgetOfType(uid, CWidgetAscii::kTagAscii));
 }
 
-CWidget* CWinUI::GetWidgetProgress(uint32_t uid) {
-    return GetWidgetOfType(uid, MakeUID("pgs"));
+CWidgetProgress* CWinUI::GetWidgetProgress(uint32_t uid) {
+    return static_cast<CWidgetProgress*>(GetWidgetOfType(uid, CWidgetProgress::kTagProgress));
 }
 
 CWidget* CWinUI::GetWidgetSlider(uint32_t uid) {
@@ -37,6 +43,11 @@ CWidget* CWinUI::GetWidgetSlider(uint32_t uid) {
 
 CWidget* CWinUI::GetWidgetText(uint32_t uid) {
     return GetWidgetOfType(uid, MakeUID("txt"));
+}
+
+CBodyImage* CWinUI::GetWidgetBodyImage(uint32_t uid) {
+    CWidget* widget = GetWidget(uid);
+    return widget != nullptr ? widget->GetBodyImage() : nullptr;
 }
 
 void CWinUI::ShowWidget(uint32_t uid, bool visible, float fadeSeconds) {
@@ -61,6 +72,56 @@ void CWinUI::SetWidgetShape(uint32_t uid, uint32_t style) {
     if (CWidget* widget = GetWidget(uid)) {
         widget->SetShape(style, 1.0f, 1.0f, 1.0f);
     }
+}
+
+void CWinUI::SetWidgetText(uint32_t uid, const char* text) {
+    if (CWidgetAscii* digits = GetWidgetAscii(uid)) {
+        digits->m_strComment = text != nullptr ? text : "";
+    }
+}
+
+void CWinUI::SetWidgetProgress(uint32_t uid, float value, float seconds) {
+    if (CWidgetProgress* progress = GetWidgetProgress(uid)) {
+        progress->AnimateTo(value, seconds);
+    }
+}
+
+CWidget* CWinUI::AddWidget(uint32_t typeTag, uint32_t uid, int width, int height, CTexture* texture) {
+    if (GetWidget(uid) != nullptr) {
+        return nullptr;
+    }
+    CWidgetPicture* widget = nullptr;
+    switch (typeTag) {
+        case CWidgetPicture::kTagPicture:
+            widget = new CWidgetPicture(this);
+            break;
+        case CWidgetCheckbox::kTagCheckbox:
+            widget = new CWidgetCheckbox(this);
+            break;
+        case CWidgetProgress::kTagProgress:
+            widget = new CWidgetProgress(this);
+            break;
+        case CWidgetButton::kTagButton:
+            widget = new CWidgetButton(this);
+            break;
+        default:
+            return nullptr;
+    }
+    widget->m_nUID = uid;
+    widget->m_nWidth = width;
+    widget->m_nHeight = height;
+    if (texture != nullptr) {
+        widget->SetTexture(texture);
+        widget->m_pImage->m_fPivotX = static_cast<float>(texture->m_nWidth) / 2.0f;
+        widget->m_pImage->m_fPivotY = static_cast<float>(texture->m_nHeight) / 2.0f;
+    }
+    m_children.insert(m_children.begin(), widget);
+    return widget;
+}
+
+CWidget* CWinUI::AddWidgetButton(uint32_t uid, int width, int height, const char* imageFile) {
+    CTexture* texture = imageFile != nullptr ? LoadTextureCached(imageFile, true, false) : nullptr;
+    return AddWidget(CWidgetButton::kTagButton, uid, width, height, texture);
 }
 
 void CWinUI::CheckRadioGroup(uint32_t base, int count, int selected) {

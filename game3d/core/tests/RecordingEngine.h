@@ -1,7 +1,7 @@
 #pragma once
 // The ES2 render engine on the recording GL, installed as the engine-wide one with the white
 // texture, its shader files found through the bundle's "res_tavro/". Every DrawTexture2D is kept
-// (texture, matrix, colour, the shape's primitive at the time) and logged among the GL calls as
+// (texture, matrix, colour, the shape's primitive and vertices at the time) and logged among the GL calls as
 // "DrawTexture2D", so a test sees it in order with the state calls around it.
 
 #include "game3d/core/CAppEngine.h"
@@ -13,6 +13,7 @@
 #include "tests/support/RecordingGL.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Hollo3D::testing {
@@ -23,7 +24,9 @@ public:
         const CTexture* texture;
         Matrix4 modelview;
         Vector4 color;
-        uint32_t primitive;  // 0 without a shape
+        uint32_t primitive;               // 0 without a shape
+        std::vector<SPoint2D> vertices;   // the shape's positions at the time, empty without one
+        std::vector<SPoint2D> texCoords;  // and its texture coordinates
     };
 
     class Engine : public CRenderEngineES2 {
@@ -31,7 +34,13 @@ public:
         using CRenderEngineES2::CRenderEngineES2;
         void DrawTexture2D(const CTexture* texture, const Matrix4& modelview, const Vector4& color,
                            const CShape* shape) override {
-            draws.push_back({texture, modelview, color, shape != nullptr ? shape->m_nPrimitive : 0u});
+            Draw draw{texture, modelview, color, 0u, {}, {}};
+            if (shape != nullptr) {
+                draw.primitive = shape->m_nPrimitive;
+                draw.vertices = shape->m_vVert;
+                draw.texCoords = shape->m_vTex;
+            }
+            draws.push_back(std::move(draw));
             support::RecordingGL::active().record("DrawTexture2D");
             CRenderEngineES2::DrawTexture2D(texture, modelview, color, shape);
         }

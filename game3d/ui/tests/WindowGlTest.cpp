@@ -1,12 +1,8 @@
 // The open-window stack drawn by Mesa: two overlapping windows, each a filled widget, show the
 // lower one only while the upper one keeps the windows below it visible, and under the upper one.
 
-#include "game3d/core/CTexture.h"
-#include "game3d/core/SFrameBuffer.h"
-#include "game3d/core/TextureDescription.h"
-#include "game3d/core/tests/EngineRig.h"
 #include "game3d/ui/CShape.h"
-#include "game3d/ui/tests/WindowRig.h"
+#include "game3d/ui/tests/WindowGlRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,51 +12,18 @@ namespace Hollo3D {
 namespace {
 
 using testing::AddChild;
+using testing::kWindowGlSize;
 using testing::RecordingWindow;
 
-constexpr int kWindowGlSize = 64;
-
-class WindowGl : public ::testing::Test {
+class WindowGl : public testing::WindowGlTest {
 protected:
-    WindowGl() {
-        CTexture::CreateWhite();
-        engine().GenerateFBO(screen, kWindowGlSize, kWindowGlSize, 0x010);
-        engine().m_pFBO = &screen;
-        CAppEngine::m_nCurrWidth = CAppEngine::m_nCurrHeight = kWindowGlSize;
-    }
-    ~WindowGl() override {
-        CAppEngine::m_nCurrWidth = CAppEngine::m_nCurrHeight = 0;
-        engine().m_pFBO = &engine().m_fboOS;
-        engine().DeleteFBO(screen);
-    }
-
-    CRenderEngineES2& engine() { return rig.engine(); }
-
     // A window over the whole display holding one widget filled in the colour (R lowest).
     static void Fill(RecordingWindow& window, float x, int width, uint32_t color) {
-        window.m_nDesignWidth = window.m_nDesignHeight = kWindowGlSize;
-        window.m_nWidth = window.m_nHeight = kWindowGlSize;
+        CoverDisplay(window);
         CWidget* widget = AddChild(window, "fill", x, 0.0f, width, kWindowGlSize);
         widget->SetShape(CWidget::WIDGET_FILL, 1.0f, 0.0f, 0.0f);
         widget->CreateShape(4, 0.0f)->m_nColor = color;
     }
-
-    void clear() {
-        engine().BindFBO(screen);
-        plat::gl::api().glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        plat::gl::api().glClear(GL_COLOR_BUFFER_BIT);
-    }
-
-    // RGB at (x, y) from the top left.
-    std::array<int, 3> pixel(int x, int y) {
-        engine().BindFBO(screen);
-        TextureDescription image;
-        EXPECT_TRUE(engine().ReadPixels(image, x, kWindowGlSize - 1 - y, 1, 1));
-        return {image.m_pPixels[0], image.m_pPixels[1], image.m_pPixels[2]};
-    }
-
-    testing::EngineRig rig{kWindowGlSize, kWindowGlSize};
-    SFrameBuffer screen;
 };
 
 TEST_F(WindowGl, TheWindowsBelowShowOnlyWhileTheTopOneKeepsThemVisibleAndDrawFirst) {

@@ -2,10 +2,13 @@
 // same UID, radio groups, order, the hit test, and linking a widget's image to its parent's.
 
 #include "game3d/core/CBodyImage.h"
+#include "game3d/ui/CWidgetAscii.h"
+#include "game3d/ui/CWidgetProgress.h"
 #include "game3d/ui/tests/WindowRig.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace Hollo3D {
@@ -33,22 +36,31 @@ ImageWidget* AddImageChild(CWinUI& window, const char* uid, const char* parent) 
 TEST(WindowLookup, TypedLookupsAnswerOnlyForTheirOwnTag) {
     RecordingWindow window;
     const char* tags[] = {"pic", "btn", "chk", "asc", "pgs", "sld", "txt"};
-    for (const char* tag : tags) {
+    for (const char* tag : {"pic", "btn", "chk", "pgs"}) {
+        ASSERT_NE(window.AddWidget(MakeUID(tag), MakeUID(tag), 10, 10, nullptr), nullptr) << tag;
+    }
+    auto* digits = new CWidgetAscii(&window);
+    digits->m_nUID = MakeUID("asc");
+    window.m_children.push_back(digits);
+    for (const char* tag : {"sld", "txt"}) {
         AddChild(window, tag, 0.0f, 0.0f, 10, 10)->m_nType = MakeUID(tag);
     }
     const struct {
         const char* tag;
-        CWidget* (CWinUI::*lookup)(uint32_t);
+        std::function<CWidget*(uint32_t)> lookup;
     } lookups[] = {
-        {"pic", &CWinUI::GetWidgetPicture}, {"asc", &CWinUI::GetWidgetAscii}, {"pgs", &CWinUI::GetWidgetProgress},
-        {"sld", &CWinUI::GetWidgetSlider},  {"txt", &CWinUI::GetWidgetText},
+        {"pic", [&](uint32_t uid) -> CWidget* { return window.GetWidgetPicture(uid); }},
+        {"asc", [&](uint32_t uid) -> CWidget* { return window.GetWidgetAscii(uid); }},
+        {"pgs", [&](uint32_t uid) -> CWidget* { return window.GetWidgetProgress(uid); }},
+        {"sld", [&](uint32_t uid) -> CWidget* { return window.GetWidgetSlider(uid); }},
+        {"txt", [&](uint32_t uid) -> CWidget* { return window.GetWidgetText(uid); }},
     };
     for (const auto& lookup : lookups) {
         for (const char* tag : tags) {
-            CWidget* found = (window.*lookup.lookup)(MakeUID(tag));
+            CWidget* found = lookup.lookup(MakeUID(tag));
             EXPECT_EQ(found != nullptr, std::string(tag) == lookup.tag) << lookup.tag << " for " << tag;
         }
-        EXPECT_EQ((window.*lookup.lookup)(MakeUID("none")), nullptr);
+        EXPECT_EQ(lookup.lookup(MakeUID("none")), nullptr);
     }
     EXPECT_EQ(window.GetWidget(MakeUID("chk"))->m_nType, MakeUID("chk"));
 }

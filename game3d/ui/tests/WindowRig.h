@@ -3,16 +3,21 @@
 // engine, a display of the given size in pixels and a plain CAppEngine installed as the
 // application, so touches go through its trackers to the window stack. RecordingWindow notes the
 // commands, empty taps and close results it gets; AddChild puts a plain touchable widget at the
-// back of a window's children.
+// back of a window's children. FakeTexture stands in for a loaded texture of a given size, and
+// StateKeys sets the display keys for a test and puts the identity keys back after it.
 
 #include "game3d/bridge/ResourceLumo.h"
 #include "game3d/core/CAppEngine.h"
+#include "game3d/core/CTexture.h"
 #include "game3d/core/tests/RecordingEngine.h"
 #include "game3d/io/CIObasic.h"
 #include "game3d/ui/CWidget.h"
 #include "game3d/ui/CWinUI.h"
+#include "game3d/ui/WidgetStateKeys.h"
 #include "platform/core/ManualClock.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -47,6 +52,29 @@ inline Hollo3D::CWidget* AddChild(CWinUI& window, const char* uid, float x, floa
     window.m_children.push_back(widget);
     return widget;
 }
+
+// Declare before the widgets that hold it: a held texture must not be destroyed.
+class FakeTexture : public CTexture {
+public:
+    FakeTexture(uint32_t width, uint32_t height, uint32_t name, bool flip = false) {
+        m_nWidth = width;
+        m_nHeight = height;
+        m_nTexture = name;
+        m_bFlip = flip ? 1 : 0;
+    }
+    ~FakeTexture() override { m_nTexture = 0; }  // no GL name of its own to delete
+};
+
+class StateKeys {
+public:
+    StateKeys(bool tint, float pressScale) { InitWidgetStateKeys(tint, pressScale); }
+    ~StateKeys() {
+        g_keyNormal = g_keyOver = g_keyDown = g_keyDisabled = g_keyRelease = CAnimKey2D();
+        std::fill(std::begin(g_colorCheck), std::end(g_colorCheck), 1.0f);
+    }
+    StateKeys(const StateKeys&) = delete;
+    StateKeys& operator=(const StateKeys&) = delete;
+};
 
 class WindowRig {
 public:
