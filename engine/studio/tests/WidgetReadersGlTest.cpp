@@ -1,6 +1,7 @@
 // A UI file drawn on Mesa: its nine-slice button of 200 x 60 keeps the corners of its 90 x 30 image
 // and stretches the centre, and its char-map text puts each digit in the cell of the char map that
-// the digit names (every cell of the fixture's char map has a background colour of its own).
+// the digit names (every cell of the fixture's char map has a background colour of its own). A
+// legacy file shows the same button over its panel's background colour.
 
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -76,6 +77,21 @@ TEST_F(WidgetReadersGl, ANineSliceButtonAndACharMapTextFromAUiFile) {
         EXPECT_TRUE(near(240 + 16 * static_cast<int>(i) + 1, 61, {20 * d + 20, 32, 64})) << digits[i];
         EXPECT_TRUE(near(240 + 16 * static_cast<int>(i) + 14, 82, {20 * d + 20, 32, 64})) << digits[i];
     }
+}
+
+TEST_F(WidgetReadersGl, ALegacyFileShowsItsButtonOnThePanelsBackground) {
+    lumo2d::ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("ui/legacy-widgets.json");
+    ASSERT_NE(root, nullptr);
+    scene->addChild(root);
+    tick();
+    view.finish();
+
+    // The same 200 x 60 nine-slice button as above, over a panel of solid (40, 80, 120).
+    EXPECT_TRUE(near(22, 268, {255, 0, 0}));
+    EXPECT_TRUE(near(217, 212, {255, 255, 0}));
+    EXPECT_TRUE(near(60, 240, {128, 128, 128}));
+    EXPECT_TRUE(near(470, 310, {40, 80, 120}));
+    EXPECT_TRUE(near(5, 150, {40, 80, 120}));
 }
 
 }  // namespace
