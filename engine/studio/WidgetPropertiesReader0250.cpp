@@ -4,6 +4,7 @@
 #include "engine/base/ObjectFactory.h"
 #include "engine/studio/JsonValueReader.h"
 #include "engine/studio/ReaderHelpers.h"
+#include "engine/studio/TextReader.h"
 #include "engine/studio/WidgetReader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -238,18 +239,7 @@ void WidgetPropertiesReader0250::setPropsForLabelFromJsonDictionary(Widget* widg
         if (const char* font = json->getStringValue(options, "fontName")) {
             text->setFontName(font);
         }
-        Size area;
-        if (legacySize(options, "areaWidth", "areaHeight", area)) {
-            text->setTextAreaSize(area);
-        }
-        if (json->checkObjectExist(options, "hAlignment")) {
-            text->setTextHorizontalAlignment(
-                static_cast<lumo2d::TextHAlignment>(json->getIntValue(options, "hAlignment")));
-        }
-        if (json->checkObjectExist(options, "vAlignment")) {
-            text->setTextVerticalAlignment(
-                static_cast<lumo2d::TextVAlignment>(json->getIntValue(options, "vAlignment")));
-        }
+        TextReader::setAreaAndAlignmentsFromJson(text, options);
     }
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }

@@ -40,15 +40,9 @@ using testing::OpenButton;
 using testing::OpenCheckBox;
 using testing::openCopy;
 using testing::OpenImageView;
+using testing::readerRect;
+using testing::readerRgb;
 using testing::UiFileForm;
-
-std::vector<int> readerRgb(const Color3B& c) {
-    return {c.r, c.g, c.b};
-}
-
-std::vector<float> readerRect(const Rect& r) {
-    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
-}
 
 class ImageWidgetReaders : public testing::ReaderFileFixture {};
 

@@ -29,8 +29,6 @@
 namespace lumostudio {
 namespace {
 
-using lumo2d::Color3B;
-using lumo2d::Rect;
 using lumo2d::ui::Button;
 using lumo2d::ui::Layout;
 using lumo2d::ui::ScrollView;
@@ -41,15 +39,9 @@ using lumo2d::ui::testing::wh;
 using lumo2d::ui::testing::xy;
 using testing::OpenButton;
 using testing::openCopy;
+using testing::readerRect;
+using testing::readerRgb;
 using testing::UiFileForm;
-
-std::vector<int> legacyRgb(const Color3B& c) {
-    return {c.r, c.g, c.b};
-}
-
-std::vector<float> legacyRect(const Rect& r) {
-    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
-}
 
 class LegacyOpenLoadingBar : public lumo2d::ui::LoadingBar {
 public:
@@ -199,7 +191,7 @@ TEST_F(LegacyOptionReaders, ANineSliceImageViewTakesItsSizeOnlyFromBothSides) {
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(wh(both->getContentSize()), std::make_pair(60.0f, 80.0f));
     EXPECT_EQ(wh(one->getContentSize()), std::make_pair(10.0f, 10.0f));
-    EXPECT_THAT(legacyRect(openCopy<testing::OpenImageView>(both)->capInsets()), ::testing::ElementsAre(10, 5, 70, 20));
+    EXPECT_THAT(readerRect(openCopy<testing::OpenImageView>(both)->capInsets()), ::testing::ElementsAre(10, 5, 70, 20));
 }
 
 class LegacyWidgetsFile : public LegacyOptionReaders {};
@@ -210,9 +202,9 @@ TEST_F(LegacyWidgetsFile, EveryLegacyClassTakesItsOptions) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isClippingEnabled());
     EXPECT_EQ(panel->getBackGroundColorType(), Layout::BackGroundColorType::SOLID);
-    EXPECT_EQ(legacyRgb(panel->getBackGroundColor()), (std::vector<int>{40, 80, 120}));
-    EXPECT_EQ(legacyRgb(panel->getBackGroundStartColor()), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(legacyRgb(panel->getBackGroundEndColor()), (std::vector<int>{4, 5, 6}));
+    EXPECT_EQ(readerRgb(panel->getBackGroundColor()), (std::vector<int>{40, 80, 120}));
+    EXPECT_EQ(readerRgb(panel->getBackGroundStartColor()), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(readerRgb(panel->getBackGroundEndColor()), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(panel->getBackGroundColorOpacity(), 255);
     EXPECT_EQ(xy(panel->getBackGroundColorVector()), std::make_pair(0.5f, -1.0f));
     EXPECT_EQ(panel->getBackGroundImageFileName(), "");
@@ -220,11 +212,11 @@ TEST_F(LegacyWidgetsFile, EveryLegacyClassTakesItsOptions) {
     auto* button = openCopy<OpenButton>(child<Button>(root, "button"));
     EXPECT_THAT(button->fileNames(),
                 ::testing::ElementsAre("ui/button-normal.png", "ui/button-pressed.png", "ui/button-disabled.png"));
-    EXPECT_THAT(legacyRect(button->capInsets()[0]), ::testing::ElementsAre(10, 5, 70, 20));
+    EXPECT_THAT(readerRect(button->capInsets()[0]), ::testing::ElementsAre(10, 5, 70, 20));
     EXPECT_EQ(wh(button->getContentSize()), std::make_pair(200.0f, 60.0f));
     EXPECT_EQ(xy(button->getPosition()), std::make_pair(120.0f, 240.0f));
     EXPECT_EQ(button->titleText(), "Go");
-    EXPECT_EQ(legacyRgb(button->titleColor()), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(readerRgb(button->titleColor()), (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(button->fontSize(), 18);
     EXPECT_EQ(button->fontName(), "DejaVu Sans");
     Widget* original = child<Button>(root, "button");
@@ -251,7 +243,7 @@ TEST_F(LegacyWidgetsFile, EveryLegacyClassTakesItsOptions) {
     EXPECT_EQ(wh(label->getTextAreaSize()), std::make_pair(100.0f, 40.0f));
     EXPECT_EQ(label->getTextHorizontalAlignment(), lumo2d::TextHAlignment::CENTER);
     EXPECT_EQ(label->getTextVerticalAlignment(), lumo2d::TextVAlignment::BOTTOM);
-    EXPECT_EQ(legacyRgb(label->getColor()), (std::vector<int>{200, 100, 50}));
+    EXPECT_EQ(readerRgb(label->getColor()), (std::vector<int>{200, 100, 50}));
     auto* area = child<lumo2d::ui::Text>(root, "area");
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->getString(), "Two\nlines");
@@ -295,8 +287,8 @@ TEST_F(LegacyWidgetsFile, EveryLegacyClassTakesItsOptions) {
     EXPECT_EQ(drag->getDirection(), ScrollView::Direction::VERTICAL);
     EXPECT_EQ(wh(drag->getInnerContainerSize()), std::make_pair(60.0f, 200.0f));
     EXPECT_TRUE(drag->isBounceEnabled());
-    EXPECT_EQ(legacyRgb(drag->getColor()), (std::vector<int>{0, 90, 255}));
-    EXPECT_EQ(legacyRgb(drag->getBackGroundColor()), (std::vector<int>{9, 0, 0}));
+    EXPECT_EQ(readerRgb(drag->getColor()), (std::vector<int>{0, 90, 255}));
+    EXPECT_EQ(readerRgb(drag->getBackGroundColor()), (std::vector<int>{9, 0, 0}));
     EXPECT_EQ(root->getChildrenCount(), 11);
 
     // Legacy files have no binary form.

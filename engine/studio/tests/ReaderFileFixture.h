@@ -1,7 +1,9 @@
 #pragma once
 // Loads a UI file fixture of tests/data/studio/ui/ui in one of its three forms and finds its
-// widgets by name, of the class a test expects.
+// widgets by name, of the class a test expects; colours and rectangles as lists for comparing.
 
+#include "engine/base/Color.h"
+#include "engine/base/Rect.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/tests/UiFileFixture.h"
 #include "engine/ui/Widget.h"
@@ -9,8 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace lumostudio::testing {
+
+inline std::vector<int> readerRgb(const lumo2d::Color3B& c) {
+    return {c.r, c.g, c.b};
+}
+
+inline std::vector<float> readerRect(const lumo2d::Rect& r) {
+    return {r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
 
 enum class UiFileForm { Json, Stored, Compressed };
 
