@@ -131,6 +131,18 @@ TEST_F(LegacyOptionReaders, ALegacyNodeKeepsWhatItDoesNotName) {
     builder->release();
 }
 
+TEST_F(LegacyOptionReaders, AbsentTextsAndNamesCountAsEmpty) {
+    auto* label = legacyNode<lumo2d::ui::Text>("TextArea", "");
+    auto* field = legacyNode<TextField>("TextField", R"("text": 5)");
+    auto* bmFont = legacyNode<lumo2d::ui::TextBMFont>("LabelBMFont", R"("fileName": null)");
+    ASSERT_TRUE(label != nullptr && field != nullptr && bmFont != nullptr);
+    EXPECT_EQ(label->getString(), "");
+    EXPECT_EQ(legacyFieldRenderer(field)->getString(), "");
+    EXPECT_EQ(bmFont->getString(), "");
+    // The file's folder alone names no font the label can read: it keeps its own.
+    EXPECT_EQ(bmFont->getFntFile(), "ui/");
+}
+
 TEST_F(LegacyOptionReaders, ACharMapNeedsAllFiveOptionsAndTakesCellsInPoints) {
     lumo2d::Director::getInstance()->setContentScaleFactorForTesting(2.0f);
     const std::string itemWidth = R"("itemWidth": 25, )";
