@@ -35,20 +35,23 @@ void TextReader::setPropsFromJson(Widget* widget, const rapidjson::Value& option
         text->setString(json->getStringValue(options, "text", "Text Label"));
         text->setFontSize(json->getIntValue(options, "fontSize", 20));
         textReaderSetFontName(text, json->getStringValue(options, "fontName", "微软雅黑"));
-        if (json->checkObjectExist(options, "areaWidth") && json->checkObjectExist(options, "areaHeight")) {
-            text->setTextAreaSize(
-                Size(json->getFloatValue(options, "areaWidth"), json->getFloatValue(options, "areaHeight")));
-        }
-        if (json->checkObjectExist(options, "hAlignment")) {
-            text->setTextHorizontalAlignment(
-                static_cast<lumo2d::TextHAlignment>(json->getIntValue(options, "hAlignment")));
-        }
-        if (json->checkObjectExist(options, "vAlignment")) {
-            text->setTextVerticalAlignment(
-                static_cast<lumo2d::TextVAlignment>(json->getIntValue(options, "vAlignment")));
-        }
+        setAreaAndAlignmentsFromJson(text, options);
     }
     setColorPropsFromJson(widget, options);
+}
+
+void TextReader::setAreaAndAlignmentsFromJson(Text* text, const rapidjson::Value& options) {
+    const JsonValueReader* json = JsonValueReader::getInstance();
+    if (json->checkObjectExist(options, "areaWidth") && json->checkObjectExist(options, "areaHeight")) {
+        text->setTextAreaSize(
+            Size(json->getFloatValue(options, "areaWidth"), json->getFloatValue(options, "areaHeight")));
+    }
+    if (json->checkObjectExist(options, "hAlignment")) {
+        text->setTextHorizontalAlignment(static_cast<lumo2d::TextHAlignment>(json->getIntValue(options, "hAlignment")));
+    }
+    if (json->checkObjectExist(options, "vAlignment")) {
+        text->setTextVerticalAlignment(static_cast<lumo2d::TextVAlignment>(json->getIntValue(options, "vAlignment")));
+    }
 }
 
 void TextReader::setPropsFromBinary(Widget* widget, const UibLoader* loader, const UibNode* options) {

@@ -6,6 +6,10 @@
 
 #include "engine/studio/WidgetReader.h"
 
+namespace lumo2d::ui {
+class Text;
+}
+
 namespace lumostudio {
 
 class TextReader : public WidgetReader {
@@ -14,6 +18,10 @@ public:
 
     void setPropsFromJson(lumo2d::ui::Widget* widget, const rapidjson::Value& options) override;
     void setPropsFromBinary(lumo2d::ui::Widget* widget, const UibLoader* loader, const UibNode* options) override;
+
+    // The text area when JSON options have both "areaWidth" and "areaHeight", then "hAlignment" and
+    // "vAlignment" when present.
+    static void setAreaAndAlignmentsFromJson(lumo2d::ui::Text* text, const rapidjson::Value& options);
 
 private:
     TextReader() = default;

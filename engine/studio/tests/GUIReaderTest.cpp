@@ -108,19 +108,20 @@ TEST(GUIReaderFactory, NamesMakeWidgetsAndReaders) {
 class GUIReaderFiles : public UiFileFixture {};
 
 TEST_F(GUIReaderFiles, TheVersionPicksTheBuilder) {
-    // The legacy builder reads no options yet: its panel stays at the origin.
+    // The legacy builder has no percent positions.
     const struct {
         const char* version;
-        float x;
-    } cases[] = {{"\"1.0.0.0\"", 5}, {"\"0.2.5.0\"", 5}, {"\"0.2.4.9\"", 0}, {"\"1.2.3\"", 0}, {nullptr, 0}};
+        float percentX;
+    } cases[] = {{"\"1.0.0.0\"", 0.5f}, {"\"0.2.5.0\"", 0.5f}, {"\"0.2.4.9\"", 0}, {"\"1.2.3\"", 0}, {nullptr, 0}};
     for (const auto& c : cases) {
         const std::string version = c.version != nullptr ? std::string("\"version\": ") + c.version + "," : "";
         const std::string path = write("version.json", "{" + version +
                                                            R"("widgetTree": {"classname": "Panel",
-                                                              "options": {"x": 5, "width": 1, "height": 1}}})");
+                                                              "options": {"x": 5, "positionPercentX": 0.5}}})");
         Widget* root = GUIReader::getInstance()->widgetFromJsonFile(path.c_str());
         ASSERT_NE(dynamic_cast<Layout*>(root), nullptr) << version;
-        EXPECT_EQ(root->getPosition().x, c.x) << version;
+        EXPECT_EQ(root->getPosition().x, 5) << version;
+        EXPECT_EQ(root->getPositionPercent().x, c.percentX) << version;
     }
 }
 
@@ -178,16 +179,15 @@ TEST_F(GUIReaderFiles, MissingDamagedAndLegacyBinaryFilesGiveNull) {
     EXPECT_EQ(reader->widgetFromBinaryFile(write("json.uib", R"({"version": "1.0.0.0"})").c_str()), nullptr);
     EXPECT_NE(reader->widgetFromBinaryFile(write("whole.uib", tree).c_str()), nullptr);
 
-    // Older than 250: no binary form; the JSON twin goes to the legacy builder, which reads no
-    // options, makes a scroll view of a "DragPanel" and leaves out the classes it does not know
-    // ("ListView").
+    // Older than 250: no binary form; the JSON twin goes to the legacy builder, which makes a scroll
+    // view of a "DragPanel" and leaves out the classes it does not know ("ListView").
     EXPECT_EQ(reader->widgetFromBinaryFile("ui/legacy.uib"), nullptr);
     Widget* legacy = reader->widgetFromJsonFile("ui/legacy.json");
     ASSERT_NE(dynamic_cast<Layout*>(legacy), nullptr);
-    EXPECT_EQ(xy(legacy->getPosition()), std::make_pair(0.0f, 0.0f));
+    EXPECT_EQ(xy(legacy->getPosition()), std::make_pair(5.0f, 5.0f));
     ASSERT_EQ(legacy->getChildrenCount(), 2);
     EXPECT_NE(dynamic_cast<Layout*>(legacy->getChildren()[0]), nullptr);
-    EXPECT_EQ(xy(legacy->getChildren()[0]->getPosition()), std::make_pair(0.0f, 0.0f));
+    EXPECT_EQ(xy(legacy->getChildren()[0]->getPosition()), std::make_pair(7.0f, 0.0f));
     EXPECT_NE(dynamic_cast<lumo2d::ui::ScrollView*>(legacy->getChildren()[1]), nullptr);
     EXPECT_EQ(dynamic_cast<lumo2d::ui::ListView*>(legacy->getChildren()[1]), nullptr);
 }

@@ -2,6 +2,8 @@
 // Loads a UI file fixture of tests/data/studio/ui/ui in one of its three forms and finds its
 // widgets by name, of the class a test expects; colours and rectangles compare as lists.
 
+#include "engine/base/Color.h"
+#include "engine/base/Rect.h"
 #include "engine/studio/GUIReader.h"
 #include "engine/studio/tests/UiFileFixture.h"
 #include "engine/ui/Widget.h"

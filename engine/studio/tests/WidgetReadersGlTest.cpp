@@ -2,7 +2,8 @@
 // and stretches the centre, and its char-map text puts each digit in the cell of the char map that
 // the digit names (every cell of the fixture's char map has a background colour of its own); a
 // gradient panel shows its two colours at the two ends of its vector, and a vertical list shows
-// its three image items from the top, the spacing between them.
+// its three image items from the top, the spacing between them. A legacy file shows the same
+// button over its panel's background colour.
 
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -101,6 +102,21 @@ TEST_F(WidgetReadersGl, AGradientPanelAndAListOfImages) {
         EXPECT_TRUE(near(78, top - 19, items[i])) << i;
         EXPECT_TRUE(near(60, top - 25, {0, 0, 0})) << i;
     }
+}
+
+TEST_F(WidgetReadersGl, ALegacyFileShowsItsButtonOnThePanelsBackground) {
+    lumo2d::ui::Widget* root = GUIReader::getInstance()->widgetFromJsonFile("ui/legacy-widgets.json");
+    ASSERT_NE(root, nullptr);
+    scene->addChild(root);
+    tick();
+    view.finish();
+
+    // The same 200 x 60 nine-slice button as above, over a panel of solid (40, 80, 120).
+    EXPECT_TRUE(near(22, 268, {255, 0, 0}));
+    EXPECT_TRUE(near(217, 212, {255, 255, 0}));
+    EXPECT_TRUE(near(60, 240, {128, 128, 128}));
+    EXPECT_TRUE(near(470, 310, {40, 80, 120}));
+    EXPECT_TRUE(near(5, 150, {40, 80, 120}));
 }
 
 }  // namespace
