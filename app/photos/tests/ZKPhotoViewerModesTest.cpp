@@ -155,6 +155,14 @@ TEST_F(PhotoViewerModes, LoadsReadTheListTheyFindWhenTheyRun) {
     ASSERT_TRUE(current && current->image());
     EXPECT_NEAR(int((decoded(casts().back()).pixel(512, 384) >> 8) & 0xFF), 17 * 12, 6);
 
+    // Giving up one page's pending load leaves the others to run.
+    viewer->operationQueue()->suspend();
+    pick(0, "Small");
+    ASSERT_EQ(queuedTags(), (std::vector<int64_t>{1, 2}));
+    viewer->tryCancelLoadForPage(1);
+    settle();
+    EXPECT_EQ(pagesWithPictures(), Pages{0});
+
     const size_t before = casts().size();
     pick(30);
     settle();
