@@ -12,6 +12,7 @@
 #include "platform/media/AssetsLibrary.h"
 #include "platform/media/ImageManager.h"
 #include "platform/services/VersionChecker.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationBar.h"
@@ -138,6 +139,9 @@ void ZKPhotoViewerController::viewDidLoad() {
 
 void ZKPhotoViewerController::viewWillAppear(bool animated) {
     ZKPhotoSliderController::viewWillAppear(animated);
+    if (plat::ui::Device::currentDevice().userInterfaceIdiom() != plat::UserInterfaceIdiom::pad) {
+        plat::ui::Application::shared().setStatusBarStyle(plat::ui::StatusBarStyle::LightContent);
+    }
     if (auto navigation = navigationController()) {
         navigation->navigationBar()->setBarStyle(plat::ui::BarStyle::BlackTranslucent);
     }
@@ -158,6 +162,7 @@ void ZKPhotoViewerController::viewWillAppear(bool animated) {
 void ZKPhotoViewerController::viewWillDisappear(bool animated) {
     dismissPopover();
     ZKPhotoSliderController::viewWillDisappear(animated);
+    plat::ui::Application::shared().setStatusBarStyle(plat::ui::StatusBarStyle::Default);
     if (auto navigation = navigationController()) {
         navigation->navigationBar()->setBarStyle(plat::ui::BarStyle::Default);
     }

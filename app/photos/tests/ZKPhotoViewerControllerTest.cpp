@@ -167,6 +167,15 @@ TEST_F(PhotoViewer, AZoomedPageIsCastWhenItsPanStopsAndOnADoubleTap) {
     driver.doubleTap(page);
     driver.wait(1);
     EXPECT_EQ(casts().size(), 4u);
+
+    // A single tap only hides or shows the bars.
+    driver.tap(page);
+    driver.wait(1);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    driver.tap(page);
+    driver.wait(1);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(casts().size(), 4u);
 }
 
 TEST_F(PhotoViewer, ATurnCastsHalfASecondAfterItBegan) {

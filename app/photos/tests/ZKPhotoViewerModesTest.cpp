@@ -10,10 +10,13 @@
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "app/shell/ZKBaseNavigationController.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TabBarController.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +212,36 @@ TEST_F(PhotoViewerModes, ThePickerShowsInAPopoverOnAPadAndOverTheScreenOnAPhone)
     auto older = std::dynamic_pointer_cast<RXImagePickerController>(navigation->presentedViewController());
     ASSERT_TRUE(older);
     EXPECT_EQ(older->pickerDelegate(), std::dynamic_pointer_cast<RXImagePickerControllerDelegate>(viewer));
+}
+
+// Under a tab bar on a phone: light status bar and black translucent navigation bar while shown, the
+// tab bar out of the way while sketching, everything back to default on leaving.
+TEST_F(PhotoViewerModes, TheBarsFollowTheScreenUnderATabBar) {
+    pinDevice(plat::UserInterfaceIdiom::phone, {320, 568}, 2);
+    window = plat::ui::Window::create({0, 0, 320, 568});
+    viewer = plat::ui::create<ZKPhotoViewerController>();
+    navigation = plat::ui::create<ZKRotatableViewController>();
+    navigation->setViewControllers({viewer});
+    auto tabs = plat::ui::TabBarController::create();
+    tabs->setViewControllers({navigation});
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    clock.advance(1);
+    auto& application = plat::ui::Application::shared();
+    EXPECT_EQ(application.statusBarStyle(), plat::ui::StatusBarStyle::LightContent);
+    EXPECT_EQ(navigation->navigationBar()->barStyle(), plat::ui::BarStyle::BlackTranslucent);
+
+    const double barTop = tabs->tabBar()->frame().y();
+    viewer->enableMarker();
+    EXPECT_EQ(tabs->tabBar()->frame().y(), barTop + tabs->tabBar()->frame().height());
+    viewer->disableMarker();
+    EXPECT_EQ(tabs->tabBar()->frame().y(), barTop);
+
+    auto cover = plat::ui::ViewController::create();
+    tabs->presentViewController(cover, false);
+    clock.advance(1);
+    EXPECT_EQ(application.statusBarStyle(), plat::ui::StatusBarStyle::Default);
+    EXPECT_EQ(navigation->navigationBar()->barStyle(), plat::ui::BarStyle::Default);
 }
 
 // The tile's road: the main screen's storyboard makes the screen, presented in a rotatable
