@@ -196,6 +196,12 @@ TEST_F(PhotoViewerModes, ThePickerShowsInAPopoverOnAPadAndOverTheScreenOnAPhone)
 
     driver.tapNavigationItem(navigation, viewer->cameraRollBarButtonItem());
     clock.advance(1);
+    ASSERT_TRUE(driver.tapOutsidePopover());
+    clock.advance(1);
+    EXPECT_FALSE(viewer->popover());
+
+    driver.tapNavigationItem(navigation, viewer->cameraRollBarButtonItem());
+    clock.advance(1);
     ASSERT_TRUE(viewer->popover());
     pick(2);
     EXPECT_FALSE(viewer->popover());
