@@ -166,6 +166,18 @@ void ZKImageScrollView::recenterImageView() {
         inset.bottom = (box.height - image.height) * -0.5;
     }
     m_scrollView->setContentInset(inset);
+    // The inset alone does not move what is shown: a picture smaller than the box sits in its middle
+    // at once, also when it arrives after the last layout pass.
+    plat::Point offset = m_scrollView->contentOffset();
+    if (box.width > image.width) {
+        offset.x = -inset.left;
+    }
+    if (box.height > image.height) {
+        offset.y = -inset.top;
+    }
+    if (offset.x != m_scrollView->contentOffset().x || offset.y != m_scrollView->contentOffset().y) {
+        m_scrollView->setContentOffset(offset);
+    }
 }
 
 plat::Rect ZKImageScrollView::zoomRectForScale(float scale, plat::Point center) const {

@@ -241,11 +241,20 @@ void ZKPhotoSliderView::scrollViewWillBeginDragging(ScrollView&) {
     }
 }
 
-void ZKPhotoSliderView::scrollViewDidEndDragging(ScrollView&, bool) {
-    removeFarPageViews();
+void ZKPhotoSliderView::scrollViewDidEndDragging(ScrollView&, bool decelerate) {
+    if (decelerate) {
+        removeFarPageViews();
+        return;
+    }
+    // Landed on a page without a glide: rest here, or the page would wait for the next fling.
+    comeToRest();
 }
 
 void ZKPhotoSliderView::scrollViewDidEndDecelerating(ScrollView&) {
+    comeToRest();
+}
+
+void ZKPhotoSliderView::comeToRest() {
     removeFarPageViews();
     loadGroupPhotosWithCenterIndex(m_currentPage);
     auto delegate = scrollDelegate();

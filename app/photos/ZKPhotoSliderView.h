@@ -3,7 +3,8 @@
 // counts and loads. Only the current page and its neighbours stay as views once paging rests;
 // pictures are asked for around the current page when paging comes to rest, and thumbnails fill
 // the pages a swipe passes. The picture of a page that is current when it arrives is announced
-// to the scroll delegate. Main thread only; the source's completions may run on any thread.
+// to the scroll delegate. A drag that ends on a page without gliding rests there as a glide's end
+// does. Main thread only; the source's completions may run on any thread.
 
 #include "app/photos/ZKImageScrollView.h"
 #include "app/photos/ZKImageScrollViewDelegate.h"
@@ -73,6 +74,8 @@ private:
     void initWithCoder();
     std::shared_ptr<ZKImageScrollView> pageViewMakingOne(uint64_t page);
     void removeFarPageViews();
+    // Paging stopped: far pages go, the group around the current page loads, the delegate hears.
+    void comeToRest();
     void imageArrived(const std::shared_ptr<ZKImageScrollView>& view, uint64_t page,
                       std::shared_ptr<const plat::Image> image);
 

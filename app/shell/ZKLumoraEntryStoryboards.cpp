@@ -1,5 +1,6 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
 #include "app/shell/ZKLumoraIntroGuideViewController.h"
@@ -110,6 +111,7 @@ void registerStoryboards() {
     ZKLumoraIntroGuideViewController::registerStoryboards();
     ZKLumoraOptionsViewController::registerStoryboards();
     ZKDeviceListViewController::registerStoryboards();
+    ZKPhotoViewerController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

@@ -36,15 +36,51 @@ void AssetsLibrary::resetForTesting() {
     PhotoLibrary::resetForTesting();
 }
 
+namespace {
+
+// Answers the failure on the main queue when the user has not allowed the library.
+bool assetsLibraryRefused(PhotoLibrary& photos, const AssetsLibrary::FailureBlock& failure) {
+    auto status = photos.authorizationStatus();
+    if (status != AuthorizationStatus::Denied && status != AuthorizationStatus::Restricted) {
+        return false;
+    }
+    DispatchQueue::main().async([failure] {
+        if (failure) {
+            failure(Error{"ALAssetsLibraryErrorDomain", -3311, localized("User denied access"), {}});
+        }
+    });
+    return true;
+}
+
+}  // namespace
+
+void AssetsLibrary::groupForURL(const URL& url, GroupResultBlock result, FailureBlock failure) {
+    auto& photos = PhotoLibrary::sharedPhotoLibrary();
+    if (assetsLibraryRefused(photos, failure)) {
+        return;
+    }
+    auto snapshot = photos.currentSnapshot();
+    std::shared_ptr<AssetsGroup> found;
+    const std::string wanted = url.absoluteString();
+    if (AssetCollection{"", ""}.url().absoluteString() == wanted) {
+        found =
+            std::make_shared<AssetsGroup>(localized("Saved Photos"), AssetsGroupSavedPhotos, "", snapshot->savedPhotos);
+    }
+    for (const auto& [name, assets] : snapshot->albums) {
+        if (!found && AssetCollection{name, name}.url().absoluteString() == wanted) {
+            found = std::make_shared<AssetsGroup>(name, AssetsGroupAlbum, name, assets);
+        }
+    }
+    DispatchQueue::main().async([found, result] {
+        if (result) {
+            result(found);
+        }
+    });
+}
+
 void AssetsLibrary::enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure) {
     auto& photos = PhotoLibrary::sharedPhotoLibrary();
-    auto status = photos.authorizationStatus();
-    if (status == AuthorizationStatus::Denied || status == AuthorizationStatus::Restricted) {
-        DispatchQueue::main().async([failure] {
-            if (failure) {
-                failure(Error{"ALAssetsLibraryErrorDomain", -3311, localized("User denied access"), {}});
-            }
-        });
+    if (assetsLibraryRefused(photos, failure)) {
         return;
     }
     std::vector<std::shared_ptr<AssetsGroup>> groups;

@@ -64,6 +64,9 @@ public:
 
     // Groups of the types in the mask; a library the user has not allowed fails with error -3311.
     void enumerateGroupsWithTypes(unsigned types, GroupBlock block, FailureBlock failure);
+    // The group at the URL, or null when there is none (any more); refused as above.
+    using GroupResultBlock = std::function<void(std::shared_ptr<AssetsGroup> group)>;
+    void groupForURL(const URL& url, GroupResultBlock result, FailureBlock failure);
 
 private:
     AssetsLibrary() = default;

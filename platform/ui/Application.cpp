@@ -59,6 +59,7 @@ void Application::resetForTesting() {
     app.m_statusBarOrientation = InterfaceOrientation::Unknown;
     app.m_idleTimerDisabled = false;
     app.m_networkActivityIndicatorVisible = false;
+    app.m_statusBarStyle = StatusBarStyle::Default;
     app.m_notificationTypes = UserNotificationTypeNone;
     app.m_registeredForRemote = false;
 }

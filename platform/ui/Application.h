@@ -40,6 +40,7 @@ inline const std::string UIApplicationWillEnterForegroundNotification = "UIAppli
 inline const std::string UIApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
 enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+enum class StatusBarStyle { Default = 0, LightContent = 1 };
 
 class Application {
 public:
@@ -88,6 +89,8 @@ public:
     void setStatusBarHidden(bool hidden, bool animated = false);
     // Every hidden value set so far, oldest first.
     const std::vector<bool>& statusBarHiddenHistory() const { return m_statusBarHiddenHistory; }
+    StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
+    void setStatusBarStyle(StatusBarStyle style) { m_statusBarStyle = style; }
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivityIndicatorVisible; }
@@ -130,6 +133,7 @@ private:
     std::vector<bool> m_statusBarHiddenHistory;
     bool m_idleTimerDisabled = false;
     bool m_networkActivityIndicatorVisible = false;
+    StatusBarStyle m_statusBarStyle = StatusBarStyle::Default;
     unsigned m_notificationTypes = UserNotificationTypeNone;
     bool m_registeredForRemote = false;
     bool m_runningMain = false;  // inside ApplicationMain's run loop

@@ -233,6 +233,29 @@ TEST_F(ZKPhotoSliderViewTest, AtMostThreePageViewsRemainAfterEachSwipe) {
     }
 }
 
+// A drag that ends exactly on a page rests there as a glide's end does: far pages go, the group
+// loads, the delegate hears the rest and, with the page's picture already in, its arrival. A drag
+// that goes on gliding waits for the glide's end.
+TEST_F(ZKPhotoSliderViewTest, ADragEndingOnAPageWithoutAGlideRestsThere) {
+    useSource(6);
+    slider->setupWithStartPage(2);
+    source->deliver(3);
+    driver.wait(0);
+    slider->scrollView()->setContentOffset({320 * 3, 0});
+    ASSERT_EQ(slider->currentPage(), 3);
+    log->events.clear();
+    source->asked.clear();
+
+    slider->scrollViewDidEndDragging(*slider->scrollView(), true);
+    EXPECT_EQ(log->events, std::vector<std::string>{});
+    EXPECT_EQ(source->asked, Pages{});
+
+    slider->scrollViewDidEndDragging(*slider->scrollView(), false);
+    EXPECT_EQ(log->events, (std::vector<std::string>{"stopped 3", "loaded 3"}));
+    EXPECT_EQ(source->asked, (Pages{4, 2}));
+    EXPECT_EQ(pagesWithViews(), (Pages{2, 3, 4}));
+}
+
 // The storyboard's slider keeps its scroll view on its edges by constraints, on black.
 TEST_F(ZKPhotoSliderViewTest, AStoryboardSliderPinsItsScrollViewOnBlack) {
     auto made = ZKPhotoSliderView::createWithCoder(Rect(0, 0, 320, 480));
