@@ -26,11 +26,6 @@ bool isPowerOfTwo(int32_t side) {
     return side > 0 && (side & (side - 1)) == 0;
 }
 
-bool textureHasExtension(const char* name) {
-    const auto* extensions = reinterpret_cast<const char*>(plat::gl::api().glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
-}
-
 // Bytes of one PVRTC level: whole 4 x 4 (4 bits a pixel) or 8 x 4 (2 bits) blocks, at least 2 x 2
 // of them, 32 bytes.
 size_t pvrtcLevelSize(uint32_t format, int32_t width, int32_t height) {
@@ -196,7 +191,7 @@ void CTexture::CreateFromDescription(const TextureDescription& description, bool
         return;
     }
     // Compressed levels go up only where the GL can read them.
-    if (description.m_pPixels == nullptr || !textureHasExtension("GL_IMG_texture_compression_pvrtc")) {
+    if (description.m_pPixels == nullptr || !TextureHasExtension("GL_IMG_texture_compression_pvrtc")) {
         return;
     }
     const uint8_t* level = description.m_pPixels;
