@@ -4,10 +4,10 @@
 #   data_test/test/Grasshopper.png        a 128 x 128 picture
 #   data_test/cubemap/Sorsele_256_565.pvr six 256 x 256 RGB565 faces, each a sky gradient in its own
 #                                         hue, in GL's face order +x -x +y -y +z -z (PVR v2 cube map)
-# Every run writes the same bytes.
+# Every run writes the same bytes. The files go to resources/res_tavro/data_test, or to the folder
+# given as the only argument.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-out=resources/res_tavro/data_test
+out=$(realpath -m "${1:-$(dirname "$0")/../resources/res_tavro/data_test}")
 mkdir -p "$out/test" "$out/cubemap"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
