@@ -164,6 +164,34 @@ TEST_F(PvrTextureGl, EveryStoredBlockReachesItsFaceAndLevel) {
     }
 }
 
+TEST_F(PvrTextureGl, EveryUncompressedFormatOfBothTablesLoads) {
+    const struct {
+        uint64_t v2, v3;
+        uint32_t bytesPerPixel;
+    } formats[] = {
+        {0x10, 0x0404040461626772ULL, 2},  // RGBA4444
+        {0x11, 0x0105050561626772ULL, 2},  // RGB5A1
+        {0x12, 0x0808080861626772ULL, 4},  // RGBA8888
+        {0x13, 0x0005060500626772ULL, 2},  // RGB565
+        {0x15, 0x0008080800626772ULL, 3},  // RGB888
+        {0x16, 0x000000080000006CULL, 1},  // I8
+        {0x17, 0x000008080000616CULL, 2},  // AI88
+        {0x1A, 0x0808080861726762ULL, 4},  // BGRA8888
+        {0x1B, 0x0000000800000061ULL, 1},  // A8
+    };
+    for (const auto& format : formats) {
+        for (int version : {2, 3}) {
+            SCOPED_TRACE(::testing::Message() << "v" << version << " " << std::hex << format.v2);
+            // 6 x 2 with every level: rows of odd byte counts in the 3-byte and 1-byte formats
+            const PvrSpec spec{version, version == 2 ? format.v2 : format.v3, format.bytesPerPixel, 6, 2, 1, 3};
+            PVRTextureHeader header;
+            uint32_t name = 0;
+            EXPECT_TRUE(load(testing::pvrFile(spec), header, name));
+            EXPECT_EQ(plat::gl::api().glGetError(), GLenum(GL_NO_ERROR));
+        }
+    }
+}
+
 TEST_F(PvrTextureGl, BgraPixelsArriveInTheirOwnOrder) {
     std::string file = testing::pvrFile({2, 0x1A, 4, 1, 1, 1, 1});
     file.replace(52, 4, "\x0A\x14\x1E\x28");  // blue 10, green 20, red 30, alpha 40
