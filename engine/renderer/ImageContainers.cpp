@@ -7,12 +7,12 @@
 #include "engine/renderer/ETC1Decoder.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/ImageLimits.h"
+#include "engine/renderer/PVRFormat.h"
 #include "engine/renderer/S3TCDecoder.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 namespace lumo2d {
 
@@ -21,31 +21,8 @@ namespace {
 using PF = Texture2D::PixelFormat;
 using blockalpha::readLE32;
 
-constexpr int64_t kPVRHeaderSize = 52;
 constexpr int64_t kDDSHeaderSize = 128;
 constexpr int64_t kKTXHeaderSize = 64;
-
-const std::map<uint32_t, PF> kPVRv2Formats = {
-    {0x10, PF::RGBA4444}, {0x11, PF::RGB5A1},   {0x12, PF::RGBA8888}, {0x13, PF::RGB565},
-    {0x15, PF::RGB888},   {0x16, PF::I8},       {0x17, PF::AI88},     {0x18, PF::PVRTC2A},
-    {0x19, PF::PVRTC4A},  {0x1A, PF::BGRA8888}, {0x1B, PF::A8},
-};
-
-const std::map<uint64_t, PF> kPVRv3Formats = {
-    {0, PF::PVRTC2},
-    {1, PF::PVRTC2A},
-    {2, PF::PVRTC4},
-    {3, PF::PVRTC4A},
-    {0x0808080861726762ULL, PF::BGRA8888},
-    {0x0808080861626772ULL, PF::RGBA8888},
-    {0x0404040461626772ULL, PF::RGBA4444},
-    {0x0105050561626772ULL, PF::RGB5A1},
-    {0x0005060500626772ULL, PF::RGB565},
-    {0x0008080800626772ULL, PF::RGB888},
-    {0x0000000800000061ULL, PF::A8},
-    {0x000000080000006CULL, PF::I8},
-    {0x000008080000616CULL, PF::AI88},
-};
 
 bool hasTableRow(PF format) {
     return Texture2D::getPixelFormatInfoMap().count(format) != 0;
@@ -86,33 +63,32 @@ bool Image::initWithPVRData(const unsigned char* data, int64_t dataLen) {
 }
 
 bool Image::initWithPVRv2Data(const unsigned char* data, int64_t dataLen) {
-    if (dataLen < kPVRHeaderSize || std::memcmp(data + 44, "PVR!", 4) != 0) {
+    PVRFileHeader header;
+    if (!readPVRHeader(data, dataLen, header) || header.version != 2) {
         return false;
     }
     const Configuration* configuration = Configuration::getInstance();
     m_premultipliedAlphaKnown = false;
-    const uint32_t height = readLE32(data + 4);
-    const uint32_t width = readLE32(data + 8);
-    const uint32_t pixelType = readLE32(data + 16) & 0xFF;
+    const uint32_t height = header.height;
+    const uint32_t width = header.width;
     if (!isImageSizeAllowed(width, height)) {
         return false;
     }
     if (!configuration->supportsNPOT() && (!isPowerOfTwo(width) || !isPowerOfTwo(height))) {
         return false;
     }
-    if (!configuration->supportsPVRTC() && (pixelType == 0x18 || pixelType == 0x19)) {
+    if (!configuration->supportsPVRTC() && (header.pixelType == 0x18 || header.pixelType == 0x19)) {
         return false;
     }
-    auto row = kPVRv2Formats.find(pixelType);
-    if (row == kPVRv2Formats.end() || !hasTableRow(row->second)) {
+    if (header.format == PF::NONE || !hasTableRow(header.format)) {
         return false;
     }
-    if (row->second == PF::BGRA8888 && !configuration->supportsBGRA8888()) {
+    if (header.format == PF::BGRA8888 && !configuration->supportsBGRA8888()) {
         return false;
     }
     const int64_t available = dataLen - kPVRHeaderSize;
-    const int64_t pixelBytes = std::min<int64_t>(readLE32(data + 20), available);
-    return initWithPVRLevels(data + kPVRHeaderSize, available, pixelBytes, MIPMAP_MAX, row->second, width, height);
+    const int64_t pixelBytes = std::min<int64_t>(header.dataLength, available);
+    return initWithPVRLevels(data + kPVRHeaderSize, available, pixelBytes, MIPMAP_MAX, header.format, width, height);
 }
 
 bool Image::initWithPVRLevels(const unsigned char* pixels, int64_t available, int64_t pixelBytes, int wanted,
@@ -147,34 +123,29 @@ bool Image::initWithPVRLevels(const unsigned char* pixels, int64_t available, in
 }
 
 bool Image::initWithPVRv3Data(const unsigned char* data, int64_t dataLen) {
-    if (dataLen < kPVRHeaderSize || readLE32(data) != 0x03525650) {
+    PVRFileHeader header;
+    if (!readPVRHeader(data, dataLen, header) || header.version != 3) {
         return false;
     }
     const Configuration* configuration = Configuration::getInstance();
-    const uint64_t pixelFormat = blockalpha::readLE64(data + 8);
-    if (!configuration->supportsPVRTC() && pixelFormat <= 3) {
+    if (!configuration->supportsPVRTC() && header.pixelType <= 3) {
         return false;
     }
-    auto row = kPVRv3Formats.find(pixelFormat);
-    if (row == kPVRv3Formats.end() || !hasTableRow(row->second)) {
+    if (header.format == PF::NONE || !hasTableRow(header.format)) {
         return false;
     }
-    if (row->second == PF::BGRA8888 && !configuration->supportsBGRA8888()) {
+    if (header.format == PF::BGRA8888 && !configuration->supportsBGRA8888()) {
         return false;
     }
-    const uint32_t height = readLE32(data + 24);
-    const uint32_t width = readLE32(data + 28);
-    const int64_t metadata = readLE32(data + 48);
-    if (!isImageSizeAllowed(width, height) || metadata > dataLen - kPVRHeaderSize) {
+    if (!isImageSizeAllowed(header.width, header.height)) {
         return false;
     }
-    const unsigned char* pixels = data + kPVRHeaderSize + metadata;
-    const int64_t available = dataLen - kPVRHeaderSize - metadata;
-    const int wanted = static_cast<int>(std::min<uint32_t>(readLE32(data + 44), MIPMAP_MAX));
-    if ((readLE32(data + 4) & 2) != 0) {
+    const int wanted = static_cast<int>(std::min<uint32_t>(header.mipLevels, MIPMAP_MAX));
+    if ((header.flags & 2) != 0) {
         m_hasPremultipliedAlpha = true;
     }
-    return initWithPVRLevels(pixels, available, available, wanted, row->second, width, height);
+    return initWithPVRLevels(data + header.dataOffset, header.dataLength, header.dataLength, wanted, header.format,
+                             header.width, header.height);
 }
 
 bool Image::initWithETCData(const unsigned char* data, int64_t dataLen) {

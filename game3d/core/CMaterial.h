@@ -30,4 +30,7 @@ public:
     float m_fOpacity = 1.0f;
 };
 
+// What bodies without a material of their own are drawn with; it lives for the whole program.
+inline CMaterial g_defaultMaterial;
+
 }  // namespace Hollo3D

@@ -1,6 +1,7 @@
 #include "game3d/core/CTexture.h"
 
 #include "engine/renderer/ImageLimits.h"
+#include "engine/renderer/PVRFormat.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/Check.h"
 #include "game3d/core/IResourceManager.h"
@@ -26,19 +27,12 @@ bool isPowerOfTwo(int32_t side) {
     return side > 0 && (side & (side - 1)) == 0;
 }
 
-bool textureHasExtension(const char* name) {
-    const auto* extensions = reinterpret_cast<const char*>(plat::gl::api().glGetString(GL_EXTENSIONS));
-    return extensions != nullptr && std::strstr(extensions, name) != nullptr;
-}
-
-// Bytes of one PVRTC level: whole 4 x 4 (4 bits a pixel) or 8 x 4 (2 bits) blocks, at least 2 x 2
-// of them, 32 bytes.
+// Bytes of one PVRTC level of a description, as a PVR file stores it.
 size_t pvrtcLevelSize(uint32_t format, int32_t width, int32_t height) {
     const bool twoBits =
         format == TextureDescription::FORMAT_PVRTC_RGB_2BPP || format == TextureDescription::FORMAT_PVRTC_RGBA_2BPP;
-    const size_t w = static_cast<size_t>(std::max(width, twoBits ? 16 : 8));
-    const size_t h = static_cast<size_t>(std::max(height, 8));
-    return std::max<size_t>(32, w * h * (twoBits ? 2 : 4) / 8);
+    using PF = lumo2d::Texture2D::PixelFormat;
+    return static_cast<size_t>(lumo2d::pvrLevelSize(twoBits ? PF::PVRTC2 : PF::PVRTC4, width, height));
 }
 
 }  // namespace
@@ -196,7 +190,7 @@ void CTexture::CreateFromDescription(const TextureDescription& description, bool
         return;
     }
     // Compressed levels go up only where the GL can read them.
-    if (description.m_pPixels == nullptr || !textureHasExtension("GL_IMG_texture_compression_pvrtc")) {
+    if (description.m_pPixels == nullptr || !TextureHasExtension("GL_IMG_texture_compression_pvrtc")) {
         return;
     }
     const uint8_t* level = description.m_pPixels;

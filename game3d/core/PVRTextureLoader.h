@@ -1,6 +1,6 @@
 #pragma once
-// Loading PVR texture files into GL textures. No PVR reader is built yet: every load fails, so a
-// .pvr file gives no texture.
+// Loading PVR texture files (versions 2 and 3) into GL textures: one face or a cube map of six,
+// every stored level. Uncompressed formats always load; PVRTC only where the GL reads it.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,5 +13,9 @@ struct PVRTextureHeader {
 };
 
 // Makes, binds and fills a new GL texture from the file in data (with its own filters) and
-// describes it in header. False when it cannot; then no texture is left behind.
+// describes it in header. False when it cannot: the header's sizes, faces, levels and metadata
+// must fit the length before any pixel is read. Then no texture is left behind.
 bool PVRTTextureLoadFromPointer(const void* data, size_t length, uint32_t* texture, PVRTextureHeader* header);
+
+// Whether the current GL lists the extension by its whole name.
+bool TextureHasExtension(const char* name);

@@ -39,8 +39,6 @@ using testing::OpenButton;
 using testing::OpenCheckBox;
 using testing::openCopy;
 using testing::OpenImageView;
-using testing::readerRect;
-using testing::readerRgb;
 using testing::UiFileForm;
 
 class ImageWidgetReaders : public testing::ReaderFileFixture {};

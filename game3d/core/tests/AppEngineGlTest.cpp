@@ -142,7 +142,7 @@ TEST_F(AppEngineGl, TearDownEmptiesEveryEngineWideValueAndASecondStartWorks) {
         CAppEngine::m_pApp = app.get();
         app->OnInit();
         ASSERT_NE(app->m_pScene, nullptr);
-        EXPECT_EQ(app->m_pScene->m_nInits, 1);
+        EXPECT_EQ(app->m_pScene->m_vBodies.size(), 19u);
         EXPECT_EQ(app->m_pCamera, app->m_pScene->GetMainCamera());
         EXPECT_FLOAT_EQ(app->m_pCamera->m_fDistance, 20.0f);
         EXPECT_EQ(app->m_pCamera->m_nViewWidth, 320);
@@ -186,7 +186,8 @@ TEST_F(AppEngineGl, UpdateAddsTheStepAndMovesWindowsAndSceneOnlyWhileRunning) {
     window.updates = 0;
     app->Update(0.25);
     EXPECT_EQ(window.updates, 1);
-    EXPECT_FLOAT_EQ(app->m_pScene->m_fUpdated, 0.25f);
+    const float& waveOffset = app->m_pScene->m_water.m_vBumpTranslateScale[0][0];
+    EXPECT_FLOAT_EQ(waveOffset, 0.25f * 0.016f);
 
     app->TouchBegan(0, 5.0f, 5.0f);
     rig.view().clock().advance(2.0);
@@ -196,7 +197,7 @@ TEST_F(AppEngineGl, UpdateAddsTheStepAndMovesWindowsAndSceneOnlyWhileRunning) {
     app->Update(0.5);
     EXPECT_DOUBLE_EQ(app->m_fTimeRun, 0.75);
     EXPECT_EQ(window.updates, 1);
-    EXPECT_FLOAT_EQ(app->m_pScene->m_fUpdated, 0.25f);
+    EXPECT_FLOAT_EQ(waveOffset, 0.25f * 0.016f);
 
     app->OnPause(false);
     app->Update(0.5);
@@ -317,6 +318,33 @@ TEST_F(AppEngineGl, OneFingerOrbitsTheCameraAndTwoZoomIt) {
     const float yaw = camera.m_euler.m_fYaw;
     app->TouchMoved(150.0f, 100.0f, 100.0f, 100.0f);
     EXPECT_EQ(camera.m_euler.m_fYaw, yaw);
+}
+
+// The start-up world: a tap of hint 3 on empty space switches the light's shadows, a drag orbits the
+// scene's own camera.
+TEST_F(AppEngineGl, TheStartUpSceneAnswersTapsAndDrags) {
+    app = std::make_unique<SoundApp>();
+    app->OnInit();
+    CScene& scene = *app->m_pScene;
+    ASSERT_EQ(app->m_pCamera, &scene.m_camera);
+    EXPECT_EQ(scene.m_camera.m_nViewWidth, 320);
+    EXPECT_EQ(scene.m_camera.m_nViewHeight, 240);
+    ASSERT_TRUE(scene.m_light.m_bShadow);
+
+    for (bool expected : {false, true}) {
+        app->TouchBegan(3, 5.0f, 5.0f);
+        EXPECT_EQ(scene.m_light.m_bShadow, expected);
+        app->TouchEnded(5.0f, 5.0f, 5.0f, 5.0f);
+    }
+    app->TouchBegan(2, 5.0f, 5.0f);
+    EXPECT_TRUE(scene.m_light.m_bShadow) << "a double tap leaves them";
+    app->CancelTouches(nullptr);
+
+    const float yaw = scene.m_camera.m_euler.m_fYaw;
+    app->TouchBegan(0, 100.0f, 100.0f);
+    app->TouchMoved(110.0f, 100.0f, 100.0f, 100.0f);
+    EXPECT_NEAR(scene.m_camera.m_euler.m_fYaw, yaw - 2.0f * kDegree, 1e-6);
+    EXPECT_FLOAT_EQ(scene.m_camera.m_fDistance, 20.0f);
 }
 
 TEST_F(AppEngineGl, WidgetSoundsFollowTheWidgetsKindAndState) {

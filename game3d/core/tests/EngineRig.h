@@ -20,6 +20,7 @@
 
 #include <EGL/egl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,18 +57,20 @@ public:
 
     CRenderEngineES2& engine() const { return *static_cast<CRenderEngineES2*>(CAppEngine::m_pRenderEngine); }
 
-    // RGBA of level 0, rows in the order they were uploaded.
-    std::vector<uint8_t> pixels(const CTexture& texture) const {
+    // RGBA of one level of the texture (of one face of a cube map: its GL target), rows in the order
+    // they were uploaded.
+    std::vector<uint8_t> pixels(const CTexture& texture, GLenum target = GL_TEXTURE_2D, int level = 0) const {
         const plat::gl::RenderTargetFunctions& rt = m_view.eaglView()->renderer()->context()->renderTarget();
         GLint previous = 0;
         plat::gl::api().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         GLuint frameBuffer = 0;
         rt.glGenFramebuffers(1, &frameBuffer);
         rt.glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-        rt.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.m_nTexture, 0);
-        std::vector<uint8_t> rgba(size_t(texture.m_nWidth) * texture.m_nHeight * 4);
-        rt.glReadPixels(0, 0, GLsizei(texture.m_nWidth), GLsizei(texture.m_nHeight), GL_RGBA, GL_UNSIGNED_BYTE,
-                        rgba.data());
+        rt.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture.m_nTexture, level);
+        const GLsizei width = std::max<GLsizei>(1, GLsizei(texture.m_nWidth) >> level);
+        const GLsizei height = std::max<GLsizei>(1, GLsizei(texture.m_nHeight) >> level);
+        std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+        rt.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         rt.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
         rt.glDeleteFramebuffers(1, &frameBuffer);
         return rgba;
@@ -76,8 +79,9 @@ public:
     GLint parameter(const CTexture& texture, GLenum name) const {
         static const auto get = reinterpret_cast<PFNGLGETTEXPARAMETERIVPROC>(eglGetProcAddress("glGetTexParameteriv"));
         GLint value = 0;
-        plat::gl::api().glBindTexture(GL_TEXTURE_2D, texture.m_nTexture);
-        get(GL_TEXTURE_2D, name, &value);
+        const GLenum target = texture.m_bCubeMap ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        plat::gl::api().glBindTexture(target, texture.m_nTexture);
+        get(target, name, &value);
         return value;
     }
 
@@ -90,13 +94,16 @@ public:
     }
 
     // Whether the GL holds a level 1 for the texture.
-    bool hasMipmaps(const CTexture& texture) const {
+    bool hasMipmaps(const CTexture& texture) const { return levelWidth(texture, 1) > 0; }
+
+    // The width the GL holds for a level of a 2D texture, 0 when it holds none.
+    GLint levelWidth(const CTexture& texture, int level) const {
         using GetLevel = void(GL_APIENTRY*)(GLenum, GLint, GLenum, GLint*);
         static const auto get = reinterpret_cast<GetLevel>(eglGetProcAddress("glGetTexLevelParameteriv"));
         GLint width = 0;
         plat::gl::api().glBindTexture(GL_TEXTURE_2D, texture.m_nTexture);
-        get(GL_TEXTURE_2D, 1, 0x1000 /* GL_TEXTURE_WIDTH */, &width);
-        return width > 0;
+        get(GL_TEXTURE_2D, level, 0x1000 /* GL_TEXTURE_WIDTH */, &width);
+        return width;
     }
 
 private:

@@ -172,8 +172,8 @@ TEST_F(TextureFilesGl, OtherFilesGoThroughTheResourceManagersDecoder) {
     EXPECT_EQ(CTexture::LoadFile(file("packed.jpg").c_str(), true, false), nullptr) << "16-bit pixels";
     const std::string bitmap = make("bitmap.bmp", {"-size", "4x4", "xc:red", "BMP3:bitmap.bmp"});
     EXPECT_EQ(CTexture::LoadFile(bitmap.c_str(), true, false), nullptr) << "no decoder reads BMP";
-    std::ofstream(file("cube.pvr"), std::ios::binary) << rgb565Pvr();
-    EXPECT_EQ(CTexture::LoadFile(file("cube.pvr").c_str(), true, false), nullptr) << "no PVR reader yet";
+    std::ofstream(file("flat.pvr"), std::ios::binary) << rgb565Pvr();
+    EXPECT_NE(std::unique_ptr<CTexture>(CTexture::LoadFile(file("flat.pvr").c_str(), true, false)), nullptr);
     const std::string named = make("named.dds", {"-size", "4x4", "xc:red", "PNG:named.dds"});
     EXPECT_EQ(CTexture::LoadFile(named.c_str(), true, false), nullptr) << "unknown extension";
     EXPECT_EQ(CTexture::LoadFile(file("missing.png").c_str(), true, false), nullptr);

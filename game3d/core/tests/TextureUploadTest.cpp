@@ -5,7 +5,9 @@
 #include "game3d/bridge/ResourceLumo.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/CTexture.h"
+#include "game3d/core/PVRTextureLoader.h"
 #include "game3d/core/TextureDescription.h"
+#include "game3d/core/tests/PvrFiles.h"
 #include "game3d/io/CDirectory.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
@@ -57,6 +59,27 @@ TEST_F(TextureUpload, PvrtcLevelsGoUpOnlyWhereTheGLReadsThem) {
               (Calls{"glCompressedTexImage2D(0xDE1, 0, 0x8C02, 16, 16, 0, 128, ptr)",
                      "glCompressedTexImage2D(0xDE1, 1, 0x8C02, 8, 8, 0, 32, ptr)",
                      "glCompressedTexImage2D(0xDE1, 2, 0x8C02, 4, 4, 0, 32, ptr)"}));
+}
+
+TEST_F(TextureUpload, PvrtcFilesGoUpCompressedOnlyWhereTheGLReadsThem) {
+    const std::string file = testing::pvrFile({3, 3 /* PVRTC 4 bpp RGBA */, 0, 16, 16, 1, 3});
+    uint32_t name = 0;
+    PVRTextureHeader header;
+    EXPECT_FALSE(PVRTTextureLoadFromPointer(file.data(), file.size(), &name, &header));
+    EXPECT_EQ(gl.countCalls("glGenTextures("), 0u);
+
+    gl.setString(GL_EXTENSIONS, "GL_IMG_texture_compression_pvrtc2 GL_OES_rgb8_rgba8");
+    EXPECT_FALSE(PVRTTextureLoadFromPointer(file.data(), file.size(), &name, &header)) << "another extension";
+
+    gl.setString(GL_EXTENSIONS, "GL_OES_rgb8_rgba8 GL_IMG_texture_compression_pvrtc");
+    ASSERT_TRUE(PVRTTextureLoadFromPointer(file.data(), file.size(), &name, &header));
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(header.m_nMipLevels, 3u);
+    EXPECT_EQ(gl.callsStartingWith("glCompressedTexImage2D("),
+              (Calls{"glCompressedTexImage2D(0xDE1, 0, 0x8C02, 16, 16, 0, 128, ptr)",
+                     "glCompressedTexImage2D(0xDE1, 1, 0x8C02, 8, 8, 0, 32, ptr)",
+                     "glCompressedTexImage2D(0xDE1, 2, 0x8C02, 4, 4, 0, 32, ptr)"}));
+    EXPECT_EQ(gl.countCalls("glTexImage2D("), 0u);
 }
 
 // A PNG file of just a header, one scrap of image data and an end, claiming any size.

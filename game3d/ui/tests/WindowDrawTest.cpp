@@ -114,7 +114,7 @@ TEST(WindowDraw, AWindowsSceneFollowsTheDisplayUpdatesWithItAndDrawsOverItsWidge
     EXPECT_EQ(scene.m_camera.m_nViewWidth, 640);
     EXPECT_EQ(scene.m_camera.m_nViewHeight, 480);
     CWinUI::UpdateWindows(0.5);
-    EXPECT_FLOAT_EQ(scene.m_fUpdated, 0.5f);
+    EXPECT_FLOAT_EQ(scene.m_water.m_vBumpTranslateScale[0][0], 0.5f * 0.016f);  // the water moved
 
     support::RecordingGL& gl = rig.recording().gl;
     gl.clearCalls();
