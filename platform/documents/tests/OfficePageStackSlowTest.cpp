@@ -2,10 +2,10 @@
 #include "platform/documents/OfficeConverter.h"
 #include "platform/documents/PageStack.h"
 #include "platform/documents/PdfDocument.h"
-#include "platform/documents/tests/SlideProbes.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Paths.h"
 #include "platform/web/ChromiumWebView.h"
+#include "tests/support/SlideProbes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 

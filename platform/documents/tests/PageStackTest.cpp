@@ -1,9 +1,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/PageStack.h"
 #include "platform/documents/tests/PdfFixture.h"
-#include "platform/documents/tests/SlideProbes.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/web/ChromiumWebView.h"
+#include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
