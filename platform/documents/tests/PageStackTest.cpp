@@ -48,7 +48,7 @@ TEST(PageStackWeb, AStackedPdfAnswersTheSlideProbes) {
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kHeightProbe), "540");
     auto scroll = view->scrollView();
     double documentHeight = scroll->contentSize().height / scroll->zoomScale();
-    EXPECT_EQ(std::lround((documentHeight + 5) / (540 + 5)), 3);
+    EXPECT_NEAR(documentHeight, 3 * 540 + 2 * 5, 0.01);  // pages and gaps, nothing more
     EXPECT_NEAR(scroll->zoomScale(), 1024.0 / 720, 0.01);
     view->close();
 }
