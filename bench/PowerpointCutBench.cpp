@@ -77,30 +77,36 @@ bool cutOnce(const fs::path& into, CutTimes* times) {
     return !failed;
 }
 
-void report(benchmark::State& state, const CutTimes& sum, int runs) {
-    state.counters["first_slide_s"] = sum.firstSlide / runs;
-    state.counters["total_s"] = sum.total / runs;
-    state.counters["per_slide_ms"] = 1000 * (sum.total - sum.firstSlide) / runs / (kSlides - 1);
-}
-
-// A new home each time: LibreOffice converts, the pages are drawn and stacked, then cut.
-void BM_CutWithConversion(benchmark::State& state) {
+// Times the cuts, each into the folder `into` gives for the run (made outside the timing), and
+// reports the mean times.
+template <typename Into>
+void timeCuts(benchmark::State& state, Into into) {
     CutTimes sum;
     int run = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const fs::path home = folder() / ("new-" + std::to_string(run++));
-        useHome(home);
+        const fs::path slides = into(run++);
         state.ResumeTiming();
         CutTimes times;
-        if (!cutOnce(home / "slides", &times) || times.slides != kSlides) {
+        if (!cutOnce(slides, &times) || times.slides != kSlides) {
             state.SkipWithError("the cut failed");
             return;
         }
         sum.firstSlide += times.firstSlide;
         sum.total += times.total;
     }
-    report(state, sum, run);
+    state.counters["first_slide_s"] = sum.firstSlide / run;
+    state.counters["total_s"] = sum.total / run;
+    state.counters["per_slide_ms"] = 1000 * (sum.total - sum.firstSlide) / run / (kSlides - 1);
+}
+
+// A new home each time: LibreOffice converts, the pages are drawn and stacked, then cut.
+void BM_CutWithConversion(benchmark::State& state) {
+    timeCuts(state, [](int run) {
+        const fs::path home = folder() / ("new-" + std::to_string(run));
+        useHome(home);
+        return home / "slides";
+    });
 }
 BENCHMARK(BM_CutWithConversion)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -109,18 +115,7 @@ void BM_CutReusingPages(benchmark::State& state) {
     useHome(folder() / "warm");
     CutTimes warmUp;
     cutOnce(folder() / "warm" / "first", &warmUp);
-    CutTimes sum;
-    int run = 0;
-    for (auto _ : state) {
-        CutTimes times;
-        if (!cutOnce(folder() / "warm" / ("cut-" + std::to_string(run++)), &times) || times.slides != kSlides) {
-            state.SkipWithError("the cut failed");
-            return;
-        }
-        sum.firstSlide += times.firstSlide;
-        sum.total += times.total;
-    }
-    report(state, sum, run);
+    timeCuts(state, [](int run) { return folder() / "warm" / ("cut-" + std::to_string(run)); });
 }
 BENCHMARK(BM_CutReusingPages)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -1,5 +1,7 @@
 #include "app/documents/ZKPowerpointAnalyzer.h"
 
+#include "app/documents/UnsignedFromFloat.h"
+
 #include "platform/core/ManualClock.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/web/FakeWeb.h"
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,7 @@ TEST_F(PowerpointAnalyzer, AnEmptyPageOrAGoneViewMeasuresNoSlide) {
     EXPECT_EQ(analyzer->nativeSlideHeight(), 0);
     EXPECT_FALSE(analyzer->currentSlideHeight() > 0);
     EXPECT_EQ(analyzer->offsetForPage(1).y, 0);
+    EXPECT_EQ(analyzer->pageForOffset({0, 100}), 0u);  // not a number
 
     view.reset();
     EXPECT_EQ(analyzer->webview(), nullptr);
@@ -129,6 +134,25 @@ TEST_F(PowerpointAnalyzer, PutsBackTheViewAfterEveryMeasurement) {
         EXPECT_EQ(view->scrollView()->contentOffset(), (plat::Point{0, 100}));
         EXPECT_EQ(view->scrollView()->contentSize(), content);
         EXPECT_EQ(analyzer->totalPage(), 3u);
+    }
+}
+
+// Slide counts and numbers from float arithmetic: never undefined, whatever the measurement.
+TEST(UnsignedFromFloat, ClampsToThe32BitRange) {
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, uint32_t>> cases = {
+        {kNaN, 0},
+        {-kInf, 0},
+        {-1.5, 0},
+        {0, 0},
+        {2.9, 2},
+        {4294967295.0, 4294967295u},
+        {4294967296.5, 4294967295u},
+        {kInf, 4294967295u},
+    };
+    for (auto [value, expected] : cases) {
+        EXPECT_EQ(unsignedFromFloat(value), expected) << value;
     }
 }
 
