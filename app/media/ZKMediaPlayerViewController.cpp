@@ -14,6 +14,7 @@
 #include "app/shell/ZKNotificationNames.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/BarButtonItem.h"
@@ -27,6 +28,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -35,6 +37,16 @@ namespace {
 double g_mediaPlayerPreviousStepperValue = 0.0;
 
 constexpr std::array<const char*, 4> kMediaPlayerSubtitleExtensions = {"srt", "smi", "ssa", "cdg"};
+
+// Runs the block now on the main thread, else on the main queue: the screen-box transmitter reports
+// the start, the end and failures from its server's queue.
+void mediaPlayerOnMainQueue(std::function<void()> block) {
+    if (plat::RunLoop::isMainThread()) {
+        block();
+    } else {
+        plat::DispatchQueue::main().async(std::move(block));
+    }
+}
 
 }  // namespace
 
@@ -137,11 +149,17 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
             auto screen = self();
             m_transmitter->playMediaWithURL(
                 *m_mediaURL, !m_isMusicFile, findSubtitleFileForMedia(*m_mediaURL),
-                [screen](const plat::URL&) { screen->setIsBuffering(true); },
-                [screen](const std::optional<plat::Error>& error, const plat::URL&) { screen->playDidFail(error); },
-                [screen](int64_t seconds) { screen->totalTimeDidChange(seconds); },
-                [screen](int64_t seconds) { screen->elapseTimeDidChange(seconds); },
-                [screen](const plat::URL&) { screen->playDidEnd(); });
+                [screen](const plat::URL&) { mediaPlayerOnMainQueue([screen] { screen->setIsBuffering(true); }); },
+                [screen](const std::optional<plat::Error>& error, const plat::URL&) {
+                    mediaPlayerOnMainQueue([screen, error] { screen->playDidFail(error); });
+                },
+                [screen](int64_t seconds) {
+                    mediaPlayerOnMainQueue([screen, seconds] { screen->totalTimeDidChange(seconds); });
+                },
+                [screen](int64_t seconds) {
+                    mediaPlayerOnMainQueue([screen, seconds] { screen->elapseTimeDidChange(seconds); });
+                },
+                [screen](const plat::URL&) { mediaPlayerOnMainQueue([screen] { screen->playDidEnd(); }); });
         }
     } else {
         if (m_transmitter) {
