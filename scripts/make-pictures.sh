@@ -125,3 +125,14 @@ done
 for page in 01_ios 01_2 02 03_2; do
     card "pad_guide_$page" 768x700 '#12355b' white "Step ${page%%_*}" "$page"
 done
+
+# The media player's buttons: play (and pause's selected state), stop while playing, pause, share.
+media_button() {
+    local name=$1 colour=$2 drawing=$3
+    png -size 88x88 xc:none -fill "$colour" -draw 'circle 44,44 44,2' -fill white -draw "$drawing" \
+        PNG32:"$out/$name.png"
+}
+media_button media_play '#2e7d32' 'polygon 34,26 34,62 64,44'
+media_button media_stop '#c62828' 'rectangle 28,28 60,60'
+media_button media_pause '#1565c0' 'rectangle 28,26 40,62 rectangle 48,26 60,62'
+media_button media_share '#3b5998' 'polygon 26,48 26,62 62,62 62,48 56,48 56,56 32,56 32,48 polygon 44,22 32,36 40,36 40,50 48,50 48,36 56,36'

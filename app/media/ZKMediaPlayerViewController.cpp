@@ -1,8 +1,366 @@
 #include "app/media/ZKMediaPlayerViewController.h"
 
+#include "app/media/PlayerTimeString.h"
+#include "app/media/ZKFBShareController.h"
+#include "app/receivers/ImageLookup.h"
+#include "app/receivers/ZKChromecastDevice.h"
+#include "app/receivers/ZKDeviceController.h"
+#include "app/receivers/Zorkon.h"
+#include "app/sending/SendToDevice.h"
+#include "app/sending/ZKDPFImageSender.h"
+#include "app/sending/ZKDataTransmitter.h"
+#include "app/sending/ZKMediaStreamingError.h"
+#include "app/sending/ZKScreenDataTransmitter.h"
+#include "app/shell/ZKNotificationNames.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Localized.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Stepper.h"
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+namespace {
+
+// The volume stepper's last value, across player screens; main thread only.
+double g_mediaPlayerPreviousStepperValue = 0.0;
+
+constexpr std::array<const char*, 4> kMediaPlayerSubtitleExtensions = {"srt", "smi", "ssa", "cdg"};
+
+// Runs the block now on the main thread, else on the main queue: the screen-box transmitter reports
+// the start, the end and failures from its server's queue.
+void mediaPlayerOnMainQueue(std::function<void()> block) {
+    if (plat::RunLoop::isMainThread()) {
+        block();
+    } else {
+        plat::DispatchQueue::main().async(std::move(block));
+    }
+}
+
+}  // namespace
+
+void ZKMediaPlayerViewController::resetPreviousStepperValueForTesting() {
+    g_mediaPlayerPreviousStepperValue = 0.0;
+}
+
+ZKMediaPlayerViewController::~ZKMediaPlayerViewController() {
+    if (auto sender = ZKDPFImageSender::currentSessionSender()) {
+        sender->setMediaStreamingDelegate({});
+    }
+}
+
+std::shared_ptr<ZKMediaPlayerViewController> ZKMediaPlayerViewController::self() {
+    return std::static_pointer_cast<ZKMediaPlayerViewController>(shared_from_this());
+}
 
 void ZKMediaPlayerViewController::init() {
     ZKBaseViewController::init();
+    // Readable before the view loads; the nib's label replaces it.
     m_fileNameLabel = plat::ui::Label::create();
+}
+
+void ZKMediaPlayerViewController::loadView() {
+    registerNib();
+    auto views = plat::ui::Nib::loadNibNamed(kNibName, this);
+    setView(views.empty() ? nullptr : views.front());
+}
+
+void ZKMediaPlayerViewController::viewDidLoad() {
+    ZKBaseViewController::viewDidLoad();
+    m_playing = false;
+    m_paused = false;
+    m_filenamePlaceholder->setText(plat::localized("File Name"));
+    if (auto notice = noticeLabel()) {
+        notice->setText(plat::localized("You can PAUSE to buffer more if playback is choppy") + "\n" +
+                        plat::localized("You can stream subtitle file of the same name as video in the same "
+                                        "directory, and use \"LQ\"/\"HQ\" to switch video quality"));
+    }
+    m_timeSlider->setMinimumValue(0);
+    m_timeSlider->setMaximumValue(0);
+    if (auto share = fbShareButton()) {
+        share->setHidden(plat::DeviceInfo::shared().country() == "CN" || isFileItem());
+    }
+    auto registry = ZKDeviceController::sharedDeviceController();
+    m_device = registry->selectedDevice();
+    m_transmitter = registry->dataTransmitterForCurrentDevice();
+    setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
+}
+
+void ZKMediaPlayerViewController::viewWillAppear(bool animated) {
+    ZKBaseViewController::viewWillAppear(animated);
+    if (m_displayFileName) {
+        m_fileNameLabel->setText(*m_displayFileName);
+    } else {
+        m_fileNameLabel->setText(m_mediaURL ? m_mediaURL->lastPathComponent() : "");
+    }
+    disablePlayerComponents();
+    if (m_autoPlay) {
+        playStop(m_playStopButton);
+    }
+}
+
+void ZKMediaPlayerViewController::viewDidAppear(bool animated) {
+    ZKBaseViewController::viewDidAppear(animated);
+    if (auto image = ImageLookup::imageNamed(kStartImageName, "")) {
+        SendToDevice::sendImage(self(), *image);
+    }
+    const double delay = isFileItem() ? kDoneDelayForFile : kDoneDelayForNetwork;
+    plat::DispatchQueue::main().after(delay, [weak = std::weak_ptr(self())] {
+        auto screen = weak.lock();
+        if (!screen) {
+            return;
+        }
+        screen->navigationItem().setLeftBarButtonItem(plat::ui::BarButtonItem::withSystemItem(
+            plat::ui::BarButtonSystemItem::Done, [weak](plat::ui::BarButtonItem&) {
+                if (auto alive = weak.lock()) {
+                    alive->dismissModal();
+                }
+            }));
+    });
+}
+
+void ZKMediaPlayerViewController::setIsBuffering(bool buffering) {
+    m_isBuffering = buffering;
+    if (m_playStopButton) {
+        m_playStopButton->setEnabled(!buffering);
+    }
+}
+
+void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Button>& sender) {
+    m_playing = !m_playing;
+    if (m_playing) {
+        plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
+        if (sender) {
+            sender->setSelected(true);
+        }
+        if (m_transmitter && m_mediaURL) {
+            // The blocks keep the screen until the transmitter drops them, so late reports still land.
+            auto screen = self();
+            m_transmitter->playMediaWithURL(
+                *m_mediaURL, !m_isMusicFile, findSubtitleFileForMedia(*m_mediaURL),
+                [screen](const plat::URL&) { mediaPlayerOnMainQueue([screen] { screen->setIsBuffering(true); }); },
+                [screen](const std::optional<plat::Error>& error, const plat::URL&) {
+                    mediaPlayerOnMainQueue([screen, error] { screen->playDidFail(error); });
+                },
+                [screen](int64_t seconds) {
+                    mediaPlayerOnMainQueue([screen, seconds] { screen->totalTimeDidChange(seconds); });
+                },
+                [screen](int64_t seconds) {
+                    mediaPlayerOnMainQueue([screen, seconds] { screen->elapseTimeDidChange(seconds); });
+                },
+                [screen](const plat::URL&) { mediaPlayerOnMainQueue([screen] { screen->playDidEnd(); }); });
+        }
+    } else {
+        if (m_transmitter) {
+            m_transmitter->stopPlayingMedia();
+        }
+        disablePlayerComponents();
+    }
+    if (m_playStopButton) {
+        m_playStopButton->setSelected(m_playing);
+    }
+}
+
+void ZKMediaPlayerViewController::totalTimeDidChange(int64_t seconds) {
+    m_durationLabel->setText(playerTimeStringWithSeconds(uint64_t(seconds)));
+    m_timeSlider->setMinimumValue(0);
+    m_timeSlider->setMaximumValue(float(seconds));
+    m_videoDuration = float(seconds);
+}
+
+void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
+    if (m_isSliderBeingTouch) {
+        return;
+    }
+    if (seconds >= 1) {
+        enablePlayerComponents();
+        setIsBuffering(false);
+    }
+    m_videoElapseTime = seconds;
+    m_elapseTimeLabel->setText(playerTimeStringWithSeconds(uint64_t(seconds)));
+    m_timeSlider->setValue(double(seconds));
+}
+
+void ZKMediaPlayerViewController::returnToIdle() {
+    m_playing = false;
+    castStartImage();
+    disablePlayerComponents();
+    if (m_isBuffering) {
+        setIsBuffering(false);
+    }
+    m_playStopButton->setSelected(false);
+    m_pauseResumeButton->setSelected(false);
+}
+
+void ZKMediaPlayerViewController::playDidEnd() {
+    returnToIdle();
+}
+
+void ZKMediaPlayerViewController::playDidFail(const std::optional<plat::Error>& error) {
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
+    m_playing = false;
+    if (m_transmitter) {
+        m_transmitter->stopPlayingMedia();
+    }
+    returnToIdle();
+    if (!error) {
+        m_videoPlayResult = 0;
+        notifyPlayDidEnd();
+        return;
+    }
+    if (error->domain == kZKMediaStreamingErrorDomain) {
+        switch (error->code) {
+            case ZKMediaStreamingError::kUnsupportedFile: {
+                m_videoPlayResult = int(error->code);
+                notifyPlayDidEnd();
+                const auto connected = m_transmitter ? m_transmitter->connectedDevice() : nullptr;
+                if (std::dynamic_pointer_cast<ZKChromecastDevice>(connected)) {
+                    auto listener = delegate();
+                    if (listener && listener->respondsToMediaPlayerWebVideoPlayDidFail()) {
+                        listener->mediaPlayerWebVideoPlayDidFail(*this);
+                    }
+                } else {
+                    Zorkon::showError(error);
+                }
+                return;
+            }
+            case ZKMediaStreamingError::kAbortedByDevice:
+                m_videoPlayResult = int(error->code);
+                Zorkon::showError(error);
+                return;
+            case ZKMediaStreamingError::kUserCanceled:
+                m_videoPlayResult = 0;
+                return;
+            default:
+                m_videoPlayResult = int(error->code);
+                return;
+        }
+    }
+    if (error->domain == kZKScreenDataTransmitterErrorDomain) {
+        notifyPlayDidEnd();
+    }
+    Zorkon::showError(error);
+}
+
+void ZKMediaPlayerViewController::castStartImage() {
+    auto image = startImage();
+    if (!image) {
+        image = ImageLookup::imageNamed(kStartImageName, "");
+    }
+    if (image) {
+        SendToDevice::sendImage(self(), *image);
+    }
+}
+
+void ZKMediaPlayerViewController::enablePlayerComponents() {
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
+    m_seekTarget = 0;
+    m_volumeStepper->setEnabled(true);
+    m_timeSlider->setEnabled(true);
+    m_pauseResumeButton->setEnabled(true);
+    m_timeSlider->setEnabled(m_timeSlider->maximumValue() != 0);
+}
+
+void ZKMediaPlayerViewController::disablePlayerComponents() {
+    m_timeSlider->setEnabled(false);
+    m_pauseResumeButton->setEnabled(false);
+    m_timeSlider->setValue(0);
+    m_elapseTimeLabel->setText(playerTimeStringWithSeconds(0));
+}
+
+void ZKMediaPlayerViewController::pasueResume(const std::shared_ptr<plat::ui::Button>& sender) {
+    m_paused = !m_paused;
+    if (m_transmitter) {
+        if (m_paused) {
+            m_transmitter->pausePlayingMedia({});
+        } else {
+            m_transmitter->resumePlayingMedia({});
+        }
+    }
+    if (sender) {
+        sender->setSelected(m_paused);
+    }
+}
+
+void ZKMediaPlayerViewController::sliderTouchDown(const std::shared_ptr<plat::ui::Slider>& slider) {
+    m_isSliderBeingTouch = true;
+    // A release without a move seeks to where playback is, not to the start.
+    if (slider) {
+        m_seekTarget = double(float(slider->value()));
+    }
+}
+
+void ZKMediaPlayerViewController::timeSliderValueChange(const std::shared_ptr<plat::ui::Slider>& slider) {
+    if (!slider) {
+        return;
+    }
+    m_seekTarget = double(float(slider->value()));
+    m_elapseTimeLabel->setText(playerTimeStringWithSeconds(uint64_t(m_seekTarget > 0 ? m_seekTarget : 0)));
+}
+
+void ZKMediaPlayerViewController::sliderTouchUp(const std::shared_ptr<plat::ui::Slider>&) {
+    m_isSliderBeingTouch = false;
+    if (m_transmitter) {
+        m_transmitter->seekToTime(m_seekTarget);
+    }
+}
+
+void ZKMediaPlayerViewController::stepperValueChange(const std::shared_ptr<plat::ui::Stepper>& stepper) {
+    if (!stepper) {
+        return;
+    }
+    const double value = stepper->value();
+    if (m_transmitter) {
+        m_transmitter->setVolumeUp(value > g_mediaPlayerPreviousStepperValue, {});
+    }
+    g_mediaPlayerPreviousStepperValue = value;
+}
+
+void ZKMediaPlayerViewController::facebookShare(const std::shared_ptr<plat::ui::Button>&) {
+    auto screen = self();
+    auto posted = [screen](bool, const std::optional<plat::Error>&) {
+        plat::NotificationCenter::defaultCenter().post(kZKMediaPlayerViewControllerDidShareToFacebookNotification,
+                                                       screen.get(), {{kUserInfoPlayerKey, std::any(screen)}});
+    };
+    if (!m_webVideoURL) {
+        // Nothing to share: reported as a failed share.
+        posted(false, std::nullopt);
+        return;
+    }
+    ZKFBShareController::shareVideoURLviaQOVLA(*m_webVideoURL, m_displayFileName.value_or(kShareTitle), posted);
+}
+
+void ZKMediaPlayerViewController::dismissModal() {
+    if (m_playing) {
+        playStop(nullptr);
+    }
+    auto listener = delegate();
+    if (listener && listener->respondsToMediaPlayerViewControllerDidEnd()) {
+        listener->mediaPlayerViewControllerDidEnd(*this);
+    }
+}
+
+std::optional<plat::URL> ZKMediaPlayerViewController::findSubtitleFileForMedia(const plat::URL& url) const {
+    if (!url.isFileURL() || m_isMusicFile) {
+        return std::nullopt;
+    }
+    for (const char* extension : kMediaPlayerSubtitleExtensions) {
+        auto candidate = std::filesystem::path(url.path()).replace_extension(extension);
+        std::error_code error;
+        if (std::filesystem::exists(candidate, error) && !std::filesystem::is_directory(candidate, error)) {
+            return plat::URL::fileURLWithPath(candidate.string());
+        }
+    }
+    return std::nullopt;
 }

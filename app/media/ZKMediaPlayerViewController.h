@@ -1,27 +1,161 @@
 #pragma once
-// The media player screen: plays one item on the connected receiver and shares a web item's page
-// on the social network. So far it holds what the main screen's share report reads: the page the
-// item was found on and the title label.
+// The media player screen: plays one item (a local file, a cloud file or a web stream) on the
+// connected receiver through its transmitter and is its remote control: play and stop, pause and
+// resume, seek, volume steps, elapsed and total time. Beside a local video it looks for a subtitle
+// file of the same name; a web item's page can be shared on the social network.
+//
+// The receiver and its transmitter are taken once when the view loads. The transmitter must call
+// the play blocks on the main queue; the blocks hold the screen until the transmitter drops them.
+// Everything runs on the main thread.
 
+#include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/shell/ZKBaseViewController.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+
+class ZKDataTransmitter;
+class ZKPrototypeDevice;
 
 namespace plat::ui {
+class Button;
 class Label;
-}
+class Slider;
+class Stepper;
+}  // namespace plat::ui
 
 class ZKMediaPlayerViewController : public ZKBaseViewController {
 public:
-    void init() override;
+    inline static const std::string kNibName = "ZKMediaPlayerViewController";
+    inline static const std::string kStartImageName = "Lumora2_startStreaming_TV";
+    inline static const std::string kShareTitle = "Lumora MediaShare";
+    inline static const std::string kUserInfoPlayerKey = "mediaPlayer";
+    static constexpr double kDoneDelayForFile = 0.1;
+    static constexpr double kDoneDelayForNetwork = 2.5;
 
+    // Registers the nib (once) with the screen's outlets and actions.
+    static void registerNib();
+    // The volume stepper's previous value, shared by every player screen, back to 0.
+    static void resetPreviousStepperValueForTesting();
+
+    ~ZKMediaPlayerViewController() override;
+
+    void init() override;
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    // What the creator sets.
+    const std::optional<plat::URL>& mediaURL() const { return m_mediaURL; }
+    void setMediaURL(std::optional<plat::URL> url) { m_mediaURL = std::move(url); }
+    const std::optional<std::string>& displayFileName() const { return m_displayFileName; }
+    void setDisplayFileName(std::optional<std::string> name) { m_displayFileName = std::move(name); }
+    bool autoPlay() const { return m_autoPlay; }
+    void setAutoPlay(bool autoPlay) { m_autoPlay = autoPlay; }
+    bool isMusicFile() const { return m_isMusicFile; }
+    void setIsMusicFile(bool isMusicFile) { m_isMusicFile = isMusicFile; }
     const std::optional<plat::URL>& webVideoURL() const { return m_webVideoURL; }
     void setWebVideoURL(std::optional<plat::URL> url) { m_webVideoURL = std::move(url); }
+    const std::optional<std::string>& thumbnail() const { return m_thumbnail; }
+    void setThumbnail(std::optional<std::string> thumbnail) { m_thumbnail = std::move(thumbnail); }
+    const std::optional<std::string>& httpUserAgentString() const { return m_httpUserAgentString; }
+    void setHttpUserAgentString(std::optional<std::string> agent) { m_httpUserAgentString = std::move(agent); }
+    const std::optional<std::string>& radioStationID() const { return m_radioStationID; }
+    void setRadioStationID(std::optional<std::string> id) { m_radioStationID = std::move(id); }
+    std::shared_ptr<ZKMediaPlayerViewControllerDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<ZKMediaPlayerViewControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    // What the delegate reads after Done.
+    const std::optional<float>& videoDuration() const { return m_videoDuration; }
+    const std::optional<int64_t>& videoElapseTime() const { return m_videoElapseTime; }
+    int videoPlayResult() const { return m_videoPlayResult; }
+
+    // State.
+    bool playing() const { return m_playing; }
+    bool paused() const { return m_paused; }
+    bool isSliderBeingTouch() const { return m_isSliderBeingTouch; }
+    bool isBuffering() const { return m_isBuffering; }
+    // Also disables the play/stop button while buffering.
+    void setIsBuffering(bool buffering);
+    double seekTarget() const { return m_seekTarget; }
+    std::shared_ptr<ZKPrototypeDevice> device() const { return m_device; }
+    std::shared_ptr<ZKDataTransmitter> transmitter() const { return m_transmitter; }
+
+    // Outlets.
+    const std::shared_ptr<plat::ui::Label>& filenamePlaceholder() const { return m_filenamePlaceholder; }
     const std::shared_ptr<plat::ui::Label>& fileNameLabel() const { return m_fileNameLabel; }
+    std::shared_ptr<plat::ui::Label> noticeLabel() const { return m_noticeLabel.lock(); }
+    const std::shared_ptr<plat::ui::Button>& playStopButton() const { return m_playStopButton; }
+    const std::shared_ptr<plat::ui::Button>& pauseResumeButton() const { return m_pauseResumeButton; }
+    std::shared_ptr<plat::ui::Button> fbShareButton() const { return m_fbShareButton.lock(); }
+    const std::shared_ptr<plat::ui::Label>& durationLabel() const { return m_durationLabel; }
+    const std::shared_ptr<plat::ui::Slider>& timeSlider() const { return m_timeSlider; }
+    const std::shared_ptr<plat::ui::Label>& elapseTimeLabel() const { return m_elapseTimeLabel; }
+    const std::shared_ptr<plat::ui::Stepper>& volumeStepper() const { return m_volumeStepper; }
+
+    // Actions. A null sender is allowed.
+    void playStop(const std::shared_ptr<plat::ui::Button>& sender);
+    void pasueResume(const std::shared_ptr<plat::ui::Button>& sender);
+    void facebookShare(const std::shared_ptr<plat::ui::Button>& sender);
+    void stepperValueChange(const std::shared_ptr<plat::ui::Stepper>& stepper);
+    void timeSliderValueChange(const std::shared_ptr<plat::ui::Slider>& slider);
+    void sliderTouchDown(const std::shared_ptr<plat::ui::Slider>& slider);
+    void sliderTouchUp(const std::shared_ptr<plat::ui::Slider>& slider);
+    void dismissModal();
+
+    // The subtitle file beside a local video ("srt", "smi", "ssa", "cdg", first found), or nothing.
+    std::optional<plat::URL> findSubtitleFileForMedia(const plat::URL& url) const;
+    void enablePlayerComponents();
+    void disablePlayerComponents();
+    // Called when playback ends with nothing for the user to fix.
+    void notifyPlayDidEnd() {}
 
 private:
+    std::shared_ptr<ZKMediaPlayerViewController> self();
+    void castStartImage();
+    // The end and failure blocks' common return to idle.
+    void returnToIdle();
+    void playDidFail(const std::optional<plat::Error>& error);
+    void playDidEnd();
+    void totalTimeDidChange(int64_t seconds);
+    void elapseTimeDidChange(int64_t seconds);
+    bool isFileItem() const { return m_mediaURL && m_mediaURL->isFileURL(); }
+
+    std::optional<plat::URL> m_mediaURL;
+    std::optional<std::string> m_displayFileName;
+    bool m_autoPlay = false;
+    bool m_isMusicFile = false;
     std::optional<plat::URL> m_webVideoURL;
+    std::optional<std::string> m_thumbnail;
+    std::optional<std::string> m_httpUserAgentString;
+    std::optional<std::string> m_radioStationID;
+    std::weak_ptr<ZKMediaPlayerViewControllerDelegate> m_delegate;
+
+    std::optional<float> m_videoDuration;
+    std::optional<int64_t> m_videoElapseTime;
+    int m_videoPlayResult = 0;
+
+    bool m_playing = false;
+    bool m_paused = false;
+    bool m_isSliderBeingTouch = false;
+    bool m_isBuffering = false;
+    double m_seekTarget = 0;
+    std::shared_ptr<ZKPrototypeDevice> m_device;
+    std::shared_ptr<ZKDataTransmitter> m_transmitter;
+
+    std::shared_ptr<plat::ui::Label> m_filenamePlaceholder;
     std::shared_ptr<plat::ui::Label> m_fileNameLabel;
+    std::weak_ptr<plat::ui::Label> m_noticeLabel;
+    std::shared_ptr<plat::ui::Button> m_playStopButton;
+    std::shared_ptr<plat::ui::Button> m_pauseResumeButton;
+    std::weak_ptr<plat::ui::Button> m_fbShareButton;
+    std::shared_ptr<plat::ui::Label> m_durationLabel;
+    std::shared_ptr<plat::ui::Slider> m_timeSlider;
+    std::shared_ptr<plat::ui::Label> m_elapseTimeLabel;
+    std::shared_ptr<plat::ui::Stepper> m_volumeStepper;
 };

@@ -1,12 +1,16 @@
 #include "app/cloud/ZKFunctionURLs.h"
 #include "app/media/ZKFBShareController.h"
+#include "app/media/ZKMediaPlayerViewController.h"
+#include "app/shell/ZKNotificationNames.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/foundation/ProgramHooks.h"
 #include "platform/services/FacebookDialogs.h"
 #include "platform/services/FacebookSession.h"
 #include "platform/services/SecretStore.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
+#include "platform/ui/Create.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "tests/support/TestHome.h"
@@ -135,6 +139,31 @@ TEST_F(FBShare, UserIDNeedsAnOpenSession) {
     ASSERT_TRUE(open);
     EXPECT_EQ(open->userID, "100004242");
     EXPECT_FALSE(open->error);
+}
+
+TEST_F(FBShare, MediaPlayerSharesItsPageAndReportsEitherWay) {
+    const auto page = *plat::URL::parse("http://videos.test/watch?v=7");
+    auto player = plat::ui::create<ZKMediaPlayerViewController>();
+    player->setWebVideoURL(page);
+    std::vector<std::shared_ptr<ZKMediaPlayerViewController>> reported;
+    auto token = plat::NotificationCenter::defaultCenter().addObserver(
+        kZKMediaPlayerViewControllerDidShareToFacebookNotification, player.get(), [&](const plat::Notification& note) {
+            const auto found = note.userInfo.find("mediaPlayer");
+            ASSERT_NE(found, note.userInfo.end());
+            reported.push_back(std::any_cast<std::shared_ptr<ZKMediaPlayerViewController>>(found->second));
+        });
+
+    player->facebookShare(nullptr);
+    const auto link = ZKFunctionURLs::facebookShareVideoURLviaQOVLA(page, "Lumora MediaShare")->absoluteString();
+    EXPECT_EQ(support::visitAsBrowser(facebook.post(lastOpenedURL())), 200);
+    ASSERT_TRUE(waitUntil([&] { return reported.size() == 1; }));
+    EXPECT_EQ(facebook.postedLinks(), std::vector<std::string>{link});
+
+    player->facebookShare(nullptr);
+    EXPECT_EQ(support::visitAsBrowser(facebook.cancel(lastOpenedURL())), 200);
+    ASSERT_TRUE(waitUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(reported, (std::vector{player, player}));
+    plat::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST(FBShareParams, QueryPiecesAsWritten) {

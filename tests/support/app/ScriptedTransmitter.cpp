@@ -46,6 +46,12 @@ std::vector<ScriptedTransmitter::Call> ScriptedTransmitter::calls(const std::str
     return found;
 }
 
+void ScriptedTransmitter::forgetBlocks() {
+    std::map<std::string, std::any> dropped;  // destroyed outside the lock
+    std::lock_guard guard(m_recordLock);
+    dropped.swap(m_blocks);
+}
+
 bool ScriptedTransmitter::hasBlock(const std::string& slot) const {
     std::lock_guard guard(m_recordLock);
     return m_blocks.count(slot) != 0;

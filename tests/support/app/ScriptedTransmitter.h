@@ -47,6 +47,9 @@ public:
     // The calls of one operation.
     std::vector<Call> calls(const std::string& name) const;
     bool hasBlock(const std::string& slot) const;
+    // Drops every stored block, as a real transmitter does once playback is over; blocks that hold
+    // their screen would otherwise keep it (and, through it, this transmitter) alive.
+    void forgetBlocks();
 
     // Runs the block stored in the slot with the arguments, on the chosen queue; false when the
     // slot is empty or holds another kind of block. The block stays stored.
