@@ -28,8 +28,7 @@ public:
     CBodyImage* m_pImagePressed = nullptr;   // owned, state 3
     CBodyImage* m_pImageDisabled = nullptr;  // owned, state 4
 
-protected:
-    // The picture copy and clones of the state images.
+    // The picture copy and clones of the state images (a slider copies its knob with it).
     void CopyButtonFrom(const CWidgetButton& other, uint32_t uid);
 };
 

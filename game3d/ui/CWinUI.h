@@ -24,6 +24,8 @@ class CTransitPosition;
 class CWidgetAscii;
 class CWidgetPicture;
 class CWidgetProgress;
+class CWidgetSlider;
+class CWidgetText;
 
 class CWinUI : private CWidget {
     friend class CWidget;
@@ -55,6 +57,7 @@ public:
     using CWidget::m_nUID;
     using CWidget::m_nWidth;
     using CWidget::m_pOwner;
+    using CWidget::SetAlign;
 
     // Long press of the window itself, the children, the transition, the end of a close, the scene.
     void Update(double dt) override;
@@ -114,8 +117,8 @@ public:
     CWidgetPicture* GetWidgetPicture(uint32_t uid);
     CWidgetAscii* GetWidgetAscii(uint32_t uid);
     CWidgetProgress* GetWidgetProgress(uint32_t uid);
-    CWidget* GetWidgetSlider(uint32_t uid);
-    CWidget* GetWidgetText(uint32_t uid);
+    CWidgetSlider* GetWidgetSlider(uint32_t uid);
+    CWidgetText* GetWidgetText(uint32_t uid);
     // The child's image body, or null.
     CBodyImage* GetWidgetBodyImage(uint32_t uid);
     // Each does nothing when no child has the UID.
@@ -123,7 +126,8 @@ public:
     void EnableWidget(uint32_t uid, bool enable);
     void CheckWidget(uint32_t uid, bool checked);
     void SetWidgetShape(uint32_t uid, uint32_t style);
-    // A digits widget ("asc") shows the text; other widgets are left alone.
+    // A text widget ("txt") draws the text, a digits widget ("asc") shows it; other widgets are
+    // left alone.
     void SetWidgetText(uint32_t uid, const char* text);
     // A progress widget ("pgs") runs from the value it shows towards value over seconds, then
     // shows value clamped to [0, 1].
@@ -134,6 +138,10 @@ public:
     CWidget* AddWidget(uint32_t typeTag, uint32_t uid, int width, int height, CTexture* texture);
     // A button on the cached texture of the image file (clamped, no mipmaps), or without an image.
     CWidget* AddWidgetButton(uint32_t uid, int width, int height, const char* imageFile);
+    // A text widget of that size at the front of the children, its texture made and the text, when
+    // given, drawn; UIDs 1000 to 1029 stack at (0, 20 per UID above 1000). Null, nothing added, for
+    // a UID a child already has.
+    CWidgetText* AddWidgetText(uint32_t uid, int width, int height, const char* text);
     // UIDs base .. base + count - 1: only the selected one is checked.
     void CheckRadioGroup(uint32_t base, int count, int selected);
     // The first of the group with the checked bit, or -1.

@@ -8,6 +8,8 @@
 #include "game3d/ui/CWidgetAscii.h"
 #include "game3d/ui/CWidgetCheckbox.h"
 #include "game3d/ui/CWidgetProgress.h"
+#include "game3d/ui/CWidgetSlider.h"
+#include "game3d/ui/CWidgetText.h"
 #include "game3d/ui/CWinUI.h"
 
 #include <algorithm>
@@ -37,12 +39,12 @@ CWidgetProgress* CWinUI::GetWidgetProgress(uint32_t uid) {
     return static_cast<CWidgetProgress*>(GetWidgetOfType(uid, CWidgetProgress::kTagProgress));
 }
 
-CWidget* CWinUI::GetWidgetSlider(uint32_t uid) {
-    return GetWidgetOfType(uid, MakeUID("sld"));
+CWidgetSlider* CWinUI::GetWidgetSlider(uint32_t uid) {
+    return static_cast<CWidgetSlider*>(GetWidgetOfType(uid, CWidgetSlider::kTagSlider));
 }
 
-CWidget* CWinUI::GetWidgetText(uint32_t uid) {
-    return GetWidgetOfType(uid, MakeUID("txt"));
+CWidgetText* CWinUI::GetWidgetText(uint32_t uid) {
+    return static_cast<CWidgetText*>(GetWidgetOfType(uid, CWidgetText::kTagText));
 }
 
 CBodyImage* CWinUI::GetWidgetBodyImage(uint32_t uid) {
@@ -75,7 +77,9 @@ void CWinUI::SetWidgetShape(uint32_t uid, uint32_t style) {
 }
 
 void CWinUI::SetWidgetText(uint32_t uid, const char* text) {
-    if (CWidgetAscii* digits = GetWidgetAscii(uid)) {
+    if (CWidgetText* label = GetWidgetText(uid)) {
+        label->SetText(text);
+    } else if (CWidgetAscii* digits = GetWidgetAscii(uid)) {
         digits->m_strComment = text != nullptr ? text : "";
     }
 }
@@ -122,6 +126,27 @@ CWidget* CWinUI::AddWidget(uint32_t typeTag, uint32_t uid, int width, int height
 CWidget* CWinUI::AddWidgetButton(uint32_t uid, int width, int height, const char* imageFile) {
     CTexture* texture = imageFile != nullptr ? LoadTextureCached(imageFile, true, false) : nullptr;
     return AddWidget(CWidgetButton::kTagButton, uid, width, height, texture);
+}
+
+CWidgetText* CWinUI::AddWidgetText(uint32_t uid, int width, int height, const char* text) {
+    if (GetWidget(uid) != nullptr) {
+        return nullptr;
+    }
+    auto* widget = new CWidgetText(this);
+    widget->m_nUID = uid;
+    widget->m_nWidth = width;
+    widget->m_nHeight = height;
+    widget->CreateTextTexture();
+    if (text != nullptr) {
+        widget->SetText(text);
+    }
+    constexpr uint32_t kFirstDebugLine = 1000;
+    constexpr uint32_t kDebugLines = 30;
+    if (uid - kFirstDebugLine < kDebugLines) {
+        widget->SetPos(0.0f, static_cast<float>((uid - kFirstDebugLine) * 20));
+    }
+    m_children.insert(m_children.begin(), widget);
+    return widget;
 }
 
 void CWinUI::CheckRadioGroup(uint32_t base, int count, int selected) {

@@ -151,9 +151,9 @@ TEST_F(AppEngineGl, TearDownEmptiesEveryEngineWideValueAndASecondStartWorks) {
         EXPECT_LT(g_keyDown.r, 1.0f);
         controller->ShowBusy("Start Host...");
         ASSERT_NE(CAppEngine::m_pWinBusy, nullptr);
-        EXPECT_EQ(CAppEngine::m_pWinBusy->m_strTitle, "Start Host...");
+        EXPECT_TRUE(CAppEngine::m_pWinBusy->IsOpen(false));
         controller->HideBusy(nullptr, 0.5f);
-        EXPECT_FLOAT_EQ(CAppEngine::m_pWinBusy->m_fCountdown, 0.5f);
+        EXPECT_DOUBLE_EQ(CAppEngine::m_pWinBusy->m_dCountdown, 0.5);
         TextureCache().push_back(new CTexture());
         CDirectory::GetCurrent() = rig.home().path().string();
         ASSERT_EQ(CAnimSet2D::Global().LoadFile("two.a2d.txt"), 1);

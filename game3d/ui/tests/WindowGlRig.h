@@ -1,6 +1,7 @@
 #pragma once
-// Windows drawn by Mesa: a fixture with the engine on a headless 64 x 64 view, the display the
-// same size, a frame buffer standing in for the screen, and reads of its pixels from the top left.
+// Windows drawn by Mesa: a fixture with the engine on a headless square view (64 x 64 unless a
+// test asks for another side), the display the same size, a frame buffer standing in for the screen, and reads of its
+// pixels from the top left.
 
 #include "game3d/core/CTexture.h"
 #include "game3d/core/SFrameBuffer.h"
@@ -18,11 +19,11 @@ inline constexpr int kWindowGlSize = 64;
 
 class WindowGlTest : public ::testing::Test {
 protected:
-    WindowGlTest() {
+    explicit WindowGlTest(int side = kWindowGlSize) : m_nSide(side), rig(side, side) {
         CTexture::CreateWhite();
-        engine().GenerateFBO(screen, kWindowGlSize, kWindowGlSize, 0x010);
+        engine().GenerateFBO(screen, side, side, 0x010);
         engine().m_pFBO = &screen;
-        CAppEngine::m_nCurrWidth = CAppEngine::m_nCurrHeight = kWindowGlSize;
+        CAppEngine::m_nCurrWidth = CAppEngine::m_nCurrHeight = side;
     }
     ~WindowGlTest() override {
         CAppEngine::m_nCurrWidth = CAppEngine::m_nCurrHeight = 0;
@@ -48,11 +49,12 @@ protected:
     std::array<int, 3> pixel(int x, int y) {
         engine().BindFBO(screen);
         TextureDescription image;
-        EXPECT_TRUE(engine().ReadPixels(image, x, kWindowGlSize - 1 - y, 1, 1));
+        EXPECT_TRUE(engine().ReadPixels(image, x, m_nSide - 1 - y, 1, 1));
         return {image.m_pPixels[0], image.m_pPixels[1], image.m_pPixels[2]};
     }
 
-    EngineRig rig{kWindowGlSize, kWindowGlSize};
+    int m_nSide;
+    EngineRig rig;
     SFrameBuffer screen;
 };
 

@@ -4,6 +4,8 @@
 #include "game3d/core/CBodyImage.h"
 #include "game3d/ui/CWidgetAscii.h"
 #include "game3d/ui/CWidgetProgress.h"
+#include "game3d/ui/CWidgetSlider.h"
+#include "game3d/ui/CWidgetText.h"
 #include "game3d/ui/tests/WindowRig.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +44,10 @@ TEST(WindowLookup, TypedLookupsAnswerOnlyForTheirOwnTag) {
     auto* digits = new CWidgetAscii(&window);
     digits->m_nUID = MakeUID("asc");
     window.m_children.push_back(digits);
-    for (const char* tag : {"sld", "txt"}) {
-        AddChild(window, tag, 0.0f, 0.0f, 10, 10)->m_nType = MakeUID(tag);
-    }
+    window.m_children.push_back(new CWidgetSlider(&window));
+    window.m_children.back()->m_nUID = MakeUID("sld");
+    window.m_children.push_back(new CWidgetText(&window));
+    window.m_children.back()->m_nUID = MakeUID("txt");
     const struct {
         const char* tag;
         std::function<CWidget*(uint32_t)> lookup;
