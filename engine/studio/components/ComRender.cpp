@@ -49,7 +49,7 @@ std::string comRenderExtension(const std::string& path) {
     return extension;
 }
 
-void logUnreadableExport(const std::string& path) {
+void comRenderLogUnreadable(const std::string& path) {
     lumo2d::log("read json file[%s] error!", path.c_str());
 }
 
@@ -172,7 +172,7 @@ bool ComRender::buildFromFile(const ComponentRecord& record, const std::string& 
 bool ComRender::buildArmatureFromJson(const ComponentRecord& record, const std::string& path) {
     rapidjson::Document document;
     if (!loadJsonDocument(path, document)) {
-        logUnreadableExport(path);
+        comRenderLogUnreadable(path);
         return false;
     }
     // An export without a named first armature is as unreadable as text that does not parse.
@@ -180,7 +180,7 @@ bool ComRender::buildArmatureFromJson(const ComponentRecord& record, const std::
     const rapidjson::Value& first = reader->getDictionaryFromArray(document, "armature_data", 0);
     const char* armatureName = first.IsObject() ? reader->getStringValue(first, "name") : nullptr;
     if (armatureName == nullptr) {
-        logUnreadableExport(path);
+        comRenderLogUnreadable(path);
         return false;
     }
     return buildArmature(record, path, armatureName);

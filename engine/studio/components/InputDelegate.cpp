@@ -108,22 +108,19 @@ void InputDelegate::setKeypadEnabled(bool enabled) {
 }
 
 void InputDelegate::setTouchMode(int mode) {
-    if (m_touchMode == mode) {
-        return;
-    }
-    m_touchMode = mode;
-    if (m_touchEnabled) {
-        setTouchEnabled(false);
-        setTouchEnabled(true);
-    }
+    changeTouchSetting(m_touchMode, mode);
 }
 
 void InputDelegate::setTouchPriority(int priority) {
-    if (m_touchPriority == priority) {
+    changeTouchSetting(m_touchPriority, priority);
+}
+
+void InputDelegate::changeTouchSetting(int& setting, int value) {
+    if (setting == value) {
         return;
     }
-    m_touchPriority = priority;
-    if (m_touchEnabled) {
+    setting = value;
+    if (m_touchEnabled) {  // the listener is made again with the new setting
         setTouchEnabled(false);
         setTouchEnabled(true);
     }

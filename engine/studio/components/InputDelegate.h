@@ -54,6 +54,7 @@ public:
 
 private:
     static void removeListener(lumo2d::EventListener*& listener);
+    void changeTouchSetting(int& setting, int value);
 
     bool m_touchEnabled = false;
     lumo2d::EventListener* m_touchListener = nullptr;  // held by the dispatcher
