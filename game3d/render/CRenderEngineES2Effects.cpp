@@ -78,8 +78,12 @@ void CRenderEngineES2::RenderWaterEffect(CScene* scene) {
         BindFBO(m_fboRefract);
         const bool fog = water.m_fFogDepth > 0.0f;
         if (fog) {
+            // The screen keeps its own clear colour.
+            GLfloat clear[4] = {};
+            gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
             gl.glClearColor(water.m_vColor.x, water.m_vColor.y, water.m_vColor.z, water.m_vColor.w);
             gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl.glClearColor(clear[0], clear[1], clear[2], clear[3]);
         } else {
             gl.glClear(GL_DEPTH_BUFFER_BIT);
             DrawSkybox(scene->m_pSkyBox, &below);

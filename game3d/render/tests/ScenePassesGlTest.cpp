@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -179,6 +180,130 @@ TEST_F(ScenePassesGl, APlanarShadowDarkensTheGroundByOneMinusTheLightAndTurnsThe
     expectNear(pixel(x, y), {82, 82, 82});  // 204 x (1 - 0.6)
     expectNear(pixel(x, kSceneHeight - 5), {204, 204, 204});
     EXPECT_FALSE(plat::gl::api().glIsEnabled(GL_STENCIL_TEST));
+}
+
+// The screen pixel (from the top left) a world point lands on.
+std::array<int, 2> screenOf(const CCamera& camera, const Vector3& point) {
+    const Vector4 clip = camera.m_mProjection * camera.m_mView * Vector4(point, 1.0f);
+    return {int((clip.x / clip.w + 1.0f) * 0.5f * kSceneWidth), int((1.0f - clip.y / clip.w) * 0.5f * kSceneHeight)};
+}
+
+class ShadowMapGl : public ScenePassesGl {
+protected:
+    void SetUp() override {
+        ScenePassesGl::SetUp();
+        CLight& light = scene->m_light;
+        light.m_vTarget = Vector3(0.0f);
+        light.m_vPosition = Vector3(0.0f, 0.0f, 20.0f);
+        light.m_vUp = Vector3(0.0f, 1.0f, 0.0f);
+        light.SetNearFar(1.0f, 50.0f);
+        light.SetDirection(Vector3(0.0f, 0.0f, 1.0f));
+        CGeom* ground = static_cast<CGeom*>(
+            models.emplace_back(CreatePlane(1, 1, 0xFFFFFFFF, false, 80.0f, 80.0f, 0.0f, 1.0f, 1.0f)).get());
+        ground->m_Material.m_vSpecular = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+        add(ground, Vector3(0.0f));
+    }
+};
+
+TEST_F(ShadowMapGl, AGroundPixelInABoxsShadowIsDarkerAndFilteringSoftensTheEdge) {
+    lookFrom(Vector3(-10.0f, 0.0f, 6.0f), Vector3(0.0f));
+    add(box(0xFFFFFFFF, 2.0f), Vector3(0.0f, 0.0f, 3.0f));
+    const auto [x, y] = screenOf(scene->m_camera, Vector3(0.0f));
+    for (bool pcf : {false, true}) {
+        SCOPED_TRACE(pcf ? "pcf" : "plain");
+        RenderFlags = pcf ? (RenderFlags | RENDER_PCF) : (RenderFlags & ~RENDER_PCF);
+        engine().InitShadowMap(1024, 1024);
+        frame();
+        expectNear(pixel(x, y), {51, 51, 51});  // ambient only
+        expectNear(pixel(x, kSceneHeight - 5), {204, 204, 204});
+        // Between shadow and light only where the filter mixes both.
+        int between = 0;
+        for (int row = y - 30; row < y + 30; ++row) {
+            for (int column = x - 40; column < x + 40; ++column) {
+                const int red = pixel(column, row)[0];
+                between += red > 60 && red < 195 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(between > 0, pcf) << between;
+    }
+}
+
+TEST_F(ShadowMapGl, ThreeCascadesEachDrawTheirBandInTheirTint) {
+    scene->m_light.m_vLightPosition.w = 0.0f;
+    lookFrom(Vector3(-6.0f, 0.0f, 2.0f), Vector3(0.0f));
+    scene->m_camera.SetNearFar(1.0f, 40.0f);
+    scene->m_camera.SetSplits(3, 0.9f);
+    scene->m_light.UpdateCascades(scene->m_camera);
+    ASSERT_EQ(scene->m_light.m_vCrops.size(), 3u);
+    scene->m_light.m_bCascadeTint = true;
+    engine().InitShadowMap(512, 512);
+    frame();
+
+    // Up the middle column from the nearest ground: red, then green, then blue bands.
+    std::vector<int> bands;
+    for (int row = kSceneHeight - 1; row >= 0; --row) {
+        const Rgb color = pixel(kSceneWidth / 2, row);
+        const int strongest = int(std::max_element(color.begin(), color.end()) - color.begin());
+        if (color[strongest] == 255 && (bands.empty() || bands.back() != strongest)) {
+            bands.push_back(strongest);
+        }
+    }
+    EXPECT_EQ(bands, (std::vector<int>{0, 1, 2}));
+    // White ground x (ambient + tint + 0.5 grey) in the nearest band.
+    expectNear(pixel(kSceneWidth / 2, kSceneHeight - 2), {255, 179, 179});
+}
+
+class WaterGl : public ScenePassesGl {
+protected:
+    void SetUp() override {
+        ScenePassesGl::SetUp();
+        lookFrom(Vector3(-10.0f, 0.0f, 6.0f), Vector3(0.0f));
+        scene->m_water.m_vColor = Vector4(1.0f, 1.0f, 1.0f, 1.0f);
+        engine().InitMirror(false, kSceneWidth, kSceneHeight);
+    }
+};
+
+TEST_F(WaterGl, ABoxAboveTheWaterShowsMirroredInItsSurface) {
+    add(box(kPurple, 1.0f), Vector3(0.0f, 0.0f, 2.0f));
+    scene->m_water.m_bReflection = 1;
+    frame();
+    const auto [x, y] = screenOf(scene->m_camera, Vector3(-0.5f, 0.0f, -2.0f));
+    expectNear(pixel(x, y), {102, 51, 204});
+    const auto [x0, y0] = screenOf(scene->m_camera, Vector3(-0.5f, 0.0f, 2.0f));
+    expectNear(pixel(x0, y0), {102, 51, 204});
+}
+
+TEST_F(WaterGl, TheRefractionClearsToTheFogColourOrDrawsTheSkyWithoutFog) {
+    const uint8_t sky[4] = {40, 80, 120, 255};
+    std::unique_ptr<CTexture> cube = plainCubeMap(sky);
+    cube->AttachTo(scene->m_pSkyBox);
+    scene->m_water.m_bRefraction = 1;
+    scene->m_water.m_vColor = Vector4(0.2f, 0.4f, 0.6f, 1.0f);
+    struct Row {
+        float fogDepth;
+        std::array<int, 4> expected;
+    };
+    for (const Row& row : {Row{100.0f, {51, 102, 153, 255}}, Row{0.0f, {40, 80, 120, 255}}}) {
+        SCOPED_TRACE(row.fogDepth);
+        scene->m_water.m_fFogDepth = row.fogDepth;
+        frame();
+        const std::vector<uint8_t> texels = rig.pixels(*engine().m_fboRefract.m_pTexColor);
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(texels[c], row.expected[size_t(c)], 2) << c;
+        }
+    }
+    scene->Release();
+}
+
+TEST_F(WaterGl, AWaterPlaneTheCameraCannotSeeDrawsNothingAndLeavesCullingOn) {
+    lookFrom(Vector3(-10.0f, 0.0f, 6.0f), Vector3(0.0f, 0.0f, 30.0f));
+    scene->m_water.m_bReflection = 1;
+    scene->m_water.m_bRefraction = 1;
+    frame();
+    for (int y : {5, kSceneHeight / 2, kSceneHeight - 5}) {
+        expectNear(pixel(kSceneWidth / 2, y), {51, 51, 51});
+    }
+    EXPECT_TRUE(plat::gl::api().glIsEnabled(GL_CULL_FACE));
 }
 
 }  // namespace
