@@ -7,14 +7,9 @@
 // LUMORA_BENCH_FRAMES=N draws N passes and exits without timing, for a GL trace of the same frames
 // (bench/hollo_window_pass_vs_apitrace.sh).
 
-#include "bench/HeadlessDirector.h"
-#include "game3d/bridge/ResourceLumo.h"
-#include "game3d/core/CAppEngine.h"
+#include "bench/HolloHeadlessEngine.h"
 #include "game3d/core/CTexture.h"
 #include "game3d/core/SFrameBuffer.h"
-#include "game3d/io/CDirectory.h"
-#include "game3d/render/CRenderEngineES2.h"
-#include "platform/foundation/Bundle.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,14 +27,9 @@ constexpr int kColumns = 20;
 constexpr int kRows = 15;
 constexpr int kTextures = 8;
 
-struct WindowPass : bench::HeadlessDirector {
-    WindowPass() : HeadlessDirector(kWidth, kHeight) {
-        Hollo3D::CAppEngine::m_pResource = new ResourceLumo();  // sets the current directory: shaders after it
-        Hollo3D::CDirectory::GetCurrent() = (plat::Bundle::main().bundlePath() / "res_tavro").string();
-        engine = CreateRenderEngineES2(eaglView()->renderer()->context()->renderTarget());
-        Hollo3D::CAppEngine::m_pRenderEngine = engine;
-        engine->GenerateFBO(target, kWidth, kHeight, SFrameBuffer::FBO_COLOR_BUFFER | SFrameBuffer::FBO_DEPTH_BUFFER);
-        engine->m_pFBO = &target;
+struct WindowPass : bench::HolloHeadlessEngine {
+    WindowPass()
+        : HolloHeadlessEngine(kWidth, kHeight, SFrameBuffer::FBO_COLOR_BUFFER | SFrameBuffer::FBO_DEPTH_BUFFER) {
         for (int i = 0; i < kTextures; ++i) {
             textures.emplace_back(Hollo3D::CTexture::CreateColorTarget(140, 190));
         }
@@ -54,16 +44,7 @@ struct WindowPass : bench::HeadlessDirector {
             }
         }
     }
-    ~WindowPass() {
-        textures.clear();
-        engine->m_pFBO = &engine->m_fboOS;
-        engine->DeleteFBO(target);
-        delete engine;
-        Hollo3D::CAppEngine::m_pRenderEngine = nullptr;
-        delete Hollo3D::CAppEngine::m_pResource;
-        Hollo3D::CAppEngine::m_pResource = nullptr;
-        Hollo3D::CDirectory::ResetCurrentForTesting();
-    }
+    ~WindowPass() { textures.clear(); }
 
     void frame() {
         engine->Begin2D(projection);
@@ -75,8 +56,6 @@ struct WindowPass : bench::HeadlessDirector {
         finish();
     }
 
-    CRenderEngineES2* engine = nullptr;
-    SFrameBuffer target;
     std::vector<std::unique_ptr<Hollo3D::CTexture>> textures;
     std::vector<Hollo3D::Matrix4> quads;
     Hollo3D::Matrix4 projection{1.0f};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace Hollo3D {
 
@@ -81,6 +82,73 @@ void ExtractFrustumPlanes(Vector4 planes[6], const Matrix4& m) {
     for (int i = 0; i < 6; ++i) {
         planes[i] /= length(Vector3(planes[i]));
     }
+}
+
+int VisiblePlanePolygon(Vector3 out[5], const Vector4& plane, const Matrix4& viewProjection) {
+    const Vector3 normal(plane);
+    const float normalLength = length(normal);
+    if (!(normalLength > 0.0f)) {
+        return 0;
+    }
+    const Vector3 unit = normal / normalLength;
+    const float offset = plane.w / normalLength;
+
+    // A square on the plane, centred under the frustum and wider than it, cut by the five planes.
+    const Matrix4 back = inverse(viewProjection);
+    Vector3 corners[8];
+    Vector3 centre(0.0f);
+    for (int i = 0; i < 8; ++i) {
+        const Vector4 p =
+            back * Vector4((i & 1) != 0 ? 1.0f : -1.0f, (i & 2) != 0 ? 1.0f : -1.0f, (i & 4) != 0 ? 1.0f : -1.0f, 1.0f);
+        corners[i] = Vector3(p) / p.w;
+        centre += corners[i] / 8.0f;
+    }
+    float reach = 0.0f;
+    for (const Vector3& corner : corners) {
+        reach = std::max(reach, length(corner - centre));
+    }
+    const float half = 2.0f * reach + 1.0f;
+    centre -= unit * (dot(unit, centre) + offset);
+    Vector3 tangent;
+    Vector3 bitangent;
+    BasisFromNormal(tangent, bitangent, unit);
+    std::vector<Vector3> polygon = {
+        centre - half * tangent - half * bitangent, centre + half * tangent - half * bitangent,
+        centre + half * tangent + half * bitangent, centre - half * tangent + half * bitangent};
+    Vector4 planes[6];
+    ExtractFrustumPlanes(planes, viewProjection);
+    for (int k = 0; k < 5 && !polygon.empty(); ++k) {
+        const Vector4& cut = planes[k];
+        auto side = [&](const Vector3& p) { return dot(Vector3(cut), p) + cut.w; };
+        std::vector<Vector3> kept;
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const Vector3& a = polygon[i];
+            const Vector3& b = polygon[(i + 1) % polygon.size()];
+            const float da = side(a);
+            const float db = side(b);
+            if (da >= 0.0f) {
+                kept.push_back(a);
+            }
+            if ((da >= 0.0f) != (db >= 0.0f)) {
+                kept.push_back(a + (b - a) * (da / (da - db)));
+            }
+        }
+        polygon = std::move(kept);
+    }
+    // Cuts through a corner leave repeated points.
+    const float same = 1e-5f * half;
+    std::vector<Vector3> fan;
+    for (const Vector3& p : polygon) {
+        if ((fan.empty() || length(p - fan.back()) > same) && (fan.size() < 2 || length(p - fan.front()) > same)) {
+            fan.push_back(p);
+        }
+    }
+    if (fan.size() < 3) {
+        return 0;
+    }
+    const int count = static_cast<int>(std::min<size_t>(fan.size(), 5));
+    std::copy_n(fan.begin(), count, out);
+    return count;
 }
 
 bool SphereInFrustum(const Vector4 planes[6], float x, float y, float z, float radius) {

@@ -23,6 +23,9 @@ void BasisFromNormal(Vector3& tangent, Vector3& bitangent, const Vector3& normal
 void ExtractFrustumPlanes(Vector4 planes[6], const Matrix4& viewProjection);
 // False as soon as the sphere lies wholly behind one plane (a distance of exactly -r counts).
 bool SphereInFrustum(const Vector4 planes[6], float x, float y, float z, float radius);
+// The part of a plane the view-projection sees, up to its far plane: a convex fan of at most 5
+// points on the plane, inside the four side planes and the far one. 0 when the view misses it.
+int VisiblePlanePolygon(Vector3 out[5], const Vector4& plane, const Matrix4& viewProjection);
 // A quarter turn about X of the matrix's second and third columns.
 void MatrixRotateYZ(Matrix4& m, bool positive);
 // Columns (x, y, z) become (-y, z, -x): from the engine's x-forward, z-up axes to a view's.

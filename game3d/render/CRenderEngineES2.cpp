@@ -18,8 +18,6 @@ using namespace Hollo3D;
 namespace {
 
 constexpr const char* kDefineReflectSkybox = "#define ENABLE_REFLECT_SKYBOX \n";
-constexpr const char* kDefinePixelLighting = "#define ENABLE_PIXEL_LIGHTING \n";
-constexpr const char* kDefineCartoon = "#define ENABLE_CARTOON \n";
 
 // Two points, four floats apart, and their packed colours.
 struct SLineBuffer {
@@ -72,21 +70,6 @@ void CRenderEngineES2::Init() {
         (RenderFlags & RENDER_PIXEL_LIGHTING) != 0,
         (RenderFlags & (RENDER_PIXEL_LIGHTING | RENDER_CARTOON)) == (RENDER_PIXEL_LIGHTING | RENDER_CARTOON));
     m_pProgCurr = &m_progSimple;
-    CheckGLError();
-}
-
-void CRenderEngineES2::SetLightingMode(bool pixelLighting, bool cartoon) {
-    std::string vertex = LoadShaderCode("Skinning.es2.vert") + LoadShaderCode("TexturedLighting.es2.vert");
-    std::string fragment = LoadShaderCode("TexturedLighting.es2.frag");
-    if (pixelLighting) {
-        vertex = kDefinePixelLighting + vertex;
-        fragment = kDefinePixelLighting + fragment;
-        if (cartoon) {
-            fragment = kDefineCartoon + fragment;
-        }
-    }
-    m_progLighting.Release();
-    m_progLighting.Create(vertex.c_str(), fragment.c_str());
     CheckGLError();
 }
 

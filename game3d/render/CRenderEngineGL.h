@@ -26,21 +26,9 @@ public:
     void ReleaseFBOs(bool keepEffects) override;
     bool CreateOSRenderbuffer() override;
     bool ReadPixels(TextureDescription& image, int x, int y, int width, int height) override;
-    void InitMirror(bool /*waterSpecular*/, int /*width*/, int /*height*/) override {}
-    void InitWater(bool /*specular*/) override {}
-    void SetLightingMode(bool /*pixelLighting*/, bool /*cartoon*/) override {}
-    void InitShadowPrograms(bool /*pcf*/) override {}
-    void RenderSceneFrame(Hollo3D::CScene* /*scene*/) override {}
-    void InitShadowMap(int /*width*/, int /*height*/) override {}
     // Deletes the record's GL objects and textures and zeroes it.
     void DeleteFBO(SFrameBuffer& frameBuffer) override;
     void GenerateFBO_MSAA(SFrameBuffer& frameBuffer, int width, int height, int samples) override;
-    void DrawSkybox(Hollo3D::CTexture* /*cubeTexture*/, Hollo3D::CCamera* /*camera*/) override {}
-    void DrawSceneDebug(Hollo3D::CScene* /*scene*/) override {}
-    void DrawLightDebug(Hollo3D::CLight* /*light*/, const Hollo3D::Matrix4& /*projection*/,
-                        const Hollo3D::Matrix4& /*view*/) override {}
-    void DrawMeshPrimitives(Hollo3D::CModelMesh* /*mesh*/, bool /*indexed*/) override {}
-    void BeginSimple() override {}
     // The window stack, then the overlays the option word asks for.
     void RenderWindows() override;
     // The tracker's path, when it holds 2 points or more: a red cross at the newest point and lines

@@ -6,12 +6,13 @@
 #include "game3d/core/Vectormath.h"
 
 #include <cstdint>
+#include <vector>
 
 struct SFrameBuffer;
 class TextureDescription;
 
 namespace Hollo3D {
-class CBody;
+class CBodyModel;
 class CCamera;
 class CGeom;
 class CLight;
@@ -53,13 +54,14 @@ public:
     virtual void RenderWaterEffect(Hollo3D::CScene* scene) = 0;
     virtual void DrawSkybox(Hollo3D::CTexture* cubeTexture, Hollo3D::CCamera* camera) = 0;
     virtual void DrawSceneDebug(Hollo3D::CScene* scene) = 0;
-    virtual int RenderBodies(Hollo3D::CBody* bodies, const Hollo3D::Matrix4& projection,
+    // Draws the bodies of the current pass that the view sees; returns the number of draws.
+    virtual int RenderBodies(const std::vector<Hollo3D::CBodyModel*>& bodies, const Hollo3D::Matrix4& projection,
                              const Hollo3D::Matrix4& view) = 0;
     virtual void DrawCameraDebug(Hollo3D::CCamera* camera, const Hollo3D::Matrix4& projection,
                                  const Hollo3D::Matrix4& view, bool splits) = 0;
     virtual void DrawLightDebug(Hollo3D::CLight* light, const Hollo3D::Matrix4& projection,
                                 const Hollo3D::Matrix4& view) = 0;
-    virtual void DrawModelMesh(Hollo3D::CBody* body, int meshNode) = 0;
+    virtual void DrawModelMesh(Hollo3D::CBodyModel* body, int meshNode) = 0;
     virtual void DrawMeshPrimitives(Hollo3D::CModelMesh* mesh, bool indexed) = 0;
     virtual void DrawGeom(Hollo3D::CGeom* geom) = 0;
     virtual void BeginSimple() = 0;

@@ -157,5 +157,43 @@ TEST(MathHelpers, WorkedValues) {
     }
 }
 
+TEST(MathHelpers, VisiblePlanePolygonLiesOnThePlaneInsideTheView) {
+    const Matrix4 projection = glm::perspective(float(kPi / 3), 4.0f / 3.0f, 1.0f, 100.0f);
+    struct Row {
+        const char* name;
+        Vector3 eye;
+        Vector3 target;
+        int minimum;  // vertices
+        int maximum;
+        bool reachesFar;  // a vertex on the far plane
+    };
+    const Row rows[] = {
+        {"plane ahead", {0.0f, 0.0f, 10.0f}, {0.0f, 5.0f, 0.0f}, 3, 5, false},
+        {"plane behind", {0.0f, 0.0f, 10.0f}, {0.0f, 20.0f, 30.0f}, 0, 0, false},
+        {"cutting the far distance", {0.0f, 0.0f, 10.0f}, {0.0f, 20.0f, 5.0f}, 3, 5, true},
+        {"under the plane looking down", {0.0f, 0.0f, -10.0f}, {0.0f, 1.0f, -30.0f}, 0, 0, false},
+    };
+    const Vector4 plane(0.0f, 0.0f, 1.0f, 0.0f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Matrix4 viewProjection = projection * glm::lookAt(row.eye, row.target, Vector3(0.0f, 0.0f, 1.0f));
+        Vector3 polygon[5];
+        const int count = VisiblePlanePolygon(polygon, plane, viewProjection);
+        EXPECT_GE(count, row.minimum);
+        EXPECT_LE(count, row.maximum);
+        bool onFar = false;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_NEAR(polygon[i].z, 0.0f, 1e-3f) << i;
+            const Vector4 clip = viewProjection * Vector4(polygon[i], 1.0f);
+            ASSERT_GT(clip.w, 0.0f) << i;
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_LE(std::abs(clip[axis] / clip.w), 1.0f + 1e-3f) << i << " axis " << axis;
+            }
+            onFar = onFar || clip.z / clip.w > 1.0f - 1e-3f;
+        }
+        EXPECT_EQ(onFar, row.reachesFar);
+    }
+}
+
 }  // namespace
 }  // namespace Hollo3D::testing
