@@ -88,6 +88,7 @@ CTexture* CTexture::LoadPVR(CIOmemory& file, bool clamp) {
     texture->m_nTexture = name;
     GLenum wrap = clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     GLenum target = GL_TEXTURE_2D;
+    texture->m_bAlpha = header.m_bAlpha ? 1 : 0;
     if (header.m_nFaces >= 2) {
         texture->m_bCubeMap = 1;
         target = GL_TEXTURE_CUBE_MAP;
@@ -177,6 +178,10 @@ void CTexture::CreateFromDescription(const TextureDescription& description, bool
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 
     const GLenum format = description.GetGLFormat();
+    m_bAlpha = format == GL_RGBA || format == GL_LUMINANCE_ALPHA || format == GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG ||
+                       format == GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG
+                   ? 1
+                   : 0;
     if (!description.IsCompressed()) {
         const GLenum type = description.GetGLType();
         if (mipmaps) {

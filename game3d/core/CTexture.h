@@ -42,6 +42,7 @@ public:
     uint32_t m_nHeight = 0;
     uint8_t m_bFlip = 0;  // stored upside down: quads turn their v around
     uint8_t m_bCubeMap = 0;
+    uint8_t m_bAlpha = 0;  // its pixels carry alpha: bodies textured with it are transparent
 
 private:
     static CTexture* LoadPVR(CIOmemory& file, bool clamp);

@@ -141,5 +141,6 @@ bool PVRTTextureLoadFromPointer(const void* data, size_t length, uint32_t* textu
     header->m_nMipLevels = file.mipLevels;
     header->m_nWidth = file.width;
     header->m_nHeight = file.height;
+    header->m_bAlpha = info.alpha;
     return true;
 }

@@ -10,6 +10,7 @@ struct PVRTextureHeader {
     uint32_t m_nMipLevels = 0;
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;
+    bool m_bAlpha = false;  // the format carries alpha
 };
 
 // Makes, binds and fills a new GL texture from the file in data (with its own filters) and

@@ -58,7 +58,8 @@ SSceneLightingSources sceneLightingSources() {
 
 // 1 opaque, 2 transparent, 4 opaque with an opacity below 1 (drawn by no pass).
 uint32_t sceneMaterialClass(const CMaterial& material, const Vector4& bodyColor) {
-    if (material.m_vColor.w < 1.0f || bodyColor.w < 1.0f) {
+    const CTexture* texture = material.m_pTexture[0];
+    if (material.m_vColor.w < 1.0f || bodyColor.w < 1.0f || (texture != nullptr && texture->m_bAlpha != 0)) {
         return 2;
     }
     return material.m_fOpacity < 1.0f ? 4 : 1;

@@ -124,6 +124,21 @@ TEST_F(ScenePassesFake, OnlyBodiesOfThePassTheViewSeesAndTheirClassMakeCalls) {
     EXPECT_FALSE(owned[1]->IsVisible());
 }
 
+// A texture that carries alpha makes its body transparent, whatever the colours say.
+TEST_F(ScenePassesFake, ABodyWhoseTextureCarriesAlphaIsDrawnWithTheTransparentOnes) {
+    CGeom* decorated = keep(CreateBox(0xFFFFFFFF, 1.0f, 1.0f, 1.0f));
+    CTexture decal;
+    decal.AttachTo(decorated->m_Material.m_pTexture[0]);
+    addBody(decorated, Vector3(0.0f));
+    for (const uint8_t alpha : {uint8_t(1), uint8_t(0)}) {
+        decal.m_bAlpha = alpha;
+        EXPECT_EQ(render(0x11), alpha != 0 ? 0 : 1) << int(alpha);
+        EXPECT_EQ(render(0x12), alpha != 0 ? 1 : 0) << int(alpha);
+    }
+    decal.DetachCache();
+    decorated->m_Material.m_pTexture[0] = nullptr;
+}
+
 TEST_F(ScenePassesFake, WireModeDrawsTheLineListsWithoutNormalsOrTextureCoordinates) {
     CGeom* box = keep(CreateBox(0xFFFFFFFF, 1.0f, 1.0f, 1.0f));
     ASSERT_FALSE(box->m_vLines.empty());
