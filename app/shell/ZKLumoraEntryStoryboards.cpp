@@ -5,6 +5,8 @@
 #include "app/shell/ZKLumoraGridEntryViewController.h"
 #include "app/shell/ZKLumoraIntroGuideViewController.h"
 #include "app/shell/ZKLumoraOptionsViewController.h"
+#include "app/shell/ZKLumoraSettingViewController.h"
+#include "app/shell/ZKSplitScreenControlViewController.h"
 #include "app/shell/ZKStreamScreen.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "platform/foundation/Localized.h"
@@ -112,6 +114,8 @@ void registerStoryboards() {
     ZKLumoraOptionsViewController::registerStoryboards();
     ZKDeviceListViewController::registerStoryboards();
     ZKPhotoViewerController::registerStoryboard();
+    ZKLumoraSettingViewController::registerStoryboard();
+    ZKSplitScreenControlViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());
