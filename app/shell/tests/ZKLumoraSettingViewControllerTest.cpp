@@ -164,6 +164,18 @@ TEST_F(RemotePadTest, LeavingSendsTheHandBackKeysAndClosesTheHUDDelayLater) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
+// Without a control channel key 100 fails: nothing more goes out and the pad stays open.
+TEST_F(RemotePadTest, AFailedLeaveKeepsThePadOpen) {
+    auto pad = open();
+    transmitter->disconnectRemoteDevice();
+    clock.advance(2);
+    driver.tapNavigationItem(navigation, pad->dismissBarButton());
+    clock.advance(5);
+    EXPECT_TRUE(driver.huds(pad->view()).empty());
+    EXPECT_EQ(root->presentedViewController(), navigation);
+    EXPECT_TRUE(frames("1:").empty());
+}
+
 TEST_F(RemotePadTest, LoginButtonHiddenInChinaAndWithoutTheSocialCapability) {
     const struct {
         std::optional<std::string> country;
