@@ -109,6 +109,12 @@ std::shared_ptr<plat::ui::SettingsViewController> makePreferenceScreen() {
          {plat::localized("About"), {{Row::Kind::Value, plat::localized("Version"), kZKVersionPreference}}}});
 }
 
+void registerSingleScreen(const std::string& name, plat::ui::Storyboard::Factory factory) {
+    if (!plat::ui::Storyboard::isRegistered(name)) {
+        plat::ui::Storyboard::registerStoryboard(name, {name, {{name, std::move(factory)}}});
+    }
+}
+
 void registerStoryboards() {
     ZKLumoraIntroGuideViewController::registerStoryboards();
     ZKLumoraOptionsViewController::registerStoryboards();
@@ -121,13 +127,8 @@ void registerStoryboards() {
             plat::ui::Storyboard::registerStoryboard(name, layout());
         }
     }
-    if (!plat::ui::Storyboard::isRegistered(kPreferenceIdentifier)) {
-        plat::ui::Storyboard::registerStoryboard(
-            kPreferenceIdentifier,
-            {kPreferenceIdentifier, {{kPreferenceIdentifier, [] {
-                                          return std::shared_ptr<plat::ui::ViewController>(makePreferenceScreen());
-                                      }}}});
-    }
+    registerSingleScreen(kPreferenceIdentifier,
+                         [] { return std::shared_ptr<plat::ui::ViewController>(makePreferenceScreen()); });
 }
 
 }  // namespace ZKLumoraEntryStoryboards

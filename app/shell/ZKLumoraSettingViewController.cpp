@@ -3,6 +3,7 @@
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/sending/ZKDataTransmitter.h"
+#include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "app/shell/ZKNotificationNames.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
@@ -69,16 +70,10 @@ std::shared_ptr<plat::ui::Button> remotePadButton(const std::string& title, cons
 }  // namespace
 
 void ZKLumoraSettingViewController::registerStoryboard() {
-    if (plat::ui::Storyboard::isRegistered(kStoryboardName)) {
-        return;
-    }
-    plat::ui::Storyboard::Layout layout;
-    layout.initialViewController = kStoryboardName;
-    layout.factories[kStoryboardName] = [] {
+    ZKLumoraEntryStoryboards::registerSingleScreen(kStoryboardName, [] {
         return std::static_pointer_cast<plat::ui::ViewController>(
             plat::ui::NavigationController::create(plat::ui::create<ZKLumoraSettingViewController>()));
-    };
-    plat::ui::Storyboard::registerStoryboard(kStoryboardName, layout);
+    });
 }
 
 std::weak_ptr<ZKLumoraSettingViewController> ZKLumoraSettingViewController::weakSelf() {

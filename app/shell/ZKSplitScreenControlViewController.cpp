@@ -2,6 +2,7 @@
 
 #include "app/receivers/ZKDeviceController.h"
 #include "app/sending/ZKDataTransmitter.h"
+#include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Create.h"
@@ -14,16 +15,10 @@
 #include <utility>
 
 void ZKSplitScreenControlViewController::registerStoryboard() {
-    if (plat::ui::Storyboard::isRegistered(kStoryboardName)) {
-        return;
-    }
-    plat::ui::Storyboard::Layout layout;
-    layout.initialViewController = kStoryboardName;
-    layout.factories[kStoryboardName] = [] {
+    ZKLumoraEntryStoryboards::registerSingleScreen(kStoryboardName, [] {
         return std::static_pointer_cast<plat::ui::ViewController>(
             plat::ui::create<ZKSplitScreenControlViewController>());
-    };
-    plat::ui::Storyboard::registerStoryboard(kStoryboardName, layout);
+    });
 }
 
 void ZKSplitScreenControlViewController::loadView() {
