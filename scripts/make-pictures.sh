@@ -136,3 +136,41 @@ media_button media_play '#2e7d32' 'polygon 34,26 34,62 64,44'
 media_button media_stop '#c62828' 'rectangle 28,28 60,60'
 media_button media_pause '#1565c0' 'rectangle 28,26 40,62 rectangle 48,26 60,62'
 media_button media_share '#3b5998' 'polygon 26,48 26,62 62,62 62,48 56,48 56,56 32,56 32,48 polygon 44,22 32,36 40,36 40,50 48,50 48,36 56,36'
+
+# The remote pad: the five-way pad at rest ("control_normal") and with one key pressed.
+remote_pad() {
+    local name=$1 pressed=$2
+    local -A spot=([up]="150,55 150,15" [down]="150,245 150,285" [left]="55,150 15,150" [right]="245,150 285,150"
+        [ok]="150,150 150,100")
+    local lit=()
+    [[ -n $pressed ]] && lit=(-fill '#2f8fef' -draw "circle ${spot[$pressed]}")
+    local ok='#3a3f48'
+    [[ $pressed == ok ]] && ok='#2f8fef'
+    png -size 300x300 xc:none -fill '#2b2f36' -stroke '#5a606a' -strokewidth 3 -draw 'circle 150,150 150,4' \
+        -stroke none "${lit[@]}" -fill white -draw 'polygon 150,28 124,70 176,70' -draw 'polygon 150,272 124,230 176,230' \
+        -draw 'polygon 28,150 70,124 70,176' -draw 'polygon 272,150 230,124 230,176' \
+        -fill "$ok" -stroke '#5a606a' -strokewidth 3 -draw 'circle 150,150 150,102' -stroke none \
+        -font DejaVu-Sans-Bold -fill white -gravity center -pointsize 30 -annotate +0+0 OK PNG32:"$out/$name.png"
+}
+remote_pad control_normal ""
+for key in up down left right ok; do
+    remote_pad "control_$key" "$key"
+done
+
+# The split-screen layouts: a TV with the part this computer takes filled, grey and chosen (blue).
+split_picture() {
+    local name=$1 part=$2
+    for variant in "" _selected; do
+        local fill='#9a9a9a'
+        [[ -n $variant ]] && fill='#2f8fef'
+        png -size 160x90 xc:white -fill '#e6e6e6' -stroke '#303030' -strokewidth 3 -draw 'rectangle 2,2 157,87' \
+            -stroke none -fill "$fill" -draw "rectangle $part" PNG24:"$out/$name$variant.png"
+    done
+}
+split_picture split_full '5,5 154,84'
+split_picture split_duo_left '5,5 79,84'
+split_picture split_duo_right '80,5 154,84'
+split_picture split_quad_top_left '5,5 79,44'
+split_picture split_quad_top_right '80,5 154,44'
+split_picture split_quad_bottom_left '5,45 79,84'
+split_picture split_quad_bottom_right '80,45 154,84'

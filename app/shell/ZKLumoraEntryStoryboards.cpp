@@ -5,6 +5,8 @@
 #include "app/shell/ZKLumoraGridEntryViewController.h"
 #include "app/shell/ZKLumoraIntroGuideViewController.h"
 #include "app/shell/ZKLumoraOptionsViewController.h"
+#include "app/shell/ZKLumoraSettingViewController.h"
+#include "app/shell/ZKSplitScreenControlViewController.h"
 #include "app/shell/ZKStreamScreen.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "platform/foundation/Localized.h"
@@ -107,23 +109,26 @@ std::shared_ptr<plat::ui::SettingsViewController> makePreferenceScreen() {
          {plat::localized("About"), {{Row::Kind::Value, plat::localized("Version"), kZKVersionPreference}}}});
 }
 
+void registerSingleScreen(const std::string& name, plat::ui::Storyboard::Factory factory) {
+    if (!plat::ui::Storyboard::isRegistered(name)) {
+        plat::ui::Storyboard::registerStoryboard(name, {name, {{name, std::move(factory)}}});
+    }
+}
+
 void registerStoryboards() {
     ZKLumoraIntroGuideViewController::registerStoryboards();
     ZKLumoraOptionsViewController::registerStoryboards();
     ZKDeviceListViewController::registerStoryboards();
     ZKPhotoViewerController::registerStoryboard();
+    ZKLumoraSettingViewController::registerStoryboard();
+    ZKSplitScreenControlViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());
         }
     }
-    if (!plat::ui::Storyboard::isRegistered(kPreferenceIdentifier)) {
-        plat::ui::Storyboard::registerStoryboard(
-            kPreferenceIdentifier,
-            {kPreferenceIdentifier, {{kPreferenceIdentifier, [] {
-                                          return std::shared_ptr<plat::ui::ViewController>(makePreferenceScreen());
-                                      }}}});
-    }
+    registerSingleScreen(kPreferenceIdentifier,
+                         [] { return std::shared_ptr<plat::ui::ViewController>(makePreferenceScreen()); });
 }
 
 }  // namespace ZKLumoraEntryStoryboards

@@ -39,6 +39,9 @@ plat::ui::Storyboard::Layout layout(
 // The settings screen of "showPreference": the three receiver switches and the app's version.
 std::shared_ptr<plat::ui::SettingsViewController> makePreferenceScreen();
 
+// Registers, once, a storyboard of one screen under the name, which is also its identifier.
+void registerSingleScreen(const std::string& name, plat::ui::Storyboard::Factory factory);
+
 // Registers each of the two that is not registered yet, the settings screen's storyboard, and the
 // guide, options screen and receiver list that the main screen leads to.
 void registerStoryboards();
