@@ -111,6 +111,9 @@ void ZKStreamViewControllerBase::viewDidLoad() {
     loadDetectionScript();
     m_chromecastWarningView->removeFromSuperview();
     navigationItem().setTitleView(nullptr);
+    // The user agent is the view's own, whatever the page: read before the first load starts, as a
+    // page in the middle of navigating may not answer scripts.
+    m_userAgent = m_webview->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     m_addressField->setText(m_docURL ? m_docURL->absoluteString() : std::string());
     if (m_docURL) {
         m_webview->loadRequest(plat::web::URLRequest::requestWithURL(*m_docURL));
@@ -118,7 +121,6 @@ void ZKStreamViewControllerBase::viewDidLoad() {
     const auto scrollView = m_webview->scrollView();
     m_originalScrollViewDelegate = scrollView->delegate();
     scrollView->setDelegate(std::dynamic_pointer_cast<plat::ui::ScrollViewDelegate>(shared_from_this()));
-    m_userAgent = m_webview->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     validateButtons();
     if (auto label = chromecastWarningLabel()) {
         label->setText(plat::localized("Chromecast doesn\u2019t support the format, please use Lumora dongle"));

@@ -4,6 +4,7 @@
 // and what stops casting.
 
 #include "app/media/ZKStreamViewControllerBase.h"
+#include "app/media/tests/StreamBrowserFixture.h"
 #include "app/photos/ZKDrawingView.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKGenericDevice.h"
@@ -38,12 +39,9 @@
 namespace {
 
 constexpr const char* kEntryPage = "http://127.0.0.1:8080/entry/";
-constexpr const char* kLongPage = "http://127.0.0.1:8080/long/";
 
 plat::Image pagePicture(uint8_t red, uint8_t green, uint8_t blue) {
-    plat::Image image(1024, 768);
-    std::fill_n(image.mutablePixels(), 1024 * 768, plat::premultipliedPixel(red, green, blue, 255));
-    return image;
+    return streamTestPicture(1024, 768, red, green, blue);
 }
 
 // Remembers which of the two end events reached it.
@@ -58,87 +56,27 @@ public:
     std::vector<std::string> events;
 };
 
-class StreamBrowserTest : public ::testing::Test {
+class StreamBrowserTest : public StreamBrowserFixture {
 protected:
     StreamBrowserTest() {
-        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
-        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-        ZKAppDelegate::create()->registerUserDefault();
-        registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
-                                  ZKGenericDevice::kClassName);
-        auto device = ZKGenericDevice::create();
-        device->setIpAddress("127.0.0.1");
-        registry->setSelectedDevice(device);
-        transmitter->setConnectedDevice(device);
         web.addPage(kEntryPage, {.documentSize = {1024, 4000}, .picture = pagePicture(40, 160, 90)});
-        web.addPage(kLongPage, {.documentSize = {1024, 4000}, .picture = pagePicture(200, 30, 30)});
         previousFactory = plat::web::WebView::setFactory([this](const plat::ui::Rect& frame) {
             auto view = previousFactory(frame);
             view->scrollView()->setDelegate(originalDelegate);
             return view;
         });
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        clock.advance(0);
     }
     ~StreamBrowserTest() override {
-        window->setRootViewController(nullptr);
-        clock.advance(1);
+        close();
         plat::web::WebView::setFactory(previousFactory);
-        ZKDeviceController::resetForTesting();
-        plat::ui::Nib::resetForTesting();
     }
-
     std::shared_ptr<ZKStreamViewControllerBase> open(int kind, const std::string& url = kEntryPage) {
-        screen = plat::ui::create<ZKStreamViewControllerBase>();
-        screen->setWebViewType(kind);
-        screen->setDocURL(plat::URL::parse(url));
-        screen->setEnableHTTPStreaming(true);
-        screen->setStartImage(pagePicture(0, 0, 255));
-        navigation = plat::ui::NavigationController::create(screen);
-        firstCast = casts();
-        root->presentViewController(navigation, false);
-        clock.advance(0);
-        startTime = plat::Clock::now();
-        return screen;
-    }
-    // Times of the casts since the screen opened, the start image included.
-    std::vector<double> castTimes() const {
-        std::vector<double> times;
-        const auto calls = transmitter->calls("sendImageWithData");
-        for (size_t i = firstCast; i < calls.size(); ++i) {
-            times.push_back(calls[i].time - startTime);
-        }
-        return times;
-    }
-    size_t casts() const { return transmitter->calls("sendImageWithData").size(); }
-    plat::Image lastCast() const {
-        auto decoded = plat::decodeImage(transmitter->calls("sendImageWithData").back().data);
-        EXPECT_TRUE(decoded);
-        return decoded ? *decoded : plat::Image();
-    }
-    static void expectColour(const plat::Image& image, int x, int y, int red, int green, int blue, int tolerance = 8) {
-        const uint32_t pixel = image.pixel(x, y);
-        EXPECT_NEAR(int((pixel >> 16) & 0xff), red, tolerance) << x << "," << y;
-        EXPECT_NEAR(int((pixel >> 8) & 0xff), green, tolerance) << x << "," << y;
-        EXPECT_NEAR(int(pixel & 0xff), blue, tolerance) << x << "," << y;
+        return StreamBrowserFixture::open(kind, url);
     }
 
-    TestHome home;
-    plat::testing::ManualClock clock;
-    plat::ui::testing::Driver driver;
     plat::web::FakeWeb web;
     plat::web::WebView::Factory previousFactory;
     std::shared_ptr<OriginalScrollDelegate> originalDelegate = std::make_shared<OriginalScrollDelegate>();
-    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
-    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
-    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
-    std::shared_ptr<plat::ui::ViewController> root = plat::ui::ViewController::create();
-    std::shared_ptr<plat::ui::NavigationController> navigation;
-    std::shared_ptr<ZKStreamViewControllerBase> screen;
-    double startTime = 0;
-    size_t firstCast = 0;
 };
 
 TEST_F(StreamBrowserTest, AnIdlePageIsCastOnceASecondAfterTheStartImage) {
@@ -157,8 +95,7 @@ TEST_F(StreamBrowserTest, ALoadingPageIsNotCastUntilItsLoadEnds) {
     open(0, "http://127.0.0.1:8080/endless/");
     clock.advance(10.0);
     EXPECT_EQ(casts(), 1u);
-    root->dismissViewControllerAnimated(false);
-    clock.advance(0);
+    close();
 
     open(0, "http://127.0.0.1:8080/slow/");
     clock.advance(4.0);
@@ -309,8 +246,7 @@ TEST_F(StreamBrowserTest, EachPageKindLaysOutItsBars) {
         if (c.addedLeft > 0) {
             EXPECT_EQ(item.leftBarButtonItems()[baseLeft + 1], screen->backBarButtonItem());
         }
-        root->dismissViewControllerAnimated(false);
-        clock.advance(0);
+        close();
     }
 }
 
