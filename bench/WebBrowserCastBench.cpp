@@ -8,7 +8,6 @@
 
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/receivers/ZKDeviceController.h"
-#include "app/receivers/ZKGenericDevice.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/app/SelectedReceiver.h"
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -50,13 +50,7 @@ struct CastRig {
         setenv("LUMORA_HOME", home.c_str(), 1);
         plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
         plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-        registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
-                                  ZKGenericDevice::kClassName);
-        auto device = ZKGenericDevice::create();
-        device->setIpAddress("127.0.0.1");
-        registry->setSelectedDevice(device);
-        transmitter->setConnectedDevice(device);
+        support::selectScriptedReceiver(*registry, transmitter);
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         screen = plat::ui::create<ZKStreamViewControllerBase>();

@@ -18,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/app/SelectedReceiver.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,7 @@ protected:
     StreamBrowserFixture() {
         useScreen(plat::UserInterfaceIdiom::pad, 1024, 768, 1);
         ZKAppDelegate::create()->registerUserDefault();
-        registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
-                                  ZKGenericDevice::kClassName);
-        auto device = ZKGenericDevice::create();
-        device->setIpAddress("127.0.0.1");
-        registry->setSelectedDevice(device);
-        transmitter->setConnectedDevice(device);
+        support::selectScriptedReceiver(*registry, transmitter);
     }
     ~StreamBrowserFixture() override {
         window->setRootViewController(nullptr);

@@ -4,15 +4,11 @@
 // dongle transmitter.
 
 #include "app/media/tests/StreamBrowserFixture.h"
-#include "app/receivers/ZKProjectorDevice.h"
-#include "app/receivers/ZKRemoteHost.h"
-#include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "platform/foundation/Files.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
-
-#include <atomic>
 
 namespace {
 
@@ -80,23 +76,8 @@ TEST_F(StreamBrowserWeb, TheFirstTimerCastIsTheWholePageAtTheDevicesScale) {
 
 TEST_F(StreamBrowserWeb, ThePageReachesAProjectorThroughTheDongle) {
     support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
-    auto device = ZKGenericDevice::create();
-    auto remote = ZKRemoteHost::create();
-    remote->setIpAddress("127.0.0.1");
-    remote->setRemotePort(host.dongle().remotePort());
-    device->setRemoteHost(remote);
-    auto projector = ZKProjectorDevice::create();
-    projector->setIpAddress("127.0.0.1");
-    projector->setProtocolVersion("2");
-    device->setProjector(projector);
-    auto dongle = ZKGenericDeviceDataTransmitter::create(host.projector().port(), host.webPort());
-    registry->registerScanner({"NoDongleScanner", nullptr}, nullptr, {"DongleTransmitter", [dongle] { return dongle; }},
-                              ZKGenericDevice::kClassName);
-    registry->setSelectedDevice(device);
-    dongle->connectToRemoteDevice(device, nullptr, nullptr, {}, plat::Value());
-    std::atomic<bool> started = false;
-    dongle->startWifi([&] { started = true; }, nullptr, nullptr, plat::Value());
-    ASSERT_TRUE(plat::testing::waitUntil([&] { return started.load(); }));
+    const auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
 
     open(0, pages.baseURL() + "/quadrants.html");
     ASSERT_TRUE(plat::testing::waitUntil(
