@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "platform/web/FakeWeb.h"
 #include "platform/web/WebErrors.h"
@@ -320,11 +321,15 @@ TEST_F(StreamBrowserTest, LeavingPresentingAndTheBackgroundStopCasting) {
 }
 
 TEST_F(StreamBrowserTest, TheServerRunsFromCreationAndItsAddressIsReadyBeforeTheView) {
-    auto browser = plat::ui::create<ZKStreamViewControllerBase>();
+    ZKStreamViewControllerBase::registerStoryboard();
+    auto browser = std::dynamic_pointer_cast<ZKStreamViewControllerBase>(
+        plat::ui::Storyboard::storyboardWithName(ZKStreamScreen::kIdentifier)->instantiateInitialViewController());
+    ASSERT_TRUE(browser);
     EXPECT_FALSE(browser->isViewLoaded());
     EXPECT_TRUE(browser->httpServer()->isRunning());
     EXPECT_NE(browser->getServerUrl().find(":" + std::to_string(browser->httpServer()->listeningPort())),
               std::string::npos);
+    plat::ui::Storyboard::resetForTesting();
 }
 
 }  // namespace
