@@ -27,6 +27,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/app/SelectedReceiver.h"
 
 #include <gtest/gtest.h>
 
@@ -51,13 +52,7 @@ protected:
         std::filesystem::create_directories(root);
         plat::media::PhotoLibrary::resetForTesting();
         ZKAppDelegate::create()->registerUserDefault();
-        registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
-                                  ZKGenericDevice::kClassName);
-        auto device = ZKGenericDevice::create();
-        device->setIpAddress("127.0.0.1");
-        registry->setSelectedDevice(device);
-        transmitter->setConnectedDevice(device);
+        support::selectScriptedReceiver(*registry, transmitter);
         for (int i = 1; i <= kAlbumSize; ++i) {
             writePhoto(albumPhoto(i), i);
         }

@@ -5,9 +5,6 @@
 #include "app/photos/AAPLRootListViewController.h"
 #include "app/photos/RXImagePickerController.h"
 #include "app/photos/tests/PhotoViewerFixture.h"
-#include "app/receivers/ZKProjectorDevice.h"
-#include "app/receivers/ZKRemoteHost.h"
-#include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "app/shell/ZKBaseNavigationController.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "platform/ui/Application.h"
@@ -17,11 +14,11 @@
 #include "platform/ui/PopoverController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TabBarController.h"
+#include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -254,23 +251,8 @@ TEST_F(PhotoViewerModes, TheBarsFollowTheScreenUnderATabBar) {
 // navigation controller, and the picked photo reaches a projector through the dongle transmitter.
 TEST_F(PhotoViewerModes, APickedPhotoReachesAProjectorOnLoopback) {
     support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
-    auto device = ZKGenericDevice::create();
-    auto remote = ZKRemoteHost::create();
-    remote->setIpAddress("127.0.0.1");
-    remote->setRemotePort(host.dongle().remotePort());
-    device->setRemoteHost(remote);
-    auto projector = ZKProjectorDevice::create();
-    projector->setIpAddress("127.0.0.1");
-    projector->setProtocolVersion("2");
-    device->setProjector(projector);
-    auto dongle = ZKGenericDeviceDataTransmitter::create(host.projector().port(), host.webPort());
-    registry->registerScanner({"NoDongleScanner", nullptr}, nullptr, {"DongleTransmitter", [dongle] { return dongle; }},
-                              ZKGenericDevice::kClassName);
-    registry->setSelectedDevice(device);
-    dongle->connectToRemoteDevice(device, nullptr, nullptr, {}, plat::Value());
-    std::atomic<bool> started = false;
-    dongle->startWifi([&] { started = true; }, nullptr, nullptr, plat::Value());
-    ASSERT_TRUE(plat::testing::waitUntil([&] { return started.load(); }));
+    const auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
 
     ZKLumoraEntryStoryboards::registerStoryboards();
     auto made = plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kPadStoryboard)

@@ -1,0 +1,97 @@
+// The sending web browser over a real headless Chromium, on a page of four coloured quadrants
+// served on 127.0.0.1: the first timer cast is a JPEG of the whole web view at the device's
+// scale whose quadrants keep their colours, and the same cast reaches a projector through the
+// dongle transmitter.
+
+#include "app/media/tests/StreamBrowserFixture.h"
+#include "platform/foundation/Files.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/app/LoopbackDongle.h"
+#include "tests/support/peers/FakeDongleHost.h"
+#include "tests/support/peers/LoopbackHttpService.h"
+
+namespace {
+
+constexpr const char* kQuadrantsPage = R"page(<!DOCTYPE html>
+<html><head><meta name="viewport" content="width=device-width"><style>
+html, body { margin: 0; height: 100%; overflow: hidden; }
+div { position: fixed; width: 50%; height: 50%; }
+</style></head><body>
+<div style="left:0;top:0;background:rgb(200,40,40)"></div>
+<div style="left:50%;top:0;background:rgb(40,200,40)"></div>
+<div style="left:0;top:50%;background:rgb(40,40,200)"></div>
+<div style="left:50%;top:50%;background:rgb(220,220,60)"></div>
+</body></html>)page";
+
+class StreamBrowserWeb : public StreamBrowserFixture {
+protected:
+    ~StreamBrowserWeb() override {
+        close();
+        if (screen && screen->webview()) {
+            screen->webview()->close();
+        }
+    }
+    // Opens the page and waits for it; the first timer tick 1.0 s later casts it.
+    void openAndCastOnce() {
+        open(0, pages.baseURL() + "/quadrants.html");
+        ASSERT_TRUE(plat::testing::waitUntil(
+            [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
+        clock.advance(0);
+        const size_t before = casts();
+        clock.advance(1.0);
+        ASSERT_EQ(casts(), before + 1);
+    }
+    static void expectQuadrants(const plat::Image& image) {
+        const int w = image.width();
+        const int h = image.height();
+        expectColour(image, w / 4, h / 4, 200, 40, 40);
+        expectColour(image, 3 * w / 4, h / 4, 40, 200, 40);
+        expectColour(image, w / 4, 3 * h / 4, 40, 40, 200);
+        expectColour(image, 3 * w / 4, 3 * h / 4, 220, 220, 60);
+    }
+    std::string identify(const plat::Data& jpeg) const {
+        const auto file = home.path() / "cast.jpg";
+        EXPECT_TRUE(plat::files::writeFileAtomically(file, jpeg));
+        return support::runProcess({"identify", "-format", "%m %w %h", file.string()}).out;
+    }
+
+    support::LoopbackHttpService pages{[](const support::RecordedRequest& request) {
+        return request.path == "/quadrants.html" ? support::LoopbackHttpService::text(kQuadrantsPage, 200, "text/html")
+                                                 : nullptr;
+    }};
+};
+
+TEST_F(StreamBrowserWeb, TheFirstTimerCastIsTheWholePageAtTheDevicesScale) {
+    openAndCastOnce();
+    EXPECT_NE(screen->userAgent().find("Mozilla/"), std::string::npos) << screen->userAgent();
+    EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 1024 768");
+    expectQuadrants(lastCast());
+    close();
+
+    useScreen(plat::UserInterfaceIdiom::phone, 320, 568, 2);
+    openAndCastOnce();
+    EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 640 1136");
+    expectQuadrants(lastCast());
+}
+
+TEST_F(StreamBrowserWeb, ThePageReachesAProjectorThroughTheDongle) {
+    support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
+    const auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
+
+    open(0, pages.baseURL() + "/quadrants.html");
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
+    clock.advance(1.0);
+
+    constexpr uint32_t kPictureTag = 2;
+    ASSERT_TRUE(host.projector().waitFor([&] { return host.projector().framesWithTag(kPictureTag).size() >= 2; }));
+    const auto last = host.projector().framesWithTag(kPictureTag).back();
+    const auto decoded = plat::decodeImage(last.payload);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width(), 1024);
+    expectQuadrants(*decoded);
+    dongle->stopWifiDisplay();
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The sending web browser's cast with a real headless Chromium: time from a casting-timer tick
+// (the cast it makes) to the JPEG handed to the transmitter, 100 casts of a 1024x768 page, p50
+// and p99. Next to it, in the same run, the bare picture round trip of the same web view (what
+// bench_WebViewBench measures), the same way.
+//
+//   cmake --preset bench && cmake --build build/bench --target bench_WebBrowserCastBench
+//   LUMORA_BUNDLE=resources build/bench/bench/bench_WebBrowserCastBench
+
+#include "app/media/ZKStreamViewControllerBase.h"
+#include "app/receivers/ZKDeviceController.h"
+#include "platform/core/Clock.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/app/SelectedReceiver.h"
+
+#include <malloc.h>
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCasts = 100;
+
+const char* const kPage =
+    "<body style='margin:0'><div style='position:fixed;left:0;top:0;width:50%;height:50%;background:#c82828'>"
+    "</div><div style='position:fixed;left:50%;top:0;width:50%;height:50%;background:#28c828'></div>"
+    "<div style='position:fixed;left:0;top:50%;width:50%;height:50%;background:#2828c8'></div>"
+    "<div style='position:fixed;left:50%;top:50%;width:50%;height:50%;background:#dcdc3c'></div>"
+    "<h1 style='position:relative'>Cast</h1></body>";
+
+// One browser screen on a pad, showing the page, casting to a transmitter that only records.
+struct CastRig {
+    CastRig() {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        char name[] = "/tmp/lumora-web-cast-bench-XXXXXX";
+        home = mkdtemp(name);
+        setenv("LUMORA_HOME", home.c_str(), 1);
+        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
+        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
+        support::selectScriptedReceiver(*registry, transmitter);
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        screen = plat::ui::create<ZKStreamViewControllerBase>();
+        root->presentViewController(plat::ui::NavigationController::create(screen), false);
+        plat::testing::waitUntil([this] { return screen->isViewLoaded(); });
+        screen->webview()->loadHTMLString(kPage);
+        plat::testing::waitUntil(
+            [this] {
+                return screen->webview()->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete";
+            },
+            30);
+        // Only the casts measured here: no timer ticks in between.
+        screen->releaseDispatchTimer();
+    }
+    ~CastRig() {
+        window->setRootViewController(nullptr);
+        plat::testing::waitUntil([] { return false; }, 0.2);
+        ZKDeviceController::resetForTesting();
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    }
+
+    std::filesystem::path home;
+    plat::ui::testing::Driver driver;
+    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
+    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
+    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
+    std::shared_ptr<plat::ui::ViewController> root = plat::ui::ViewController::create();
+    std::shared_ptr<ZKStreamViewControllerBase> screen;
+};
+
+// Made by the first benchmark, ended by the last one (before the program's statics go).
+std::unique_ptr<CastRig> sharedRig;
+
+CastRig& rig() {
+    if (!sharedRig) {
+        sharedRig = std::make_unique<CastRig>();
+    }
+    return *sharedRig;
+}
+
+void reportPercentiles(benchmark::State& state, std::vector<double> seconds) {
+    if (seconds.empty()) {
+        return;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const auto at = [&](double q) { return seconds[std::min(seconds.size() - 1, size_t(q * double(seconds.size())))]; };
+    state.counters["p50_ms"] = at(0.50) * 1000;
+    state.counters["p99_ms"] = at(0.99) * 1000;
+}
+
+void BM_TimerTickToJpegHandedOn(benchmark::State& state) {
+    auto& r = rig();
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const size_t before = r.transmitter->calls("sendImageWithData").size();
+        const double start = plat::Clock::now();
+        r.screen->updateCacheAndSend();
+        if (!plat::testing::waitUntil([&] { return r.transmitter->calls("sendImageWithData").size() > before; }, 30)) {
+            state.SkipWithError("no cast");
+            break;
+        }
+        const double elapsed = r.transmitter->calls("sendImageWithData").back().time - start;
+        seconds.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    reportPercentiles(state, std::move(seconds));
+}
+BENCHMARK(BM_TimerTickToJpegHandedOn)->Iterations(kCasts)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_BarePictureRoundTrip(benchmark::State& state) {
+    auto& r = rig();
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const double start = plat::Clock::now();
+        const plat::Image picture = r.screen->webview()->pictureWithScale(1.0);
+        const double elapsed = plat::Clock::now() - start;
+        if (picture.width() != 1024) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        seconds.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    reportPercentiles(state, std::move(seconds));
+    sharedRig.reset();
+}
+BENCHMARK(BM_BarePictureRoundTrip)->Iterations(kCasts)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
