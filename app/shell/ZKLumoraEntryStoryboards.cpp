@@ -1,5 +1,6 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/media/ZKStreamViewControllerBase.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
@@ -122,6 +123,7 @@ void registerStoryboards() {
     ZKPhotoViewerController::registerStoryboard();
     ZKLumoraSettingViewController::registerStoryboard();
     ZKSplitScreenControlViewController::registerStoryboard();
+    ZKStreamViewControllerBase::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());
