@@ -146,10 +146,9 @@ TEST_F(GridEntryCloudTest, ATimedOutCheckStillLoadsListsUploadsAndAsksTheCloud) 
     // With a picture already fetched, no advertisement request.
     screen()->setLumoraingADImage(plat::Image(2, 2));
     screen()->networkReachableValidationDidFinish(*screen()->networkReachableValidator());
-    clock.advance(0);
+    // The requests travel apart, so each is waited for; the drain then lets a stray one arrive.
+    ASSERT_TRUE(settle([&] { return requestCount(commentPath()) == 2 && requestCount(kLookupPath) == 2; }));
     drainCloud();
-    EXPECT_EQ(requestCount(commentPath()), 2u);
-    EXPECT_EQ(requestCount(kLookupPath), 2u);
     EXPECT_EQ(requestCount(advertisementPath()), 1u);
 }
 
