@@ -1,5 +1,6 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/media/ZKLiveCamViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
@@ -112,6 +113,7 @@ void registerStoryboards() {
     ZKLumoraOptionsViewController::registerStoryboards();
     ZKDeviceListViewController::registerStoryboards();
     ZKPhotoViewerController::registerStoryboard();
+    ZKLiveCamViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());
