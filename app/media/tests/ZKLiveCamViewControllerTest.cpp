@@ -86,8 +86,9 @@ protected:
         plat::ui::Application::shared().setStatusBarOrientation(InterfaceOrientation::Unknown);
     }
 
-    // Presents the screen as a tile opens it; it has appeared, its start not yet due.
-    void open() {
+    // Presents the screen as a tile opens it; it has appeared (unless told not to wait for that),
+    // its start not yet due.
+    void open(bool waitForAppearance = true) {
         window = plat::ui::Window::create({0, 0, 1024, 768});
         window->setRootViewController(presenter);
         window->makeKeyAndVisible();
@@ -96,7 +97,9 @@ protected:
         navigation = plat::ui::create<ZKRotatableViewController>();
         navigation->setViewControllers({screen});
         presenter->presentViewController(navigation, false);
-        clock.advance(0);
+        if (waitForAppearance) {
+            clock.advance(0);
+        }
     }
     void close() {
         presenter->dismissViewControllerAnimated(false);
@@ -338,14 +341,7 @@ TEST_F(LiveCam, LeavingBeforeTheDelayedStartLeavesNothingRunning) {
 }
 
 TEST_F(LiveCam, ARotationStartsAfterATenthWhenNoSessionExistedElseAfterFourTenths) {
-    window = plat::ui::Window::create({0, 0, 1024, 768});
-    window->setRootViewController(presenter);
-    window->makeKeyAndVisible();
-    clock.advance(0);
-    screen = plat::ui::create<ZKLiveCamViewController>();
-    navigation = plat::ui::create<ZKRotatableViewController>();
-    navigation->setViewControllers({screen});
-    presenter->presentViewController(navigation, false);
+    open(false);
     ASSERT_FALSE(screen->sessionBackCamera());  // turned while appearing
     plat::ui::TransitionCoordinator coordinator(0.3);
     screen->viewWillTransitionToSize({1024, 768}, coordinator);
