@@ -1,5 +1,6 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/media/ZKLiveCamViewController.h"
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
@@ -124,6 +125,7 @@ void registerStoryboards() {
     ZKLumoraSettingViewController::registerStoryboard();
     ZKSplitScreenControlViewController::registerStoryboard();
     ZKStreamViewControllerBase::registerStoryboard();
+    ZKLiveCamViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

@@ -28,6 +28,9 @@ void CaptureSession::setSessionPreset(const std::string& preset) {
     if (canSetSessionPreset(preset)) {
         std::lock_guard guard(m_lock);
         m_preset = preset;
+        if (m_input) {
+            m_input->setFormatSize(sizeOfPreset(preset));
+        }
     }
 }
 
@@ -42,6 +45,7 @@ void CaptureSession::addInput(std::shared_ptr<CaptureDeviceInput> input) {
     }
     std::lock_guard guard(m_lock);
     m_input = std::move(input);
+    m_input->setFormatSize(sizeOfPreset(m_preset));
     for (const auto& output : m_outputs) {
         output->setConnection(std::make_shared<CaptureConnection>());
     }
@@ -53,6 +57,7 @@ void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& inpu
         if (m_running) {
             m_input->device()->stopCapture();
         }
+        m_input->setFormatSize({});
         m_input.reset();
         for (const auto& output : m_outputs) {
             output->setConnection(nullptr);

@@ -121,6 +121,25 @@ TEST_F(CaptureSessionTest, FrontCameraWithoutIFrameRefusesIt) {
     session->stopRunning();
 }
 
+// The point conversion of the camera screen reads the picture size from the input's port.
+TEST_F(CaptureSessionTest, CleanApertureFollowsTheSessionsPreset) {
+    auto input = CaptureDeviceInput::deviceInputWithDevice(camera(CaptureDevicePosition::Back));
+    const auto aperture = [&] {
+        const auto ports = input->ports();
+        EXPECT_EQ(ports.size(), 1u);
+        EXPECT_EQ(ports.front().mediaType, AVMediaTypeVideo);
+        return ports.front().cleanAperture;
+    };
+    EXPECT_TRUE(aperture().isEmpty());
+    auto session = CaptureSession::create();
+    session->addInput(input);
+    EXPECT_EQ(aperture(), plat::Rect(0, 0, 1280, 720));
+    session->setSessionPreset(AVCaptureSessionPresetiFrame960x540);
+    EXPECT_EQ(aperture(), plat::Rect(0, 0, 960, 540));
+    session->removeInput(input);
+    EXPECT_TRUE(aperture().isEmpty());
+}
+
 // A delegate that takes 0.2 s a frame gets every fifth frame, each the one just made.
 TEST_F(CaptureSessionTest, LateFramesAreDroppedNotQueued) {
     auto recorder = std::make_shared<FrameRecorder>(0.2);
