@@ -4,6 +4,7 @@
 // run. The deck is made at start from a flat ODF text with LibreOffice itself.
 
 #include "bench/RunProgram.h"
+#include "bench/SlideDeck.h"
 #include "platform/documents/OfficeConverter.h"
 #include "platform/documents/PdfDocument.h"
 #include "platform/foundation/Error.h"
@@ -18,7 +19,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,26 +44,7 @@ const Deck& deck() {
     static Deck made = [] {
         Deck d;
         d.folder = fs::temp_directory_path() / ("lumora-documents-bench-" + std::to_string(getpid()));
-        fs::create_directories(d.folder);
-        std::ofstream fodp(d.folder / "deck.fodp");
-        fodp << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-                "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-                "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
-                "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body>"
-                "<office:presentation>";
-        for (int i = 1; i <= kSlides; ++i) {
-            fodp << "<draw:page draw:name=\"S" << i << "\"><draw:frame svg:width=\"20cm\" svg:height=\"3cm\" "
-                 << "svg:x=\"2cm\" svg:y=\"4cm\"><draw:text-box><text:p>Slide " << i
-                 << "</text:p></draw:text-box></draw:frame></draw:page>";
-        }
-        fodp << "</office:presentation></office:body></office:document>\n";
-        fodp.close();
-        runProgram({"soffice", "-env:UserInstallation=file://" + (d.folder / "maker").string(), "--headless",
-                    "--norestore", "--convert-to", "pptx", "--outdir", d.folder.string(),
-                    (d.folder / "deck.fodp").string()});
-        d.pptx = d.folder / "deck.pptx";
+        d.pptx = makeSlideDeck(d.folder, kSlides);
         return d;
     }();
     return made;

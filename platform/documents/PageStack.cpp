@@ -92,7 +92,7 @@ std::optional<fs::path> PageStack::make(const fs::path& document, plat::Error* e
     html << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
          << "<meta name=\"viewport\" content=\"width=" << int(widest) << "\">"
          << "<style>html,body{margin:0;padding:0;background:#fff}"
-         << "body{border-bottom:1px solid #fff}"
+         << "body{height:0}"
          << "img{display:block;margin:0}img.gap{margin-bottom:" << kPageGap << "px}</style>"
          << "</head><body>\n"
          << pages.str() << "</body></html>\n";

@@ -1,9 +1,9 @@
 #pragma once
 // A document as one web page: a folder in Caches with one PNG per page and an index.html that
 // stacks the pages top to bottom, one CSS pixel per point (the bitmaps at twice that, so zoomed
-// pages stay sharp), kPageGap CSS pixels apart, on a layout width of the widest page. The body
-// carries a 1-pixel bottom border, so that of all the page's elements the first page image is the
-// first whose offset, client and scroll heights agree.
+// pages stay sharp), kPageGap CSS pixels apart, on a layout width of the widest page. The body is
+// 0 high and the pages overflow it, so that of all the page's elements the first page image is the
+// first whose offset, client and scroll heights agree, and the document is exactly pages and gaps.
 //
 // install() makes the web view show office files this way: they are converted to PDF, rendered
 // and stacked off the main thread, and a failure comes back as the load's error.

@@ -421,13 +421,40 @@ void ChromiumWebView::viewportDidChange() {
     if (m_session.empty()) {
         return;
     }
+    // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
+    // the page at its last size.
+    if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
+        return;
+    }
     plat::Value params = object();
     params["width"] = int(bounds().width());
     params["height"] = int(bounds().height());
     params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
     params["mobile"] = scalesPageToFit();
+    // A page that fits its width keeps its old scale (or loses its viewport) when resized in
+    // place: it goes through the new size unscaled first, and is fitted again from there.
+    if (scalesPageToFit()) {
+        plat::Value unscaled = params;
+        unscaled["mobile"] = false;
+        call("Emulation.setDeviceMetricsOverride", unscaled);
+        waitForViewport(params["width"].asInt(), params["height"].asInt());
+    }
     call("Emulation.setDeviceMetricsOverride", params);
+    waitForViewport(params["width"].asInt(), params["height"].asInt());
     updateScrollView();
+}
+
+// The page learns of a new size a few frames later: the layout read after a change waits for it.
+void ChromiumWebView::waitForViewport(int width, int height) {
+    plat::Value params = object();
+    params["expression"] =
+        "new Promise(done => { let frames = 0; const check = () => { const v = visualViewport;"
+        " if ((Math.abs(v.width * v.scale - " +
+        std::to_string(width) + ") < 1 && Math.abs(v.height * v.scale - " + std::to_string(height) +
+        ") < 1) || ++frames > " + std::to_string(kViewportFrames) +
+        ") done(frames); else setTimeout(check, 16); }; check(); })";
+    params["awaitPromise"] = true;
+    call("Runtime.evaluate", params);
 }
 
 PageMetrics ChromiumWebView::pageMetrics() {
@@ -465,6 +492,10 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
     if (format == "jpeg") {
         params["quality"] = kJpegQuality;
     }
+    // Scrolls go to the page without waiting; one round trip behind them makes the picture show them.
+    plat::Value flush = object();
+    flush["expression"] = "0";
+    call("Runtime.evaluate", flush);
     auto shot = call("Page.captureScreenshot", params);
     if (!shot) {
         return {};

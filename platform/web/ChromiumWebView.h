@@ -22,6 +22,8 @@ class ChromiumWebView : public WebView {
 public:
     // How long a page command other than a script may take (scripts: ChromiumBrowser::kCallTimeout).
     static constexpr double kCommandTimeout = 10.0;
+    // Frames of about 16 ms that a size change may take to reach the page.
+    static constexpr int kViewportFrames = 60;
 
     // Sees the URL of every request the page makes (tests check where pages go).
     using RequestMonitor = std::function<void(const std::string& url)>;
@@ -61,6 +63,7 @@ protected:
     void setPageScale(double scale) override;
 
 private:
+    void waitForViewport(int width, int height);
     struct Frame {
         bool loading = false;
         bool startReported = false;

@@ -3,7 +3,7 @@
 // WebView::create makes FakeWebViews that show its pages by URL: load events on the main queue
 // timed by plat::Clock, answers to scripts, navigations the page makes at given times, a failure
 // and a picture. Every load and every evaluated script is recorded. A URL without a page loads
-// as an empty page.
+// as an empty page. A view that scales pages to fit shows a page's width across its own.
 
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"

@@ -79,6 +79,7 @@ void FakeWebView::finish(unsigned generation) {
         return;
     }
     m_loading = false;
+    fitPageWidth();
     updateScrollView();
     const FakeWebPage* page = currentPage();
     int frames = page ? std::max(page->frames, 1) : 1;
@@ -177,6 +178,18 @@ plat::Image FakeWebView::capturePicture() {
     std::fill_n(blank.mutablePixels(), size_t(blank.width()) * size_t(blank.height()),
                 plat::premultipliedPixel(255, 255, 255, 255));
     return blank;
+}
+
+void FakeWebView::fitPageWidth() {
+    const FakeWebPage* page = currentPage();
+    if (scalesPageToFit() && page && page->documentSize.width > 0 && bounds().width() > 0) {
+        m_scale = bounds().width() / page->documentSize.width;
+    }
+}
+
+void FakeWebView::viewportDidChange() {
+    fitPageWidth();
+    updateScrollView();
 }
 
 PageMetrics FakeWebView::pageMetrics() {

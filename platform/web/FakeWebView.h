@@ -34,12 +34,15 @@ protected:
     PageMetrics pageMetrics() override;
     void scrollPageTo(const ui::Point& cssPosition) override { m_scroll = cssPosition; }
     void setPageScale(double scale) override { m_scale = scale; }
+    void viewportDidChange() override;
 
 private:
     void show(const std::string& url);
     void finish(unsigned generation);
     void pageNavigates(unsigned generation, const std::string& url);
     const FakeWebPage* currentPage() const;
+    // With scalesPageToFit, the page's width fills the view's.
+    void fitPageWidth();
     std::weak_ptr<FakeWebView> weakSelf();
 
     std::vector<std::string> m_history;

@@ -2,11 +2,11 @@
 #include "platform/documents/OfficeConverter.h"
 #include "platform/documents/PageStack.h"
 #include "platform/documents/PdfDocument.h"
-#include "platform/documents/tests/SlideProbes.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Paths.h"
 #include "platform/web/ChromiumWebView.h"
-#include "tests/support/Subprocess.h"
+#include "tests/support/OfficeFile.h"
+#include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +39,12 @@ TEST(OfficePageStackSlow, APresentationOpensInChromiumAsItsStackedSlides) {
     TestHome home;
     plat::testing::ManualClock clock;
     plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
-    const fs::path made = home.path() / "made";
-    const fs::path profile = plat::paths::caches() / "OfficeProfile";
     const fs::path fixture = fs::path(std::getenv("LUMORA_TEST_DATA")) / "documents" / "deck.fodp";
-    auto run =
-        support::runProcess({"soffice", "-env:UserInstallation=file://" + profile.string(), "--headless", "--norestore",
-                             "--convert-to", "pptx", "--outdir", made.string(), fixture.string()});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const fs::path deck = made / "deck.pptx";
+    std::string log;
+    auto made =
+        support::makeOfficeFile(fixture, "pptx", home.path() / "made", plat::paths::caches() / "OfficeProfile", &log);
+    ASSERT_TRUE(made) << log;
+    const fs::path deck = *made;
 
     PageStack::install();
     auto view = plat::web::ChromiumWebView::create({0, 0, 1024, 768});

@@ -1,9 +1,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/PageStack.h"
 #include "platform/documents/tests/PdfFixture.h"
-#include "platform/documents/tests/SlideProbes.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/web/ChromiumWebView.h"
+#include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(PageStackWeb, AStackedPdfAnswersTheSlideProbes) {
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kHeightProbe), "540");
     auto scroll = view->scrollView();
     double documentHeight = scroll->contentSize().height / scroll->zoomScale();
-    EXPECT_EQ(std::lround((documentHeight + 5) / (540 + 5)), 3);
+    EXPECT_NEAR(documentHeight, 3 * 540 + 2 * 5, 0.01);  // pages and gaps, nothing more
     EXPECT_NEAR(scroll->zoomScale(), 1024.0 / 720, 0.01);
     view->close();
 }

@@ -216,6 +216,13 @@ TEST_F(ChromiumWebViewWeb, ScalingToFitFollowsThePagesViewport) {
 
     EXPECT_DOUBLE_EQ(view->scrollView()->zoomScale(), 0.5);
     EXPECT_DOUBLE_EQ(view->scrollView()->contentSize().width, 1024);
+
+    // Resized in place, the page fits the new width at once, growing and shrinking alike.
+    for (double width : {2048.0, 1024.0, 512.0}) {
+        view->setFrame({0, 0, width, 400});
+        EXPECT_DOUBLE_EQ(view->scrollView()->zoomScale(), width / 2048) << width;
+        EXPECT_DOUBLE_EQ(view->scrollView()->contentSize().width, width) << width;
+    }
 }
 
 // A file the browser cannot show is turned into a page first: did-start at once, did-finish

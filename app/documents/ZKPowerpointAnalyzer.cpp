@@ -1,0 +1,102 @@
+#include "app/documents/ZKPowerpointAnalyzer.h"
+
+#include "app/documents/UnsignedFromFloat.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/web/WebView.h"
+
+#include <cmath>
+
+const char* const ZKPowerpointAnalyzer::kWidthProbe =
+    "function x(){var rtn='';for (var i=1;i<document.all.length;i++){var a=document.all[i];if "
+    "(((a.clientWidth>0)&&(a.clientHeight>0))&&(a.scrollHeight.toString()==a.offsetHeight.toString())&&(a."
+    "offsetHeight.toString()==a.clientHeight.toString())){return ''+a.offsetWidth; }}return rtn;};x();";
+const char* const ZKPowerpointAnalyzer::kHeightProbe =
+    "function x(){var rtn='';for (var i=1;i<document.all.length;i++){var a=document.all[i];if "
+    "(((a.clientWidth>0)&&(a.clientHeight>0))&&(a.scrollHeight.toString()==a.offsetHeight.toString())&&(a."
+    "offsetHeight.toString()==a.clientHeight.toString())){return ''+a.offsetHeight; }}return rtn;};x();";
+
+std::shared_ptr<ZKPowerpointAnalyzer> ZKPowerpointAnalyzer::create(const std::shared_ptr<plat::web::WebView>& webview) {
+    return std::make_shared<ZKPowerpointAnalyzer>(webview);
+}
+
+ZKPowerpointAnalyzer::ZKPowerpointAnalyzer(const std::shared_ptr<plat::web::WebView>& webview)
+    : m_webview(webview),
+      m_decimalNumberFormatter(std::make_shared<plat::NumberFormatter>(plat::NumberFormatter::Style::Decimal)) {
+    recalculateAccordingToCurrentWebview();
+}
+
+void ZKPowerpointAnalyzer::invalidate() {
+    recalculateAccordingToCurrentWebview();
+}
+
+float ZKPowerpointAnalyzer::probe(plat::web::WebView* view, const char* script) const {
+    if (!view || !m_decimalNumberFormatter) {
+        return 0;
+    }
+    auto number = m_decimalNumberFormatter->numberFromString(view->stringByEvaluatingJavaScriptFromString(script));
+    return number ? float(*number) : 0;
+}
+
+void ZKPowerpointAnalyzer::recalculateAccordingToCurrentWebview() {
+    auto view = m_webview.lock();
+    m_nativeSlideWidth = probe(view.get(), kWidthProbe);
+    m_nativeSlideHeight = probe(view.get(), kHeightProbe);
+
+    // With the view gone every reading is 0, as a message to nothing answers.
+    double fullHeight = 0;
+    plat::Size content;
+    if (view) {
+        auto scroll = view->scrollView();
+        const bool scales = view->scalesPageToFit();
+        const plat::Rect frame = view->frame();
+        const plat::Point offset = scroll->contentOffset();
+
+        view->setScalesPageToFit(true);
+        view->setFrame(plat::Rect(0, 0, m_nativeSlideWidth, m_nativeSlideHeight));
+        scroll->setContentOffset({0, 0});
+        fullHeight = scroll->contentSize().height;
+
+        view->setScalesPageToFit(scales);
+        view->setFrame(frame);
+        scroll->setContentOffset(offset);
+        content = scroll->contentSize();
+    }
+    m_scaleFactor = 1.0f;
+    m_totalPage = unsignedFromFloat(
+        std::round((fullHeight + kNativeDividerHeight) / (double(m_nativeSlideHeight) + kNativeDividerHeight)));
+
+    m_currentSlideWidth = float(content.width);
+    m_scaleFactor = m_currentSlideWidth / m_nativeSlideWidth;
+    m_currentSlideHeight = m_nativeSlideHeight * m_scaleFactor;
+    // One slide makes this 0 / 0: the gap is never used then.
+    m_scaledDividerHeight =
+        float((content.height - double(m_totalPage) * double(m_currentSlideHeight)) / (double(m_totalPage) - 1));
+}
+
+plat::Point ZKPowerpointAnalyzer::offsetForPage(uint32_t page) const {
+    if (page == 1) {
+        return {0, 0};
+    }
+    return {0, (float(page) - 1.0f) * (m_scaledDividerHeight + m_currentSlideHeight)};
+}
+
+uint32_t ZKPowerpointAnalyzer::pageForOffset(const plat::Point& offset) const {
+    return unsignedFromFloat(std::ceil(offset.y / double(m_currentSlideHeight + m_scaledDividerHeight)));
+}
+
+uint32_t ZKPowerpointAnalyzer::currentPage() const {
+    auto view = m_webview.lock();
+    if (!view) {
+        return 1;
+    }
+    const plat::Point offset = view->scrollView()->contentOffset();
+    if (offset.y <= 0) {
+        return 1;
+    }
+    const uint32_t page = pageForOffset(offset);
+    const double rest = offsetForPage(page).y + double(m_currentSlideHeight) - offset.y;
+    if (rest <= 0) {
+        return page + 1;
+    }
+    return rest > view->bounds().height() / 2 ? page : page + 1;
+}
