@@ -1,5 +1,6 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/documents/ZKPureWebViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
@@ -112,6 +113,7 @@ void registerStoryboards() {
     ZKLumoraOptionsViewController::registerStoryboards();
     ZKDeviceListViewController::registerStoryboards();
     ZKPhotoViewerController::registerStoryboard();
+    ZKPureWebViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());
