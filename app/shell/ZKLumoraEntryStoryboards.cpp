@@ -1,5 +1,6 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/documents/ZKDocumentViewController.h"
 #include "app/documents/ZKPureWebViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
@@ -114,6 +115,7 @@ void registerStoryboards() {
     ZKDeviceListViewController::registerStoryboards();
     ZKPhotoViewerController::registerStoryboard();
     ZKPureWebViewController::registerStoryboard();
+    ZKDocumentViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());
