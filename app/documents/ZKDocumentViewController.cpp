@@ -5,7 +5,10 @@
 #include "app/sending/SendToDevice.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Localized.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -16,11 +19,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace {
 
 // The web page was cast at the end of the latest drag; shared by every viewer.
 bool gDocumentViewerCastAtDragEnd = false;
+
+ZKDocumentViewController::CutterFactory gDocumentViewerCutterFactory;
 
 double documentViewerPictureScale() {
     return plat::ui::Device::currentDevice().userInterfaceIdiom() == plat::UserInterfaceIdiom::pad ? 1.0 : 0.0;
@@ -42,6 +48,10 @@ void ZKDocumentViewController::registerStoryboard() {
 
 void ZKDocumentViewController::resetDragFlagForTesting() {
     gDocumentViewerCastAtDragEnd = false;
+}
+
+void ZKDocumentViewController::setCutterFactoryForTesting(CutterFactory factory) {
+    gDocumentViewerCutterFactory = std::move(factory);
 }
 
 std::shared_ptr<ZKDocumentViewController> ZKDocumentViewController::self() {
@@ -89,14 +99,25 @@ bool ZKDocumentViewController::isFileDocument() const {
 
 void ZKDocumentViewController::viewDidLoad() {
     ZKWebViewController::viewDidLoad();
-    webview()->scrollView()->setDelegate(self());
+    webview()->scrollView()->setDelegate(std::static_pointer_cast<ZKWebViewController>(self()));
     if (docURL()) {
         setTitle(docURL()->lastPathComponent());
     }
     if (!isFileDocument()) {
         return;
     }
-    if (isCurrentDocPDF() || isCurrentDocPPT()) {
+    if (isCurrentDocPPT()) {
+        webview()->removeFromSuperview();
+        m_PPTImageView = ZKImageScrollView::create(view()->bounds());
+        m_PPTImageView->setDelegate(std::static_pointer_cast<ZKImageScrollViewDelegate>(self()));
+        m_PPTImageView->setAutoresizingMask(plat::ui::AutoresizingFlexibleWidth | plat::ui::AutoresizingFlexibleHeight);
+        m_PPTImageView->setUserInteractionEnabled(true);
+        m_PPTImageView->addGestureRecognizer(downGesture());
+        m_PPTImageView->addGestureRecognizer(upGesture());
+        view()->addSubview(m_PPTImageView);
+        return;
+    }
+    if (isCurrentDocPDF()) {
         webview()->removeFromSuperview();
         return;
     }
@@ -115,12 +136,96 @@ void ZKDocumentViewController::viewDidAppear(bool animated) {
         loadPDF();
     } else if (isCurrentDocPPT()) {
         disablePageButtons();
+        std::weak_ptr<ZKDocumentViewController> weakSelf = self();
+        plat::DispatchQueue::main().async([weakSelf] {
+            if (auto screen = weakSelf.lock()) {
+                screen->startCut();
+            }
+        });
+    }
+}
+
+void ZKDocumentViewController::viewWillDisappear(bool animated) {
+    ZKWebViewController::viewWillDisappear(animated);
+    if (m_cutter) {
+        m_cutter->stop();
+    }
+}
+
+void ZKDocumentViewController::startCut() {
+    m_HUD = plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
+    m_HUD->setLabelText("Processing...");
+    m_cutter = gDocumentViewerCutterFactory ? gDocumentViewerCutterFactory() : ZKPowerpointCutter::create();
+    m_currentPage = 1;
+    m_castWhenSlideArrives = false;
+    m_cutFailed = false;
+    std::weak_ptr<ZKDocumentViewController> weakSelf = self();
+    m_cutter->setFailureBlock([weakSelf](const plat::Error& error) {
+        if (auto screen = weakSelf.lock()) {
+            screen->cutFailed(error.localizedDescription);
+        }
+    });
+    const auto cutter = m_cutter;
+    const bool cut = cutter->cutFile(
+        docURL()->path(), plat::paths::temporary().string(), true, static_cast<float>(view()->bounds().size.width),
+        view(), [weakSelf](const std::string& folder, const std::string& fileName, uint32_t page, uint32_t total) {
+            if (auto screen = weakSelf.lock()) {
+                screen->slideWritten((std::filesystem::path(folder) / fileName).string(), page, total);
+            }
+        });
+    if (!cut && cutter == m_cutter) {
+        cutFailed(plat::localized("The presentation could not be opened."));
+    }
+}
+
+void ZKDocumentViewController::cutFailed(const std::string& message) {
+    if (m_cutFailed) {
+        return;
+    }
+    m_cutFailed = true;
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
+    disablePageButtons();
+    Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Error"), message);
+}
+
+bool ZKDocumentViewController::showCurrentSlide() {
+    const auto index = m_currentPage - 1;
+    if (index < 0 || index >= static_cast<int64_t>(m_powerpointImagesArray.size())) {
+        return false;
+    }
+    std::shared_ptr<const plat::Image> image;
+    if (const auto bytes = plat::files::readFile(m_powerpointImagesArray[static_cast<size_t>(index)])) {
+        if (auto decoded = plat::decodeImage(*bytes)) {
+            image = std::make_shared<const plat::Image>(std::move(*decoded));
+        }
+    }
+    m_PPTImageView->setImage(image);
+    return true;
+}
+
+void ZKDocumentViewController::castSlide() {
+    setCacheImage(m_PPTImageView->screenshot());
+    sendImageToSend();
+}
+
+void ZKDocumentViewController::slideWritten(const std::string& path, uint32_t page, uint32_t totalPage) {
+    m_powerpointImagesArray.push_back(path);
+    const bool shown = showCurrentSlide();
+    if (page == 1) {
+        m_totalPage = totalPage;
+        plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
+        setCacheImage(m_PPTImageView->screenshot());
+        sendCacheImage();
+        updateUIComponent();
+    } else if (shown && m_castWhenSlideArrives) {
+        m_castWhenSlideArrives = false;
+        castSlide();
     }
 }
 
 void ZKDocumentViewController::didRotateFromInterfaceOrientation(plat::ui::InterfaceOrientation fromOrientation) {
     ZKWebViewController::didRotateFromInterfaceOrientation(fromOrientation);
-    if (isCurrentDocPDF()) {
+    if (isCurrentDocPDF() || isCurrentDocPPT()) {
         if (auto picture = takePicture()) {
             setCacheImage(std::move(picture));
         }
@@ -136,7 +241,10 @@ std::optional<plat::Image> ZKDocumentViewController::takePicture() {
         return Zorkon::screenshotWithScale(*m_PDFView, documentViewerPictureScale());
     }
     if (isCurrentDocPPT()) {
-        return std::nullopt;
+        if (!m_PPTImageView) {
+            return std::nullopt;
+        }
+        return m_PPTImageView->screenshot();
     }
     return Zorkon::screenshotWithScale(*webview(), documentViewerPictureScale());
 }
@@ -232,6 +340,11 @@ void ZKDocumentViewController::changePage(int64_t step, const char* hudText) {
         plat::RunLoop::current().runFor(kPageChangeSpin);
         if (isCurrentDocPDF()) {
             loadPDF();
+        } else if (isCurrentDocPPT()) {
+            m_castWhenSlideArrives = !showCurrentSlide();
+            if (!m_castWhenSlideArrives) {
+                castSlide();
+            }
         }
         plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
     }
@@ -322,6 +435,8 @@ void ZKDocumentViewController::scrollViewDidEndZooming(plat::ui::ScrollView& scr
                                                        const std::shared_ptr<plat::ui::View>&, double) {
     if (&scrollView == webview()->scrollView().get() && navigationController()) {
         castWebPage();
+    } else if (m_PPTImageView && scrollView.superview() == m_PPTImageView) {
+        castSlide();
     }
 }
 

@@ -12,7 +12,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Files.h"
 #include "platform/graphics/ImageDecoder.h"
+#include "platform/graphics/PngCodec.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
@@ -307,6 +309,107 @@ TEST_F(WebDocument, AFailedDocumentShowsOneErrorAndCastsNothing) {
     EXPECT_EQ(driver.alerts()[0].title, "Error");
     EXPECT_EQ(driver.alerts()[0].message, failure.localizedDescription);
     EXPECT_TRUE(hudLabels(navigation->view()).empty());
+    EXPECT_EQ(casts(), 0u);
+}
+
+// Stands in for the slide cutter: the test reports each slide, written as a flat colour.
+class ScriptedCutter : public ZKPowerpointCutter {
+public:
+    bool cutFile(const std::string& file, const std::string& directory, bool subDirectory, float width,
+                 const std::shared_ptr<plat::ui::View>&, ProgressBlock progress) override {
+        cutFiles.push_back(file);
+        folder = std::filesystem::path(directory) / std::filesystem::path(file).stem();
+        (void)subDirectory;
+        (void)width;
+        m_progress = std::move(progress);
+        return answer;
+    }
+    void stop() override { m_progress = nullptr; }
+
+    void report(uint32_t page, uint32_t total, std::array<uint8_t, 3> colour) {
+        plat::Image slide(400, 300);
+        std::fill_n(slide.mutablePixels(), 400 * 300, plat::premultipliedPixel(colour[0], colour[1], colour[2], 255));
+        std::filesystem::create_directories(folder);
+        const auto name = std::to_string(page) + ".png";
+        ASSERT_TRUE(plat::files::writeFileAtomically(folder / name, *plat::encodePNG(slide)));
+        if (m_progress) {
+            m_progress(folder.string(), name, page, total);
+        }
+    }
+
+    bool answer = true;
+    std::vector<std::string> cutFiles;
+    std::filesystem::path folder;
+
+private:
+    ProgressBlock m_progress;
+};
+
+class PresentationDocument : public DocumentViewer {
+protected:
+    PresentationDocument() {
+        ZKDocumentViewController::setCutterFactoryForTesting([this] {
+            cutters.push_back(std::make_shared<ScriptedCutter>());
+            cutters.back()->answer = answer;
+            return cutters.back();
+        });
+    }
+    ~PresentationDocument() override { ZKDocumentViewController::setCutterFactoryForTesting(nullptr); }
+    std::vector<std::string> viewHuds(const std::shared_ptr<ZKDocumentViewController>& screen) const {
+        return hudLabels(screen->view());
+    }
+
+    bool answer = true;
+    std::vector<std::shared_ptr<ScriptedCutter>> cutters;
+};
+
+TEST_F(PresentationDocument, FirstSlideEndsProcessingAndLaterSlidesAreCastWhenTheyArrive) {
+    auto screen = open("file://" + (home.path() / "Slides.PPTX").string());
+    clock.advance(0);
+    ASSERT_EQ(cutters.size(), 1u);
+    EXPECT_EQ(viewHuds(screen), std::vector<std::string>{"Processing..."});
+    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+    EXPECT_EQ(casts(), 0u);
+
+    cutters[0]->report(1, 5, {255, 0, 0});
+    EXPECT_TRUE(viewHuds(screen).empty());
+    ASSERT_EQ(casts(), 1u);
+    EXPECT_TRUE(castCentreIs({255, 0, 0}));
+    EXPECT_EQ(screen->title(), "Slides.PPTX(1/5)");
+    cutters[0]->report(2, 5, {0, 255, 0});
+    EXPECT_EQ(casts(), 1u);
+
+    // Slides 3 and 4 are not cut yet: the picture stays and nothing is cast.
+    screen->nextPage();
+    EXPECT_TRUE(castCentreIs({0, 255, 0}));
+    ASSERT_EQ(casts(), 2u);
+    screen->nextPage();
+    screen->nextPage();
+    EXPECT_EQ(screen->currentPage(), 4);
+    EXPECT_EQ(casts(), 2u);
+    cutters[0]->report(3, 5, {0, 0, 255});
+    EXPECT_EQ(casts(), 2u);
+    cutters[0]->report(4, 5, {255, 255, 0});
+    ASSERT_EQ(casts(), 3u);
+    EXPECT_TRUE(castCentreIs({255, 255, 0}));
+    EXPECT_EQ(screen->powerpointImagesArray().size(), 4u);
+
+    // Leaving stops the cutter: a later slide reaches no one.
+    navigation->popViewControllerAnimated(false);
+    clock.advance(1);
+    cutters[0]->report(5, 5, {0, 0, 0});
+    EXPECT_EQ(screen->powerpointImagesArray().size(), 4u);
+}
+
+TEST_F(PresentationDocument, ACutThatFailsShowsOneErrorAndNoProgressDisplay) {
+    answer = false;
+    auto screen = open("file://" + (home.path() / "broken.ppt").string());
+    clock.advance(1);
+    ASSERT_EQ(driver.alerts().size(), 1u);
+    EXPECT_EQ(driver.alerts()[0].title, "Error");
+    EXPECT_TRUE(viewHuds(screen).empty());
+    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+    EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
     EXPECT_EQ(casts(), 0u);
 }
 
