@@ -440,8 +440,7 @@ void ZKDocumentViewController::scrollViewDidEndZooming(plat::ui::ScrollView& scr
     }
 }
 
-void ZKDocumentViewController::drawingViewDidEndDrawing(ZKDrawingView& drawingView) {
-    ZKWebViewController::drawingViewDidEndDrawing(drawingView);
+void ZKDocumentViewController::drawingViewDidEndDrawing(ZKDrawingView&) {
     sendImageToSend();
 }
 

@@ -35,7 +35,9 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -96,8 +98,8 @@ protected:
         return open("file://" + file.string());
     }
     size_t casts() const { return transmitter->calls("sendImageWithData").size(); }
-    // The centre colour of the last picture cast.
-    std::array<int, 3> lastCastCentre() const {
+    // The colour at a point of the last picture cast; the centre by default.
+    std::array<int, 3> lastCastCentre(std::optional<std::pair<int, int>> at = {}) const {
         const auto sent = transmitter->calls("sendImageWithData");
         if (sent.empty()) {
             ADD_FAILURE() << "nothing cast";
@@ -108,13 +110,15 @@ protected:
             ADD_FAILURE() << "the cast is no picture";
             return {};
         }
-        return documentViewerRgb(image->pixels()[image->height() / 2 * image->width() + image->width() / 2]);
+        const auto [x, y] = at.value_or(std::pair{image->width() / 2, image->height() / 2});
+        return documentViewerRgb(image->pixels()[y * image->width() + x]);
     }
-    // JPEG keeps a flat colour within a few steps.
-    ::testing::AssertionResult castCentreIs(std::array<int, 3> expected) const {
-        const auto centre = lastCastCentre();
+    // JPEG keeps a colour within a few steps, a little more beside a stroke's edge.
+    ::testing::AssertionResult castCentreIs(std::array<int, 3> expected,
+                                            std::optional<std::pair<int, int>> at = {}) const {
+        const auto centre = lastCastCentre(at);
         for (size_t i = 0; i < 3; ++i) {
-            if (std::abs(centre[i] - expected[i]) > 4) {
+            if (std::abs(centre[i] - expected[i]) > 12) {
                 return ::testing::AssertionFailure() << "centre " << centre[0] << "," << centre[1] << "," << centre[2];
             }
         }
@@ -223,6 +227,30 @@ TEST_F(DocumentViewer, PdfPagesBySwipesAndButtons) {
     EXPECT_EQ(screen->title(), "deck.pdf(3/3)");
     EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
     EXPECT_TRUE(screen->previousPageBarButtonItem()->isEnabled());
+}
+
+// A stroke's end casts the page with the drawing; a page change and turning the drawing off cast
+// the bare page.
+TEST_F(DocumentViewer, DrawingGoesOutWithStrokesButNotWithPageChanges) {
+    auto screen = openPdf("drawn.pdf", {{400, 300, 0, 1, 0}, {400, 300, 0, 0, 1}});
+    const std::pair<int, int> onStroke{200, 200};
+    screen->enableMarker();
+    auto touches = driver.touchDown(screen->drawingView(), {{100, 200}});
+    driver.moveTouches(touches, screen->drawingView(), {{300, 200}});
+    driver.liftTouches(touches);
+    clock.advance(0);
+    ASSERT_EQ(casts(), 2u);
+    EXPECT_TRUE(castCentreIs({255, 0, 0}, onStroke));
+    EXPECT_TRUE(castCentreIs({0, 255, 0}));
+
+    screen->nextPage();
+    ASSERT_EQ(casts(), 3u);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}, onStroke));
+
+    screen->disableMarker();
+    clock.advance(0);
+    ASSERT_EQ(casts(), 4u);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}, onStroke));
 }
 
 TEST_F(DocumentViewer, OnePageAndUnreadablePdfsKeepBothButtonsOff) {
