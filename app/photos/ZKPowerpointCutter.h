@@ -53,11 +53,11 @@ public:
     // Returns once the file has loaded and measured and the slides are queued; false when the
     // slides never measured (a failed load, stop(), or kMeasureTimeout) or there are none.
     // Runs on the main thread and turns its run loop meanwhile.
-    bool cutFile(const std::string& file, const std::string& directory, bool subDirectory, float width,
-                 const std::shared_ptr<plat::ui::View>& parasitismView, ProgressBlock progress);
+    virtual bool cutFile(const std::string& file, const std::string& directory, bool subDirectory, float width,
+                         const std::shared_ptr<plat::ui::View>& parasitismView, ProgressBlock progress);
     bool cutFile(const std::string& file, const std::string& directory, float width,
                  const std::shared_ptr<plat::ui::View>& parasitismView);
-    void stop();
+    virtual void stop();
 
     void webViewDidFinishLoad(plat::web::WebView& webView) override;
     bool respondsToWebViewDidFinishLoad() const override { return true; }

@@ -73,10 +73,11 @@ public:
     const std::shared_ptr<plat::ui::Slider>& alphaSlider() const { return m_alphaSlider; }
     void setAlphaSlider(std::shared_ptr<plat::ui::Slider> slider) { m_alphaSlider = std::move(slider); }
 
-private:
+protected:
     // Puts the view into the screen's view just below the demo overlay when it is shown, else on top.
     void addBelowDemoOverlay(const std::shared_ptr<plat::ui::View>& view);
 
+private:
     std::shared_ptr<plat::ui::BarButtonItem> m_enableMarkerButtonItem;
     std::shared_ptr<plat::ui::BarButtonItem> m_disableMarkerButtonItem;
     std::shared_ptr<ZKDrawingView> m_drawingView;

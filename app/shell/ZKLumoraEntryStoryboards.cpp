@@ -1,5 +1,7 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/documents/ZKDocumentViewController.h"
+#include "app/documents/ZKPureWebViewController.h"
 #include "app/media/ZKLiveCamViewController.h"
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/photos/ZKPhotoViewerController.h"
@@ -126,6 +128,8 @@ void registerStoryboards() {
     ZKSplitScreenControlViewController::registerStoryboard();
     ZKStreamViewControllerBase::registerStoryboard();
     ZKLiveCamViewController::registerStoryboard();
+    ZKPureWebViewController::registerStoryboard();
+    ZKDocumentViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

@@ -1,9 +1,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/OfficeConverter.h"
 #include "platform/documents/PdfDocument.h"
-#include "platform/documents/tests/PdfFixture.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 

@@ -1,6 +1,6 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/OfficeConverter.h"
-#include "platform/documents/tests/PdfFixture.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/TestHome.h"
 
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/PageStack.h"
-#include "platform/documents/tests/PdfFixture.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/web/ChromiumWebView.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
 

@@ -1,6 +1,6 @@
 #include "platform/documents/PdfDocument.h"
-#include "platform/documents/tests/PdfFixture.h"
 #include "platform/graphics/PngCodec.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 

@@ -1,9 +1,9 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/PdfPageView.h"
-#include "platform/documents/tests/PdfFixture.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
+#include "tests/support/PdfFixture.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,444 @@
+// The document viewer in a window on the manual clock, with the scripted web and the scripted
+// transmitter standing for the selected receiver: the kind by extension, PDF paging by swipes and
+// buttons with its title, buttons, progress displays and casts, and the web kind's casts after
+// loading, drags and flings, and its error.
+
+#include "app/documents/ZKDocumentViewController.h"
+#include "app/receivers/ZKDeviceController.h"
+#include "app/receivers/ZKGenericDevice.h"
+#include "app/shell/ZKAppDelegate.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/Files.h"
+#include "platform/graphics/ImageDecoder.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/ProgressHUD.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/Window.h"
+#include "platform/web/FakeWeb.h"
+#include "tests/support/PdfFixture.h"
+#include "tests/support/TestBundle.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/app/ScriptedTransmitter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Red, green and blue of an ARGB32 pixel.
+std::array<int, 3> documentViewerRgb(uint32_t pixel) {
+    return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
+}
+
+class DocumentViewer : public ::testing::Test {
+protected:
+    DocumentViewer() {
+        bundle.addFile("Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleDisplayName</key><string>Lumora</string></dict></plist>
+)");
+        plat::Bundle::resetForTesting();
+        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
+        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
+        ZKAppDelegate::create()->registerUserDefault();
+        ZKDocumentViewController::registerStoryboard();
+        ZKDocumentViewController::resetDragFlagForTesting();
+        registry->registerScanner({"NoScanner", nullptr}, nullptr,
+                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
+                                  ZKGenericDevice::kClassName);
+        auto device = ZKGenericDevice::create();
+        device->setIpAddress("127.0.0.1");
+        registry->setSelectedDevice(device);
+        transmitter->setConnectedDevice(device);
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        clock.advance(0);
+    }
+    ~DocumentViewer() override {
+        window->setRootViewController(nullptr);
+        clock.advance(1);
+        ZKDeviceController::resetForTesting();
+        plat::ui::Storyboard::resetForTesting();
+        plat::ui::Nib::resetForTesting();
+        ZKDocumentViewController::resetDragFlagForTesting();
+    }
+
+    // Pushes the viewer on `url` as the document lists do.
+    std::shared_ptr<ZKDocumentViewController> open(const std::string& url) {
+        auto screen = std::dynamic_pointer_cast<ZKDocumentViewController>(
+            plat::ui::Storyboard::storyboardWithName(ZKDocumentViewController::kStoryboardName)
+                ->instantiateInitialViewController());
+        EXPECT_TRUE(screen);
+        screen->setDocURL(plat::URL::parse(url));
+        screen->setShowLogoutButton(false);
+        navigation->pushViewController(screen, true);
+        clock.advance(1);
+        return screen;
+    }
+    std::shared_ptr<ZKDocumentViewController> openPdf(const std::string& name,
+                                                      const std::vector<pdffixture::Page>& pages) {
+        const auto file = home.path() / name;
+        pdffixture::writePdf(file, pages);
+        return open("file://" + file.string());
+    }
+    size_t casts() const { return transmitter->calls("sendImageWithData").size(); }
+    // The colour at a point of the last picture cast; the centre by default.
+    std::array<int, 3> lastCastCentre(std::optional<std::pair<int, int>> at = {}) const {
+        const auto sent = transmitter->calls("sendImageWithData");
+        if (sent.empty()) {
+            ADD_FAILURE() << "nothing cast";
+            return {};
+        }
+        const auto image = plat::decodeImage(sent.back().data);
+        if (!image) {
+            ADD_FAILURE() << "the cast is no picture";
+            return {};
+        }
+        const auto [x, y] = at.value_or(std::pair{image->width() / 2, image->height() / 2});
+        return documentViewerRgb(image->pixels()[y * image->width() + x]);
+    }
+    // JPEG keeps a colour within a few steps, a little more beside a stroke's edge.
+    ::testing::AssertionResult castCentreIs(std::array<int, 3> expected,
+                                            std::optional<std::pair<int, int>> at = {}) const {
+        const auto centre = lastCastCentre(at);
+        for (size_t i = 0; i < 3; ++i) {
+            if (std::abs(centre[i] - expected[i]) > 12) {
+                return ::testing::AssertionFailure() << "centre " << centre[0] << "," << centre[1] << "," << centre[2];
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+    std::vector<std::string> hudLabels(const std::shared_ptr<plat::ui::View>& view) const {
+        std::vector<std::string> labels;
+        for (const auto& hud : driver.huds(view)) {
+            labels.push_back(hud->labelText());
+        }
+        return labels;
+    }
+
+    TestHome home;
+    TestBundle bundle{home.path() / "bundle"};
+    plat::testing::ManualClock clock;
+    plat::ui::testing::Driver driver;
+    plat::web::FakeWeb web;
+    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
+    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
+    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
+    std::shared_ptr<plat::ui::NavigationController> navigation =
+        plat::ui::NavigationController::create(plat::ui::ViewController::create());
+};
+
+TEST_F(DocumentViewer, KindByExtensionIgnoresCaseAndAnAddressThatIsNoFileShowsItsNameOnly) {
+    struct Case {
+        const char* url;
+        bool ppt;
+        bool pdf;
+    };
+    for (const Case& c :
+         {Case{"file:///tmp/Slides.PPTX", true, false}, Case{"file:///tmp/old.ppt", true, false},
+          Case{"http://127.0.0.1:1/Report.Pdf", false, true}, Case{"http://127.0.0.1:1/notes.docx", false, false}}) {
+        SCOPED_TRACE(c.url);
+        auto screen = plat::ui::create<ZKDocumentViewController>();
+        screen->setDocURL(plat::URL::parse(c.url));
+        EXPECT_EQ(screen->isCurrentDocPPT(), c.ppt);
+        EXPECT_EQ(screen->isCurrentDocPDF(), c.pdf);
+    }
+    for (const char* url : {"http://127.0.0.1:1/Report.Pdf", "http://127.0.0.1:1/notes.docx"}) {
+        auto screen = open(url);
+        clock.advance(2);
+        EXPECT_EQ(screen->title(), plat::URL::parse(url)->lastPathComponent());
+        EXPECT_FALSE(screen->PDFView());
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1);
+    }
+    EXPECT_EQ(std::count_if(web.loads().begin(), web.loads().end(),
+                            [](const std::string& load) { return load != "about:blank"; }),
+              0);
+    EXPECT_EQ(casts(), 0u);
+}
+
+TEST_F(DocumentViewer, PdfPagesBySwipesAndButtons) {
+    auto screen = openPdf("deck.pdf", {{400, 300, 1, 0, 0}, {400, 300, 0, 1, 0}, {400, 300, 0, 0, 1}});
+    EXPECT_EQ(screen->title(), "deck.pdf(1/3)");
+    ASSERT_EQ(casts(), 1u);
+    EXPECT_TRUE(castCentreIs({255, 0, 0}));
+    EXPECT_TRUE(screen->nextPageBarButtonItem()->isEnabled());
+    EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems(),
+              (plat::ui::NavigationItem::Items{screen->enableMarkerButtonItem(), screen->nextPageBarButtonItem(),
+                                               screen->previousPageBarButtonItem()}));
+
+    // The page display shows during the spin; the buttons stay off until the page is in.
+    std::vector<std::string> during;
+    bool buttonsOffDuring = false;
+    auto watchSpin = [&] {
+        plat::DispatchQueue::main().after(0.3, [&] {
+            during = hudLabels(screen->view());
+            buttonsOffDuring =
+                !screen->nextPageBarButtonItem()->isEnabled() && !screen->previousPageBarButtonItem()->isEnabled();
+        });
+    };
+    watchSpin();
+    driver.swipe(screen->PDFView(), plat::ui::SwipeDirectionUp);
+    clock.advance(1);
+    EXPECT_EQ(during, std::vector<std::string>{"Next Page"});
+    EXPECT_TRUE(buttonsOffDuring);
+    EXPECT_EQ(screen->title(), "deck.pdf(2/3)");
+    ASSERT_EQ(casts(), 2u);
+    EXPECT_TRUE(castCentreIs({0, 255, 0}));
+    EXPECT_TRUE(hudLabels(screen->view()).empty());
+
+    watchSpin();
+    driver.swipe(screen->PDFView(), plat::ui::SwipeDirectionDown);
+    clock.advance(1);
+    EXPECT_EQ(during, std::vector<std::string>{"Previous Page"});
+    EXPECT_EQ(screen->currentPage(), 1);
+    driver.swipe(screen->PDFView(), plat::ui::SwipeDirectionLeft);
+    clock.advance(1);
+    EXPECT_EQ(screen->currentPage(), 1);
+
+    screen->nextPageBarButtonItem()->tap();
+    screen->nextPageBarButtonItem()->tap();
+    clock.advance(1);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}));
+    const size_t before = casts();
+    during.clear();
+    watchSpin();
+    screen->nextPage();
+    clock.advance(1);
+    EXPECT_EQ(casts(), before);
+    EXPECT_TRUE(during.empty());
+    EXPECT_EQ(screen->title(), "deck.pdf(3/3)");
+    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+    EXPECT_TRUE(screen->previousPageBarButtonItem()->isEnabled());
+}
+
+// A stroke's end casts the page with the drawing; a page change and turning the drawing off cast
+// the bare page.
+TEST_F(DocumentViewer, DrawingGoesOutWithStrokesButNotWithPageChanges) {
+    auto screen = openPdf("drawn.pdf", {{400, 300, 0, 1, 0}, {400, 300, 0, 0, 1}});
+    const std::pair<int, int> onStroke{200, 200};
+    screen->enableMarker();
+    auto touches = driver.touchDown(screen->drawingView(), {{100, 200}});
+    driver.moveTouches(touches, screen->drawingView(), {{300, 200}});
+    driver.liftTouches(touches);
+    clock.advance(0);
+    ASSERT_EQ(casts(), 2u);
+    EXPECT_TRUE(castCentreIs({255, 0, 0}, onStroke));
+    EXPECT_TRUE(castCentreIs({0, 255, 0}));
+
+    screen->nextPage();
+    ASSERT_EQ(casts(), 3u);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}, onStroke));
+
+    screen->disableMarker();
+    clock.advance(0);
+    ASSERT_EQ(casts(), 4u);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}, onStroke));
+}
+
+TEST_F(DocumentViewer, OnePageAndUnreadablePdfsKeepBothButtonsOff) {
+    struct Case {
+        const char* name;
+        std::vector<pdffixture::Page> pages;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case{"one.pdf", {{400, 300, 1, 0, 0}}, "one.pdf(1/1)"}, Case{"empty.pdf", {}, "empty.pdf(1/0)"}}) {
+        SCOPED_TRACE(c.name);
+        auto screen = openPdf(c.name, c.pages);
+        EXPECT_EQ(screen->title(), c.title);
+        EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+        EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
+        screen->nextPage();
+        screen->previousPage();
+        EXPECT_EQ(screen->currentPage(), 1);
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1);
+    }
+}
+
+class WebDocument : public DocumentViewer {
+protected:
+    WebDocument() {
+        const auto file = home.path() / "notes.docx";
+        url = "file://" + file.string();
+        plat::Image picture(1024, 3000);
+        std::fill_n(picture.mutablePixels(), 1024 * 3000, plat::premultipliedPixel(0, 0, 255, 255));
+        web.addPage(url, {.title = "notes", .documentSize = {1024, 3000}, .loadDuration = 2, .picture = picture});
+    }
+    std::string url;
+};
+
+TEST_F(WebDocument, CastOneSecondAfterLoadingUnderTheLoadingDisplay) {
+    auto screen = open(url);
+    EXPECT_EQ(screen->title(), "notes.docx");
+    EXPECT_EQ(hudLabels(navigation->view()), std::vector<std::string>{"Loading..."});
+    while (screen->webview()->isLoading()) {
+        clock.advance(0.01);
+    }
+    const double loaded = plat::Clock::now();
+    clock.advance(0.98);
+    EXPECT_EQ(casts(), 0u);
+    EXPECT_EQ(hudLabels(navigation->view()), std::vector<std::string>{"Loading..."});
+    clock.advance(0.04);
+    ASSERT_EQ(casts(), 1u);
+    EXPECT_NEAR(transmitter->calls("sendImageWithData")[0].time - loaded, 1.0, 0.011);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}));
+    clock.advance(0.1);
+    EXPECT_TRUE(hudLabels(navigation->view()).empty());
+    EXPECT_EQ(screen->navigationItem().rightBarButtonItems(),
+              plat::ui::NavigationItem::Items{screen->enableMarkerButtonItem()});
+}
+
+TEST_F(WebDocument, DragsCastOnceAtTheirEndOrWhenTheFlingStops) {
+    auto screen = open(url);
+    clock.advance(4);
+    ASSERT_EQ(casts(), 1u);
+    auto scroll = screen->webview()->scrollView();
+
+    driver.drag(scroll, {500, 600}, {500, 300}, false);
+    EXPECT_EQ(casts(), 2u);
+    clock.advance(5);
+    EXPECT_EQ(casts(), 2u);
+
+    driver.drag(scroll, {500, 600}, {500, 300}, true);
+    EXPECT_EQ(casts(), 2u);
+    clock.advance(10);
+    EXPECT_EQ(casts(), 3u);
+    EXPECT_TRUE(hudLabels(navigation->view()).empty());
+}
+
+TEST_F(WebDocument, AFailedDocumentShowsOneErrorAndCastsNothing) {
+    plat::Error failure;
+    failure.domain = "LumoraDocuments";
+    failure.code = 1;
+    failure.localizedDescription = "The file could not be read.";
+    web.addPage(url, {.failure = failure});
+    open(url);
+    clock.advance(3);
+    ASSERT_EQ(driver.alerts().size(), 1u);
+    EXPECT_EQ(driver.alerts()[0].title, "Error");
+    EXPECT_EQ(driver.alerts()[0].message, failure.localizedDescription);
+    EXPECT_TRUE(hudLabels(navigation->view()).empty());
+    EXPECT_EQ(casts(), 0u);
+}
+
+// Stands in for the slide cutter: the test reports each slide, written as a flat colour.
+class ScriptedCutter : public ZKPowerpointCutter {
+public:
+    bool cutFile(const std::string& file, const std::string& directory, bool subDirectory, float width,
+                 const std::shared_ptr<plat::ui::View>&, ProgressBlock progress) override {
+        cutFiles.push_back(file);
+        folder = std::filesystem::path(directory) / std::filesystem::path(file).stem();
+        (void)subDirectory;
+        (void)width;
+        m_progress = std::move(progress);
+        return answer;
+    }
+    void stop() override { m_progress = nullptr; }
+
+    void report(uint32_t page, uint32_t total, std::array<uint8_t, 3> colour) {
+        plat::Image slide(400, 300);
+        std::fill_n(slide.mutablePixels(), 400 * 300, plat::premultipliedPixel(colour[0], colour[1], colour[2], 255));
+        std::filesystem::create_directories(folder);
+        const auto name = std::to_string(page) + ".png";
+        ASSERT_TRUE(plat::files::writeFileAtomically(folder / name, *plat::encodePNG(slide)));
+        if (m_progress) {
+            m_progress(folder.string(), name, page, total);
+        }
+    }
+
+    bool answer = true;
+    std::vector<std::string> cutFiles;
+    std::filesystem::path folder;
+
+private:
+    ProgressBlock m_progress;
+};
+
+class PresentationDocument : public DocumentViewer {
+protected:
+    PresentationDocument() {
+        ZKDocumentViewController::setCutterFactoryForTesting([this] {
+            cutters.push_back(std::make_shared<ScriptedCutter>());
+            cutters.back()->answer = answer;
+            return cutters.back();
+        });
+    }
+    ~PresentationDocument() override { ZKDocumentViewController::setCutterFactoryForTesting(nullptr); }
+    std::vector<std::string> viewHuds(const std::shared_ptr<ZKDocumentViewController>& screen) const {
+        return hudLabels(screen->view());
+    }
+
+    bool answer = true;
+    std::vector<std::shared_ptr<ScriptedCutter>> cutters;
+};
+
+TEST_F(PresentationDocument, FirstSlideEndsProcessingAndLaterSlidesAreCastWhenTheyArrive) {
+    auto screen = open("file://" + (home.path() / "Slides.PPTX").string());
+    clock.advance(0);
+    ASSERT_EQ(cutters.size(), 1u);
+    EXPECT_EQ(viewHuds(screen), std::vector<std::string>{"Processing..."});
+    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+    EXPECT_EQ(casts(), 0u);
+
+    cutters[0]->report(1, 5, {255, 0, 0});
+    EXPECT_TRUE(viewHuds(screen).empty());
+    ASSERT_EQ(casts(), 1u);
+    EXPECT_TRUE(castCentreIs({255, 0, 0}));
+    EXPECT_EQ(screen->title(), "Slides.PPTX(1/5)");
+    cutters[0]->report(2, 5, {0, 255, 0});
+    EXPECT_EQ(casts(), 1u);
+
+    // Slides 3 and 4 are not cut yet: the picture stays and nothing is cast.
+    screen->nextPage();
+    EXPECT_TRUE(castCentreIs({0, 255, 0}));
+    ASSERT_EQ(casts(), 2u);
+    screen->nextPage();
+    screen->nextPage();
+    EXPECT_EQ(screen->currentPage(), 4);
+    EXPECT_EQ(casts(), 2u);
+    cutters[0]->report(3, 5, {0, 0, 255});
+    EXPECT_EQ(casts(), 2u);
+    cutters[0]->report(4, 5, {255, 255, 0});
+    ASSERT_EQ(casts(), 3u);
+    EXPECT_TRUE(castCentreIs({255, 255, 0}));
+    EXPECT_EQ(screen->powerpointImagesArray().size(), 4u);
+
+    // Leaving stops the cutter: a later slide reaches no one.
+    navigation->popViewControllerAnimated(false);
+    clock.advance(1);
+    cutters[0]->report(5, 5, {0, 0, 0});
+    EXPECT_EQ(screen->powerpointImagesArray().size(), 4u);
+}
+
+TEST_F(PresentationDocument, ACutThatFailsShowsOneErrorAndNoProgressDisplay) {
+    answer = false;
+    auto screen = open("file://" + (home.path() / "broken.ppt").string());
+    clock.advance(1);
+    ASSERT_EQ(driver.alerts().size(), 1u);
+    EXPECT_EQ(driver.alerts()[0].title, "Error");
+    EXPECT_TRUE(viewHuds(screen).empty());
+    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+    EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
+    EXPECT_EQ(casts(), 0u);
+}
+
+}  // namespace
