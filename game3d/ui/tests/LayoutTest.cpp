@@ -14,48 +14,24 @@
 #include "game3d/ui/CWidgetProgress.h"
 #include "game3d/ui/CWidgetSlider.h"
 #include "game3d/ui/CWidgetText.h"
+#include "game3d/ui/tests/LayoutFolder.h"
 #include "game3d/ui/tests/WindowRig.h"
 
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace Hollo3D {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LayoutFolder;
 using testing::RecordingWindow;
 using testing::WindowRig;
-
-// A fresh folder holding a copy of the test picture (128 x 128) as "pic.png".
-class LayoutFolder {
-public:
-    LayoutFolder() : m_path(fs::temp_directory_path() / ("hollo-layout-" + std::to_string(::getpid()))) {
-        fs::remove_all(m_path);
-        fs::create_directories(m_path);
-        const char* bundle = std::getenv("LUMORA_BUNDLE");
-        fs::copy_file(fs::path(bundle != nullptr ? bundle : "resources") / "res_tavro/data_test/test/Grasshopper.png",
-                      m_path / "pic.png");
-    }
-    ~LayoutFolder() { fs::remove_all(m_path); }
-    LayoutFolder(const LayoutFolder&) = delete;
-    LayoutFolder& operator=(const LayoutFolder&) = delete;
-
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(m_path / name, std::ios::binary) << text;
-        return (m_path / name).string();
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 class Layout : public ::testing::Test {
 protected:
