@@ -12,10 +12,12 @@
 #include "game3d/ui/CWidgetPicture.h"
 #include "game3d/ui/CWidgetProgress.h"
 #include "game3d/ui/CWidgetText.h"
+#include "game3d/ui/LayoutTags.h"
 
 #include <json/reader.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -123,18 +125,11 @@ Hollo3D::CWidget* CWinLumoUI::LoadJsonNode(const Json::Value& node) {
     const std::string classname = lumoString(node, "classname");
     const Json::Value& options = node["options"];
     const std::string name = lumoString(options, "name");
-    char packed[4] = {};
+    char packed[5] = {};
     std::memcpy(packed, name.data(), std::min<size_t>(name.size(), 4));
-    uint32_t uid = 0;
-    for (int i = 0; i < 4; ++i) {
-        uid |= static_cast<uint32_t>(static_cast<unsigned char>(packed[i])) << (8 * i);
-    }
+    uint32_t uid = MakeUID(packed);
     while (GetWidget(uid) != nullptr) {
-        char taken[5] = {};
-        for (int i = 0; i < 4; ++i) {
-            taken[i] = static_cast<char>((uid >> (8 * i)) & 0xFF);
-        }
-        std::printf("\t*** Warning Load json: UID(0x%x)'%s' already exsited!\n", uid, taken);
+        std::printf("\t*** Warning Load json: UID(0x%x)'%s' already exsited!\n", uid, UIDText(uid).text);
         ++uid;
     }
     int width = lumoInt(options, "width");

@@ -106,11 +106,7 @@ CWidget* CWinUI::MakeLayoutWidget(const char* kind) {
 void CWinUI::ReadWidgetBlock(CIObasic& io, CWidget* widget) {
     const uint32_t uid = io.ReadUID('\'');
     if (GetWidget(uid) != nullptr) {
-        char name[5] = {};
-        for (int i = 0; i < 4; ++i) {
-            name[i] = static_cast<char>((uid >> (8 * i)) & 0xFF);
-        }
-        std::printf("\t*** Warning Load UI2: UID(%s) already exsited!\n", name);
+        std::printf("\t*** Warning Load UI2: UID(%s) already exsited!\n", UIDText(uid).text);
     }
     m_children.push_back(widget);
     widget->m_nUID = uid;

@@ -5,6 +5,7 @@
 #include "game3d/io/CIObasic.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct STextRequest;
 
@@ -21,6 +22,16 @@ inline bool IsLayoutTag(const char* token, const char* tag) {
     }
     return *token == *tag;
 }
+
+// The characters of a UID, up to four, as a terminated text.
+struct UIDText {
+    explicit UIDText(uint32_t uid) {
+        for (int i = 0; i < 4; ++i) {
+            text[i] = static_cast<char>((uid >> (8 * i)) & 0xFF);
+        }
+    }
+    char text[5] = {};
+};
 
 // An image block: "file name" { image tags }. The body on the cached texture, placed relative to
 // the widget's present position; null, the block skipped, when the texture does not load.
