@@ -15,8 +15,9 @@ bool is(const char* token, const char* tag) {
     return std::strcmp(token, tag) == 0;
 }
 
-// Reads the tags of one key block up to its "}" into key.
-void readKey(CIObasic& io, CAnimKey2D& key) {
+}  // namespace
+
+void CAnimSet2D::ReadKey(CIObasic& io, CAnimKey2D& key) {
     char token[kTokenSize];
     bool colour = false;
     bool alpha = false;
@@ -46,8 +47,6 @@ void readKey(CIObasic& io, CAnimKey2D& key) {
         key.r = key.g = key.b = key.a;
     }
 }
-
-}  // namespace
 
 int CAnimSet2D::LoadFile(const char* name, CPackTar* pack) {
     ClearAnim();
@@ -101,7 +100,7 @@ void CAnimSet2D::ReadKeyList(CIObasic& io) {
         io.ReadInt(&index);
         io.SkipTo("{");
         CAnimKey2D spare;
-        readKey(io, index >= 0 && index < m_nFrameNum ? m_pKeys[index] : spare);
+        ReadKey(io, index >= 0 && index < m_nFrameNum ? m_pKeys[index] : spare);
     }
 }
 

@@ -25,6 +25,8 @@ public:
     static CAnimSet2D& Global();
     // Empties the shared set and puts its frame rate back to 30.
     static void ResetGlobal();
+    // The tags of one key block up to and including its "}".
+    static void ReadKey(CIObasic& io, CAnimKey2D& key);
 
 private:
     // Whether every frame the clip plays lies inside the key table.

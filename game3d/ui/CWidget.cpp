@@ -7,6 +7,7 @@
 #include "game3d/render/IRenderEngine.h"
 #include "game3d/ui/CShape.h"
 #include "game3d/ui/CWinUI.h"
+#include "game3d/ui/LayoutTags.h"
 #include "game3d/ui/WidgetStateKeys.h"
 #include "platform/gl/GLFunctions.h"
 
@@ -256,6 +257,25 @@ int CWidget::LinkParent(uint32_t parentUID) {
         }
     }
     return steps;
+}
+
+bool CWidget::ReadTag(CIObasic& io, const char* token) {
+    if (IsLayoutTag(token, "*TM_XY")) {
+        io.ReadFloat2(&m_fX, &m_fY);
+    } else if (IsLayoutTag(token, "*TM_WH")) {
+        io.ReadInt2(&m_nWidth, &m_nHeight);
+    } else if (IsLayoutTag(token, "*NODE_PARENT")) {
+        m_nParentUID = io.ReadUID('\'');
+    } else if (IsLayoutTag(token, "*ID_SOUND")) {
+        m_nSoundUID = io.ReadUID('\'');
+    } else if (IsLayoutTag(token, "*COMMENT")) {
+        char comment[kLayoutTokenSize];
+        io.ReadDelimited(comment, sizeof comment, '"');
+        m_strComment = comment;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Hollo3D

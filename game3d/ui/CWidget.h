@@ -67,6 +67,9 @@ public:
     virtual CBodyImage* GetBodyImage() { return nullptr; }
     virtual void SetTexture(CTexture* /*texture*/) {}
     virtual CWinUI* GetWindow() { return m_pOwner; }
+    // Consumes the arguments of one layout tag the widget's kind accepts; false, nothing read,
+    // for any other token. The base takes position, size, parent and sound UIDs and the comment.
+    virtual bool ReadTag(CIObasic& io, const char* token);
 
     // Everything but the shape and the comment.
     void CopyFrom(const CWidget& other);

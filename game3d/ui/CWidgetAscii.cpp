@@ -2,6 +2,7 @@
 
 #include "game3d/core/CBodyImage.h"
 #include "game3d/ui/CShape.h"
+#include "game3d/ui/LayoutTags.h"
 
 #include <cmath>
 
@@ -80,6 +81,19 @@ void CWidgetAscii::DrawString(float x0, float y0) {
         }
         x0 += w;
     }
+}
+
+bool CWidgetAscii::ReadTag(CIObasic& io, const char* token) {
+    if (CWidgetPicture::ReadTag(io, token) || ReadTextStyle(m_style, io, token)) {
+        return true;
+    }
+    if (!IsLayoutTag(token, "*ASCII_ORIGIN")) {
+        return false;
+    }
+    char origin[kLayoutNameSize];
+    io.ReadDelimited(origin, sizeof origin, '\'');
+    SetOrigin(origin[0]);
+    return true;
 }
 
 }  // namespace Hollo3D

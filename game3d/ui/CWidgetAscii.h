@@ -19,6 +19,8 @@ public:
     // The picture copy and the style; the text is not copied.
     CWidget* Clone(uint32_t uid) override;
     void Draw() override;
+    // *ASCII_ORIGIN and the text style tags.
+    bool ReadTag(CIObasic& io, const char* token) override;
 
     // The first character of the sheet.
     char GetOrigin() const { return static_cast<char>((m_style.m_nFlags >> kOriginShift) & 0xFF); }

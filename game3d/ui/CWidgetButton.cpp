@@ -1,6 +1,7 @@
 #include "game3d/ui/CWidgetButton.h"
 
 #include "game3d/core/CBodyImage.h"
+#include "game3d/ui/LayoutTags.h"
 #include "game3d/ui/WidgetStateKeys.h"
 
 namespace Hollo3D {
@@ -98,6 +99,27 @@ CBodyImage* CWidgetButton::GetBodyImage() {
             break;
     }
     return image != nullptr ? image : m_pImage;
+}
+
+bool CWidgetButton::ReadTag(CIObasic& io, const char* token) {
+    if (CWidgetPicture::ReadTag(io, token)) {
+        return true;
+    }
+    CBodyImage** slot = nullptr;
+    if (IsLayoutTag(token, "*IMG_MOUSEOVER")) {
+        slot = &m_pImageOver;
+    } else if (IsLayoutTag(token, "*IMG_MOUSEDOWN")) {
+        slot = &m_pImagePressed;
+    } else if (IsLayoutTag(token, "*IMG_DISABLE")) {
+        slot = &m_pImageDisabled;
+    } else {
+        return false;
+    }
+    if (CBodyImage* image = ReadImageBody(*this, io)) {
+        delete *slot;
+        *slot = image;
+    }
+    return true;
 }
 
 }  // namespace Hollo3D

@@ -23,6 +23,8 @@ public:
     void SetPos(float x, float y) override;
     // The image of the state when it has one, else the standard image.
     CBodyImage* GetBodyImage() override;
+    // The over, pressed and disabled images.
+    bool ReadTag(CIObasic& io, const char* token) override;
 
     CBodyImage* m_pImageOver = nullptr;      // owned, state 2
     CBodyImage* m_pImagePressed = nullptr;   // owned, state 3

@@ -2,6 +2,7 @@
 
 #include "game3d/core/CBodyImage.h"
 #include "game3d/core/CTransitKey2D.h"
+#include "game3d/ui/LayoutTags.h"
 #include "game3d/ui/WidgetStateKeys.h"
 
 namespace Hollo3D {
@@ -119,6 +120,21 @@ void CWidgetCheckbox::Show(bool visible, float fadeSeconds) {
 void CWidgetCheckbox::SetPos(float x, float y) {
     MoveImage(m_pImageCheck, x, y);
     CWidgetButton::SetPos(x, y);
+}
+
+bool CWidgetCheckbox::ReadTag(CIObasic& io, const char* token) {
+    if (CWidgetButton::ReadTag(io, token)) {
+        return true;
+    }
+    if (!IsLayoutTag(token, "*IMG_CHECK")) {
+        return false;
+    }
+    if (CBodyImage* image = ReadImageBody(*this, io)) {
+        image->m_key.r = image->m_key.g = image->m_key.b = image->m_key.a = 0.0f;
+        delete m_pImageCheck;
+        m_pImageCheck = image;
+    }
+    return true;
 }
 
 }  // namespace Hollo3D

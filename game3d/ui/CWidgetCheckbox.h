@@ -24,6 +24,8 @@ public:
     void SetCheck(bool checked) override;
     void Show(bool visible, float fadeSeconds) override;
     void SetPos(float x, float y) override;
+    // *IMG_CHECK: the mark, invisible until checked.
+    bool ReadTag(CIObasic& io, const char* token) override;
 
     CBodyImage* m_pImageCheck = nullptr;  // owned, the mark
 };

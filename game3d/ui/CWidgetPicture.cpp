@@ -3,6 +3,7 @@
 #include "game3d/core/CBodyImage.h"
 #include "game3d/core/CTexture.h"
 #include "game3d/ui/CShape.h"
+#include "game3d/ui/LayoutTags.h"
 
 namespace Hollo3D {
 
@@ -122,6 +123,32 @@ bool CWidgetPicture::SetSpriteFrame(int n) {
     const float rowShift = flip ? h * static_cast<float>(row - rows) : h * static_cast<float>(row);
     const float rowSpan = flip ? -static_cast<float>(rows) * h : static_cast<float>(rows) * h;
     m_pShape->SetTexFromPositions(w * static_cast<float>(column), rowShift, static_cast<float>(columns) * w, rowSpan);
+    return true;
+}
+
+bool CWidgetPicture::ReadTag(CIObasic& io, const char* token) {
+    if (CWidget::ReadTag(io, token)) {
+        return true;
+    }
+    if (IsLayoutTag(token, "*IMG_STANDARD")) {
+        CBodyImage* image = ReadImageBody(*this, io);
+        if (image != nullptr) {
+            delete m_pImage;
+            m_pImage = image;
+        }
+    } else if (IsLayoutTag(token, "*SPRITE")) {
+        int column = 0;
+        int row = 0;
+        int columns = 0;
+        int rows = 0;
+        if (io.ReadInt2(&column, &row) == 2 && io.ReadInt2(&columns, &rows) == 2 && columns >= 1 && rows >= 1) {
+            m_nColumns = columns;
+            m_nRows = rows;
+            SetSpriteFrame(column + columns * row);
+        }
+    } else {
+        return false;
+    }
     return true;
 }
 

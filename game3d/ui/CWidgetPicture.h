@@ -32,6 +32,8 @@ public:
     CBodyImage* GetBodyImage() override { return m_pImage; }
     // A new image body on the texture at the widget's position; null leaves no image.
     void SetTexture(CTexture* texture) override;
+    // *IMG_STANDARD and *SPRITE (a grid under 1 x 1 is ignored).
+    bool ReadTag(CIObasic& io, const char* token) override;
 
     // Shows cell n of the grid (left to right, top to bottom) through a 4-vertex shape; false,
     // nothing changed, without an image or for a cell outside the grid.

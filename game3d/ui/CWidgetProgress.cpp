@@ -5,6 +5,7 @@
 #include "game3d/core/CTexture.h"
 #include "game3d/render/IRenderEngine.h"
 #include "game3d/ui/CShape.h"
+#include "game3d/ui/LayoutTags.h"
 
 #include <GLES2/gl2.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -157,6 +158,20 @@ void CWidgetProgress::Draw() {
     const Matrix4 model = glm::translate(Matrix4(1.0f), Vector3(m_fX, m_fY, 0.0f));
     const Vector4 colour(m_vFillColor[0], m_vFillColor[1], m_vFillColor[2], m_vFillColor[3]);
     CAppEngine::m_pRenderEngine->DrawTexture2D(CAppEngine::m_pTexWhite, model, colour, shape);
+}
+
+bool CWidgetProgress::ReadTag(CIObasic& io, const char* token) {
+    if (CWidgetPicture::ReadTag(io, token)) {
+        return true;
+    }
+    if (!IsLayoutTag(token, "*PROGRESS_TO")) {
+        return false;
+    }
+    int direction = 0;
+    if (io.ReadInt(&direction) == 1) {
+        m_nDirection = static_cast<uint32_t>(direction);
+    }
+    return true;
 }
 
 }  // namespace Hollo3D

@@ -29,6 +29,8 @@ public:
     // The picture's update, then the progress curve.
     void Update(double dt) override;
     void Draw() override;
+    // *PROGRESS_TO: the fill direction.
+    bool ReadTag(CIObasic& io, const char* token) override;
 
     // From the value shown now towards value (unclamped) over seconds; afterwards value, clamped
     // to [0, 1], is shown.

@@ -1,6 +1,7 @@
 #include "game3d/ui/CWidgetSlider.h"
 
 #include "game3d/ui/CWinUI.h"
+#include "game3d/ui/LayoutTags.h"
 
 #include <algorithm>
 
@@ -140,6 +141,29 @@ bool CWidgetSlider::SetSteps(int sx, int sy, bool fitKnob) {
     m_nStepsX = sx;
     m_nStepsY = sy;
     return SetIndex(m_nIndexX, m_nIndexY);
+}
+
+bool CWidgetSlider::ReadTag(CIObasic& io, const char* token) {
+    if (CWidget::ReadTag(io, token)) {
+        return true;
+    }
+    if (IsLayoutTag(token, "*NUM_DATA")) {
+        io.ReadInt(&m_nStepsX);
+    } else if (IsLayoutTag(token, "*NUM_XY")) {
+        io.ReadInt2(&m_nStepsX, &m_nStepsY);
+    } else if (IsLayoutTag(token, "*WIDGET_BUTTON")) {
+        m_knob.m_nUID = io.ReadUID('\'');
+        io.SkipTo("{");
+        char tag[kLayoutTokenSize];
+        while (io.ReadString(tag, sizeof tag) == 1 && !IsLayoutTag(tag, "}")) {
+            if (!m_knob.ReadTag(io, tag)) {
+                io.SkipComment(tag);
+            }
+        }
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Hollo3D

@@ -26,6 +26,8 @@ public:
     bool SetState(int state) override;
     void Show(bool visible, float fadeSeconds) override;
     CBodyImage* GetBodyImage() override { return m_knob.GetBodyImage(); }
+    // The base tags, the step counts and the knob's nested button block.
+    bool ReadTag(CIObasic& io, const char* token) override;
 
     // Clamps the step to the grid and puts the knob on it; whether the step changed.
     bool SetIndex(int ix, int iy);

@@ -2,10 +2,12 @@
 
 #include "game3d/core/CBodyImage.h"
 #include "game3d/core/CTextureDC.h"
+#include "game3d/ui/LayoutTags.h"
 
 #include <GLES2/gl2.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace Hollo3D {
 
@@ -72,6 +74,61 @@ void CWidgetText::CreateTextTexture() {
     m_pImage->m_fPivotY = static_cast<float>(m_nHeight) / 2.0f;
     m_pImage->m_fX = m_fX;
     m_pImage->m_fY = m_fY;
+}
+
+namespace {
+
+// The longest start of text that fits size - 1 bytes without cutting a UTF-8 character.
+size_t textWidgetFit(std::string_view text, size_t size) {
+    if (text.size() < size) {
+        return text.size();
+    }
+    size_t cut = size - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return cut;
+}
+
+}  // namespace
+
+bool CWidgetText::ReadTag(CIObasic& io, const char* token) {
+    if (IsLayoutTag(token, "*TM_WH")) {
+        CWidget::ReadTag(io, token);
+        CreateTextTexture();
+        return true;
+    }
+    if (CWidget::ReadTag(io, token)) {
+        return true;
+    }
+    // Without a drawer the arguments still have to be consumed.
+    STextRequest scratchStyle;
+    int32_t scratchLines = 1;
+    STextRequest& style = m_pTextDC != nullptr ? m_pTextDC->m_textRequest : scratchStyle;
+    int32_t& lines = m_pTextDC != nullptr ? m_pTextDC->m_nLines : scratchLines;
+    if (ReadTextStyle(style, io, token)) {
+        return true;
+    }
+    if (IsLayoutTag(token, "*TXT_PRINT")) {
+        char text[4 * kTextSize];
+        io.ReadDelimited(text, sizeof text, '"');
+        const size_t length = textWidgetFit(text, kTextSize);
+        std::memcpy(m_szText, text, length);
+        m_szText[length] = '\0';
+    } else if (IsLayoutTag(token, "*NUM_LINE")) {
+        io.ReadInt(&lines);
+    } else if (IsLayoutTag(token, "*TXT_SIZE_FIT_WIDTH")) {
+        style.m_nFlags |= STextRequest::TEXT_FIT_WIDTH;
+    } else if (IsLayoutTag(token, "*TXT_FONT")) {
+        io.ReadDelimited(style.m_szFont, sizeof style.m_szFont, '"');
+        int size = 0;
+        if (io.ReadInt(&size) == 1) {
+            style.m_fFontSize = static_cast<float>(size);
+        }
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace Hollo3D

@@ -30,6 +30,9 @@ public:
     // blending) at the widget's position. Nothing for a side below 1; no drawer for a side larger
     // than a texture takes.
     void CreateTextTexture();
+    // The base tags only (no picture tags), the text, its lines, font and style; the tags that
+    // need the drawer are read and ignored before a *TM_WH has made it.
+    bool ReadTag(CIObasic& io, const char* token) override;
 
     char m_szText[kTextSize] = "UTF8-code";
     CTextureDC* m_pTextDC = nullptr;  // owned

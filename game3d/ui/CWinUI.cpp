@@ -33,9 +33,12 @@ CAppEngine* CWinUI::App() {
     return dynamic_cast<CAppEngine*>(CAppEngine::m_pApp);
 }
 
-CWinUI::CWinUI(const char* /*layoutFile*/) : CWidget(nullptr) {
+CWinUI::CWinUI(const char* layoutFile) : CWidget(nullptr) {
     m_nType = kTagWindow;
     m_nFlags |= WIDGET_TOUCHABLE;
+    if (layoutFile != nullptr) {
+        LoadUI2(layoutFile);
+    }
 }
 
 CWinUI::~CWinUI() {

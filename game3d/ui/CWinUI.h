@@ -45,7 +45,7 @@ public:
     static constexpr int32_t RESULT_OPEN = 17;
     static constexpr float kCloseSeconds = 0.2f;
 
-    // The layout is read from a ui2 file once that reader exists; no file leaves the window empty.
+    // Reads the ui2 layout of the file; none, or one that does not load, leaves the window empty.
     explicit CWinUI(const char* layoutFile = nullptr);
     ~CWinUI() override;
 
@@ -110,6 +110,14 @@ public:
     // The design size from the display in points: itself, half of it, or scaled up so that its
     // shorter side is minimumSide.
     void FitMinSize(int minimumSide);
+
+    // A ui2 layout file read into the window, its folder the current directory meanwhile (image
+    // names are relative to it): the number of widget blocks read, or -1 when the file does not
+    // load or is no ui2 layout.
+    int LoadUI2(const char* file);
+    // A ui2 text into the window: the widget blocks read (duplicates included), each appended to
+    // the children; -1, nothing read, when the first token is not "*UI2_FORMAT".
+    int ReadUI2(CIObasic& io);
 
     // The first child with the UID, front to back.
     CWidget* GetWidget(uint32_t uid);
@@ -209,6 +217,10 @@ private:
                      float lineWidth);
     void DrawCapturedLabel();
     bool IsTransitRunning() const;
+    void ReadWindowBlock(CIObasic& io);
+    // A new widget of a ui2 kind tag; null for any other token.
+    CWidget* MakeLayoutWidget(const char* kind);
+    void ReadWidgetBlock(CIObasic& io, CWidget* widget);
 };
 
 }  // namespace Hollo3D
