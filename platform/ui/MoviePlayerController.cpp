@@ -75,12 +75,15 @@ void MoviePlayerController::setCurrentPlaybackTime(double seconds) {
     m_position = seconds;
     m_startedAt = Clock::now();
     if (m_decoder) {
-        m_decoder.reset();
-        m_decoder = std::make_unique<MovieDecoder>(
-            m_url,
-            m_sourceType == MPMovieSourceTypeStreaming ? MovieDecoder::Source::Stream : MovieDecoder::Source::File,
-            seconds);
+        startDecoder();
     }
+}
+
+void MoviePlayerController::startDecoder() {
+    m_decoder.reset();
+    m_decoder = std::make_unique<MovieDecoder>(
+        m_url, m_sourceType == MPMovieSourceTypeStreaming ? MovieDecoder::Source::Stream : MovieDecoder::Source::File,
+        m_position);
 }
 
 bool MoviePlayerController::waitForFrames(double seconds) const {
@@ -92,10 +95,7 @@ void MoviePlayerController::play() {
         return;
     }
     if (!m_decoder) {
-        m_decoder = std::make_unique<MovieDecoder>(
-            m_url,
-            m_sourceType == MPMovieSourceTypeStreaming ? MovieDecoder::Source::Stream : MovieDecoder::Source::File,
-            m_position);
+        startDecoder();
     }
     m_startedAt = Clock::now();
     if (!m_timer) {

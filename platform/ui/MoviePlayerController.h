@@ -80,6 +80,8 @@ protected:
     void postFinished();
 
 private:
+    // A fresh decoder from the current position.
+    void startDecoder();
     void tick();
     void finishPlayback();
 

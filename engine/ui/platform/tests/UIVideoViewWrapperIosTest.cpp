@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -68,19 +69,39 @@ protected:
     std::vector<std::shared_ptr<ScriptedMoviePlayer>> made;
 };
 
-// The centre pixel of the frame ffmpeg gives at 0.5 s, as B, G, R.
-std::array<int, 3> ffmpegCentreAtHalfSecond(const std::filesystem::path& clip, const std::filesystem::path& raw) {
-    auto result = support::runProcess({"ffmpeg", "-v", "error", "-ss", "0.5", "-i", clip.string(), "-frames:v", "1",
-                                       "-f", "rawvideo", "-pix_fmt", "bgra", "-y", raw.string()});
+// The clip's frame ffmpeg gives at `at` seconds, as BGRA bytes.
+std::vector<unsigned char> ffmpegFrame(const std::filesystem::path& clip, const char* at,
+                                       const std::filesystem::path& raw) {
+    auto result = support::runProcess({"ffmpeg", "-v", "error", "-ss", at, "-i", clip.string(), "-frames:v", "1", "-f",
+                                       "rawvideo", "-pix_fmt", "bgra", "-y", raw.string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     std::ifstream in(raw, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t at = (size_t(60) * 160 + 80) * 4;
-    if (bytes.size() < at + 4) {
-        ADD_FAILURE() << "ffmpeg wrote " << bytes.size() << " bytes";
-        return {};
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The view shows the frame ffmpeg gives: its centre pixel within 2 per channel, and the picture as
+// a whole (the pattern's centre stays the same colour from frame to frame).
+void expectShowing(const MoviePlayerController& player, const std::vector<unsigned char>& expected) {
+    auto image = player.view()->displayedImage();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(expected.size(), size_t(image->width()) * size_t(image->height()) * 4);
+    int far = 0;
+    for (int y = 0; y < image->height(); ++y) {
+        for (int x = 0; x < image->width(); ++x) {
+            uint32_t pixel = image->pixel(x, y);
+            const unsigned char* want = &expected[(size_t(y) * size_t(image->width()) + size_t(x)) * 4];
+            bool centre = x == image->width() / 2 && y == image->height() / 2;
+            for (int channel = 0; channel < 3; ++channel) {
+                int shown = int((pixel >> (8 * channel)) & 0xff);
+                if (std::abs(shown - int(want[channel])) > 2) {
+                    ++far;
+                    EXPECT_FALSE(centre) << "centre channel " << channel << ": " << shown << " for "
+                                         << int(want[channel]);
+                }
+            }
+        }
     }
-    return {bytes[at], bytes[at + 1], bytes[at + 2]};
+    EXPECT_EQ(far, 0) << "channel values more than 2 off";
 }
 
 TEST_F(HandsetVideoView, OwnerHearsPlayPauseResumeStopAndSeesTheFrameDue) {
@@ -91,20 +112,24 @@ TEST_F(HandsetVideoView, OwnerHearsPlayPauseResumeStopAndSeesTheFrameDue) {
     wrapper->resume();  // already playing
     playFor(*wrapper, 0.5);
 
-    auto image = wrapper->moviePlayer()->view()->displayedImage();
-    ASSERT_TRUE(image);
-    uint32_t pixel = image->pixel(image->width() / 2, image->height() / 2);
-    auto expected = ffmpegCentreAtHalfSecond(clip, home.path() / "half.raw");
-    std::array<int, 3> shown = {int(pixel & 0xff), int((pixel >> 8) & 0xff), int((pixel >> 16) & 0xff)};
-    for (int channel = 0; channel < 3; ++channel) {
-        EXPECT_NEAR(shown[channel], expected[channel], 2) << "channel " << channel;
-    }
+    expectShowing(*wrapper->moviePlayer(), ffmpegFrame(clip, "0.5", home.path() / "half.raw"));
 
     wrapper->pause();
     wrapper->resume();
     wrapper->stop();
     wrapper->resume();  // stopped
     EXPECT_THAT(owner.events, ElementsAre(0, 1, 0, 2));
+}
+
+TEST_F(HandsetVideoView, SeekingShowsTheFrameThereAndTellsNothing) {
+    auto wrapper = UIVideoViewWrapperIos::init(&owner);
+    wrapper->setURL(0, clip.string());
+    wrapper->play();
+    playFor(*wrapper, 0.2);
+    wrapper->seekTo(1.5f);
+    playFor(*wrapper, 0.05);
+    expectShowing(*wrapper->moviePlayer(), ffmpegFrame(clip, "1.5", home.path() / "later.raw"));
+    EXPECT_THAT(owner.events, ElementsAre(0));
 }
 
 TEST_F(HandsetVideoView, ClipPlayedToItsEndCompletesThenStops) {
