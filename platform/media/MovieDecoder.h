@@ -1,0 +1,66 @@
+#pragma once
+// Decodes the first video stream of a movie to BGRA frames on a thread of its own, into a queue of
+// at most three frames; the thread waits while the queue is full. A file opens with the "file"
+// protocol only, a stream with "http,https,tcp,tls", so a playlist cannot reach elsewhere. A movie
+// that does not open or decode, or a frame over 8192 pixels a side, ends the queue as failed. The
+// thread may block in a socket, so it does not count as busy for a manual clock: callers wait on
+// the queue.
+
+#include "platform/core/Thread.h"
+#include "platform/graphics/Image.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace plat::media {
+
+struct MovieFrame {
+    double time = 0;      // seconds from the start of the movie
+    double duration = 0;  // how long it stays on screen
+    std::shared_ptr<const Image> image;
+};
+
+class MovieDecoder {
+public:
+    enum class Source { File, Stream };
+    static constexpr size_t kQueueLength = 3;
+    static constexpr int kMaxSide = 8192;
+
+    // Starts decoding at once, from `startTime` seconds on.
+    MovieDecoder(std::string url, Source source, double startTime = 0);
+    ~MovieDecoder();
+    MovieDecoder(const MovieDecoder&) = delete;
+    MovieDecoder& operator=(const MovieDecoder&) = delete;
+
+    // The oldest queued frame, or nothing.
+    std::optional<MovieFrame> front() const;
+    void popFront();
+    // True once no more frames will be queued (frames may still wait in the queue).
+    bool ended() const;
+    // True when the movie ended by an error rather than at its end.
+    bool failed() const;
+    // Waits up to `seconds` of real time until the queue is full or the decoder ended.
+    bool waitForFrames(double seconds) const;
+
+private:
+    void decode(const std::string& url, Source source, double startTime);
+    // Queues a frame, waiting for room; false once asked to quit.
+    bool push(MovieFrame frame);
+    void finish(bool failed);
+
+    mutable std::mutex m_lock;
+    mutable std::condition_variable m_changed;
+    std::deque<MovieFrame> m_frames;
+    bool m_ended = false;
+    bool m_failed = false;
+    bool m_quit = false;
+    std::atomic<bool> m_stopping = false;  // m_quit, for ffmpeg's interrupt check
+    Thread m_thread;
+};
+
+}  // namespace plat::media
