@@ -63,6 +63,9 @@ void ZKStreamViewControllerBase::init() {
 }
 
 ZKStreamViewControllerBase::~ZKStreamViewControllerBase() {
+    if (m_scriptUpdateTask) {
+        m_scriptUpdateTask->cancel();
+    }
     m_castingTimer.reset();
     if (m_webview) {
         m_webview->setDelegate({});

@@ -11,6 +11,8 @@
 #include "app/shell/ZKBaseViewControllerInTabbarController.h"
 #include "app/shell/ZKStreamScreen.h"
 #include "platform/core/DispatchTimer.h"
+#include "platform/foundation/Value.h"
+#include "platform/http/HttpClient.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -97,8 +99,17 @@ public:
     void reload();
     void stopLoad();
     void debuggingAction();
-    // Filled by the page-script side of the browser; nothing yet.
-    virtual void videoQualityAction() {}
+    // Page variables and the detection script.
+    const std::string& urlDivertJavascript() const { return m_urlDivertJavascript; }
+    void setUrlDivertJavascript(std::string script) { m_urlDivertJavascript = std::move(script); }
+    static std::optional<std::string> getJsVersion(const std::string& script);
+    plat::Value getInjectParameters();
+    std::string generateInjectParametersJs();
+    bool isVideoQualityLow();
+    void setIsVideoQualityLow(bool low);
+    bool isMusicDevice();
+    void videoQualityAction();
+    // Filled by the page-callback side of the browser; nothing yet.
     virtual void sendVideoReport() {}
     virtual void chromecastMoreButtonAction() {}
 
@@ -136,10 +147,10 @@ public:
     void drawingViewDidEndDrawing(ZKDrawingView& drawingView) override;
 
 protected:
-    // Injects the page variables and the detection script after a finished load; nothing yet.
-    virtual void injectPageScript() {}
-    // Reads the detection script and starts its update; nothing yet.
-    virtual void loadDetectionScript() {}
+    // Evaluates the page variables and the detection script in the web view.
+    void injectPageScript();
+    // Reads the bundled detection script and asks the site for a newer one.
+    void loadDetectionScript();
     // Starts observing the local server's page callbacks; nothing yet.
     virtual void observeServerCallbacks() {}
 
@@ -164,6 +175,8 @@ private:
     std::shared_ptr<plat::ui::TextField> m_addressField;
     std::shared_ptr<plat::ui::View> m_chromecastWarningView;
     std::weak_ptr<plat::ui::Label> m_chromecastWarningLabel;
+    std::string m_urlDivertJavascript;
+    std::shared_ptr<plat::http::HttpTask> m_scriptUpdateTask;
     std::weak_ptr<plat::ui::Button> m_chromecastMoreButton;
     std::shared_ptr<plat::ui::ScrollViewDelegate> m_originalScrollViewDelegate;
     std::optional<double> m_anchorDate;  // plat::Clock time
