@@ -103,6 +103,8 @@ public:
     const std::string& urlDivertJavascript() const { return m_urlDivertJavascript; }
     void setUrlDivertJavascript(std::string script) { m_urlDivertJavascript = std::move(script); }
     static std::optional<std::string> getJsVersion(const std::string& script);
+    // The site has not answered the script update yet.
+    bool isUpdatingDetectionScript() const { return m_scriptUpdateTask != nullptr; }
     plat::Value getInjectParameters();
     std::string generateInjectParametersJs();
     bool isVideoQualityLow();
