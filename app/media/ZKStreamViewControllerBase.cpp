@@ -376,12 +376,6 @@ void ZKStreamViewControllerBase::textFieldDidEndEditing(plat::ui::TextField& tex
 
 // Page loads.
 
-bool ZKStreamViewControllerBase::webViewShouldStartLoadWithRequestNavigationType(plat::web::WebView&,
-                                                                                 const plat::web::URLRequest&,
-                                                                                 plat::web::WebViewNavigationType) {
-    return true;
-}
-
 void ZKStreamViewControllerBase::webViewDidStartLoad(plat::web::WebView&) {
     streamNetworkRequest(true);
     validateButtons();

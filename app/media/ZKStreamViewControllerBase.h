@@ -7,6 +7,7 @@
 // page server from creation until it goes away or the app enters the background. Main thread.
 
 #include "app/documents/JsHttpServer.h"
+#include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/media/ZKStreamViewControllerMediaPlayerDelegate.h"
 #include "app/shell/ZKBaseViewControllerInTabbarController.h"
 #include "app/shell/ZKStreamScreen.h"
@@ -28,6 +29,7 @@
 #include <string>
 
 class ZKStreamViewControllerBase : public ZKBaseViewControllerInTabbarController,
+                                   public ZKMediaPlayerViewControllerDelegate,
                                    public ZKStreamScreen,
                                    public plat::web::WebViewDelegate,
                                    public plat::ui::TextFieldDelegate,
@@ -111,7 +113,16 @@ public:
     void setIsVideoQualityLow(bool low);
     bool isMusicDevice();
     void videoQualityAction();
-    // Filled by the page-callback side of the browser; nothing yet.
+    // Page callbacks and web media.
+    static std::string removeScheme(const std::string& scheme, const std::string& text);
+    void playMediaViaJSON(const plat::Data& json);
+    void playWebMedia(const std::string& media, const std::optional<plat::URL>& page);
+    void playWebMedia(const std::string& media, const std::optional<plat::URL>& page,
+                      const std::optional<std::string>& thumbnail, const std::optional<std::string>& title,
+                      const std::optional<std::string>& radioStationID);
+    void showLoadingHud();
+    void mediaPlayerViewControllerDidEnd(ZKMediaPlayerViewController& player) override;
+    // The reports and the Cast panel's page; nothing yet.
     virtual void sendVideoReport() {}
     virtual void chromecastMoreButtonAction() {}
 
@@ -153,8 +164,8 @@ protected:
     void injectPageScript();
     // Reads the bundled detection script and asks the site for a newer one.
     void loadDetectionScript();
-    // Starts observing the local server's page callbacks; nothing yet.
-    virtual void observeServerCallbacks() {}
+    // Starts observing the local server's page callbacks (once).
+    void observeServerCallbacks();
 
 private:
     void layoutSubviews();
@@ -178,6 +189,7 @@ private:
     std::shared_ptr<plat::ui::View> m_chromecastWarningView;
     std::weak_ptr<plat::ui::Label> m_chromecastWarningLabel;
     std::string m_urlDivertJavascript;
+    bool m_serverCallbackObserved = false;
     std::shared_ptr<plat::http::HttpTask> m_scriptUpdateTask;
     std::weak_ptr<plat::ui::Button> m_chromecastMoreButton;
     std::shared_ptr<plat::ui::ScrollViewDelegate> m_originalScrollViewDelegate;
