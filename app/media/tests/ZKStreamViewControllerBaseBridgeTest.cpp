@@ -20,7 +20,10 @@ std::string callback(const std::string& json) {
 class StreamBridgeTest : public StreamBrowserFixture {
 protected:
     StreamBridgeTest() { web.addPage(kBridgePage, {.title = "Cat videos", .documentSize = {1024, 768}}); }
-    ~StreamBridgeTest() override { settleAndClose(); }
+    ~StreamBridgeTest() override {
+        settleAndClose();
+        transmitter->forgetBlocks();  // the player's playback never ended
+    }
     // Lets presentations finish, then dismisses whatever is up.
     void settleAndClose() {
         clock.advance(1);
