@@ -63,6 +63,9 @@ void ZKStreamViewControllerBase::init() {
 }
 
 ZKStreamViewControllerBase::~ZKStreamViewControllerBase() {
+    if (m_scriptUpdateTask) {
+        m_scriptUpdateTask->cancel();
+    }
     m_castingTimer.reset();
     if (m_webview) {
         m_webview->setDelegate({});
@@ -372,12 +375,6 @@ void ZKStreamViewControllerBase::textFieldDidEndEditing(plat::ui::TextField& tex
 }
 
 // Page loads.
-
-bool ZKStreamViewControllerBase::webViewShouldStartLoadWithRequestNavigationType(plat::web::WebView&,
-                                                                                 const plat::web::URLRequest&,
-                                                                                 plat::web::WebViewNavigationType) {
-    return true;
-}
 
 void ZKStreamViewControllerBase::webViewDidStartLoad(plat::web::WebView&) {
     streamNetworkRequest(true);

@@ -7,10 +7,13 @@
 // page server from creation until it goes away or the app enters the background. Main thread.
 
 #include "app/documents/JsHttpServer.h"
+#include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/media/ZKStreamViewControllerMediaPlayerDelegate.h"
 #include "app/shell/ZKBaseViewControllerInTabbarController.h"
 #include "app/shell/ZKStreamScreen.h"
 #include "platform/core/DispatchTimer.h"
+#include "platform/foundation/Value.h"
+#include "platform/http/HttpClient.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -26,6 +29,7 @@
 #include <string>
 
 class ZKStreamViewControllerBase : public ZKBaseViewControllerInTabbarController,
+                                   public ZKMediaPlayerViewControllerDelegate,
                                    public ZKStreamScreen,
                                    public plat::web::WebViewDelegate,
                                    public plat::ui::TextFieldDelegate,
@@ -97,8 +101,28 @@ public:
     void reload();
     void stopLoad();
     void debuggingAction();
-    // Filled by the page-script side of the browser; nothing yet.
-    virtual void videoQualityAction() {}
+    // Page variables and the detection script.
+    const std::string& urlDivertJavascript() const { return m_urlDivertJavascript; }
+    void setUrlDivertJavascript(std::string script) { m_urlDivertJavascript = std::move(script); }
+    static std::optional<std::string> getJsVersion(const std::string& script);
+    // The site has not answered the script update yet.
+    bool isUpdatingDetectionScript() const { return m_scriptUpdateTask != nullptr; }
+    plat::Value getInjectParameters();
+    std::string generateInjectParametersJs();
+    bool isVideoQualityLow();
+    void setIsVideoQualityLow(bool low);
+    bool isMusicDevice();
+    void videoQualityAction();
+    // Page callbacks and web media.
+    static std::string removeScheme(const std::string& scheme, const std::string& text);
+    void playMediaViaJSON(const plat::Data& json);
+    void playWebMedia(const std::string& media, const std::optional<plat::URL>& page);
+    void playWebMedia(const std::string& media, const std::optional<plat::URL>& page,
+                      const std::optional<std::string>& thumbnail, const std::optional<std::string>& title,
+                      const std::optional<std::string>& radioStationID);
+    void showLoadingHud();
+    void mediaPlayerViewControllerDidEnd(ZKMediaPlayerViewController& player) override;
+    // The reports and the Cast panel's page; nothing yet.
     virtual void sendVideoReport() {}
     virtual void chromecastMoreButtonAction() {}
 
@@ -136,12 +160,12 @@ public:
     void drawingViewDidEndDrawing(ZKDrawingView& drawingView) override;
 
 protected:
-    // Injects the page variables and the detection script after a finished load; nothing yet.
-    virtual void injectPageScript() {}
-    // Reads the detection script and starts its update; nothing yet.
-    virtual void loadDetectionScript() {}
-    // Starts observing the local server's page callbacks; nothing yet.
-    virtual void observeServerCallbacks() {}
+    // Evaluates the page variables and the detection script in the web view.
+    void injectPageScript();
+    // Reads the bundled detection script and asks the site for a newer one.
+    void loadDetectionScript();
+    // Starts observing the local server's page callbacks (once).
+    void observeServerCallbacks();
 
 private:
     void layoutSubviews();
@@ -164,6 +188,9 @@ private:
     std::shared_ptr<plat::ui::TextField> m_addressField;
     std::shared_ptr<plat::ui::View> m_chromecastWarningView;
     std::weak_ptr<plat::ui::Label> m_chromecastWarningLabel;
+    std::string m_urlDivertJavascript;
+    bool m_serverCallbackObserved = false;
+    std::shared_ptr<plat::http::HttpTask> m_scriptUpdateTask;
     std::weak_ptr<plat::ui::Button> m_chromecastMoreButton;
     std::shared_ptr<plat::ui::ScrollViewDelegate> m_originalScrollViewDelegate;
     std::optional<double> m_anchorDate;  // plat::Clock time

@@ -14,7 +14,7 @@ namespace support {
 
 namespace {
 
-// argv: certificate, key. Events go to descriptor 3 as JSON lines.
+// argv: certificate, key, answer status, content type, body. Events go to descriptor 3 as JSON lines.
 const char* const kPythonHttpsPeerScript = R"PY(
 import http.server, json, os, ssl, sys, urllib.parse
 
@@ -29,13 +29,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def answer(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length).decode("utf-8", "replace")
-        report({"method": self.command, "path": urllib.parse.urlsplit(self.path).path,
-                "form": urllib.parse.parse_qs(body, keep_blank_values=True)})
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", "2")
+        target = urllib.parse.urlsplit(self.path)
+        report({"method": self.command, "path": target.path,
+                "form": urllib.parse.parse_qs(body, keep_blank_values=True),
+                "query": urllib.parse.parse_qs(target.query, keep_blank_values=True)})
+        answer = sys.argv[5].encode("utf-8")
+        self.send_response(int(sys.argv[3]))
+        self.send_header("Content-Type", sys.argv[4])
+        self.send_header("Content-Length", str(len(answer)))
         self.end_headers()
-        self.wfile.write(b"ok")
+        self.wfile.write(answer)
     do_GET = answer
     do_POST = answer
     def log_message(self, *args):
@@ -58,7 +61,9 @@ server.serve_forever()
 
 }  // namespace
 
-PythonHttpsPeer::PythonHttpsPeer(const TestAuthority::Issued& certificate) {
+PythonHttpsPeer::PythonHttpsPeer(const TestAuthority::Issued& certificate) : PythonHttpsPeer(certificate, Answer{}) {}
+
+PythonHttpsPeer::PythonHttpsPeer(const TestAuthority::Issued& certificate, const Answer& answer) {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for the HTTPS peer");
@@ -67,7 +72,8 @@ PythonHttpsPeer::PythonHttpsPeer(const TestAuthority::Issued& certificate) {
     try {
         m_process = std::make_unique<BackgroundProcess>(
             std::vector<std::string>{"python3", "-c", kPythonHttpsPeerScript, certificate.certificateFile.string(),
-                                     certificate.keyFile.string()},
+                                     certificate.keyFile.string(), std::to_string(answer.status), answer.contentType,
+                                     answer.body},
             std::vector<std::pair<int, int>>{{pipeEnds[1], 3}});
     } catch (...) {
         close(pipeEnds[1]);
@@ -98,10 +104,12 @@ std::optional<PythonHttpsPeer::Event> PythonHttpsPeer::next(double realSeconds) 
     event.rejected = json->isMember("rejected");
     event.method = (*json)["method"].asString();
     event.path = (*json)["path"].asString();
-    const auto& form = (*json)["form"];
-    for (const auto& name : form.getMemberNames()) {
-        for (const auto& value : form[name]) {
-            event.form[name].push_back(value.asString());
+    for (auto [member, fields] : {std::pair{"form", &event.form}, std::pair{"query", &event.query}}) {
+        const auto& parsed = (*json)[member];
+        for (const auto& name : parsed.getMemberNames()) {
+            for (const auto& value : parsed[name]) {
+                (*fields)[name].push_back(value.asString());
+            }
         }
     }
     return event;

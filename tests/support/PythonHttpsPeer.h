@@ -2,8 +2,8 @@
 // An HTTPS server on 127.0.0.1 in Python (http.server behind ssl), run beside a test with a
 // certificate signed by a TestAuthority. It reports what happened, one event at a time: each
 // request with its form (read with urllib.parse.parse_qs), and each connection whose TLS
-// handshake failed (a client that did not trust the certificate). Every request is answered
-// 200 "ok" as text/html.
+// handshake failed (a client that did not trust the certificate). Every request gets the same
+// answer, by default 200 "ok" as text/html.
 
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/TestAuthority.h"
@@ -24,10 +24,17 @@ public:
         std::string method;
         std::string path;
         std::map<std::string, std::vector<std::string>> form;
+        std::map<std::string, std::vector<std::string>> query;
+    };
+    struct Answer {
+        int status = 200;
+        std::string contentType = "text/html";
+        std::string body = "ok";
     };
 
     // Throws std::runtime_error when the server does not come up.
     explicit PythonHttpsPeer(const TestAuthority::Issued& certificate);
+    PythonHttpsPeer(const TestAuthority::Issued& certificate, const Answer& answer);
     ~PythonHttpsPeer();
     PythonHttpsPeer(const PythonHttpsPeer&) = delete;
     PythonHttpsPeer& operator=(const PythonHttpsPeer&) = delete;

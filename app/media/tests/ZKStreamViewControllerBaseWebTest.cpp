@@ -1,9 +1,10 @@
 // The sending web browser over a real headless Chromium, on a page of four coloured quadrants
 // served on 127.0.0.1: the first timer cast is a JPEG of the whole web view at the device's
 // scale whose quadrants keep their colours, and the same cast reaches a projector through the
-// dongle transmitter.
+// dongle transmitter. The page variables reach a real page as the values they are.
 
 #include "app/media/tests/StreamBrowserFixture.h"
+#include "app/receivers/ZKRemoteHost.h"
 #include "platform/foundation/Files.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/app/LoopbackDongle.h"
@@ -22,6 +23,13 @@ div { position: fixed; width: 50%; height: 50%; }
 <div style="left:0;top:50%;background:rgb(40,40,200)"></div>
 <div style="left:50%;top:50%;background:rgb(220,220,60)"></div>
 </body></html>)page";
+
+// Counts the dialogs a script would open.
+constexpr const char* kAlertsPage = R"page(<!DOCTYPE html>
+<html><head><script>
+window.dialogs = 0;
+window.alert = window.confirm = window.prompt = function () { window.dialogs++; };
+</script></head><body>page</body></html>)page";
 
 class StreamBrowserWeb : public StreamBrowserFixture {
 protected:
@@ -56,6 +64,9 @@ protected:
     }
 
     support::LoopbackHttpService pages{[](const support::RecordedRequest& request) {
+        if (request.path == "/alerts.html") {
+            return support::LoopbackHttpService::text(kAlertsPage, 200, "text/html");
+        }
         return request.path == "/quadrants.html" ? support::LoopbackHttpService::text(kQuadrantsPage, 200, "text/html")
                                                  : nullptr;
     }};
@@ -95,3 +106,22 @@ TEST_F(StreamBrowserWeb, ThePageReachesAProjectorThroughTheDongle) {
 }
 
 }  // namespace
+
+TEST_F(StreamBrowserWeb, HostileReceiverNamesStayTextInThePage) {
+    const std::string hostName = "a\";alert(1);//\u2028</script>\\";
+    auto remote = ZKRemoteHost::create();
+    remote->setIpAddress("127.0.0.1");
+    remote->setHostName(hostName);
+    remote->setParameters(ZKPrototypeDevice::StringDictionary{{"deviceid", "'); alert(2); ('"}});
+    std::dynamic_pointer_cast<ZKGenericDevice>(transmitter->connectedDevice())->setRemoteHost(remote);
+
+    open(0, pages.baseURL() + "/alerts.html");
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
+    clock.advance(0);
+    auto& view = *screen->webview();
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("ZK_DONGLE_SSID"), hostName);
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("ZK_DONGLE_MAC"), "'); alert(2); ('");
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(ZK_VIDEO_QUALITY_PREFERENCE)"), "1");
+    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(window.dialogs)"), "0");
+}
