@@ -8,7 +8,7 @@
 
 namespace Hollo3D::testing {
 
-struct PvrSpec {
+struct PvrShape {
     int version = 3;
     uint64_t format = 0x0808080861626772ULL;  // v3 RGBA8888; for v2 the pixel type (0x12 RGBA8888)
     uint32_t bytesPerPixel = 4;               // 0 for PVRTC 4 bpp
@@ -29,57 +29,57 @@ inline void pvrPut(std::string& bytes, size_t at, uint32_t value) {
     }
 }
 
-inline uint32_t pvrLevelBytes(const PvrSpec& spec, uint32_t width, uint32_t height) {
-    if (spec.bytesPerPixel == 0) {
+inline uint32_t pvrLevelBytes(const PvrShape& shape, uint32_t width, uint32_t height) {
+    if (shape.bytesPerPixel == 0) {
         const uint32_t across = width / 4 > 2 ? width / 4 : 2;
         const uint32_t down = height / 4 > 2 ? height / 4 : 2;
         return across * down * 8;
     }
-    return width * height * spec.bytesPerPixel;
+    return width * height * shape.bytesPerPixel;
 }
 
 // The pixel bytes: v3 level by level (all faces of a level together), v2 face by face.
-inline std::string pvrPixels(const PvrSpec& spec) {
+inline std::string pvrPixels(const PvrShape& shape) {
     std::string pixels;
-    const uint32_t outer = spec.version == 3 ? spec.levels : spec.faces;
-    const uint32_t inner = spec.version == 3 ? spec.faces : spec.levels;
+    const uint32_t outer = shape.version == 3 ? shape.levels : shape.faces;
+    const uint32_t inner = shape.version == 3 ? shape.faces : shape.levels;
     for (uint32_t a = 0; a < outer; ++a) {
         for (uint32_t b = 0; b < inner; ++b) {
-            const uint32_t level = spec.version == 3 ? a : b;
-            const uint32_t face = spec.version == 3 ? b : a;
-            const uint32_t w = spec.width >> level > 0 ? spec.width >> level : 1;
-            const uint32_t h = spec.height >> level > 0 ? spec.height >> level : 1;
-            pixels.append(pvrLevelBytes(spec, w, h), static_cast<char>(pvrFill(face, level)));
+            const uint32_t level = shape.version == 3 ? a : b;
+            const uint32_t face = shape.version == 3 ? b : a;
+            const uint32_t w = shape.width >> level > 0 ? shape.width >> level : 1;
+            const uint32_t h = shape.height >> level > 0 ? shape.height >> level : 1;
+            pixels.append(pvrLevelBytes(shape, w, h), static_cast<char>(pvrFill(face, level)));
         }
     }
     return pixels;
 }
 
-inline std::string pvrFile(const PvrSpec& spec) {
-    const std::string pixels = pvrPixels(spec);
+inline std::string pvrFile(const PvrShape& shape) {
+    const std::string pixels = pvrPixels(shape);
     std::string header(52, '\0');
-    if (spec.version == 2) {
+    if (shape.version == 2) {
         pvrPut(header, 0, 52);
-        pvrPut(header, 4, spec.height);
-        pvrPut(header, 8, spec.width);
-        pvrPut(header, 12, spec.levels - 1);
-        pvrPut(header, 16, static_cast<uint32_t>(spec.format) | (spec.faces == 6 ? 0x1000u : 0u));
+        pvrPut(header, 4, shape.height);
+        pvrPut(header, 8, shape.width);
+        pvrPut(header, 12, shape.levels - 1);
+        pvrPut(header, 16, static_cast<uint32_t>(shape.format) | (shape.faces == 6 ? 0x1000u : 0u));
         pvrPut(header, 20, static_cast<uint32_t>(pixels.size()));
         header.replace(44, 4, "PVR!");
-        pvrPut(header, 48, spec.faces);
+        pvrPut(header, 48, shape.faces);
         return header + pixels;
     }
     pvrPut(header, 0, 0x03525650);
-    pvrPut(header, 8, static_cast<uint32_t>(spec.format));
-    pvrPut(header, 12, static_cast<uint32_t>(spec.format >> 32));
-    pvrPut(header, 24, spec.height);
-    pvrPut(header, 28, spec.width);
+    pvrPut(header, 8, static_cast<uint32_t>(shape.format));
+    pvrPut(header, 12, static_cast<uint32_t>(shape.format >> 32));
+    pvrPut(header, 24, shape.height);
+    pvrPut(header, 28, shape.width);
     pvrPut(header, 32, 1);
     pvrPut(header, 36, 1);
-    pvrPut(header, 40, spec.faces);
-    pvrPut(header, 44, spec.levels);
-    pvrPut(header, 48, spec.metadata);
-    return header + std::string(spec.metadata, 'm') + pixels;
+    pvrPut(header, 40, shape.faces);
+    pvrPut(header, 44, shape.levels);
+    pvrPut(header, 48, shape.metadata);
+    return header + std::string(shape.metadata, 'm') + pixels;
 }
 
 }  // namespace Hollo3D::testing

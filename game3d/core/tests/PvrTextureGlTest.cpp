@@ -19,7 +19,7 @@ namespace Hollo3D {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using testing::PvrSpec;
+using testing::PvrShape;
 
 std::string pvrBundleFile(const std::string& name) {
     std::ifstream in(plat::Bundle::main().bundlePath() / "res_tavro" / name, std::ios::binary);
@@ -130,7 +130,7 @@ TEST_F(PvrTextureGl, TheSceneTerrainLoadsWithAllItsLevels) {
 TEST_F(PvrTextureGl, EveryStoredBlockReachesItsFaceAndLevel) {
     struct Row {
         const char* what;
-        PvrSpec spec;
+        PvrShape shape;
         Bytes texel;  // of the value v: the channels that read back as v, 255 or 0
     };
     const Row rows[] = {
@@ -143,15 +143,15 @@ TEST_F(PvrTextureGl, EveryStoredBlockReachesItsFaceAndLevel) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string path = (rig.home().path() / "t.pvr").string();
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << testing::pvrFile(row.spec);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << testing::pvrFile(row.shape);
         std::unique_ptr<CTexture> texture(CTexture::LoadFile(path.c_str(), false, false));
         ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->m_bCubeMap, row.spec.faces == 6);
-        EXPECT_EQ(texture->m_nWidth, row.spec.width);
-        EXPECT_EQ(texture->m_nHeight, row.spec.height);
-        for (uint32_t face = 0; face < row.spec.faces; ++face) {
-            for (uint32_t level = 0; level < row.spec.levels; ++level) {
-                const GLenum target = row.spec.faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+        EXPECT_EQ(texture->m_bCubeMap, row.shape.faces == 6);
+        EXPECT_EQ(texture->m_nWidth, row.shape.width);
+        EXPECT_EQ(texture->m_nHeight, row.shape.height);
+        for (uint32_t face = 0; face < row.shape.faces; ++face) {
+            for (uint32_t level = 0; level < row.shape.levels; ++level) {
+                const GLenum target = row.shape.faces == 6 ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
                 const uint8_t v = testing::pvrFill(face, level);
                 Bytes expected;
                 for (uint8_t channel : row.texel) {
@@ -183,10 +183,10 @@ TEST_F(PvrTextureGl, EveryUncompressedFormatOfBothTablesLoads) {
         for (int version : {2, 3}) {
             SCOPED_TRACE(::testing::Message() << "v" << version << " " << std::hex << format.v2);
             // 6 x 2 with every level: rows of odd byte counts in the 3-byte and 1-byte formats
-            const PvrSpec spec{version, version == 2 ? format.v2 : format.v3, format.bytesPerPixel, 6, 2, 1, 3};
+            const PvrShape shape{version, version == 2 ? format.v2 : format.v3, format.bytesPerPixel, 6, 2, 1, 3};
             PVRTextureHeader header;
             uint32_t name = 0;
-            EXPECT_TRUE(load(testing::pvrFile(spec), header, name));
+            EXPECT_TRUE(load(testing::pvrFile(shape), header, name));
             EXPECT_EQ(plat::gl::api().glGetError(), GLenum(GL_NO_ERROR));
         }
     }
@@ -203,13 +203,14 @@ TEST_F(PvrTextureGl, BgraPixelsArriveInTheirOwnOrder) {
 }
 
 TEST_F(PvrTextureGl, EveryPrefixOfAValidFileGivesNull) {
-    for (const PvrSpec& spec : {PvrSpec{3, 0x0808080861626772ULL, 4, 4, 4, 6, 3, 8}, PvrSpec{2, 0x13, 2, 4, 2, 1, 3}}) {
-        const std::string file = testing::pvrFile(spec);
+    for (const PvrShape& shape :
+         {PvrShape{3, 0x0808080861626772ULL, 4, 4, 4, 6, 3, 8}, PvrShape{2, 0x13, 2, 4, 2, 1, 3}}) {
+        const std::string file = testing::pvrFile(shape);
         PVRTextureHeader header;
         uint32_t name = 0;
         ASSERT_TRUE(load(file, header, name));
-        EXPECT_EQ(header.m_nFaces, spec.faces);
-        EXPECT_EQ(header.m_nMipLevels, spec.levels);
+        EXPECT_EQ(header.m_nFaces, shape.faces);
+        EXPECT_EQ(header.m_nMipLevels, shape.levels);
         for (size_t length = 0; length < file.size(); ++length) {
             ASSERT_FALSE(load(file.substr(0, length), header, name)) << length << " of " << file.size();
         }
