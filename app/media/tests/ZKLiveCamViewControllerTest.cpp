@@ -6,8 +6,6 @@
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKGenericDevice.h"
-#include "app/receivers/ZKProjectorDevice.h"
-#include "app/receivers/ZKRemoteHost.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
@@ -28,12 +26,12 @@
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -402,23 +400,8 @@ TEST_F(LiveCam, ASlowProjectorGetsTheNewestFrameNotAQueue) {
     auto options = support::FakeDongleHost::onLoopback();
     options.projector.receiveBuffer = 4096;
     support::FakeDongleHost host(options);
-    auto device = ZKGenericDevice::create();
-    auto remote = ZKRemoteHost::create();
-    remote->setIpAddress("127.0.0.1");
-    remote->setRemotePort(host.dongle().remotePort());
-    device->setRemoteHost(remote);
-    auto projector = ZKProjectorDevice::create();
-    projector->setIpAddress("127.0.0.1");
-    projector->setProtocolVersion("2");
-    device->setProjector(projector);
-    auto dongle = ZKGenericDeviceDataTransmitter::create(host.projector().port(), host.webPort());
-    registry->registerScanner({"NoDongleScanner", nullptr}, nullptr, {"DongleTransmitter", [dongle] { return dongle; }},
-                              ZKGenericDevice::kClassName);
-    registry->setSelectedDevice(device);
-    dongle->connectToRemoteDevice(device, nullptr, nullptr, {}, plat::Value());
-    std::atomic<bool> started = false;
-    dongle->startWifi([&] { started = true; }, nullptr, nullptr, plat::Value());
-    ASSERT_TRUE(plat::testing::waitUntil([&] { return started.load(); }));
+    auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
 
     ZKLumoraEntryStoryboards::registerStoryboards();
     screen = std::dynamic_pointer_cast<ZKLiveCamViewController>(
