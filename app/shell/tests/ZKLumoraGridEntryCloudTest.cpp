@@ -168,7 +168,10 @@ TEST_F(GridEntryCloudTest, CommentAndUpdateMarks) {
         SCOPED_TRACE(c.answer + " " + c.contentType);
         screen()->validateCollectionViewCellData(record);
         cloud.script(commentPath(), 200, c.answer, c.contentType);
+        const size_t asked = requestCount(commentPath());
         screen()->checkCommentResponseViaRemote(record);
+        // The request travels on a connection of its own: wait for it before draining behind it.
+        ASSERT_TRUE(settle([&] { return requestCount(commentPath()) == asked + 1; }));
         drainCloud();
         EXPECT_EQ(isPicture(bodyTile("Comment")->icon(), "comment_new"), c.marked);
     }
