@@ -97,7 +97,7 @@ void ZKStreamViewControllerBase::layoutSubviews() {
     more->addTarget(
         [self](plat::ui::Control&) {
             if (auto screen = std::dynamic_pointer_cast<ZKStreamViewControllerBase>(self.lock())) {
-                screen->chromecastMoreButtonAction();
+                screen->chromecastMoreButton(screen->chromecastMoreButton());
             }
         },
         plat::ui::ControlEventTouchUpInside);

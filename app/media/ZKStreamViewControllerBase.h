@@ -14,6 +14,7 @@
 #include "platform/core/DispatchTimer.h"
 #include "platform/foundation/Value.h"
 #include "platform/http/HttpClient.h"
+#include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -33,7 +34,8 @@ class ZKStreamViewControllerBase : public ZKBaseViewControllerInTabbarController
                                    public ZKStreamScreen,
                                    public plat::web::WebViewDelegate,
                                    public plat::ui::TextFieldDelegate,
-                                   public plat::ui::ScrollViewDelegate {
+                                   public plat::ui::ScrollViewDelegate,
+                                   public plat::ui::AlertViewDelegate {
 public:
     static constexpr double kCastInterval = 1.0;
     static constexpr double kHudDelay = 0.05;
@@ -122,9 +124,16 @@ public:
                       const std::optional<std::string>& radioStationID);
     void showLoadingHud();
     void mediaPlayerViewControllerDidEnd(ZKMediaPlayerViewController& player) override;
-    // The reports and the Cast panel's page; nothing yet.
-    virtual void sendVideoReport() {}
-    virtual void chromecastMoreButtonAction() {}
+    // A Chromecast could not load the item: the player closes and the Cast panel shows.
+    void mediaPlayerWebVideoPlayDidFail(ZKMediaPlayerViewController& player) override;
+    bool respondsToMediaPlayerWebVideoPlayDidFail() const override { return true; }
+    // Reports: the played video's cloud category by page kind, and the user's report of a video
+    // that does not play.
+    static std::string webVideoCategory(int kind);
+    void sendVideoReport();
+    void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, long buttonIndex) override;
+    // The Cast panel's More: the comparison page in a new browser on the same navigation stack.
+    void chromecastMoreButton(const std::shared_ptr<plat::ui::Button>& sender);
 
     // Text field
     bool textFieldShouldReturn(plat::ui::TextField& textField) override;
@@ -166,6 +175,9 @@ protected:
     void loadDetectionScript();
     // Starts observing the local server's page callbacks (once).
     void observeServerCallbacks();
+    // Sends the played-video record of a player that ended, when it played something worth one.
+    void reportPlayedVideo(const ZKMediaPlayerViewController& player);
+    void showChromecastWarning();
 
 private:
     void layoutSubviews();
@@ -188,6 +200,7 @@ private:
     std::shared_ptr<plat::ui::TextField> m_addressField;
     std::shared_ptr<plat::ui::View> m_chromecastWarningView;
     std::weak_ptr<plat::ui::Label> m_chromecastWarningLabel;
+    bool m_chromecastWarningConstrained = false;
     std::string m_urlDivertJavascript;
     bool m_serverCallbackObserved = false;
     std::shared_ptr<plat::http::HttpTask> m_scriptUpdateTask;

@@ -192,10 +192,11 @@ void ZKStreamViewControllerBase::showLoadingHud() {
     hud->setLabelText(plat::localized("Loading") + "...");
 }
 
-void ZKStreamViewControllerBase::mediaPlayerViewControllerDidEnd(ZKMediaPlayerViewController&) {
+void ZKStreamViewControllerBase::mediaPlayerViewControllerDidEnd(ZKMediaPlayerViewController& player) {
     dismissViewControllerAnimated(true);
     startWebviewAndSender();
     if (m_webview) {
         m_webview->reload();
     }
+    reportPlayedVideo(player);
 }

@@ -16,7 +16,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Driver.h"
-#include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/peers/MockCloud.h"
 
@@ -82,16 +81,6 @@ std::shared_ptr<ZKGenericDevice> dongle(std::optional<std::string> deviceId) {
     return device;
 }
 
-std::string hex(const std::string& text) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 class SchemaPush : public ::testing::Test {
 protected:
     SchemaPush() {
@@ -123,17 +112,9 @@ protected:
     }
     // The record in an upload's envelope, decrypted by openssl and read by jq.
     static plat::Value opened(const RecordedRequest& upload) {
-        auto envelope = plat::parseJson(upload.body, true);
-        EXPECT_TRUE(envelope && (*envelope)["encrypted_data"].isString()) << upload.body;
-        if (!envelope) {
-            return {};
-        }
-        auto plain = support::runProcess({"sh", "-c", "base64 -d | openssl enc -d -aes-256-ecb -K " + hex(kTestKey)},
-                                         (*envelope)["encrypted_data"].asString() + "\n");
-        EXPECT_EQ(plain.exitCode, 0) << plain.err;
-        auto read = support::runProcess({"jq", "-c", "."}, plain.out);
-        EXPECT_EQ(read.exitCode, 0) << read.err;
-        return plat::parseJson(read.out).value_or(plat::Value());
+        auto record = support::MockCloud::openedRecord(upload, kTestKey);
+        EXPECT_TRUE(record) << upload.body;
+        return record.value_or(plat::Value());
     }
 
     TestHome home;

@@ -1,8 +1,11 @@
 // The sending web browser over a real headless Chromium, on a page of four coloured quadrants
 // served on 127.0.0.1: the first timer cast is a JPEG of the whole web view at the device's
 // scale whose quadrants keep their colours, and the same cast reaches a projector through the
-// dongle transmitter. The page variables reach a real page as the values they are.
+// dongle transmitter. The page variables reach a real page as the values they are, and a page's
+// own callback navigation opens the player and, once it ends, the cloud's played-video record.
 
+#include "app/cloud/ZKSchemaPushController.h"
+#include "app/media/ZKMediaPlayerViewController.h"
 #include "app/media/tests/StreamBrowserFixture.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "platform/foundation/Files.h"
@@ -10,6 +13,7 @@
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
+#include "tests/support/peers/MockCloud.h"
 
 namespace {
 
@@ -30,6 +34,20 @@ constexpr const char* kAlertsPage = R"page(<!DOCTYPE html>
 window.dialogs = 0;
 window.alert = window.confirm = window.prompt = function () { window.dialogs++; };
 </script></head><body>page</body></html>)page";
+
+// Hands a video to the app the way the detection script does, once the page has first loaded
+// (the app reloads the page when the player ends).
+constexpr const char* kCallbackPage = R"page(<!DOCTYPE html>
+<html><head><title>Dog videos</title></head><body>page<script>
+window.addEventListener('load', function () {
+  if (sessionStorage.getItem('sent')) return;
+  sessionStorage.setItem('sent', '1');
+  setTimeout(function () {
+    location.href = 'zk-kv-callback:' +
+        encodeURIComponent(JSON.stringify({src: 'http://127.0.0.1:8/v.mp4', title: document.title}));
+  }, 0);
+});
+</script></body></html>)page";
 
 class StreamBrowserWeb : public StreamBrowserFixture {
 protected:
@@ -66,6 +84,9 @@ protected:
     support::LoopbackHttpService pages{[](const support::RecordedRequest& request) {
         if (request.path == "/alerts.html") {
             return support::LoopbackHttpService::text(kAlertsPage, 200, "text/html");
+        }
+        if (request.path == "/callback.html") {
+            return support::LoopbackHttpService::text(kCallbackPage, 200, "text/html");
         }
         return request.path == "/quadrants.html" ? support::LoopbackHttpService::text(kQuadrantsPage, 200, "text/html")
                                                  : nullptr;
@@ -124,4 +145,45 @@ TEST_F(StreamBrowserWeb, HostileReceiverNamesStayTextInThePage) {
     EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("ZK_DONGLE_MAC"), "'); alert(2); ('");
     EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(ZK_VIDEO_QUALITY_PREFERENCE)"), "1");
     EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(window.dialogs)"), "0");
+}
+
+TEST_F(StreamBrowserWeb, APagesCallbackOpensThePlayerAndItsEndIsReportedWithTheBrowsersAgent) {
+    support::MockCloud cloud;
+    const std::string key = "31415926535897932384626433832795";
+    plat::Value settings(Json::objectValue);
+    settings["schemaPushHost"] = cloud.host();
+    settings["schemaPushKey"] = key;
+    home.writeConfig(settings);
+    ZKSchemaPushController::resetForTesting();
+    ZKSchemaPushController::sharedInstance()->setDeviceHost(transmitter->connectedDevice());
+
+    const std::string page = pages.baseURL() + "/callback.html";
+    open(0, page);
+    std::shared_ptr<ZKMediaPlayerViewController> player;
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [&] {
+            auto shown = std::dynamic_pointer_cast<plat::ui::NavigationController>(screen->presentedViewController());
+            player =
+                shown ? std::dynamic_pointer_cast<ZKMediaPlayerViewController>(shown->topViewController()) : nullptr;
+            return player != nullptr;
+        },
+        30));
+    EXPECT_EQ(player->mediaURL()->absoluteString(), "http://127.0.0.1:8/v.mp4");
+    EXPECT_EQ(player->displayFileName(), "Dog videos");
+    ASSERT_TRUE(screen->webview()->request());
+    EXPECT_EQ(screen->webview()->request()->absoluteString(), page);  // the page stays
+
+    clock.advance(1);  // the presentation ends
+    ASSERT_TRUE(transmitter->fire<ZKMediaTimeBlock>("playMediaWithURL.totalTime", int64_t(60)));
+    clock.advance(0);
+    player->dismissModal();
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return cloud.requestsTo("/webvideo_rx.php").size() == 1; }));
+    const auto record = support::MockCloud::openedRecord(cloud.requestsTo("/webvideo_rx.php")[0], key);
+    ASSERT_TRUE(record);
+    EXPECT_NE((*record)["user_agent"].asString().find("Mozilla/"), std::string::npos) << plat::writeJson(*record);
+    EXPECT_EQ((*record)["web_video"][0]["web_page_url"], page);
+    EXPECT_EQ((*record)["web_video"][0]["duration"], "60");
+    clock.advance(1);
+    transmitter->forgetBlocks();
+    ZKSchemaPushController::resetForTesting();
 }

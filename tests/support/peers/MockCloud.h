@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace support {
@@ -32,6 +33,10 @@ public:
     uint16_t port() const { return m_service.port(); }
     // "http://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path) const { return m_service.baseURL() + path; }
+
+    // The record in a schema-push upload's envelope, its "encrypted_data" decrypted by openssl with
+    // the key (32 characters, AES-256-ECB) and read back by jq; nothing when a step fails.
+    static std::optional<plat::Value> openedRecord(const RecordedRequest& upload, const std::string& key);
 
     // Requests read from now on wait for their answer until released (or the cloud stops).
     void holdAnswers();
