@@ -164,6 +164,7 @@ bool CAppDice::SendTableFrame() {
     engine->m_pFBO = &s_fboTable;
     screen->ResetLayout();
     screen->Draw();
+    m_pRenderEngine->EndDraw();
     screen->OnSize();
     TableTarget().glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_texFrame.m_pPixels);
     GetController()->SendFrame(m_texFrame);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -184,20 +185,71 @@ TEST_F(GameScreensNetns, MusicBoxShowsOnlyWhileHostingAndStopsAndRestartsTheMusi
     next.Close(1, false);
 }
 
-// The TV gets a frame on each rendered frame while a host screen is open, and none otherwise.
+// Pixels of the view's top centre, where the table preview goes, that are not the clear colour.
+int previewPixels(GameAppRig& rig) {
+    const std::vector<uint8_t> rgba = rig.view().region(60, 70, 200, 100);
+    int count = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        count += (rgba[i] > 1 || rgba[i + 1] > 1 || rgba[i + 2] > 27) ? 1 : 0;
+    }
+    return count;
+}
+
+// The TV gets a frame on each rendered frame while a host screen is open, and none otherwise; the
+// preview shows only a frame that was made.
 TEST_F(GameScreensNetns, TableFramesGoToTheTVOnlyWhileAHostScreenIsOpen) {
     GameAppRig rig;
     CAppDice& app = *rig.app;
-    app.ShowMessage(nullptr, "A", "B");
+    CAppDice::s_bPreview = 1;
     rig.run(0.1);
     EXPECT_TRUE(rig.gameView.calls.empty());
+    rig.view().finish();
+    EXPECT_EQ(previewPixels(rig), 0);
 
     Hollo3D::testing::LayoutFolder folder;
     app.m_pUIRoomHost = new AudioScreen(folder.write("room.ui2", kAudioLayout).c_str());
-    app.m_pUIRoomHost->Open(true, true, true);
+    app.m_pUIRoomHost->Open(true, true, false);
     rig.tick();
     rig.tick();
     EXPECT_EQ(rig.gameView.calls, (std::vector<std::string>{"image 1280x720", "image 1280x720"}));
+    rig.view().finish();
+    EXPECT_GT(previewPixels(rig), 0);
+}
+
+// The ready-made close actions: a disconnection always goes back to the lobby; leaving the game
+// only when the host says yes.
+TEST_F(GameScreensNetns, CloseActionsGoBackToTheLobby) {
+    struct Case {
+        const char* name;
+        CAppDice::CloseAction action;
+        const char* button;
+        bool toLobby;
+    };
+    const Case cases[] = {
+        {"disconnected", &CAppDice::CallbackDisconnect, "b_iN", true},
+        {"exit, no", &CAppDice::OnExitAnswer, "b_iN", false},
+        {"exit, yes", &CAppDice::OnExitAnswer, "b_iY", true},
+    };
+    GameAppRig rig;
+    CAppDice& app = *rig.app;
+    std::memcpy(app.m_gameCode, "LD--", 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.m_bHosting = 1;
+        rig.gameView.calls.clear();
+        rig.resource->lines.clear();
+        app.ShowMessage(c.action, "Title", "Text");
+        rig.tick();
+        ASSERT_TRUE(support::TapWidget(rig.view(), *app.m_pUIMessage, MakeUID(c.button)));
+        rig.run(0.5);
+        EXPECT_FALSE(app.m_pUIMessage->IsOpen(true));
+        EXPECT_EQ(app.m_bHosting, c.toLobby ? 0 : 1);
+        EXPECT_EQ(rig.gameView.calls, c.toLobby ? std::vector<std::string>{"release"} : std::vector<std::string>{});
+        if (c.action == &CAppDice::CallbackDisconnect) {
+            EXPECT_THAT(rig.resource->lines,
+                        Contains("CallbackDisconnect(" + std::to_string(static_cast<int>(MakeUID("b_iN"))) + ")"));
+        }
+    }
 }
 
 }  // namespace
