@@ -12,12 +12,15 @@
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
 #include "platform/peer/Peer.h"
+#include "tests/support/TestBundle.h"
+#include "tests/support/engine/ScriptedAccelerometer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -33,11 +36,6 @@ size_t countOf(const std::string& text, const std::string& part) {
         ++count;
     }
     return count;
-}
-
-size_t callsWith(const std::vector<std::string>& calls, const std::string& part) {
-    return static_cast<size_t>(
-        std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.find(part) == 0; }));
 }
 
 TEST(GameAppNetns, StartsWithItsSettingsResourcesAndClient) {
@@ -210,7 +208,7 @@ TEST(GameAppNetns, WidgetClicksAndPausePlayTheirSounds) {
         rig.audio.calls.clear();
         app.OnWidgetSound(c.widget);
         if (c.sound == nullptr) {
-            EXPECT_EQ(callsWith(rig.audio.calls, "playEffect"), 0u);
+            EXPECT_EQ(rig.audio.count("playEffect"), 0u);
         } else {
             ASSERT_EQ(rig.audio.calls.size(), 1u);
             EXPECT_THAT(rig.audio.calls[0], HasSubstr(c.sound));
@@ -240,7 +238,7 @@ TEST(GameAppNetns, WidgetClicksAndPausePlayTheirSounds) {
         app.OnPause(false);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "====== Application Running ======\n");
         EXPECT_FALSE(Hollo3D::CAppEngine::m_bPaused);
-        EXPECT_EQ(callsWith(rig.audio.calls, "playBackgroundMusic"), r.plays);
+        EXPECT_EQ(rig.audio.count("playBackgroundMusic"), r.plays);
         if (r.plays == 1) {
             EXPECT_THAT(rig.audio.calls.back(), HasSubstr("bgm_dice_320kbps.mp3, 1)"));
         }
@@ -250,7 +248,10 @@ TEST(GameAppNetns, WidgetClicksAndPausePlayTheirSounds) {
 
 TEST(GameAppNetns, LeavingLetsTheScreenSleepEndsTheDirectorAndASecondStartWorks) {
     {
+        support::ScriptedAccelerometer accelerometer;
         GameAppRig rig;
+        CAppDice::GetController()->EnableAccelerometer(true);
+        ASSERT_TRUE(accelerometer.isRunning());
         rig.app->m_bHosting = 1;
         CAppDice::GetController()->SetIdleTimer(false);
         ASSERT_TRUE(plat::ui::Application::shared().isIdleTimerDisabled());
@@ -259,6 +260,7 @@ TEST(GameAppNetns, LeavingLetsTheScreenSleepEndsTheDirectorAndASecondStartWorks)
         EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("====== Application Pause ======\n"));
         EXPECT_FALSE(plat::ui::Application::shared().isIdleTimerDisabled());
         EXPECT_TRUE(Hollo3D::CAppEngine::m_bPaused);
+        EXPECT_FALSE(accelerometer.isRunning());
         EXPECT_EQ(rig.gameView.calls, (std::vector<std::string>{"release", "dismiss"}));
         ::testing::internal::CaptureStdout();
         rig.tick();  // the director ends, and the application with its layer
@@ -269,6 +271,33 @@ TEST(GameAppNetns, LeavingLetsTheScreenSleepEndsTheDirectorAndASecondStartWorks)
     GameAppRig again;
     EXPECT_EQ(CAppDice::GetApp(), again.app);
     EXPECT_THAT(again.startOutput, HasSubstr("Client (port:55001) Start [Success]\n"));
+}
+
+// The version text comes from the bundle, and a handset of another version cannot join.
+TEST(GameAppNetns, AnotherBundleVersionIsAnotherHandsetVersion) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("game-bundle-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    {
+        const std::filesystem::path real = plat::Bundle::main().bundlePath();
+        TestBundle bundle(root);
+        bundle.addFile("Info.plist",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>CFBundleShortVersionString</key><string>2.3.45</string></dict></plist>\n");
+        std::filesystem::create_directory_symlink(std::filesystem::absolute(real) / "res_tavro", root / "res_tavro");
+        GameAppRig rig;
+        EXPECT_STREQ(CAppDice::GetVersion(), "2.003.045");
+        rig.app->StartHost();
+        plat::peer::Peer older;
+        ASSERT_EQ(older.Startup(1, 0), plat::peer::RAKNET_STARTED);
+        EXPECT_EQ(connectResult(rig, older, "Liar's Dice1.000.000"), plat::peer::ID_INVALID_PASSWORD);
+        plat::peer::Peer same;
+        ASSERT_EQ(same.Startup(1, 0), plat::peer::RAKNET_STARTED);
+        EXPECT_EQ(connectResult(rig, same, "Liar's Dice2.003.045"), plat::peer::ID_CONNECTION_REQUEST_ACCEPTED);
+        same.Shutdown(0);
+        older.Shutdown(0);
+    }
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

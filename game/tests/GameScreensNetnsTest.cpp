@@ -40,11 +40,6 @@ bool isChecked(Hollo3D::CWinUI& window, const char* uid) {
     return widget != nullptr && (widget->m_nFlags & Hollo3D::CWidget::WIDGET_CHECKED) != 0;
 }
 
-size_t countCalls(const std::vector<std::string>& calls, const std::string& start) {
-    return static_cast<size_t>(
-        std::count_if(calls.begin(), calls.end(), [&](const std::string& call) { return call.find(start) == 0; }));
-}
-
 // A screen with the two audio check boxes, acting on them as every game screen does.
 class AudioScreen : public CUIBase {
 public:
@@ -89,7 +84,7 @@ TEST_F(GameScreensNetns, CommonBoxShowsItsTextsAndClosesWithThePressedButton) {
     rig.run(0.5);
     EXPECT_EQ(g_screenAnswers, std::vector<int>{static_cast<int>(MakeUID("b_iN"))});
     EXPECT_FALSE(box.IsOpen(true));
-    ASSERT_EQ(countCalls(rig.audio.calls, "playEffect"), 1u);
+    ASSERT_EQ(rig.audio.count("playEffect"), 1u);
     EXPECT_THAT(rig.audio.calls[0], HasSubstr("bbtn.wav"));
 }
 
@@ -180,7 +175,7 @@ TEST_F(GameScreensNetns, MusicBoxShowsOnlyWhileHostingAndStopsAndRestartsTheMusi
     ASSERT_TRUE(support::TapWidget(rig.view(), next, MakeUID("mus_")));
     rig.tick();
     EXPECT_FLOAT_EQ(app.m_fMusicVolume, 1.0f);
-    EXPECT_EQ(countCalls(rig.audio.calls, "playBackgroundMusic"), 1u);
+    EXPECT_EQ(rig.audio.count("playBackgroundMusic"), 1u);
     EXPECT_THAT(rig.audio.calls, Contains(HasSubstr("bgm_dice_320kbps.mp3, 1)")));
     next.Close(1, false);
 }
