@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,17 @@ public:
     std::vector<std::string> calls;
 };
 
-// The engine's resource manager, with its log and every text drawn into a texture recorded.
+// The engine's resource manager, with its log and every text drawn into a texture recorded, also
+// by the picture it was drawn into.
 class TextRecordingResource : public LoggingResource {
 public:
     int RenderText(const char* text, TextureDescription* out, STextRequest* request) override {
         texts.emplace_back(text != nullptr ? text : "");
+        lastTextOf[out] = texts.back();
         return LoggingResource::RenderText(text, out, request);
     }
     std::vector<std::string> texts;
+    std::map<const TextureDescription*, std::string> lastTextOf;
 };
 
 // A UDP port bound on every address for as long as it lives.
