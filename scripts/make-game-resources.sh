@@ -84,3 +84,83 @@ music() {
 
 music bgm_dice_320kbps 320 square 0.2 C4 E4 G4 E4 A4 G4 E4 D4 C4 E4 G4 C5 B4 G4 D4 G4 C4 E4 G4 C5
 music bgm_jack_192kbps 192 triangle 0.3 A3 C4 E4 G4 F4 E4 D4 C4 B3 D4 F4 E4
+
+# Pictures with ImageMagick, without time stamps or other chunks that change from run to run:
+# <drawing...> <output>
+png() {
+    convert "${@:1:$#-1}" -define png:exclude-chunks=date,time,tEXt,zTXt,iTXt -strip "${@: -1}"
+}
+
+# A rounded panel: <size> <fill> <output>
+panel() {
+    local size=$1 fill=$2 out=$3 w h
+    w=${size%x*}
+    h=${size#*x}
+    png -size "$size" xc:none -fill "$fill" -stroke '#e0c060' -strokewidth 4 \
+        -draw "roundrectangle 2,2 $((w - 3)),$((h - 3)) 24,24" PNG32:"$out"
+}
+
+# A labelled button: <size> <fill> <label> <output>
+button() {
+    local size=$1 fill=$2 label=$3 out=$4 w h
+    w=${size%x*}
+    h=${size#*x}
+    png -size "$size" xc:none -fill "$fill" -draw "roundrectangle 0,0 $((w - 1)),$((h - 1)) 16,16" \
+        -font DejaVu-Sans-Bold -fill white -gravity center -pointsize 30 -annotate +0+0 "$label" PNG32:"$out"
+}
+
+# The first token of a layout or animation file names its format: comments come after it.
+
+# The common message box: a title, a text, yes and no.
+ui=$data/ui
+mkdir -p "$ui"
+panel 800x420 '#1b2a4a' "$ui/msg_bg.png"
+button 240x72 '#2e7d32' OK "$ui/msg_yes.png"
+button 240x72 '#8e2424' Cancel "$ui/msg_no.png"
+cat >"$ui/msgbox_common.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "msgbox_common" { *TM_XY 0 0 *TM_WH 800 420 *FULLSCREEN_WH 1280 720 }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 800 420 *IMG_STANDARD "msg_bg.png" { } }
+*WIDGET_TEXT_DC 'A_tt' { *TM_XY 40 28 *TM_WH 720 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER }
+*WIDGET_TEXT_DC 'B_tt' { *TM_XY 40 100 *TM_WH 720 190 *NUM_LINE 4 *TXT_FONT "DejaVu Sans" 28 *TXT_ALIGN_CENTER }
+*WIDGET_BUTTON 'b_iY' { *TM_XY 120 320 *TM_WH 240 72 *IMG_STANDARD "msg_yes.png" { } }
+*WIDGET_BUTTON 'b_iN' { *TM_XY 440 320 *TM_WH 240 72 *IMG_STANDARD "msg_no.png" { } }
+UI2
+
+# The Black Jack box: one text over a question (yes, no) or a wait.
+bj=$data/ui_bj
+mkdir -p "$bj"
+panel 720x300 '#0f4d2a' "$bj/box_question.png"
+panel 720x300 '#3a3a3a' "$bj/box_wait.png"
+button 220x68 '#2e7d32' Yes "$bj/box_yes.png"
+button 220x68 '#8e2424' No "$bj/box_no.png"
+cat >"$bj/bj_box.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "bj_box" { *TM_XY 0 0 *TM_WH 720 300 *FULLSCREEN_WH 1280 720 }
+*WIDGET_PICTURE 'inBG' { *TM_XY 0 0 *TM_WH 720 300 *IMG_STANDARD "box_question.png" { } }
+*WIDGET_PICTURE 'w_BG' { *TM_XY 0 0 *TM_WH 720 300 *IMG_STANDARD "box_wait.png" { } }
+*WIDGET_TEXT_DC 'A_tt' { *TM_XY 30 40 *TM_WH 660 130 *NUM_LINE 3 *TXT_FONT "DejaVu Sans" 32 *TXT_ALIGN_CENTER }
+*WIDGET_BUTTON 'b_iY' { *TM_XY 110 200 *TM_WH 220 68 *IMG_STANDARD "box_yes.png" { } }
+*WIDGET_BUTTON 'b_iN' { *TM_XY 390 200 *TM_WH 220 68 *IMG_STANDARD "box_no.png" { } }
+UI2
+
+# The game's 2D animations: a pulse and a fade-in over 30 frames a second.
+cat >"$ui/ani.a2d.txt" <<'A2D'
+*A2D_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*ANIM_FPS 30
+*ANIM_FRAMENUM 5
+*ANIM_KEYLIST {
+    *KEY 0 { *SCALE 1 1 }
+    *KEY 1 { *SCALE 1.1 1.1 }
+    *KEY 2 { *SCALE 1 1 }
+    *KEY 3 { *ALPHA 0 }
+    *KEY 4 { *ALPHA 1 }
+}
+*ANIM_DATA {
+    *NODE_NAME "pulse" 0 3 1
+    *NODE_NAME "fade_in" 3 2 0
+}
+A2D

@@ -20,6 +20,14 @@ public:
     RecordingAudio& operator=(const RecordingAudio&) = delete;
 
     std::vector<std::string> calls;
+    // The calls so far to the facade's operation of that name.
+    size_t count(const std::string& operation) const {
+        size_t found = 0;
+        for (const std::string& call : calls) {
+            found += call == operation || call.compare(0, operation.size() + 1, operation + "(") == 0 ? 1 : 0;
+        }
+        return found;
+    }
     bool musicPlaying = false;  // what isBackgroundMusicPlaying answers
 
     void preloadBackgroundMusic(const char* filePath) override { note("preloadBackgroundMusic", filePath); }

@@ -1,0 +1,353 @@
+#include "game/CAppDice.h"
+
+#include "engine/base/Director.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/LMEAGLView.h"
+#include "game/CDiceClient.h"
+#include "game/CDiceController.h"
+#include "game/CDiceServer.h"
+#include "game/CMsound.h"
+#include "game/CUIJackMessage.h"
+#include "game/CUIMessage.h"
+#include "game3d/core/CAnimSet2D.h"
+#include "game3d/core/IResourceManager.h"
+#include "game3d/io/CIObasic.h"
+#include "game3d/io/CPackTar.h"
+#include "game3d/render/CRenderEngineGL.h"
+#include "game3d/ui/WidgetStateKeys.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/gl/Context.h"
+#include "platform/gl/GLFunctions.h"
+#include "platform/gl/RenderTargetFunctions.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kAppDiceTagSlider = Hollo3D::MakeUID("sld");
+constexpr uint32_t kAppDiceYes = Hollo3D::MakeUID("b_iY");
+constexpr uint32_t kAppDiceNo = Hollo3D::MakeUID("b_iN");
+constexpr uint32_t kAppDiceTitle = Hollo3D::MakeUID("A_tt");
+constexpr uint32_t kAppDiceText = Hollo3D::MakeUID("B_tt");
+constexpr uint32_t kAppDiceQuestion = Hollo3D::MakeUID("inBG");
+constexpr uint32_t kAppDiceWait = Hollo3D::MakeUID("w_BG");
+
+// The frame-buffer calls of the 2D engine's context, which the render engine draws with.
+const plat::gl::RenderTargetFunctions& TableTarget() {
+    return lumo2d::Director::getInstance()->getOpenGLView()->getEAGLView()->context()->renderTarget();
+}
+
+// Opens a screen modal, the windows below updating and drawn.
+void OpenScreen(Hollo3D::CWinUI* screen) {
+    screen->Open(true, true, true);
+}
+
+}  // namespace
+
+CAppDice::CAppDice() : SDataApp{} {
+    std::memcpy(m_tag, "TvGZ", sizeof m_tag);
+    m_nVersion = 100;
+    m_fMusicVolume = 1.0f;
+    m_fSoundVolume = 1.0f;
+    s_pApp = this;
+    s_bPreview = 0;
+    GetController()->Prepare();
+    m_strPlayerName = m_pController->GetDeviceName();
+}
+
+CAppDice* CAppDice::CreateGameApp(IGameView* view) {
+    lumo2d::FileUtils::getInstance()->addSearchPath("res_tavro");
+    InitAppSize();
+    if (m_pController == nullptr) {
+        m_pController = new CDiceController(view);
+    }
+    auto* app = new CAppDice();
+    WriteVersion();
+    m_pApp = app;
+    app->OnInit();
+    plat::gl::api().glClearColor(0.0f, 0.0f, 0.1f, 1.0f);
+    return app;
+}
+
+void CAppDice::WriteVersion() {
+    const std::string text = plat::Bundle::main().infoString("CFBundleShortVersionString").value_or("");
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    std::sscanf(text.c_str(), "%d.%d.%d", &major, &minor, &patch);
+    std::snprintf(s_szVersion, sizeof s_szVersion, "%d.%03d.%03d", major, minor, patch);
+}
+
+CAppDice::~CAppDice() {
+    std::printf("--- Free CAppDice\n");
+    if (s_pClient != nullptr) {
+        s_pClient->Shutdown();
+        delete s_pClient;
+        s_pClient = nullptr;
+    }
+    if (s_pServer != nullptr) {
+        s_pServer->Shutdown();
+        delete s_pServer;
+        s_pServer = nullptr;
+    }
+    m_pRenderEngine->DeleteFBO(s_fboTable);
+    m_texFrame.Free();
+    delete m_pUIMessage;
+    delete m_pUIJackMessage;
+    delete m_pUIDiceHost;
+    delete m_pUIJackHost;
+    delete m_pUIRoomHost;
+    delete Hollo3D::LoaderPack();
+    Hollo3D::LoaderPack() = nullptr;
+    s_pApp = nullptr;
+    CMsound::Shutdown();
+}
+
+CDiceController* CAppDice::GetController() {
+    return static_cast<CDiceController*>(m_pController);
+}
+
+void CAppDice::OnInit() {
+    SeedRandom(10000);
+    m_pRenderEngine->GenerateFBO(s_fboTable, kFrameWidth, kFrameHeight, kFrameFlags);
+    m_texFrame.Create(kFrameWidth, kFrameHeight, 4);
+    Hollo3D::CAnimSet2D& animations = Hollo3D::CAnimSet2D::Global();
+    std::printf("--- Total 2D animation: %d\n", animations.LoadFile("data_lumo/ui/ani.a2d.txt", Hollo3D::LoaderPack()));
+    CMsound::Init();
+    std::printf("--- Total Sound loaded: %d\n",
+                CMsound::LoadList("data_lumo/sound/effect.txt", "data_lumo/pack/sound.tar"));
+    Hollo3D::InitWidgetStateKeys(true, 1.0f);
+    for (Hollo3D::CAnimKey2D* key : {&Hollo3D::g_keyDown, &Hollo3D::g_keyRelease}) {
+        key->r = key->g = key->b = key->a = 2.0f;
+    }
+    const float checkColour[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    std::memcpy(Hollo3D::g_colorCheck, checkColour, sizeof checkColour);
+    StartClient();
+    m_fTimeStart = m_pResource->GetTime();
+    OnSize(m_nCurrWidth, m_nCurrHeight);
+    std::printf("====== Duvo Reve (Lumora) init ======\n");
+}
+
+void CAppDice::Update(double dt) {
+    if (s_pClient != nullptr) {
+        s_pClient->Update();
+    }
+    if (s_pServer != nullptr) {
+        s_pServer->Update();
+    }
+    CAppEngine::Update(dt);
+}
+
+void CAppDice::Render() {
+    const bool framed = SendTableFrame();
+    CAppEngine::Render();
+    if (s_bPreview != 0 && framed) {
+        DrawTablePreview();
+    }
+}
+
+bool CAppDice::SendTableFrame() {
+    CUIBase* screen = nullptr;
+    for (CUIBase* candidate : {m_pUIDiceHost, m_pUIJackHost, m_pUIRoomHost}) {
+        if (candidate != nullptr && candidate->IsOpen(false)) {
+            screen = candidate;
+            break;
+        }
+    }
+    if (screen == nullptr) {
+        return false;
+    }
+    auto* engine = static_cast<CRenderEngineGL*>(m_pRenderEngine);
+    engine->m_pFBO = &s_fboTable;
+    screen->ResetLayout();
+    screen->Draw();
+    m_pRenderEngine->EndDraw();
+    screen->OnSize();
+    TableTarget().glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_texFrame.m_pPixels);
+    GetController()->SendFrame(m_texFrame);
+    engine->m_pFBO = &engine->m_fboOS;
+    return true;
+}
+
+void CAppDice::DrawTablePreview() {
+    const float width = 1.5f * static_cast<float>(kFrameWidth);
+    const float height = width * static_cast<float>(m_nCurrHeight) / static_cast<float>(m_nCurrWidth);
+    Hollo3D::Matrix4 projection(1.0f);
+    projection[0][0] = 2.0f / width;
+    projection[1][1] = 2.0f / height;
+    projection[3][0] = -1.0f;
+    projection[3][1] = -1.0f;
+    Hollo3D::Matrix4 modelview(1.0f);
+    modelview[3][0] = 320.0f;
+    modelview[3][1] = height - static_cast<float>(kFrameHeight);
+    m_pRenderEngine->Begin2D(projection);
+    m_pRenderEngine->DrawTexture2D(s_fboTable.m_pTexColor, modelview, Hollo3D::Vector4(1.0f, 1.0f, 1.0f, 0.7f),
+                                   nullptr);
+    m_pRenderEngine->EndDraw();
+}
+
+void CAppDice::OnPause(bool paused) {
+    std::printf("====== Application %s ======\n", paused ? "Pause" : "Running");
+    CAppEngine::OnPause(paused);
+    if (paused) {
+        CMsound::PauseMusic();
+        if (m_bHosting != 0) {
+            GetController()->OccupyTV(false);
+        }
+        return;
+    }
+    if (m_bHosting != 0) {
+        GetController()->OccupyTV(true);
+    }
+    if (m_fMusicVolume > 0.0f) {
+        GetController()->PlayMusic(1);
+    }
+}
+
+void CAppDice::PlaySound(uint32_t uid) {
+    CMsound::PlayUID(uid, false);
+}
+
+void CAppDice::OnWidgetSound(Hollo3D::CWidget* widget) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (widget->m_nType == Hollo3D::CWidget::kTagButton ||
+        (widget->m_nType == kAppDiceTagSlider && widget->GetState() == Hollo3D::CWidget::STATE_PRESSED)) {
+        PlaySound(Hollo3D::MakeUID("bbtn"));
+    } else if (widget->m_nType == Hollo3D::CWidget::kTagCheck) {
+        PlaySound(Hollo3D::MakeUID("bchk"));
+    }
+}
+
+void CAppDice::ExitDuvoReve() {
+    if (s_pApp == nullptr) {
+        return;
+    }
+    m_pController->SetIdleTimer(true);
+    s_pApp->OnPause(true);
+    lumo2d::Device::setAccelerometerEnabled(false);
+    GetController()->DismissGameView();
+    if (lumo2d::Director* director = lumo2d::Director::getExistingInstance()) {
+        director->end();
+    }
+}
+
+void CAppDice::StartClient() {
+    if (s_pClient == nullptr) {
+        s_pClient = new CDiceClient();
+        s_pClient->Startup();
+    }
+    for (unsigned short port = kClientPortFirst; port <= kClientPortLast; ++port) {
+        const bool started = s_pClient->StartPeer(1, port, true);
+        s_pClient->Log("Client (port:%d) Start [%s]\n", port, started ? "Success" : "Fail");
+        if (started) {
+            break;
+        }
+    }
+    s_pClient->ClearPlayers();
+}
+
+void CAppDice::StartHost() {
+    m_bHosting = 1;
+    m_nRound = 0;
+    if (s_pServer == nullptr) {
+        s_pServer = new CDiceServer();
+        s_pServer->Startup();
+    }
+    const char* name = "Host n/a";
+    if (std::strncmp(m_gameCode, "BJ", 2) == 0) {
+        name = "Black Jack";
+    } else if (std::strncmp(m_gameCode, "LD", 2) == 0) {
+        name = "Liar's Dice";
+    }
+    const std::string password = std::string(name) + s_szVersion;
+    const bool started = s_pServer->StartServer(kHostConnections, kHostPort, password.c_str(), true);
+    s_pServer->Log("Server Start [%s]\n", started ? "Success" : "Fail");
+    s_pServer->ClearPlayers();
+}
+
+bool CAppDice::IsHostActive() const {
+    return s_pServer != nullptr && s_pServer->GetPeer() != nullptr && s_pServer->GetPeer()->IsActive();
+}
+
+std::string CAppDice::GetHostPingPong() const {
+    if (std::strncmp(m_gameCode, "LD", 2) == 0) {
+        return "LDx6Liar's Dice";
+    }
+    if (std::strncmp(m_gameCode, "BJ", 2) == 0) {
+        return "BJx6Black Jack";
+    }
+    return "";
+}
+
+void CAppDice::ClearWindowStack() {
+    Hollo3D::CWinUI* window = Hollo3D::CWinUI::s_pWinStack;
+    Hollo3D::CWinUI::s_pWinStack = nullptr;
+    while (window != nullptr) {
+        Hollo3D::CWinUI* below = window->m_pOwner;
+        window->m_pOwner = nullptr;
+        window = below;
+    }
+    if (s_pApp != nullptr) {
+        s_pApp->CancelTouches(nullptr);
+    }
+}
+
+void CAppDice::GoLobby() {
+    CDiceController* controller = GetController();
+    controller->OccupyTV(false);
+    controller->SetIdleTimer(true);
+    CMsound::StopMusic();
+    if (s_pServer != nullptr) {
+        s_pServer->Disconnect(0.6);
+    }
+    m_bHosting = 0;
+    ClearWindowStack();
+}
+
+void CAppDice::ShowMessage(CloseAction action, const char* title, const char* text) {
+    if (m_pUIMessage == nullptr) {
+        m_pUIMessage = new CUIMessage();
+    }
+    m_pUIMessage->m_pCloseCallback = action;
+    m_pUIMessage->ShowWidget(kAppDiceYes, action != nullptr && action != &CAppDice::CallbackDisconnect, 0.0f);
+    m_pUIMessage->SetWidgetText(kAppDiceTitle, title);
+    m_pUIMessage->SetWidgetText(kAppDiceText, text);
+    OpenScreen(m_pUIMessage);
+}
+
+void CAppDice::ShowJackMessage(CloseAction action, const char* text) {
+    if (m_pUIJackMessage == nullptr) {
+        m_pUIJackMessage = new CUIJackMessage();
+    }
+    m_pUIJackMessage->m_pCloseCallback = action;
+    m_pUIJackMessage->SetWidgetText(kAppDiceTitle, text);
+    const bool question = action != nullptr;
+    m_pUIJackMessage->ShowWidget(kAppDiceYes, question, 0.0f);
+    m_pUIJackMessage->ShowWidget(kAppDiceNo, question, 0.0f);
+    m_pUIJackMessage->ShowWidget(kAppDiceQuestion, question, 0.0f);
+    m_pUIJackMessage->ShowWidget(kAppDiceWait, !question, 0.0f);
+    OpenScreen(m_pUIJackMessage);
+}
+
+void CAppDice::CallbackDisconnect(int uid) {
+    if (m_pResource != nullptr) {
+        m_pResource->Log("CallbackDisconnect(%d)", uid);
+    }
+    if (s_pApp != nullptr) {
+        s_pApp->GoLobby();
+    }
+}
+
+void CAppDice::OnExitAnswer(int uid) {
+    if (s_pApp == nullptr || s_pApp->m_bHosting == 0 || static_cast<uint32_t>(uid) != kAppDiceYes) {
+        return;
+    }
+    if (std::strncmp(s_pApp->m_gameCode, "LD", 2) == 0) {
+        s_pApp->GoLobby();
+    }
+}

@@ -1,0 +1,118 @@
+#pragma once
+// The game application: loads the game's resources, owns its screens and both peers, pumps the
+// peers once a frame (so every packet is handled between frames, on the main loop), moves between
+// screens and asks questions in message boxes. While a host screen is open each frame also draws
+// the table into a 1280 x 720 target and hands it to the controller for the TV. One application
+// per start of the game; main thread, except StartClient and StartHost, which start-up threads
+// may run while the main loop goes on.
+
+#include "game/SDataApp.h"
+#include "game3d/core/CAppEngine.h"
+#include "game3d/core/SFrameBuffer.h"
+#include "game3d/core/TextureDescription.h"
+#include "game3d/ui/CWinUI.h"
+
+#include <cstdint>
+#include <string>
+
+class CDiceClient;
+class CDiceController;
+class CDiceServer;
+class CUIBase;
+class CUIJackMessage;
+class CUIMessage;
+class IGameView;
+
+class CAppDice : public Hollo3D::CAppEngine, public SDataApp {
+public:
+    // A message box's close action: gets the UID of the pressed button. Plain function pointers,
+    // so an action can be told by identity.
+    using CloseAction = Hollo3D::CWinUI::CloseCallback;
+
+    static constexpr unsigned short kClientPortFirst = 55001;
+    static constexpr unsigned short kClientPortLast = 55010;
+    static constexpr unsigned short kHostPort = 55015;
+    static constexpr unsigned short kHostConnections = 6;
+    static constexpr int kFrameWidth = 1280;
+    static constexpr int kFrameHeight = 720;
+    static constexpr uint32_t kFrameFlags = SFrameBuffer::FBO_COLOR_TEXTURE | SFrameBuffer::FBO_DEPTH_BUFFER;
+
+    // Sets the engine up on the 2D engine's view, makes the controller (for `view`, which may be
+    // null) when none exists, then the application, and initialises it.
+    static CAppDice* CreateGameApp(IGameView* view);
+    ~CAppDice() override;
+
+    void OnInit() override;
+    // The client's peer, the host's peer, then the engine.
+    void Update(double dt) override;
+    void Render() override;
+    void OnPause(bool paused) override;
+    void PlaySound(uint32_t uid) override;
+    void OnWidgetSound(Hollo3D::CWidget* widget) override;
+    // Leaves the game: the screen may sleep, the game pauses, the director ends on its next loop.
+    static void ExitDuvoReve();
+
+    // The client on the first free port of 55001 to 55010; none free leaves it unstarted.
+    void StartClient();
+    // The host for the chosen game on 55015, its password the game's name and the version text.
+    void StartHost();
+    bool IsHostActive() const;
+    // The host advertisement before the player count is filled in: "LDx6Liar's Dice",
+    // "BJx6Black Jack", or empty for another game.
+    std::string GetHostPingPong() const;
+
+    // Releases the TV, stops the music and the host's peer, and empties the window stack.
+    void GoLobby();
+
+    // The common box with a title and a text; its yes button shows only for an action other than
+    // CallbackDisconnect.
+    void ShowMessage(CloseAction action, const char* title, const char* text);
+    // The Black Jack box: with an action a question (yes, no), without one a wait.
+    void ShowJackMessage(CloseAction action, const char* text);
+    // Close actions.
+    static void CallbackDisconnect(int uid);
+    static void OnExitAnswer(int uid);
+
+    // Draws the first open host screen into the TV target and sends it; false when none is open.
+    bool SendTableFrame();
+    // The last table frame over the handset's screen, at 1.5 times the frame's width.
+    void DrawTablePreview();
+
+    static CAppDice* GetApp() { return s_pApp; }
+    static CDiceController* GetController();
+    static CDiceServer* GetHost() { return s_pServer; }
+    static CDiceClient* GetClient() { return s_pClient; }
+    // The game's dotted version, "M.mmm.ppp".
+    static const char* GetVersion() { return s_szVersion; }
+    static SFrameBuffer& GetTableTarget() { return s_fboTable; }
+
+    CUIMessage* m_pUIMessage = nullptr;          // owned, made on first use
+    CUIJackMessage* m_pUIJackMessage = nullptr;  // owned, made on first use
+    // Host screens, in the order the TV frame looks for them; owned. Their screens set them.
+    CUIBase* m_pUIDiceHost = nullptr;
+    CUIBase* m_pUIJackHost = nullptr;
+    CUIBase* m_pUIRoomHost = nullptr;
+    char m_gameCode[4] = {'L', 'D', '-', '-'};  // "LD--" or "BJ--"; the lobby sets it
+    std::string m_strPlayerName;
+    uint32_t m_nRound = 0;
+    uint8_t m_bHosting = 0;
+    TextureDescription m_texFrame;  // the last table frame, bottom row first
+
+    // Set at program start, cleared by each application; a set flag shows the table frame on the
+    // handset too.
+    static inline uint8_t s_bPreview = 1;
+
+private:
+    CAppDice();
+
+    // Empties the engine's open-window stack.
+    static void ClearWindowStack();
+    // Writes "M.mmm.ppp" from the bundle's short version string.
+    static void WriteVersion();
+
+    static inline CAppDice* s_pApp = nullptr;
+    static inline CDiceServer* s_pServer = nullptr;  // owned by the application
+    static inline CDiceClient* s_pClient = nullptr;  // owned by the application
+    static inline SFrameBuffer s_fboTable;           // the TV target
+    static inline char s_szVersion[10] = {};
+};

@@ -1,0 +1,3 @@
+#include "game/CUIMessage.h"
+
+CUIMessage::CUIMessage() : CUIBase("data_lumo/ui/msgbox_common.ui2") {}

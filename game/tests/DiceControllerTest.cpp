@@ -1,0 +1,71 @@
+// The game's controller: what the engine asks of the handset, and the view's calls going nowhere
+// when the engine started the game without one.
+
+#include "game/CDiceController.h"
+#include "game3d/core/CAppEngine.h"
+#include "game3d/core/TextureDescription.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+struct DeviceFacts {
+    ~DeviceFacts() {
+        plat::DeviceInfo::resetForTesting();
+        plat::ui::Application::resetForTesting();
+        for (float& axis : Hollo3D::CAppEngine::m_vAcceleration) {
+            axis = 0.0f;
+        }
+    }
+};
+
+TEST(DiceController, AnswersForTheHandset) {
+    DeviceFacts facts;
+    CDiceController controller(nullptr);
+    for (int action : {-1, 0, 1, 2, 3, 4, 5}) {
+        EXPECT_EQ(controller.IsActionAvailable(action), action == 1 || action == 3 || action == 4) << action;
+    }
+    plat::DeviceInfo::shared().pinDeviceName("Kitchen Phone");
+    EXPECT_EQ(controller.GetDeviceName(), "Kitchen Phone");
+    plat::DeviceInfo::shared().pinCountry(std::nullopt);
+    EXPECT_EQ(controller.GetCountryCode(), "na");
+    plat::DeviceInfo::shared().pinCountry("TW");
+    EXPECT_EQ(controller.GetCountryCode(), "TW");
+
+    controller.SetIdleTimer(false);
+    EXPECT_TRUE(plat::ui::Application::shared().isIdleTimerDisabled());
+    controller.SetIdleTimer(true);
+    EXPECT_FALSE(plat::ui::Application::shared().isIdleTimerDisabled());
+
+    Hollo3D::CAppEngine::m_vAcceleration[0] = 0.5f;
+    Hollo3D::CAppEngine::m_vAcceleration[2] = -1.0f;
+    float x = 9.0f;
+    float y = 9.0f;
+    float z = 9.0f;
+    controller.GetAcceleration(&x, &y, &z, false);
+    EXPECT_EQ(std::to_string(x) + std::to_string(y) + std::to_string(z), "0.0000000.0000000.000000");
+    controller.GetAcceleration(&x, &y, &z, true);
+    EXPECT_FLOAT_EQ(x, 0.5f);
+    EXPECT_FLOAT_EQ(z, -1.0f);
+}
+
+// Without a view the frame is still turned top row first, and nothing else happens.
+TEST(DiceController, SendFrameTurnsTheRowsOver) {
+    CDiceController controller(nullptr);
+    TextureDescription frame;
+    ASSERT_TRUE(frame.Create(2, 2, 4));
+    frame.m_pPixels[0] = 1;  // bottom row first, as read back
+    frame.m_pPixels[8] = 2;
+    controller.SendFrame(frame);
+    EXPECT_EQ(frame.m_pPixels[0], 2);
+    EXPECT_EQ(frame.m_pPixels[8], 1);
+    controller.OccupyTV(true);
+    controller.DismissGameView();
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#pragma once
+// The game application started as the handset starts it, on a headless Mesa view inside a network
+// namespace of the test's own (the game's fixed ports are free there and nothing leaves it): the
+// host layer in a running scene, a pinned device name, recorded audio, a recorded view for the
+// TV calls, and the texts the engine draws and logs recorded. Ports to hold taken before the
+// start can be named. The application ends with the layer when the rig goes.
+
+#include "engine/2d/Scene.h"
+#include "game/CAppDice.h"
+#include "game/IGameView.h"
+#include "game/tests/RecordingAudio.h"
+#include "game/tests/SoundRig.h"
+#include "game3d/bridge/CAppLumo.h"
+#include "game3d/core/STextRequest.h"
+#include "game3d/core/TextureDescription.h"
+#include "game3d/core/tests/EngineRig.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Application.h"
+#include "tests/support/NetNamespace.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gametest {
+
+// Counts what the game asks of the view presenting it.
+class RecordingGameView : public IGameView {
+public:
+    void OccupyTV(bool occupy) override { calls.push_back(occupy ? "occupy" : "release"); }
+    void DismissGameView() override { calls.push_back("dismiss"); }
+    void SendImage(const TextureDescription& frame) override {
+        calls.push_back("image " + std::to_string(frame.m_nWidth) + "x" + std::to_string(frame.m_nHeight));
+    }
+    std::vector<std::string> calls;
+};
+
+// The engine's resource manager, with its log and every text drawn into a texture recorded, also
+// by the picture it was drawn into.
+class TextRecordingResource : public LoggingResource {
+public:
+    int RenderText(const char* text, TextureDescription* out, STextRequest* request) override {
+        texts.emplace_back(text != nullptr ? text : "");
+        lastTextOf[out] = texts.back();
+        return LoggingResource::RenderText(text, out, request);
+    }
+    std::vector<std::string> texts;
+    std::map<const TextureDescription*, std::string> lastTextOf;
+};
+
+// A UDP port bound on every address for as long as it lives.
+class HeldPort {
+public:
+    explicit HeldPort(unsigned short port) : m_socket(::socket(AF_INET, SOCK_DGRAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        EXPECT_EQ(::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << port;
+    }
+    ~HeldPort() { ::close(m_socket); }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+
+private:
+    int m_socket;
+};
+
+class GameAppRig {
+public:
+    static constexpr const char* kDeviceName = "Dice Tester";
+
+    explicit GameAppRig(int width = 320, int height = 180, const std::vector<unsigned short>& held = {})
+        : m_engine(width, height) {
+        for (unsigned short port : held) {
+            m_held.push_back(std::make_unique<HeldPort>(port));
+        }
+        plat::DeviceInfo::shared().pinDeviceName(kDeviceName);
+        CMsound::ResetForTesting();
+        // The start-up makes its own render engine on the 2D engine's state.
+        delete Hollo3D::CAppEngine::m_pRenderEngine;
+        Hollo3D::CAppEngine::m_pRenderEngine = nullptr;
+        delete Hollo3D::CAppEngine::m_pResource;
+        resource = new TextRecordingResource();
+        Hollo3D::CAppEngine::m_pResource = resource;
+        scene = lumo2d::Scene::create();
+        scene->addChild(lumo2d::CAppLumo::create());
+        ::testing::internal::CaptureStdout();
+        app = CAppDice::CreateGameApp(&gameView);
+        startOutput = ::testing::internal::GetCapturedStdout();
+        m_engine.view().run(scene);
+        tick();
+    }
+    ~GameAppRig() {
+        if (CAppDice::GetApp() != nullptr) {  // else the director ended and took the scene along
+            scene->removeAllChildren();
+            tick();  // drains the autorelease pool: the layer, and with it the application, goes
+        }
+        CMsound::ResetForTesting();
+        plat::DeviceInfo::resetForTesting();
+        plat::ui::Application::resetForTesting();
+        CAppDice::s_bPreview = 1;
+    }
+    GameAppRig(const GameAppRig&) = delete;
+    GameAppRig& operator=(const GameAppRig&) = delete;
+
+    void tick(double seconds = 1.0 / 60) { m_engine.view().tick(seconds); }
+    // Frames of 1/60 s for `seconds`.
+    void run(double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60) {
+            tick();
+        }
+    }
+    support::EngineView& view() { return m_engine.view(); }
+
+    support::NetNamespace space;
+    support::NetNamespace::Enter inside{space};
+    RecordingAudio audio;
+    RecordingGameView gameView;
+    TextRecordingResource* resource = nullptr;  // owned by the engine
+    lumo2d::Scene* scene = nullptr;
+    CAppDice* app = nullptr;  // owned by the host layer
+    std::string startOutput;  // what the start printed
+
+private:
+    std::vector<std::unique_ptr<HeldPort>> m_held;
+    Hollo3D::testing::EngineRig m_engine;
+};
+
+}  // namespace gametest
