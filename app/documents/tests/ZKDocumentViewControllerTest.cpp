@@ -5,7 +5,6 @@
 
 #include "app/documents/ZKDocumentViewController.h"
 #include "app/receivers/ZKDeviceController.h"
-#include "app/receivers/ZKGenericDevice.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
@@ -24,10 +23,15 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "platform/web/FakeWeb.h"
+#include "tests/support/Golden.h"
 #include "tests/support/PdfFixture.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/app/SelectedReceiver.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 
@@ -59,13 +63,7 @@ protected:
         ZKAppDelegate::create()->registerUserDefault();
         ZKDocumentViewController::registerStoryboard();
         ZKDocumentViewController::resetDragFlagForTesting();
-        registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
-                                  ZKGenericDevice::kClassName);
-        auto device = ZKGenericDevice::create();
-        device->setIpAddress("127.0.0.1");
-        registry->setSelectedDevice(device);
-        transmitter->setConnectedDevice(device);
+        support::selectScriptedReceiver(*registry, transmitter);
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
         clock.advance(0);
@@ -227,6 +225,59 @@ TEST_F(DocumentViewer, PdfPagesBySwipesAndButtons) {
     EXPECT_EQ(screen->title(), "deck.pdf(3/3)");
     EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
     EXPECT_TRUE(screen->previousPageBarButtonItem()->isEnabled());
+}
+
+// Page 2 of a 4:3 deck fills a pad's 1024 x 768 picture as pdftoppm draws it at that width.
+TEST_F(DocumentViewer, SecondPageOnAPadMatchesItsGoldenAndPdftoppm) {
+    const pdffixture::Page figures{800,
+                                   600,
+                                   1,
+                                   1,
+                                   1,
+                                   "0.2 0.4 0.8 rg 60 80 300 220 re f\n"
+                                   "1 0.6 0 rg 600 400 m 600 455 555 500 500 500 c 445 500 400 455 400 400 c "
+                                   "400 345 445 300 500 300 c 555 300 600 345 600 400 c f\n"
+                                   "0 0 0 RG 7 w 40 560 m 760 40 l S\n"
+                                   "0 0.6 0.2 rg 430 60 m 740 60 l 585 250 l h f"};
+    const auto file = home.path() / "figures.pdf";
+    pdffixture::writePdf(file, {{800, 600, 1, 0, 0}, figures, {800, 600, 0, 0, 1}});
+    auto screen = open("file://" + file.string());
+    screen->nextPage();
+    ASSERT_EQ(screen->currentPage(), 2);
+    ASSERT_TRUE(screen->cacheImage());
+    const plat::Image& page = *screen->cacheImage();
+    ASSERT_EQ(page.width(), 1024);
+    ASSERT_EQ(page.height(), 768);
+    EXPECT_TRUE(support::matchesGolden(page, "document-viewer-pdf-page2"));
+    const auto drawn =
+        pdffixture::pdftoppmPage(file, 2, {"-scale-to-x", "1024", "-scale-to-y", "-1"}, home.path() / "pdftoppm-page2");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(pdffixture::differingPixels(page, *drawn, 1), 0);
+}
+
+// A page cast through the real dongle transmitter reaches a projector on loopback as a picture of
+// the pad's size.
+TEST_F(DocumentViewer, APageReachesAProjectorOnLoopback) {
+    support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
+    const auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
+    openPdf("deck.pdf", {{400, 300, 0, 1, 0}, {400, 300, 0, 0, 1}});
+
+    constexpr uint32_t kPictureTag = 2;
+    ASSERT_TRUE(host.projector().waitFor([&] { return !host.projector().framesWithTag(kPictureTag).empty(); }));
+    const auto file = home.path() / "received.jpg";
+    ASSERT_TRUE(plat::files::writeFileAtomically(file, host.projector().framesWithTag(kPictureTag).back().payload));
+    const auto ppm = support::runProcess({"djpeg", "-pnm", file.string()});
+    ASSERT_EQ(ppm.exitCode, 0) << ppm.err;
+    const std::string header = "P6\n1024 768\n255\n";
+    ASSERT_EQ(ppm.out.substr(0, header.size()), header);
+    const size_t centre = header.size() + 3 * (384 * 1024 + 512);
+    ASSERT_GE(ppm.out.size(), centre + 3);
+    EXPECT_LT(uint8_t(ppm.out[centre]), 12);
+    EXPECT_GT(uint8_t(ppm.out[centre + 1]), 243);
+    EXPECT_LT(uint8_t(ppm.out[centre + 2]), 12);
+    EXPECT_EQ(casts(), 0u);
+    dongle->stopWifiDisplay();
 }
 
 // A stroke's end casts the page with the drawing; a page change and turning the drawing off cast
