@@ -1,16 +1,11 @@
-// The document viewer in a window on the manual clock, with the scripted web and the scripted
-// transmitter standing for the selected receiver: the kind by extension, PDF paging by swipes and
-// buttons with its title, buttons, progress displays and casts, and the web kind's casts after
-// loading, drags and flings, and its error.
+// The document viewer with the scripted web: the kind by extension, PDF paging by swipes and
+// buttons with its title, buttons, progress displays and casts, a pad's page against its golden and
+// through the dongle on loopback, the web kind's casts after loading, drags and flings, and its
+// error, and presentations cut by a scripted cutter.
 
-#include "app/documents/ZKDocumentViewController.h"
-#include "app/receivers/ZKDeviceController.h"
-#include "app/shell/ZKAppDelegate.h"
+#include "app/documents/tests/DocumentViewerFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/core/ManualClock.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngCodec.h"
@@ -18,19 +13,14 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
 #include "platform/web/FakeWeb.h"
 #include "tests/support/Golden.h"
 #include "tests/support/PdfFixture.h"
 #include "tests/support/Subprocess.h"
-#include "tests/support/TestBundle.h"
-#include "tests/support/TestHome.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/ScriptedTransmitter.h"
-#include "tests/support/app/SelectedReceiver.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
@@ -46,101 +36,7 @@
 
 namespace {
 
-// Red, green and blue of an ARGB32 pixel.
-std::array<int, 3> documentViewerRgb(uint32_t pixel) {
-    return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
-}
-
-class DocumentViewer : public ::testing::Test {
-protected:
-    DocumentViewer() {
-        bundle.addFile("Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleDisplayName</key><string>Lumora</string></dict></plist>
-)");
-        plat::Bundle::resetForTesting();
-        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
-        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-        ZKAppDelegate::create()->registerUserDefault();
-        ZKDocumentViewController::registerStoryboard();
-        ZKDocumentViewController::resetDragFlagForTesting();
-        support::selectScriptedReceiver(*registry, transmitter);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        clock.advance(0);
-    }
-    ~DocumentViewer() override {
-        window->setRootViewController(nullptr);
-        clock.advance(1);
-        ZKDeviceController::resetForTesting();
-        plat::ui::Storyboard::resetForTesting();
-        plat::ui::Nib::resetForTesting();
-        ZKDocumentViewController::resetDragFlagForTesting();
-    }
-
-    // Pushes the viewer on `url` as the document lists do.
-    std::shared_ptr<ZKDocumentViewController> open(const std::string& url) {
-        auto screen = std::dynamic_pointer_cast<ZKDocumentViewController>(
-            plat::ui::Storyboard::storyboardWithName(ZKDocumentViewController::kStoryboardName)
-                ->instantiateInitialViewController());
-        EXPECT_TRUE(screen);
-        screen->setDocURL(plat::URL::parse(url));
-        screen->setShowLogoutButton(false);
-        navigation->pushViewController(screen, true);
-        clock.advance(1);
-        return screen;
-    }
-    std::shared_ptr<ZKDocumentViewController> openPdf(const std::string& name,
-                                                      const std::vector<pdffixture::Page>& pages) {
-        const auto file = home.path() / name;
-        pdffixture::writePdf(file, pages);
-        return open("file://" + file.string());
-    }
-    size_t casts() const { return transmitter->calls("sendImageWithData").size(); }
-    // The colour at a point of the last picture cast; the centre by default.
-    std::array<int, 3> lastCastCentre(std::optional<std::pair<int, int>> at = {}) const {
-        const auto sent = transmitter->calls("sendImageWithData");
-        if (sent.empty()) {
-            ADD_FAILURE() << "nothing cast";
-            return {};
-        }
-        const auto image = plat::decodeImage(sent.back().data);
-        if (!image) {
-            ADD_FAILURE() << "the cast is no picture";
-            return {};
-        }
-        const auto [x, y] = at.value_or(std::pair{image->width() / 2, image->height() / 2});
-        return documentViewerRgb(image->pixels()[y * image->width() + x]);
-    }
-    // JPEG keeps a colour within a few steps, a little more beside a stroke's edge.
-    ::testing::AssertionResult castCentreIs(std::array<int, 3> expected,
-                                            std::optional<std::pair<int, int>> at = {}) const {
-        const auto centre = lastCastCentre(at);
-        for (size_t i = 0; i < 3; ++i) {
-            if (std::abs(centre[i] - expected[i]) > 12) {
-                return ::testing::AssertionFailure() << "centre " << centre[0] << "," << centre[1] << "," << centre[2];
-            }
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<std::string> hudLabels(const std::shared_ptr<plat::ui::View>& view) const {
-        std::vector<std::string> labels;
-        for (const auto& hud : driver.huds(view)) {
-            labels.push_back(hud->labelText());
-        }
-        return labels;
-    }
-
-    TestHome home;
-    TestBundle bundle{home.path() / "bundle"};
-    plat::testing::ManualClock clock;
-    plat::ui::testing::Driver driver;
-    plat::web::FakeWeb web;
-    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
-    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
-    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
-    std::shared_ptr<plat::ui::NavigationController> navigation =
-        plat::ui::NavigationController::create(plat::ui::ViewController::create());
-};
+class DocumentViewer : public DocumentViewerFixture {};
 
 TEST_F(DocumentViewer, KindByExtensionIgnoresCaseAndAnAddressThatIsNoFileShowsItsNameOnly) {
     struct Case {
@@ -165,7 +61,7 @@ TEST_F(DocumentViewer, KindByExtensionIgnoresCaseAndAnAddressThatIsNoFileShowsIt
         navigation->popViewControllerAnimated(false);
         clock.advance(1);
     }
-    EXPECT_EQ(std::count_if(web.loads().begin(), web.loads().end(),
+    EXPECT_EQ(std::count_if(web->loads().begin(), web->loads().end(),
                             [](const std::string& load) { return load != "about:blank"; }),
               0);
     EXPECT_EQ(casts(), 0u);
@@ -332,7 +228,7 @@ protected:
         url = "file://" + file.string();
         plat::Image picture(1024, 3000);
         std::fill_n(picture.mutablePixels(), 1024 * 3000, plat::premultipliedPixel(0, 0, 255, 255));
-        web.addPage(url, {.title = "notes", .documentSize = {1024, 3000}, .loadDuration = 2, .picture = picture});
+        web->addPage(url, {.title = "notes", .documentSize = {1024, 3000}, .loadDuration = 2, .picture = picture});
     }
     std::string url;
 };
@@ -381,7 +277,7 @@ TEST_F(WebDocument, AFailedDocumentShowsOneErrorAndCastsNothing) {
     failure.domain = "LumoraDocuments";
     failure.code = 1;
     failure.localizedDescription = "The file could not be read.";
-    web.addPage(url, {.failure = failure});
+    web->addPage(url, {.failure = failure});
     open(url);
     clock.advance(3);
     ASSERT_EQ(driver.alerts().size(), 1u);
