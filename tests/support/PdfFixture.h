@@ -27,7 +27,9 @@ struct Page {
     double width;
     double height;
     double red, green, blue;  // 0…1
-    std::string drawing;      // content-stream operators drawn over the fill, e.g. "0 g 10 10 50 50 re f"
+    // Content-stream operators drawn over the fill, e.g. "0 g 10 10 50 50 re f"; text may use /F1
+    // (Helvetica).
+    std::string drawing;
 };
 
 inline std::string pdfBytes(const std::vector<Page>& pages) {
@@ -48,7 +50,11 @@ inline std::string pdfBytes(const std::vector<Page>& pages) {
         }
         std::ostringstream page;
         page << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << p.width << ' ' << p.height << "] /Contents "
-             << first + 2 * i + 1 << " 0 R >>";
+             << first + 2 * i + 1 << " 0 R";
+        if (!p.drawing.empty()) {
+            page << " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+        }
+        page << " >>";
         objects.push_back(page.str());
         objects.push_back("<< /Length " + std::to_string(content.str().size()) + " >>\nstream\n" + content.str() +
                           "\nendstream");
