@@ -272,6 +272,35 @@ TEST_F(WebDocument, DragsCastOnceAtTheirEndOrWhenTheFlingStops) {
     EXPECT_TRUE(hudLabels(navigation->view()).empty());
 }
 
+TEST_F(WebDocument, AZoomCastsOnceAndAFlingCutShortByANewDragCastsNothing) {
+    auto screen = open(url);
+    clock.advance(4);
+    ASSERT_EQ(casts(), 1u);
+    auto scroll = screen->webview()->scrollView();
+
+    driver.pinch(scroll, 2.0);
+    clock.advance(1);
+    EXPECT_EQ(casts(), 2u);
+    EXPECT_TRUE(hudLabels(navigation->view()).empty());
+
+    // A fling, then a finger that takes the page again before it rests: the fling's end (as a
+    // scroll view may report it mid-drag) casts nothing, the new drag's end casts once.
+    driver.drag(scroll, {500, 600}, {500, 300}, true);
+    clock.advance(0.05);
+    auto finger = driver.touchDown(window, {{500, 500}});
+    for (const double y : {480, 460, 440}) {
+        clock.advance(plat::ui::testing::Driver::kMoveInterval);
+        driver.moveTouches(finger, window, {{500, y}});
+    }
+    ASSERT_TRUE(scroll->isDragging());
+    screen->scrollViewDidEndDecelerating(*scroll);
+    clock.advance(10);
+    EXPECT_EQ(casts(), 2u);
+    driver.liftTouches(finger);
+    clock.advance(10);
+    EXPECT_EQ(casts(), 3u);
+}
+
 TEST_F(WebDocument, AFailedDocumentShowsOneErrorAndCastsNothing) {
     plat::Error failure;
     failure.domain = "LumoraDocuments";
@@ -287,7 +316,8 @@ TEST_F(WebDocument, AFailedDocumentShowsOneErrorAndCastsNothing) {
     EXPECT_EQ(casts(), 0u);
 }
 
-// Stands in for the slide cutter: the test reports each slide, written as a flat colour.
+// Stands in for the slide cutter: the test reports each slide, written as a flat colour with a
+// white top-left corner (a quarter of each side).
 class ScriptedCutter : public ZKPowerpointCutter {
 public:
     bool cutFile(const std::string& file, const std::string& directory, bool subDirectory, float width,
@@ -299,16 +329,34 @@ public:
         m_progress = std::move(progress);
         return answer;
     }
-    void stop() override { m_progress = nullptr; }
+    void stop() override {
+        m_progress = nullptr;
+        m_failure = nullptr;
+    }
+    void setFailureBlock(FailureBlock block) override { m_failure = std::move(block); }
 
     void report(uint32_t page, uint32_t total, std::array<uint8_t, 3> colour) {
         plat::Image slide(400, 300);
         std::fill_n(slide.mutablePixels(), 400 * 300, plat::premultipliedPixel(colour[0], colour[1], colour[2], 255));
+        for (int y = 0; y < 75; ++y) {
+            std::fill_n(slide.mutablePixels() + y * 400, 100, plat::premultipliedPixel(255, 255, 255, 255));
+        }
         std::filesystem::create_directories(folder);
         const auto name = std::to_string(page) + ".png";
         ASSERT_TRUE(plat::files::writeFileAtomically(folder / name, *plat::encodePNG(slide)));
         if (m_progress) {
             m_progress(folder.string(), name, page, total);
+        }
+    }
+
+    // A slide that could not be written, as the cutter reports it.
+    void fail(const std::string& message) {
+        if (m_failure) {
+            plat::Error error;
+            error.domain = "LumoraSlides";
+            error.code = 1;
+            error.localizedDescription = message;
+            m_failure(error);
         }
     }
 
@@ -318,6 +366,7 @@ public:
 
 private:
     ProgressBlock m_progress;
+    FailureBlock m_failure;
 };
 
 class PresentationDocument : public DocumentViewer {
@@ -332,6 +381,18 @@ protected:
     ~PresentationDocument() override { ZKDocumentViewController::setCutterFactoryForTesting(nullptr); }
     std::vector<std::string> viewHuds(const std::shared_ptr<ZKDocumentViewController>& screen) const {
         return hudLabels(screen->view());
+    }
+    // The near-white pixels of the last picture cast: the slides' corner.
+    long whitePixelsCast() const {
+        const auto image = plat::decodeImage(transmitter->calls("sendImageWithData").back().data);
+        long white = 0;
+        for (int y = 0; image && y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                const auto [red, green, blue] = documentViewerRgb(image->pixel(x, y));
+                white += red > 230 && green > 230 && blue > 230 ? 1 : 0;
+            }
+        }
+        return white;
     }
 
     bool answer = true;
@@ -386,6 +447,43 @@ TEST_F(PresentationDocument, ACutThatFailsShowsOneErrorAndNoProgressDisplay) {
     EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
     EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
     EXPECT_EQ(casts(), 0u);
+}
+
+// A slide the cutter could not write: one "Error" with its text, even if it reports again, and no
+// page buttons.
+TEST_F(PresentationDocument, ASlideThatCouldNotBeWrittenShowsOneErrorWithTheCuttersText) {
+    auto screen = open("file://" + (home.path() / "deck.pptx").string());
+    clock.advance(0);
+    ASSERT_EQ(cutters.size(), 1u);
+    cutters[0]->report(1, 3, {255, 0, 0});
+    cutters[0]->fail("Slide 2 could not be written.");
+    cutters[0]->fail("Slide 2 could not be written.");
+    clock.advance(1);
+    ASSERT_EQ(driver.alerts().size(), 1u);
+    EXPECT_EQ(driver.alerts()[0].title, "Error");
+    EXPECT_EQ(driver.alerts()[0].message, "Slide 2 could not be written.");
+    EXPECT_TRUE(viewHuds(screen).empty());
+    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+    EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
+    EXPECT_EQ(casts(), 1u);
+}
+
+TEST_F(PresentationDocument, AZoomedSlideIsCastAsShown) {
+    auto screen = open("file://" + (home.path() / "deck.pptx").string());
+    clock.advance(0);
+    ASSERT_EQ(cutters.size(), 1u);
+    cutters[0]->report(1, 2, {0, 0, 255});
+    ASSERT_EQ(casts(), 1u);
+    const long cornerBefore = whitePixelsCast();
+
+    driver.pinch(screen->PPTImageView()->scrollView(), 1.5);
+    clock.advance(1);
+    ASSERT_EQ(casts(), 2u);
+    EXPECT_DOUBLE_EQ(screen->PPTImageView()->scrollView()->zoomScale(), 1.5);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}));
+    // The slide shows at its own size, then 1.5 times as large each way: so does its corner.
+    EXPECT_NEAR(cornerBefore, 100 * 75, 500);
+    EXPECT_NEAR(double(whitePixelsCast()) / double(cornerBefore), 2.25, 0.2);
 }
 
 }  // namespace
