@@ -11,6 +11,7 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -198,6 +200,54 @@ TEST_F(DocumentViewer, DrawingGoesOutWithStrokesButNotWithPageChanges) {
     clock.advance(0);
     ASSERT_EQ(casts(), 4u);
     EXPECT_TRUE(castCentreIs({0, 0, 255}, onStroke));
+}
+
+// After a turn a PDF is pictured anew (here zoomed into its white corner since the last cast); a
+// web page is not: its last picture goes out again although the page changed.
+TEST_F(DocumentViewer, ATurnCastsOnceAPdfPicturedAnewAndAWebPageAsLastPictured) {
+    const auto pdf = home.path() / "corner.pdf";
+    pdffixture::writePdf(pdf, {{400, 300, 1, 0, 0, "1 1 1 rg 0 195 140 105 re f"}});
+    const auto page = home.path() / "page.docx";
+    const auto pagePicture = [](uint8_t red, uint8_t green, uint8_t blue) {
+        plat::Image picture(1024, 768);
+        std::fill_n(picture.mutablePixels(), 1024 * 768, plat::premultipliedPixel(red, green, blue, 255));
+        return picture;
+    };
+    const auto pageURL = "file://" + page.string();
+    web->addPage(pageURL, {.documentSize = {1024, 768}, .picture = pagePicture(0, 0, 255)});
+
+    struct Case {
+        std::string url;
+        std::function<void(ZKDocumentViewController&)> changeSilently;
+        std::array<int, 3> castAfterTurn;
+    };
+    for (const Case& c :
+         {Case{"file://" + pdf.string(),
+               [](ZKDocumentViewController& screen) {
+                   screen.PDFView()->zoomToRect({0, 0, 256, 192}, false);
+               },
+               {255, 255, 255}},
+          Case{pageURL,
+               [&](ZKDocumentViewController&) {
+                   web->addPage(pageURL, {.documentSize = {1024, 768}, .picture = pagePicture(255, 255, 0)});
+               },
+               {0, 0, 255}}}) {
+        SCOPED_TRACE(c.url);
+        auto screen = open(c.url);
+        clock.advance(2);
+        const size_t before = casts();
+        ASSERT_GE(before, 1u);
+        c.changeSilently(*screen);
+        clock.advance(1);
+        ASSERT_EQ(casts(), before);
+        ASSERT_TRUE(driver.rotate(plat::ui::InterfaceOrientation::Portrait));
+        clock.advance(1);
+        EXPECT_EQ(casts(), before + 1);
+        EXPECT_TRUE(castCentreIs(c.castAfterTurn));
+        ASSERT_TRUE(driver.rotate(plat::ui::InterfaceOrientation::LandscapeRight));
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1);
+    }
 }
 
 TEST_F(DocumentViewer, OnePageAndUnreadablePdfsKeepBothButtonsOff) {
