@@ -487,35 +487,42 @@ TEST_F(PresentationDocument, FirstSlideEndsProcessingAndLaterSlidesAreCastWhenTh
     EXPECT_EQ(screen->powerpointImagesArray().size(), 4u);
 }
 
-TEST_F(PresentationDocument, ACutThatFailsShowsOneErrorAndNoProgressDisplay) {
-    answer = false;
-    auto screen = open("file://" + (home.path() / "broken.ppt").string());
-    clock.advance(1);
-    ASSERT_EQ(driver.alerts().size(), 1u);
-    EXPECT_EQ(driver.alerts()[0].title, "Error");
-    EXPECT_TRUE(viewHuds(screen).empty());
-    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
-    EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
-    EXPECT_EQ(casts(), 0u);
-}
-
-// A slide the cutter could not write: one "Error" with its text, even if it reports again, and no
-// page buttons.
-TEST_F(PresentationDocument, ASlideThatCouldNotBeWrittenShowsOneErrorWithTheCuttersText) {
-    auto screen = open("file://" + (home.path() / "deck.pptx").string());
-    clock.advance(0);
-    ASSERT_EQ(cutters.size(), 1u);
-    cutters[0]->report(1, 3, {255, 0, 0});
-    cutters[0]->fail("Slide 2 could not be written.");
-    cutters[0]->fail("Slide 2 could not be written.");
-    clock.advance(1);
-    ASSERT_EQ(driver.alerts().size(), 1u);
-    EXPECT_EQ(driver.alerts()[0].title, "Error");
-    EXPECT_EQ(driver.alerts()[0].message, "Slide 2 could not be written.");
-    EXPECT_TRUE(viewHuds(screen).empty());
-    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
-    EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
-    EXPECT_EQ(casts(), 1u);
+// A cut that fails at once, or a slide the cutter could not write (reported twice): one "Error"
+// with the reason, no progress display and no page buttons.
+TEST_F(PresentationDocument, AFailedCutShowsOneErrorAndNoProgressDisplay) {
+    struct Case {
+        const char* file;
+        bool cutAnswers;
+        std::function<void(ScriptedCutter&)> afterCut;
+        const char* message;
+        size_t casts;
+    };
+    for (const Case& c : {Case{"broken.ppt", false, [](ScriptedCutter&) {}, "The presentation could not be opened.", 0},
+                          Case{"deck.pptx", true,
+                               [](ScriptedCutter& cutter) {
+                                   cutter.report(1, 3, {255, 0, 0});
+                                   cutter.fail("Slide 2 could not be written.");
+                                   cutter.fail("Slide 2 could not be written.");
+                               },
+                               "Slide 2 could not be written.", 1}}) {
+        SCOPED_TRACE(c.file);
+        answer = c.cutAnswers;
+        auto screen = open("file://" + (home.path() / c.file).string());
+        clock.advance(0);
+        ASSERT_FALSE(cutters.empty());
+        c.afterCut(*cutters.back());
+        clock.advance(1);
+        ASSERT_EQ(driver.alerts().size(), 1u);
+        EXPECT_EQ(driver.alerts()[0].title, "Error");
+        EXPECT_EQ(driver.alerts()[0].message, c.message);
+        EXPECT_TRUE(viewHuds(screen).empty());
+        EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+        EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
+        EXPECT_EQ(casts(), c.casts);
+        driver.tapAlertButton(0);
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1);
+    }
 }
 
 TEST_F(PresentationDocument, AZoomedSlideIsCastAsShown) {
