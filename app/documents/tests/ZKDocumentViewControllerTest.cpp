@@ -1,7 +1,7 @@
 // The document viewer with the scripted web: the kind by extension, PDF paging by swipes and
 // buttons with its title, buttons, progress displays and casts, a pad's page against its golden and
-// through the dongle on loopback, the web kind's casts after loading, drags and flings, and its
-// error, and presentations cut by a scripted cutter.
+// through the dongle on loopback, casts after a turn, the web kind's casts after loading, drags,
+// flings and zooms, and its error, and presentations cut by a scripted cutter.
 
 #include "app/documents/tests/DocumentViewerFixture.h"
 #include "platform/core/Clock.h"
