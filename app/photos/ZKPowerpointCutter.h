@@ -46,7 +46,7 @@ public:
     float imageScale() const { return m_imageScale; }
     void setImageScale(float scale) { m_imageScale = scale; }
     // Set before a cut; called at most once, on the main queue.
-    void setFailureBlock(FailureBlock block) { m_failure = std::move(block); }
+    virtual void setFailureBlock(FailureBlock block) { m_failure = std::move(block); }
 
     // With subDirectory, the slides go into a folder named after the file (its name without the
     // extension) inside `directory`; a name that is not one plain path component fails the cut.

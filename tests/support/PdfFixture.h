@@ -1,5 +1,6 @@
 #pragma once
-// Writes small PDF files for tests: each page a given size in points, filled with one colour.
+// Writes small PDF files for tests: each page a given size in points, filled with one colour,
+// with any further drawing operators over it.
 // Also draws a page with poppler's own pdftoppm and counts the pixels two pictures differ in.
 
 #include "platform/graphics/Image.h"
@@ -14,14 +15,21 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pdffixture {
 
 struct Page {
+    Page(double width, double height, double red, double green, double blue, std::string drawing = {})
+        : width(width), height(height), red(red), green(green), blue(blue), drawing(std::move(drawing)) {}
+
     double width;
     double height;
     double red, green, blue;  // 0…1
+    // Content-stream operators drawn over the fill, e.g. "0 g 10 10 50 50 re f"; text may use /F1
+    // (Helvetica).
+    std::string drawing;
 };
 
 inline std::string pdfBytes(const std::vector<Page>& pages) {
@@ -37,9 +45,16 @@ inline std::string pdfBytes(const std::vector<Page>& pages) {
         const Page& p = pages[i];
         std::ostringstream content;
         content << p.red << ' ' << p.green << ' ' << p.blue << " rg 0 0 " << p.width << ' ' << p.height << " re f";
+        if (!p.drawing.empty()) {
+            content << '\n' << p.drawing;
+        }
         std::ostringstream page;
         page << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " << p.width << ' ' << p.height << "] /Contents "
-             << first + 2 * i + 1 << " 0 R >>";
+             << first + 2 * i + 1 << " 0 R";
+        if (!p.drawing.empty()) {
+            page << " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+        }
+        page << " >>";
         objects.push_back(page.str());
         objects.push_back("<< /Length " + std::to_string(content.str().size()) + " >>\nstream\n" + content.str() +
                           "\nendstream");
@@ -76,18 +91,28 @@ inline bool near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
-// The page as `pdftoppm -f n -l n -r dpi -png` draws it (written next to `prefix`); null on failure.
-inline std::optional<plat::Image> pdftoppmPage(const std::filesystem::path& pdf, int page, double dpi,
+// The page as `pdftoppm -f n -l n <scaling> -png` draws it (written next to `prefix`); null on
+// failure.
+inline std::optional<plat::Image> pdftoppmPage(const std::filesystem::path& pdf, int page,
+                                               const std::vector<std::string>& scaling,
                                                const std::filesystem::path& prefix) {
     const std::string n = std::to_string(page);
-    auto run = support::runProcess({"pdftoppm", "-f", n, "-l", n, "-r", std::to_string(dpi), "-png", "-singlefile",
-                                    pdf.string(), prefix.string()});
+    std::vector<std::string> command{"pdftoppm", "-f", n, "-l", n};
+    command.insert(command.end(), scaling.begin(), scaling.end());
+    command.insert(command.end(), {"-png", "-singlefile", pdf.string(), prefix.string()});
+    auto run = support::runProcess(command);
     if (run.exitCode != 0) {
         return std::nullopt;
     }
     std::ifstream in(prefix.string() + ".png", std::ios::binary);
     plat::Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return plat::decodePNG(bytes);
+}
+
+// The page drawn at `dpi` (`-r dpi`).
+inline std::optional<plat::Image> pdftoppmPage(const std::filesystem::path& pdf, int page, double dpi,
+                                               const std::filesystem::path& prefix) {
+    return pdftoppmPage(pdf, page, {"-r", std::to_string(dpi)}, prefix);
 }
 
 // The pixels in which two pictures of one size differ by more than `tolerance` in a channel; -1

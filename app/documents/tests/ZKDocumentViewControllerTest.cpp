@@ -1,39 +1,35 @@
-// The document viewer in a window on the manual clock, with the scripted web and the scripted
-// transmitter standing for the selected receiver: the kind by extension, PDF paging by swipes and
-// buttons with its title, buttons, progress displays and casts, and the web kind's casts after
-// loading, drags and flings, and its error.
+// The document viewer with the scripted web: the kind by extension, PDF paging by swipes and
+// buttons with its title, buttons, progress displays and casts, a pad's page against its golden and
+// through the dongle on loopback, casts after a turn, the web kind's casts after loading, drags,
+// flings and zooms, and its error, and presentations cut by a scripted cutter.
 
-#include "app/documents/ZKDocumentViewController.h"
-#include "app/receivers/ZKDeviceController.h"
-#include "app/receivers/ZKGenericDevice.h"
-#include "app/shell/ZKAppDelegate.h"
+#include "app/documents/tests/DocumentViewerFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/core/ManualClock.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
 #include "platform/web/FakeWeb.h"
+#include "tests/support/Golden.h"
 #include "tests/support/PdfFixture.h"
-#include "tests/support/TestBundle.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,107 +38,7 @@
 
 namespace {
 
-// Red, green and blue of an ARGB32 pixel.
-std::array<int, 3> documentViewerRgb(uint32_t pixel) {
-    return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
-}
-
-class DocumentViewer : public ::testing::Test {
-protected:
-    DocumentViewer() {
-        bundle.addFile("Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleDisplayName</key><string>Lumora</string></dict></plist>
-)");
-        plat::Bundle::resetForTesting();
-        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
-        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-        ZKAppDelegate::create()->registerUserDefault();
-        ZKDocumentViewController::registerStoryboard();
-        ZKDocumentViewController::resetDragFlagForTesting();
-        registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                                  {"ScriptedTransmitter", [t = transmitter] { return t; }},
-                                  ZKGenericDevice::kClassName);
-        auto device = ZKGenericDevice::create();
-        device->setIpAddress("127.0.0.1");
-        registry->setSelectedDevice(device);
-        transmitter->setConnectedDevice(device);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        clock.advance(0);
-    }
-    ~DocumentViewer() override {
-        window->setRootViewController(nullptr);
-        clock.advance(1);
-        ZKDeviceController::resetForTesting();
-        plat::ui::Storyboard::resetForTesting();
-        plat::ui::Nib::resetForTesting();
-        ZKDocumentViewController::resetDragFlagForTesting();
-    }
-
-    // Pushes the viewer on `url` as the document lists do.
-    std::shared_ptr<ZKDocumentViewController> open(const std::string& url) {
-        auto screen = std::dynamic_pointer_cast<ZKDocumentViewController>(
-            plat::ui::Storyboard::storyboardWithName(ZKDocumentViewController::kStoryboardName)
-                ->instantiateInitialViewController());
-        EXPECT_TRUE(screen);
-        screen->setDocURL(plat::URL::parse(url));
-        screen->setShowLogoutButton(false);
-        navigation->pushViewController(screen, true);
-        clock.advance(1);
-        return screen;
-    }
-    std::shared_ptr<ZKDocumentViewController> openPdf(const std::string& name,
-                                                      const std::vector<pdffixture::Page>& pages) {
-        const auto file = home.path() / name;
-        pdffixture::writePdf(file, pages);
-        return open("file://" + file.string());
-    }
-    size_t casts() const { return transmitter->calls("sendImageWithData").size(); }
-    // The colour at a point of the last picture cast; the centre by default.
-    std::array<int, 3> lastCastCentre(std::optional<std::pair<int, int>> at = {}) const {
-        const auto sent = transmitter->calls("sendImageWithData");
-        if (sent.empty()) {
-            ADD_FAILURE() << "nothing cast";
-            return {};
-        }
-        const auto image = plat::decodeImage(sent.back().data);
-        if (!image) {
-            ADD_FAILURE() << "the cast is no picture";
-            return {};
-        }
-        const auto [x, y] = at.value_or(std::pair{image->width() / 2, image->height() / 2});
-        return documentViewerRgb(image->pixels()[y * image->width() + x]);
-    }
-    // JPEG keeps a colour within a few steps, a little more beside a stroke's edge.
-    ::testing::AssertionResult castCentreIs(std::array<int, 3> expected,
-                                            std::optional<std::pair<int, int>> at = {}) const {
-        const auto centre = lastCastCentre(at);
-        for (size_t i = 0; i < 3; ++i) {
-            if (std::abs(centre[i] - expected[i]) > 12) {
-                return ::testing::AssertionFailure() << "centre " << centre[0] << "," << centre[1] << "," << centre[2];
-            }
-        }
-        return ::testing::AssertionSuccess();
-    }
-    std::vector<std::string> hudLabels(const std::shared_ptr<plat::ui::View>& view) const {
-        std::vector<std::string> labels;
-        for (const auto& hud : driver.huds(view)) {
-            labels.push_back(hud->labelText());
-        }
-        return labels;
-    }
-
-    TestHome home;
-    TestBundle bundle{home.path() / "bundle"};
-    plat::testing::ManualClock clock;
-    plat::ui::testing::Driver driver;
-    plat::web::FakeWeb web;
-    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
-    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
-    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
-    std::shared_ptr<plat::ui::NavigationController> navigation =
-        plat::ui::NavigationController::create(plat::ui::ViewController::create());
-};
+class DocumentViewer : public DocumentViewerFixture {};
 
 TEST_F(DocumentViewer, KindByExtensionIgnoresCaseAndAnAddressThatIsNoFileShowsItsNameOnly) {
     struct Case {
@@ -167,7 +63,7 @@ TEST_F(DocumentViewer, KindByExtensionIgnoresCaseAndAnAddressThatIsNoFileShowsIt
         navigation->popViewControllerAnimated(false);
         clock.advance(1);
     }
-    EXPECT_EQ(std::count_if(web.loads().begin(), web.loads().end(),
+    EXPECT_EQ(std::count_if(web->loads().begin(), web->loads().end(),
                             [](const std::string& load) { return load != "about:blank"; }),
               0);
     EXPECT_EQ(casts(), 0u);
@@ -229,6 +125,59 @@ TEST_F(DocumentViewer, PdfPagesBySwipesAndButtons) {
     EXPECT_TRUE(screen->previousPageBarButtonItem()->isEnabled());
 }
 
+// Page 2 of a 4:3 deck fills a pad's 1024 x 768 picture as pdftoppm draws it at that width.
+TEST_F(DocumentViewer, SecondPageOnAPadMatchesItsGoldenAndPdftoppm) {
+    const pdffixture::Page figures{800,
+                                   600,
+                                   1,
+                                   1,
+                                   1,
+                                   "0.2 0.4 0.8 rg 60 80 300 220 re f\n"
+                                   "1 0.6 0 rg 600 400 m 600 455 555 500 500 500 c 445 500 400 455 400 400 c "
+                                   "400 345 445 300 500 300 c 555 300 600 345 600 400 c f\n"
+                                   "0 0 0 RG 7 w 40 560 m 760 40 l S\n"
+                                   "0 0.6 0.2 rg 430 60 m 740 60 l 585 250 l h f"};
+    const auto file = home.path() / "figures.pdf";
+    pdffixture::writePdf(file, {{800, 600, 1, 0, 0}, figures, {800, 600, 0, 0, 1}});
+    auto screen = open("file://" + file.string());
+    screen->nextPage();
+    ASSERT_EQ(screen->currentPage(), 2);
+    ASSERT_TRUE(screen->cacheImage());
+    const plat::Image& page = *screen->cacheImage();
+    ASSERT_EQ(page.width(), 1024);
+    ASSERT_EQ(page.height(), 768);
+    EXPECT_TRUE(support::matchesGolden(page, "document-viewer-pdf-page2"));
+    const auto drawn =
+        pdffixture::pdftoppmPage(file, 2, {"-scale-to-x", "1024", "-scale-to-y", "-1"}, home.path() / "pdftoppm-page2");
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(pdffixture::differingPixels(page, *drawn, 1), 0);
+}
+
+// A page cast through the real dongle transmitter reaches a projector on loopback as a picture of
+// the pad's size.
+TEST_F(DocumentViewer, APageReachesAProjectorOnLoopback) {
+    support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
+    const auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
+    openPdf("deck.pdf", {{400, 300, 0, 1, 0}, {400, 300, 0, 0, 1}});
+
+    constexpr uint32_t kPictureTag = 2;
+    ASSERT_TRUE(host.projector().waitFor([&] { return !host.projector().framesWithTag(kPictureTag).empty(); }));
+    const auto file = home.path() / "received.jpg";
+    ASSERT_TRUE(plat::files::writeFileAtomically(file, host.projector().framesWithTag(kPictureTag).back().payload));
+    const auto ppm = support::runProcess({"djpeg", "-pnm", file.string()});
+    ASSERT_EQ(ppm.exitCode, 0) << ppm.err;
+    const std::string header = "P6\n1024 768\n255\n";
+    ASSERT_EQ(ppm.out.substr(0, header.size()), header);
+    const size_t centre = header.size() + 3 * (384 * 1024 + 512);
+    ASSERT_GE(ppm.out.size(), centre + 3);
+    EXPECT_LT(uint8_t(ppm.out[centre]), 12);
+    EXPECT_GT(uint8_t(ppm.out[centre + 1]), 243);
+    EXPECT_LT(uint8_t(ppm.out[centre + 2]), 12);
+    EXPECT_EQ(casts(), 0u);
+    dongle->stopWifiDisplay();
+}
+
 // A stroke's end casts the page with the drawing; a page change and turning the drawing off cast
 // the bare page.
 TEST_F(DocumentViewer, DrawingGoesOutWithStrokesButNotWithPageChanges) {
@@ -251,6 +200,54 @@ TEST_F(DocumentViewer, DrawingGoesOutWithStrokesButNotWithPageChanges) {
     clock.advance(0);
     ASSERT_EQ(casts(), 4u);
     EXPECT_TRUE(castCentreIs({0, 0, 255}, onStroke));
+}
+
+// After a turn a PDF is pictured anew (here zoomed into its white corner since the last cast); a
+// web page is not: its last picture goes out again although the page changed.
+TEST_F(DocumentViewer, ATurnCastsOnceAPdfPicturedAnewAndAWebPageAsLastPictured) {
+    const auto pdf = home.path() / "corner.pdf";
+    pdffixture::writePdf(pdf, {{400, 300, 1, 0, 0, "1 1 1 rg 0 195 140 105 re f"}});
+    const auto page = home.path() / "page.docx";
+    const auto pagePicture = [](uint8_t red, uint8_t green, uint8_t blue) {
+        plat::Image picture(1024, 768);
+        std::fill_n(picture.mutablePixels(), 1024 * 768, plat::premultipliedPixel(red, green, blue, 255));
+        return picture;
+    };
+    const auto pageURL = "file://" + page.string();
+    web->addPage(pageURL, {.documentSize = {1024, 768}, .picture = pagePicture(0, 0, 255)});
+
+    struct Case {
+        std::string url;
+        std::function<void(ZKDocumentViewController&)> changeSilently;
+        std::array<int, 3> castAfterTurn;
+    };
+    for (const Case& c :
+         {Case{"file://" + pdf.string(),
+               [](ZKDocumentViewController& screen) {
+                   screen.PDFView()->zoomToRect({0, 0, 256, 192}, false);
+               },
+               {255, 255, 255}},
+          Case{pageURL,
+               [&](ZKDocumentViewController&) {
+                   web->addPage(pageURL, {.documentSize = {1024, 768}, .picture = pagePicture(255, 255, 0)});
+               },
+               {0, 0, 255}}}) {
+        SCOPED_TRACE(c.url);
+        auto screen = open(c.url);
+        clock.advance(2);
+        const size_t before = casts();
+        ASSERT_GE(before, 1u);
+        c.changeSilently(*screen);
+        clock.advance(1);
+        ASSERT_EQ(casts(), before);
+        ASSERT_TRUE(driver.rotate(plat::ui::InterfaceOrientation::Portrait));
+        clock.advance(1);
+        EXPECT_EQ(casts(), before + 1);
+        EXPECT_TRUE(castCentreIs(c.castAfterTurn));
+        ASSERT_TRUE(driver.rotate(plat::ui::InterfaceOrientation::LandscapeRight));
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1);
+    }
 }
 
 TEST_F(DocumentViewer, OnePageAndUnreadablePdfsKeepBothButtonsOff) {
@@ -281,7 +278,7 @@ protected:
         url = "file://" + file.string();
         plat::Image picture(1024, 3000);
         std::fill_n(picture.mutablePixels(), 1024 * 3000, plat::premultipliedPixel(0, 0, 255, 255));
-        web.addPage(url, {.title = "notes", .documentSize = {1024, 3000}, .loadDuration = 2, .picture = picture});
+        web->addPage(url, {.title = "notes", .documentSize = {1024, 3000}, .loadDuration = 2, .picture = picture});
     }
     std::string url;
 };
@@ -325,12 +322,41 @@ TEST_F(WebDocument, DragsCastOnceAtTheirEndOrWhenTheFlingStops) {
     EXPECT_TRUE(hudLabels(navigation->view()).empty());
 }
 
+TEST_F(WebDocument, AZoomCastsOnceAndAFlingCutShortByANewDragCastsNothing) {
+    auto screen = open(url);
+    clock.advance(4);
+    ASSERT_EQ(casts(), 1u);
+    auto scroll = screen->webview()->scrollView();
+
+    driver.pinch(scroll, 2.0);
+    clock.advance(1);
+    EXPECT_EQ(casts(), 2u);
+    EXPECT_TRUE(hudLabels(navigation->view()).empty());
+
+    // A fling, then a finger that takes the page again before it rests: the fling's end (as a
+    // scroll view may report it mid-drag) casts nothing, the new drag's end casts once.
+    driver.drag(scroll, {500, 600}, {500, 300}, true);
+    clock.advance(0.05);
+    auto finger = driver.touchDown(window, {{500, 500}});
+    for (const double y : {480, 460, 440}) {
+        clock.advance(plat::ui::testing::Driver::kMoveInterval);
+        driver.moveTouches(finger, window, {{500, y}});
+    }
+    ASSERT_TRUE(scroll->isDragging());
+    screen->scrollViewDidEndDecelerating(*scroll);
+    clock.advance(10);
+    EXPECT_EQ(casts(), 2u);
+    driver.liftTouches(finger);
+    clock.advance(10);
+    EXPECT_EQ(casts(), 3u);
+}
+
 TEST_F(WebDocument, AFailedDocumentShowsOneErrorAndCastsNothing) {
     plat::Error failure;
     failure.domain = "LumoraDocuments";
     failure.code = 1;
     failure.localizedDescription = "The file could not be read.";
-    web.addPage(url, {.failure = failure});
+    web->addPage(url, {.failure = failure});
     open(url);
     clock.advance(3);
     ASSERT_EQ(driver.alerts().size(), 1u);
@@ -340,7 +366,8 @@ TEST_F(WebDocument, AFailedDocumentShowsOneErrorAndCastsNothing) {
     EXPECT_EQ(casts(), 0u);
 }
 
-// Stands in for the slide cutter: the test reports each slide, written as a flat colour.
+// Stands in for the slide cutter: the test reports each slide, written as a flat colour with a
+// white top-left corner (a quarter of each side).
 class ScriptedCutter : public ZKPowerpointCutter {
 public:
     bool cutFile(const std::string& file, const std::string& directory, bool subDirectory, float width,
@@ -352,16 +379,34 @@ public:
         m_progress = std::move(progress);
         return answer;
     }
-    void stop() override { m_progress = nullptr; }
+    void stop() override {
+        m_progress = nullptr;
+        m_failure = nullptr;
+    }
+    void setFailureBlock(FailureBlock block) override { m_failure = std::move(block); }
 
     void report(uint32_t page, uint32_t total, std::array<uint8_t, 3> colour) {
         plat::Image slide(400, 300);
         std::fill_n(slide.mutablePixels(), 400 * 300, plat::premultipliedPixel(colour[0], colour[1], colour[2], 255));
+        for (int y = 0; y < 75; ++y) {
+            std::fill_n(slide.mutablePixels() + y * 400, 100, plat::premultipliedPixel(255, 255, 255, 255));
+        }
         std::filesystem::create_directories(folder);
         const auto name = std::to_string(page) + ".png";
         ASSERT_TRUE(plat::files::writeFileAtomically(folder / name, *plat::encodePNG(slide)));
         if (m_progress) {
             m_progress(folder.string(), name, page, total);
+        }
+    }
+
+    // A slide that could not be written, as the cutter reports it.
+    void fail(const std::string& message) {
+        if (m_failure) {
+            plat::Error error;
+            error.domain = "LumoraSlides";
+            error.code = 1;
+            error.localizedDescription = message;
+            m_failure(error);
         }
     }
 
@@ -371,6 +416,7 @@ public:
 
 private:
     ProgressBlock m_progress;
+    FailureBlock m_failure;
 };
 
 class PresentationDocument : public DocumentViewer {
@@ -385,6 +431,18 @@ protected:
     ~PresentationDocument() override { ZKDocumentViewController::setCutterFactoryForTesting(nullptr); }
     std::vector<std::string> viewHuds(const std::shared_ptr<ZKDocumentViewController>& screen) const {
         return hudLabels(screen->view());
+    }
+    // The near-white pixels of the last picture cast: the slides' corner.
+    long whitePixelsCast() const {
+        const auto image = plat::decodeImage(transmitter->calls("sendImageWithData").back().data);
+        long white = 0;
+        for (int y = 0; image && y < image->height(); ++y) {
+            for (int x = 0; x < image->width(); ++x) {
+                const auto [red, green, blue] = documentViewerRgb(image->pixel(x, y));
+                white += red > 230 && green > 230 && blue > 230 ? 1 : 0;
+            }
+        }
+        return white;
     }
 
     bool answer = true;
@@ -429,16 +487,60 @@ TEST_F(PresentationDocument, FirstSlideEndsProcessingAndLaterSlidesAreCastWhenTh
     EXPECT_EQ(screen->powerpointImagesArray().size(), 4u);
 }
 
-TEST_F(PresentationDocument, ACutThatFailsShowsOneErrorAndNoProgressDisplay) {
-    answer = false;
-    auto screen = open("file://" + (home.path() / "broken.ppt").string());
+// A cut that fails at once, or a slide the cutter could not write (reported twice): one "Error"
+// with the reason, no progress display and no page buttons.
+TEST_F(PresentationDocument, AFailedCutShowsOneErrorAndNoProgressDisplay) {
+    struct Case {
+        const char* file;
+        bool cutAnswers;
+        std::function<void(ScriptedCutter&)> afterCut;
+        const char* message;
+        size_t casts;
+    };
+    for (const Case& c : {Case{"broken.ppt", false, [](ScriptedCutter&) {}, "The presentation could not be opened.", 0},
+                          Case{"deck.pptx", true,
+                               [](ScriptedCutter& cutter) {
+                                   cutter.report(1, 3, {255, 0, 0});
+                                   cutter.fail("Slide 2 could not be written.");
+                                   cutter.fail("Slide 2 could not be written.");
+                               },
+                               "Slide 2 could not be written.", 1}}) {
+        SCOPED_TRACE(c.file);
+        answer = c.cutAnswers;
+        auto screen = open("file://" + (home.path() / c.file).string());
+        clock.advance(0);
+        ASSERT_FALSE(cutters.empty());
+        c.afterCut(*cutters.back());
+        clock.advance(1);
+        ASSERT_EQ(driver.alerts().size(), 1u);
+        EXPECT_EQ(driver.alerts()[0].title, "Error");
+        EXPECT_EQ(driver.alerts()[0].message, c.message);
+        EXPECT_TRUE(viewHuds(screen).empty());
+        EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
+        EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
+        EXPECT_EQ(casts(), c.casts);
+        driver.tapAlertButton(0);
+        navigation->popViewControllerAnimated(false);
+        clock.advance(1);
+    }
+}
+
+TEST_F(PresentationDocument, AZoomedSlideIsCastAsShown) {
+    auto screen = open("file://" + (home.path() / "deck.pptx").string());
+    clock.advance(0);
+    ASSERT_EQ(cutters.size(), 1u);
+    cutters[0]->report(1, 2, {0, 0, 255});
+    ASSERT_EQ(casts(), 1u);
+    const long cornerBefore = whitePixelsCast();
+
+    driver.pinch(screen->PPTImageView()->scrollView(), 1.5);
     clock.advance(1);
-    ASSERT_EQ(driver.alerts().size(), 1u);
-    EXPECT_EQ(driver.alerts()[0].title, "Error");
-    EXPECT_TRUE(viewHuds(screen).empty());
-    EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
-    EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
-    EXPECT_EQ(casts(), 0u);
+    ASSERT_EQ(casts(), 2u);
+    EXPECT_DOUBLE_EQ(screen->PPTImageView()->scrollView()->zoomScale(), 1.5);
+    EXPECT_TRUE(castCentreIs({0, 0, 255}));
+    // The slide shows at its own size, then 1.5 times as large each way: so does its corner.
+    EXPECT_NEAR(cornerBefore, 100 * 75, 500);
+    EXPECT_NEAR(double(whitePixelsCast()) / double(cornerBefore), 2.25, 0.2);
 }
 
 }  // namespace
