@@ -174,3 +174,22 @@ split_picture split_quad_top_left '5,5 79,44'
 split_picture split_quad_top_right '80,5 154,44'
 split_picture split_quad_bottom_left '5,45 79,84'
 split_picture split_quad_bottom_right '80,45 154,84'
+
+# The document list's row icons, one per kind, the image rows' placeholder and the list's tab picture.
+doc_icon() {
+    local name=$1 colour=$2 label=$3
+    png -size 58x58 xc:none -fill white -stroke "$colour" -strokewidth 2 -draw 'polygon 10,3 38,3 50,15 50,55 10,55' \
+        -fill "$colour" -stroke none -draw 'rectangle 4,30 54,48' -font DejaVu-Sans-Bold -fill white -gravity center \
+        -pointsize 12 -annotate +0+10 "$label" PNG32:"$out/$name.png"
+}
+doc_icon PDFIcon '#c62828' PDF
+doc_icon MSWD '#1565c0' DOC
+doc_icon XCEL '#2e7d32' XLS
+doc_icon MSPPT '#d84315' PPT
+doc_icon PagesIcon '#ef6c00' PAGES
+doc_icon NumbersIcon '#43a047' NUM
+doc_icon KeynoteIcon '#1e88e5' KEY
+png -size 58x58 xc:'#e0e0e0' -fill '#9e9e9e' -draw 'polygon 8,48 22,28 32,40 40,32 50,48' -draw 'circle 40,16 40,10' \
+    PNG24:"$out/Placeholder.png"
+png -size 30x30 xc:none -fill none -stroke black -strokewidth 2 -draw 'polygon 6,2 20,2 26,8 26,28 6,28' \
+    -draw 'line 10,12 22,12' -draw 'line 10,17 22,17' -draw 'line 10,22 18,22' PNG32:"$out/TabStreamingDoc.png"

@@ -1,6 +1,8 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 
+#include "app/documents/ZKCloudStroageListViewController.h"
 #include "app/documents/ZKDocumentViewController.h"
+#include "app/documents/ZKLocalDocListViewController.h"
 #include "app/documents/ZKPureWebViewController.h"
 #include "app/media/ZKLiveCamViewController.h"
 #include "app/media/ZKStreamViewControllerBase.h"
@@ -130,6 +132,8 @@ void registerStoryboards() {
     ZKLiveCamViewController::registerStoryboard();
     ZKPureWebViewController::registerStoryboard();
     ZKDocumentViewController::registerStoryboard();
+    ZKLocalDocListViewController::registerStoryboard();
+    ZKCloudStroageListViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

@@ -1,6 +1,5 @@
 #include "platform/core/RunLoop.h"
 #include "platform/documents/DocumentMenuViewController.h"
-#include "platform/documents/tests/ProviderFolder.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Create.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
+#include "tests/support/ProviderFolder.h"
 #include "tests/support/Subprocess.h"
 
 #include <gtest/gtest.h>

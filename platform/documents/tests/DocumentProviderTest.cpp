@@ -1,6 +1,6 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/DocumentProvider.h"
-#include "platform/documents/tests/ProviderFolder.h"
+#include "tests/support/ProviderFolder.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 

@@ -1,0 +1,162 @@
+// The local document list over a Documents folder made by each test: what the walk keeps, by kind,
+// next to find(1) on the same tree; the sections' headers and rows; opening the viewer on a row;
+// the list filled once per loaded screen.
+
+#include "app/documents/ZKLocalDocListViewController.h"
+#include "app/documents/tests/DocumentScreensFixture.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "tests/support/Subprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class LocalDocumentList : public DocumentScreensFixture {
+protected:
+    LocalDocumentList() { ZKLocalDocListViewController::registerStoryboard(); }
+
+    std::shared_ptr<ZKLocalDocListViewController> openList() {
+        return push<ZKLocalDocListViewController>(ZKLocalDocListViewController::kStoryboardIdentifier);
+    }
+    static void write(const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "content of " << file.filename().string();
+    }
+    // The file names of each of the seven shown sections, as the table answers them.
+    static std::array<std::vector<std::string>, 7> rows(ZKLocalDocListViewController& list) {
+        std::array<std::vector<std::string>, 7> names;
+        auto table = list.tableView();
+        for (long section = 0; section < 7; ++section) {
+            for (long row = 0; row < list.tableViewNumberOfRowsInSection(*table, section); ++row) {
+                auto cell = list.tableViewCellForRowAtIndexPath(*table, plat::ui::IndexPath::forRow(row, section));
+                names[static_cast<size_t>(section)].push_back(cell->textLabel()->text());
+            }
+        }
+        return names;
+    }
+};
+
+const std::array<const char*, 7> kShownTitles = {
+    "PDF",         "Microsoft Word", "Microsoft Excel", "Microsoft PowerPoint",
+    "Apple Pages", "Apple Numbers",  "Apple Keynotes"};
+
+// The seven kinds' files that find keeps when it prunes hidden entries and Keynote packages.
+std::vector<std::string> findDocuments(const fs::path& tree) {
+    const auto found = support::runProcess({"find", tree.string(), "(", "-name", ".*", "-o", "-type", "d", "-name",
+                                            "*.key", ")", "-prune", "-o", "-type", "f", "-print"});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    const std::vector<std::string> kinds = {"pdf", "doc",  "docx",  "xls",     "xlsx",
+                                            "ppt", "pptx", "pages", "numbers", "key"};
+    std::vector<std::string> documents;
+    std::istringstream lines(found.out);
+    for (std::string line; std::getline(lines, line);) {
+        auto extension = fs::path(line).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!extension.empty() && std::find(kinds.begin(), kinds.end(), extension.substr(1)) != kinds.end()) {
+            documents.push_back(line);
+        }
+    }
+    std::sort(documents.begin(), documents.end());
+    return documents;
+}
+
+}  // namespace
+
+TEST_F(LocalDocumentList, ListsTheDocumentsFindKeepsByKindAndFileName) {
+    const auto documents = plat::paths::documents();
+    for (const char* file : {"Report.DOCX", "sub/deep/a.pdf", ".hidden.pdf", ".secret/b.pdf", "Deck.key/index.pdf",
+                             "notes.txt", "noext"}) {
+        write(documents / file);
+    }
+    fs::create_symlink(documents / "sub/deep/a.pdf", documents / "link.pdf");
+
+    auto list = openList();
+    EXPECT_EQ(list->navigationItem().title(), "Streaming Doc");
+    EXPECT_EQ(list->supportedInterfaceOrientations(), 30u);
+    auto table = list->tableView();
+    ASSERT_EQ(table->numberOfSections(), 7);
+    const auto names = rows(*list);
+    for (size_t section = 0; section < names.size(); ++section) {
+        const auto expected = section == 0   ? std::vector<std::string>{"a.pdf"}
+                              : section == 1 ? std::vector<std::string>{"Report.DOCX"}
+                                             : std::vector<std::string>{};
+        EXPECT_EQ(names[section], expected) << "section " << section;
+    }
+    std::vector<std::string> listed;
+    for (auto* kind : {&list->pdfArray(), &list->wordArray()}) {
+        for (const auto& url : *kind) {
+            listed.push_back(url.path());
+        }
+    }
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, findDocuments(documents));
+
+    for (const long section : {0L, 1L}) {
+        auto cell = list->tableViewCellForRowAtIndexPath(*table, plat::ui::IndexPath::forRow(0, section));
+        EXPECT_EQ(cell->reuseIdentifier(), "Cell");
+        EXPECT_EQ(cell->style(), plat::ui::TableViewCellStyle::Subtitle);
+        EXPECT_EQ(cell->detailTextLabel()->text(), "");
+        EXPECT_EQ(cell->selectionStyle(), plat::ui::TableViewCellSelectionStyle::Blue);
+        EXPECT_EQ(cell->imageView()->image(), plat::ui::imageNamed(section == 0 ? "PDFIcon" : "MSWD"));
+        EXPECT_NE(cell->imageView()->image(), nullptr);
+    }
+}
+
+TEST_F(LocalDocumentList, AnEmptyFolderGivesSevenEmptySectionsThatStillAnswerTheirTitles) {
+    auto list = openList();
+    auto table = list->tableView();
+    ASSERT_EQ(list->numberOfSectionsInTableView(*table), 7);
+    for (long section = 0; section < 7; ++section) {
+        EXPECT_EQ(list->tableViewNumberOfRowsInSection(*table, section), 0);
+        EXPECT_EQ(list->tableViewTitleForHeaderInSection(*table, section), kShownTitles[static_cast<size_t>(section)]);
+    }
+    EXPECT_EQ(list->tableViewTitleForHeaderInSection(*table, 7), "Image");
+    EXPECT_EQ(list->tableViewTitleForHeaderInSection(*table, 9), "Unsupported");
+    EXPECT_EQ(list->tableViewNumberOfRowsInSection(*table, 9), 0);
+    auto cell = list->tableViewCellForRowAtIndexPath(*table, plat::ui::IndexPath::forRow(0, 9));
+    EXPECT_EQ(cell->textLabel()->text(), "");
+    EXPECT_EQ(cell->imageView()->image(), nullptr);
+}
+
+// A tap opens the viewer on the file, with no back item; a file added meanwhile shows only on a
+// list opened afterwards.
+TEST_F(LocalDocumentList, ATapPushesTheViewerAndTheListFillsOncePerScreen) {
+    const auto documents = plat::paths::documents();
+    write(documents / "Report.DOCX");
+    auto list = openList();
+
+    driver.tapRow(list->tableView(), plat::ui::IndexPath::forRow(0, 1));
+    clock.advance(1);
+    auto viewer = std::dynamic_pointer_cast<ZKDocumentViewController>(navigation->topViewController());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->docURL());
+    EXPECT_EQ(viewer->docURL()->path(), (documents / "Report.DOCX").string());
+    EXPECT_TRUE(viewer->docURL()->isFileURL());
+    EXPECT_FALSE(viewer->showLogoutButton());
+    EXPECT_TRUE(list->tableView()->indexPathsForSelectedRows().empty());
+
+    write(documents / "Later.pdf");
+    navigation->popViewControllerAnimated(true);
+    clock.advance(1);
+    EXPECT_EQ(navigation->topViewController(), list);
+    EXPECT_EQ(rows(*list)[0], std::vector<std::string>{});
+
+    navigation->popViewControllerAnimated(true);
+    clock.advance(1);
+    EXPECT_EQ(rows(*openList())[0], std::vector<std::string>{"Later.pdf"});
+}
