@@ -5,6 +5,7 @@
 
 #include "app/shell/ZKAppDelegate.h"
 #include "platform/core/RunLoop.h"
+#include "platform/documents/PageStack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     terminateOnSignals();
     // The engine's message box and the services' URLs reach the application through these.
     plat::ui::installProgramHooks();
+    // Office files open in the web view as pages LibreOffice made.
+    plat::documents::PageStack::install();
     std::unique_ptr<plat::ui::WindowHost> host;
     if (hasDisplay()) {
         std::string error;
