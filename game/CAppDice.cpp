@@ -248,7 +248,7 @@ void CAppDice::StartClient() {
             break;
         }
     }
-    s_pClient->ClearPlayers();
+    s_pClient->ClearAll();
 }
 
 void CAppDice::StartHost() {
@@ -268,6 +268,7 @@ void CAppDice::StartHost() {
     const bool started = s_pServer->StartServer(kHostConnections, kHostPort, password.c_str(), true);
     s_pServer->Log("Server Start [%s]\n", started ? "Success" : "Fail");
     s_pServer->ClearPlayers();
+    s_pServer->ResetTurns();
 }
 
 bool CAppDice::IsHostActive() const {
@@ -348,6 +349,9 @@ void CAppDice::OnExitAnswer(int uid) {
         return;
     }
     if (std::strncmp(s_pApp->m_gameCode, "LD", 2) == 0) {
+        if (s_pClient != nullptr) {
+            s_pClient->Connect(false);
+        }
         s_pApp->GoLobby();
     }
 }

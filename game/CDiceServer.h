@@ -2,26 +2,71 @@
 // The host of a game: one peer for up to six players, the authoritative player list and the
 // room's state. Made once by the application and kept: going back to the lobby only stops its
 // peer, and the next game starts the same object again.
+//
+// Liar's Dice: every player has five dice, faces 0 to 5; face 0 is wild for every other face.
+// Turns go round the list; a player raises the standing bid or challenges it. The host refuses
+// what it cannot act on: moves from a handset that is not the current player or has no record,
+// a bid on a face past 5 or of quantity 0, a challenge with no standing bid.
 
 #include "game/CGroupPlayer.h"
 #include "game/CMnetRak.h"
+#include "game/GameMessages.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CDataPlayer;
 
 class CDiceServer : public CMnetRak, public CGroupPlayer {
 public:
     static constexpr int kShoeSize = 208;
+    static constexpr unsigned kMaxPlayers = 6;
+    static constexpr unsigned kLiarWaitMs = 2500;
+
+    // What a challenge on a standing bid comes to.
+    struct Challenge {
+        unsigned count = 0;           // dice that make the bid's face, the wild zeros included
+        bool challengerWins = false;  // the bid's quantity is more than the count
+    };
+    static Challenge DecideChallenge(const std::vector<std::unique_ptr<CDataPlayer>>& players, uint8_t face,
+                                     uint8_t quantity);
 
     CDiceServer() = default;
     ~CDiceServer() override { ClearPlayers(); }
 
+    plat::peer::PluginReceiveResult OnReceive(plat::peer::Packet* packet) override;
     void OnClose() override {}
+
+    void OnLogin(const plat::peer::Packet& packet);
+    void OnPlayerLeft(const plat::peer::Packet& packet);
+    // The advertisement with the player count and the room's state, as the peer's ping answer.
+    void UpdatePingResponse();
+    void SendPlayerList(const plat::peer::SystemAddress& address, const std::vector<GameMessages::PlayerEntry>& list,
+                        bool broadcast);
+
+    // Closes the room, rolls every player's dice and sends them, then the turn with no bid.
+    void NewDiceRound();
+    void SendDiceTurn(uint8_t face, uint8_t quantity);
+    void RecePlayDiceBid(const plat::peer::Packet& packet);
+    // Settles the standing bid, waits kLiarWaitMs on the main loop so the challenged bidder hears
+    // "liar" first, sends the outcome, and gives the loser the next round's first turn.
+    void RecePlayDiceChallenge(const plat::peer::Packet& packet);
+    void SendDiceLiar();
+    void SendDiceResult(uint32_t winner, uint32_t loser);
+
+    // Forgets the turn and the standing bid, as a new game or a cleared list needs.
+    void ResetTurns() { m_pBidLast = m_pTurnCurr = nullptr; }
 
     CDataPlayer* m_pBidLast = nullptr;   // the player whose bid stands
     CDataPlayer* m_pTurnCurr = nullptr;  // the player whose turn it is
     uint8_t m_bRoomOpen = 1;             // the waiting room takes logins
     int32_t m_nCardNext = 0;             // next shoe position
     uint8_t m_shoe[kShoeSize] = {};
+
+private:
+    CDataPlayer* SenderOf(const plat::peer::Packet& packet) const;
+    std::vector<GameMessages::PlayerEntry> Entries() const;
+    // Whether the player is the one of this handset's own client.
+    bool IsOwnPlayer(const CDataPlayer* player) const;
 };

@@ -11,9 +11,12 @@
 #include "game/tests/RecordingAudio.h"
 #include "game/tests/SoundRig.h"
 #include "game3d/bridge/CAppLumo.h"
+#include "game3d/core/CTextureDC.h"
 #include "game3d/core/STextRequest.h"
 #include "game3d/core/TextureDescription.h"
 #include "game3d/core/tests/EngineRig.h"
+#include "game3d/io/CIObasic.h"
+#include "game3d/ui/CWidgetText.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Application.h"
 #include "tests/support/NetNamespace.h"
@@ -131,5 +134,16 @@ private:
     std::vector<std::unique_ptr<HeldPort>> m_held;
     Hollo3D::testing::EngineRig m_engine;
 };
+
+// The text last drawn into a text widget of the window (a frame must have been drawn since it
+// was set).
+inline std::string TextOf(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
+    const Hollo3D::CWidgetText* widget = window.GetWidgetText(Hollo3D::MakeUID(uid));
+    if (widget == nullptr || widget->m_pTextDC == nullptr) {
+        return "(no text widget)";
+    }
+    const auto found = rig.resource->lastTextOf.find(&widget->m_pTextDC->m_texDesc);
+    return found != rig.resource->lastTextOf.end() ? found->second : "(nothing drawn)";
+}
 
 }  // namespace gametest

@@ -37,16 +37,6 @@ bool isVisible(Hollo3D::CWinUI& window, const char* uid) {
     return widget != nullptr && (widget->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0;
 }
 
-// The text last drawn into a text widget.
-std::string textOf(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
-    const Hollo3D::CWidgetText* widget = window.GetWidgetText(MakeUID(uid));
-    if (widget == nullptr || widget->m_pTextDC == nullptr) {
-        return "(no text widget)";
-    }
-    const auto found = rig.resource->lastTextOf.find(&widget->m_pTextDC->m_texDesc);
-    return found != rig.resource->lastTextOf.end() ? found->second : "(nothing drawn)";
-}
-
 bool isChecked(Hollo3D::CWinUI& window, const char* uid) {
     const Hollo3D::CWidget* widget = window.GetWidget(MakeUID(uid));
     return widget != nullptr && (widget->m_nFlags & Hollo3D::CWidget::WIDGET_CHECKED) != 0;
@@ -86,8 +76,8 @@ TEST_F(GameScreensNetns, CommonBoxShowsItsTextsAndClosesWithThePressedButton) {
     EXPECT_TRUE(isVisible(box, "b_iN"));
     app.ShowMessage(&CAppDice::OnExitAnswer, "Exit Game", "Do you really want to quit?");
     EXPECT_TRUE(isVisible(box, "b_iY"));
-    EXPECT_EQ(textOf(rig, box, "A_tt"), "Exit Game");
-    EXPECT_EQ(textOf(rig, box, "B_tt"), "Do you really want to quit?");
+    EXPECT_EQ(TextOf(rig, box, "A_tt"), "Exit Game");
+    EXPECT_EQ(TextOf(rig, box, "B_tt"), "Do you really want to quit?");
 
     app.ShowMessage(&RecordScreenAnswer, "Title", "Body");
     rig.tick();
@@ -106,7 +96,7 @@ TEST_F(GameScreensNetns, BlackJackBoxAsksOrWaitsAndSlidesInAndOut) {
     app.ShowJackMessage(&RecordScreenAnswer, "Insurance?");
     ASSERT_NE(app.m_pUIJackMessage, nullptr);
     CUIJackMessage& box = *app.m_pUIJackMessage;
-    EXPECT_EQ(textOf(rig, box, "A_tt"), "Insurance?");
+    EXPECT_EQ(TextOf(rig, box, "A_tt"), "Insurance?");
     for (const char* uid : {"b_iY", "b_iN", "inBG"}) {
         EXPECT_TRUE(isVisible(box, uid)) << uid;
     }
@@ -123,7 +113,7 @@ TEST_F(GameScreensNetns, BlackJackBoxAsksOrWaitsAndSlidesInAndOut) {
         EXPECT_FALSE(isVisible(box, uid)) << uid;
     }
     EXPECT_TRUE(isVisible(box, "w_BG"));
-    EXPECT_EQ(textOf(rig, box, "A_tt"), "Please wait...");
+    EXPECT_EQ(TextOf(rig, box, "A_tt"), "Please wait...");
     rig.run(0.7);
 
     // Closed from code, not animated: it still slides out before it leaves the stack.

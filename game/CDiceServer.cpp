@@ -1,0 +1,234 @@
+#include "game/CDiceServer.h"
+
+#include "game/CAppDice.h"
+#include "game/CDataPlayer.h"
+#include "game/CDiceClient.h"
+#include "game/CMsound.h"
+#include "game3d/io/CIObasic.h"
+#include "platform/peer/MessageIdentifiers.h"
+#include "platform/peer/Packet.h"
+#include "platform/peer/Sleep.h"
+
+#include <array>
+
+CDiceServer::Challenge CDiceServer::DecideChallenge(const std::vector<std::unique_ptr<CDataPlayer>>& players,
+                                                    uint8_t face, uint8_t quantity) {
+    std::array<unsigned, 6> faces{};
+    for (const auto& player : players) {
+        for (uint8_t die : player->m_dice) {
+            if (die < faces.size()) {
+                ++faces[die];
+            }
+        }
+    }
+    Challenge challenge;
+    if (face < faces.size()) {
+        challenge.count = faces[face] + (face != 0 ? faces[0] : 0);
+    }
+    challenge.challengerWins = quantity > challenge.count;
+    return challenge;
+}
+
+plat::peer::PluginReceiveResult CDiceServer::OnReceive(plat::peer::Packet* packet) {
+    CMnetRak::OnReceive(packet);
+    plat::peer::BitStream fields = GameMessages::Fields(*packet);
+    uint8_t code = 0;
+    switch (packet->identifier()) {
+        case plat::peer::ID_DISCONNECTION_NOTIFICATION:
+        case plat::peer::ID_CONNECTION_LOST:
+            // A running Black Jack game closes its table first (with that game's host half).
+            OnPlayerLeft(*packet);
+            break;
+        case MNET_LOGIN:
+            OnLogin(*packet);
+            break;
+        case MNET_PLAYGAME_LIAR_DICE:
+            if (!fields.Read(code) || SenderOf(*packet) == nullptr) {
+                break;
+            }
+            if (code == GameMessages::DICE_NEXT) {
+                NewDiceRound();
+            } else if (code == GameMessages::DICE_CHALLENGE) {
+                RecePlayDiceChallenge(*packet);
+            } else if (code == GameMessages::DICE_BID) {
+                RecePlayDiceBid(*packet);
+            }
+            Log("MNET_PLAYGAME_LIAR_DICE: [%d]\n", code);
+            break;
+        case MNET_PLAYGAME_BLACK_JACK:
+            // Bets and commands go to the Black Jack half of the host.
+            if (fields.Read(code)) {
+                Log("MNET_PLAYGAME_BLACK_JACK: [%d]\n", code);
+            }
+            break;
+        default:
+            break;
+    }
+    return plat::peer::RR_CONTINUE_PROCESSING;
+}
+
+CDataPlayer* CDiceServer::SenderOf(const plat::peer::Packet& packet) const {
+    for (const auto& player : m_vPlayer) {
+        if (player->m_pAddress && *player->m_pAddress == packet.systemAddress) {
+            return player.get();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<GameMessages::PlayerEntry> CDiceServer::Entries() const {
+    std::vector<GameMessages::PlayerEntry> entries;
+    for (const auto& player : m_vPlayer) {
+        entries.push_back({player->m_uid, player->m_strName});
+    }
+    return entries;
+}
+
+bool CDiceServer::IsOwnPlayer(const CDataPlayer* player) const {
+    const CAppDice* app = CAppDice::GetApp();
+    const CDiceClient* client = CAppDice::GetClient();
+    return app != nullptr && app->m_bHosting != 0 && client != nullptr && client->m_pPlayerMe != nullptr &&
+           client->m_pPlayerMe->m_uid == player->m_uid;
+}
+
+void CDiceServer::OnLogin(const plat::peer::Packet& packet) {
+    plat::peer::BitStream fields = GameMessages::Fields(packet);
+    std::string name;
+    if (!GameMessages::ReadLogin(fields, name)) {
+        return;
+    }
+    if (m_vPlayer.size() >= kMaxPlayers || m_bRoomOpen == 0) {
+        m_pPeer->CloseConnection(packet.systemAddress, true);
+        return;
+    }
+    Log("numConnection(%d)", static_cast<int>(m_pPeer->GetConnectionList().size()));
+    auto player = std::make_unique<CDataPlayer>(name);
+    player->m_pAddress = std::make_unique<plat::peer::SystemAddress>(packet.systemAddress);
+    SendPlayerList(packet.systemAddress, {{player->m_uid, player->m_strName}}, true);
+    AddPlayer(std::move(player));
+    SendPlayerList(packet.systemAddress, Entries(), false);
+    // The host waiting room shows the list (with its screen).
+    UpdatePingResponse();
+}
+
+void CDiceServer::OnPlayerLeft(const plat::peer::Packet& packet) {
+    CDataPlayer* player = SenderOf(packet);
+    if (player == nullptr) {
+        return;
+    }
+    SendBitStream(GameMessages::PlayerLeave(player->m_uid), packet.systemAddress, true);
+    if (m_pBidLast == player) {
+        m_pBidLast = nullptr;
+    }
+    if (m_pTurnCurr == player) {
+        CDataPlayer* next = NextPlayer(player);
+        m_pTurnCurr = next != player ? next : nullptr;
+    }
+    RemovePlayer(player);
+    UpdatePingResponse();
+    if (m_bRoomOpen == 0) {
+        if (CAppDice* app = CAppDice::GetApp()) {
+            app->ShowMessage(&CAppDice::CallbackDisconnect, "Disconnected",
+                             "Someone is disconnected, please host a new game.");
+        }
+    }
+}
+
+void CDiceServer::UpdatePingResponse() {
+    const CAppDice* app = CAppDice::GetApp();
+    std::string text = app != nullptr ? app->GetHostPingPong() : std::string();
+    if (text.size() >= 4) {
+        text[2] = static_cast<char>('0' + m_vPlayer.size());
+        if (m_bRoomOpen == 0) {
+            text[3] = '.';
+        }
+    }
+    if (m_pPeer) {
+        m_pPeer->SetOfflinePingResponse(text);
+    }
+}
+
+void CDiceServer::SendPlayerList(const plat::peer::SystemAddress& address,
+                                 const std::vector<GameMessages::PlayerEntry>& list, bool broadcast) {
+    SendBitStream(GameMessages::PlayerList(list), address, broadcast);
+}
+
+void CDiceServer::NewDiceRound() {
+    m_bRoomOpen = 0;
+    UpdatePingResponse();
+    std::vector<GameMessages::DiceEntry> round;
+    for (const auto& player : m_vPlayer) {
+        player->RollDice();
+        round.push_back({player->m_uid, player->m_dice});
+    }
+    SendBitStream(GameMessages::DiceRound(round), plat::peer::UNASSIGNED_SYSTEM_ADDRESS, true);
+    if (m_pTurnCurr == nullptr && !m_vPlayer.empty()) {
+        m_pTurnCurr = m_vPlayer.front().get();
+    }
+    m_pBidLast = nullptr;
+    SendDiceTurn(0, 0);
+    if (CAppDice* app = CAppDice::GetApp()) {
+        ++app->m_nRound;
+    }
+    // The Liar's Dice host table shows the round, its dice covered (with its screen).
+}
+
+void CDiceServer::SendDiceTurn(uint8_t face, uint8_t quantity) {
+    if (m_pTurnCurr == nullptr) {
+        return;
+    }
+    SendBitStream(GameMessages::DiceTurnMessage({m_pTurnCurr->m_uid, face, quantity}),
+                  plat::peer::UNASSIGNED_SYSTEM_ADDRESS, true);
+}
+
+void CDiceServer::RecePlayDiceBid(const plat::peer::Packet& packet) {
+    plat::peer::BitStream fields = GameMessages::Fields(packet);
+    uint8_t face = 0;
+    uint8_t quantity = 0;
+    if (!fields.IgnoreBytes(1) || !GameMessages::ReadDiceBid(fields, face, quantity)) {
+        return;
+    }
+    CDataPlayer* bidder = SenderOf(packet);
+    if (bidder == nullptr || bidder != m_pTurnCurr || face > 5 || quantity == 0) {
+        return;
+    }
+    bidder->m_bidPoint = face;
+    bidder->m_bidNum = quantity;
+    m_pBidLast = bidder;
+    m_pTurnCurr = NextPlayer(bidder);
+    // The host table shows the bid and the next player's seat (with its screen).
+    SendDiceTurn(face, quantity);
+}
+
+void CDiceServer::RecePlayDiceChallenge(const plat::peer::Packet& packet) {
+    CDataPlayer* challenger = SenderOf(packet);
+    if (challenger == nullptr || challenger != m_pTurnCurr || m_pBidLast == nullptr) {
+        return;
+    }
+    CDataPlayer* bidder = m_pBidLast;
+    // The host table shows the count and the winner's seat from the same decision.
+    const Challenge challenge = DecideChallenge(m_vPlayer, bidder->m_bidPoint, bidder->m_bidNum);
+    CDataPlayer* winner = challenge.challengerWins ? challenger : bidder;
+    CDataPlayer* loser = challenge.challengerWins ? bidder : challenger;
+    ++winner->m_nWin;
+    ++loser->m_nLose;
+    if (IsOwnPlayer(bidder)) {
+        CMsound::PlayUID(Hollo3D::MakeUID("liar"), false);
+    } else {
+        SendDiceLiar();
+    }
+    Log("--- Waiting [You Liar]");
+    plat::peer::sleep(kLiarWaitMs);
+    SendDiceResult(winner->m_uid, loser->m_uid);
+    m_pTurnCurr = loser;
+}
+
+void CDiceServer::SendDiceLiar() {
+    if (m_pBidLast != nullptr && m_pBidLast->m_pAddress) {
+        SendBitStream(GameMessages::LiarDice(GameMessages::DICE_CHALLENGE), *m_pBidLast->m_pAddress, false);
+    }
+}
+
+void CDiceServer::SendDiceResult(uint32_t winner, uint32_t loser) {
+    SendBitStream(GameMessages::DiceResult(winner, loser), plat::peer::UNASSIGNED_SYSTEM_ADDRESS, true);
+}
