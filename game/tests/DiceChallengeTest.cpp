@@ -50,9 +50,11 @@ double Now() {
     return plat::Clock::now();
 }
 
-// Serves the host (when given) and the handsets on the real clock until `done`, for up to 10 s.
-bool RealPump(CDiceServer* host, const std::vector<FakeGamePlayer*>& fakes, const std::function<bool()>& done) {
-    const double end = Now() + 10.0;
+// Serves the host (when given) and the handsets on the real clock until `done`, for up to
+// `seconds`.
+bool RealPump(CDiceServer* host, const std::vector<FakeGamePlayer*>& fakes, const std::function<bool()>& done,
+              double seconds = 10.0) {
+    const double end = Now() + seconds;
     while (Now() < end) {
         if (done()) {
             return true;
@@ -149,6 +151,12 @@ TEST(DiceChallengeNetns, TheBidderHearsLiarBeforeTheWaitAndTheLoserOpensTheNextR
     b.send({141, 7});
     ASSERT_TRUE(RealPump(&host, fakes, [&] { return turnsOf(a).size() == 3; }));
     EXPECT_EQ(turnsOf(a).back(), TurnBytes(pa.m_uid, 0, 0));
+    // The last round's bid no longer stands: a challenge before any bid is ignored.
+    a.send({141, 5});
+    RealPump(
+        &host, fakes, [] { return false; }, 0.3);
+    EXPECT_EQ(a.withPrefix({141, 6}).size(), 1u);
+    EXPECT_EQ(pa.m_nWin + pa.m_nLose + pb.m_nWin + pb.m_nLose, 2u);
     pa.m_dice = {0, 0, 1, 1, 1};
     pb.m_dice = {2, 2, 2, 3, 3};
     a.send({141, 4, 0, 2});

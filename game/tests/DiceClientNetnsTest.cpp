@@ -56,6 +56,14 @@ void HearHost(GameAppRig& rig, FakeGameHost& host, unsigned short port) {
     ASSERT_TRUE(PumpHosts(rig, {&host}, [&] { return client.m_addrHost.GetPort() == port; }));
 }
 
+// Hears the host and joins it, up to the login.
+void JoinHost(GameAppRig& rig, FakeGameHost& host) {
+    HearHost(rig, host, CAppDice::kHostPort);
+    const size_t logins = host.logins.size();
+    ASSERT_TRUE(CAppDice::GetClient()->Connect(true));
+    ASSERT_TRUE(PumpHosts(rig, {&host}, [&] { return host.logins.size() > logins; }));
+}
+
 }  // namespace
 
 // The last host to answer is the one to join; a short answer leaves no text and a long one is cut.
@@ -123,9 +131,7 @@ TEST(DiceClientNetns, ShowsWhyItIsNotOrNoLongerInAGame) {
         rig.app->GoLobby();
     }
     FakeGameHost dice(gametest::DicePassword(), kDiceAdvertisement);
-    HearHost(rig, dice, 55015);
-    ASSERT_TRUE(client.Connect(true));
-    ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return dice.logins.size() == 1; }));
+    JoinHost(rig, dice);
     dice.closeAll();
     ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return BoxOpen(rig); }));
     EXPECT_EQ(rig.app->m_pUIMessage->m_pCloseCallback, &CAppDice::CallbackDisconnect);
@@ -151,9 +157,7 @@ TEST(DiceClientNetns, MirrorsTheHostsListAndFollowsTheGame) {
     GameAppRig rig;
     CDiceClient& client = *CAppDice::GetClient();
     FakeGameHost dice(gametest::DicePassword(), kDiceAdvertisement);
-    HearHost(rig, dice, 55015);
-    ASSERT_TRUE(client.Connect(true));
-    ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return !dice.logins.empty(); }));
+    JoinHost(rig, dice);
     const auto namesAndMe = [&] {
         std::vector<std::string> names;
         for (const auto& player : client.GetPlayers()) {
@@ -198,9 +202,7 @@ TEST(DiceClientNetns, CraftedHostMessagesChangeNothing) {
     GameAppRig rig;
     CDiceClient& client = *CAppDice::GetClient();
     FakeGameHost dice(gametest::DicePassword(), kDiceAdvertisement);
-    HearHost(rig, dice, 55015);
-    ASSERT_TRUE(client.Connect(true));
-    ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return !dice.logins.empty(); }));
+    JoinHost(rig, dice);
     dice.sendAll(ListBytes({{7, "Host"}, {9, "Dice Tester"}}));
     ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return client.GetPlayers().size() == 2; }));
 

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,4 +256,15 @@ TEST(DiceHostNetns, CraftedPlayerMessagesChangeNothing) {
     EXPECT_EQ(rig.app->m_nRound, 1u);
     EXPECT_EQ(host.GetPlayers().size(), 4u);
     EXPECT_EQ(host.m_pBidLast, host.GetPlayers()[1].get());
+}
+
+// A host of a game with no advertisement keeps it empty as players come.
+TEST(DiceHostNetns, AGameWithoutAdvertisementStaysSilent) {
+    GameAppRig rig;
+    std::memcpy(rig.app->m_gameCode, "XX--", 4);
+    rig.app->StartHost();
+    FakeGamePlayer one("Fake One");
+    one.join(std::string("Host n/a") + CAppDice::GetVersion());
+    ASSERT_TRUE(PumpUntil(rig, {&one}, [&] { return CAppDice::GetHost()->GetPlayers().size() == 1; }));
+    EXPECT_EQ(Advertised(rig, {&one}), "");
 }
