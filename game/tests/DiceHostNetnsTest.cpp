@@ -268,3 +268,19 @@ TEST(DiceHostNetns, AGameWithoutAdvertisementStaysSilent) {
     ASSERT_TRUE(PumpUntil(rig, {&one}, [&] { return CAppDice::GetHost()->GetPlayers().size() == 1; }));
     EXPECT_EQ(Advertised(rig, {&one}), "");
 }
+
+// Quitting a hosted Liar's Dice game takes the own client out first, so its end shows nothing.
+TEST(DiceHostNetns, ExitingTheGameLeavesWithTheOwnClient) {
+    GameAppRig rig;
+    gametest::HostWithOwnClient(rig);
+    CDiceClient& own = *CAppDice::GetClient();
+    FakeGamePlayer one("Fake One");
+    gametest::JoinFake(rig, one, {&one});
+    CAppDice::OnExitAnswer(static_cast<int>(Hollo3D::MakeUID("b_iY")));
+    EXPECT_EQ(own.m_nState, 2);
+    EXPECT_FALSE(own.IsConnected());
+    EXPECT_EQ(rig.app->m_bHosting, 0);
+    EXPECT_FALSE(rig.app->IsHostActive());
+    ASSERT_TRUE(PumpUntil(rig, {&one}, [&] { return !one.events.empty() && one.events.back() == 21; }));
+    EXPECT_TRUE(rig.app->m_pUIMessage == nullptr || !rig.app->m_pUIMessage->IsOpen(true));
+}
