@@ -152,7 +152,7 @@ TEST(DiceClientNetns, ShowsWhyItIsNotOrNoLongerInAGame) {
 }
 
 // The first list names the own player last; later lists only add. Leaves remove by uid; the
-// challenged bidder hears "liar".
+// challenged bidder hears "liar", and a player whose Black Jack turn comes hears "turn".
 TEST(DiceClientNetns, MirrorsTheHostsListAndFollowsTheGame) {
     GameAppRig rig;
     CDiceClient& client = *CAppDice::GetClient();
@@ -181,6 +181,9 @@ TEST(DiceClientNetns, MirrorsTheHostsListAndFollowsTheGame) {
     dice.sendAll({141, 5});
     ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return rig.audio.count("playEffect") > played; }));
     EXPECT_NE(rig.audio.calls.back().find("liar.wav"), std::string::npos) << rig.audio.calls.back();
+    dice.sendAll({142, 3});  // a Black Jack turn
+    ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return rig.audio.count("playEffect") > played + 1; }));
+    EXPECT_NE(rig.audio.calls.back().find("turn.wav"), std::string::npos) << rig.audio.calls.back();
 }
 
 namespace {
