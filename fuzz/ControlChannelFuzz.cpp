@@ -13,10 +13,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -62,6 +64,7 @@ struct ChannelFuzzRig {
         socklen_t length = sizeof address;
         if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
             ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            std::perror("fuzz rig");
             std::abort();
         }
         host = ZKRemoteHost::create();
@@ -87,8 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int closes = rig->messages->closes();
     rig->host->prepareSocketIfNeeded();
-    const int receiver = ::accept(rig->listener, nullptr, nullptr);
+    // libFuzzer's timer signal may interrupt the calls.
+    int receiver;
+    do {
+        receiver = ::accept(rig->listener, nullptr, nullptr);
+    } while (receiver < 0 && errno == EINTR);
     if (receiver < 0) {
+        std::perror("fuzz rig");
         std::abort();
     }
     const int on = 1;
@@ -96,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t piece = size_t(data[0] % 16) + 1;
     for (size_t at = 1; at < size;) {
         const ssize_t sent = ::send(receiver, data + at, std::min(piece, size - at), MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
         if (sent <= 0) {
             break;
         }

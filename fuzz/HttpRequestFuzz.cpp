@@ -16,8 +16,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +48,7 @@ struct HttpFuzzRig {
         socklen_t length = sizeof address;
         if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
             ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            std::perror("fuzz rig");
             std::abort();
         }
         listenerAddress = address;
@@ -65,11 +68,18 @@ struct HttpFuzzRig {
     // A connected pair: the server's end and ours.
     std::pair<int, int> connectedPair() const {
         const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(client, reinterpret_cast<const sockaddr*>(&listenerAddress), sizeof listenerAddress) != 0) {
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&listenerAddress), sizeof listenerAddress) != 0 &&
+            errno != EINTR) {
+            std::perror("fuzz rig");
             std::abort();
         }
-        const int served = ::accept(listener, nullptr, nullptr);
+        // libFuzzer's timer signal may interrupt the calls.
+        int served;
+        do {
+            served = ::accept(listener, nullptr, nullptr);
+        } while (served < 0 && errno == EINTR);
         if (served < 0) {
+            std::perror("fuzz rig");
             std::abort();
         }
         // Answers go out at once rather than waiting on delayed acknowledgements.
@@ -98,6 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig->server->serveConnectedSocket(served, rig->connection(data[0]));
     for (size_t at = 1; at < size;) {
         const ssize_t sent = ::send(client, data + at, size - at, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
         if (sent <= 0) {
             break;
         }
@@ -105,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ::shutdown(client, SHUT_WR);
     char answer[4096];
-    while (::recv(client, answer, sizeof answer, 0) > 0) {
+    for (ssize_t got = 1; got > 0 || (got < 0 && errno == EINTR);) {
+        got = ::recv(client, answer, sizeof answer, 0);
     }
     ::close(client);
     return 0;

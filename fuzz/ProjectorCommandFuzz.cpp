@@ -24,9 +24,7 @@ void readProjectorCommand(std::span<const uint8_t> bytes) {
     } else if (command.hasTag(ZKPicoTag::PICO_NOTIFICATION)) {
         (void)ZKPicoNotification::fromData(bytes).description();
     } else if (command.hasTag(ZKPicoTag::PICO_AV_STREAM_CMD)) {
-        const auto media = ZKPicoMediaStreamingCommand::fromData(bytes);
-        (void)media.description();
-        (void)media.data();
+        (void)ZKPicoMediaStreamingCommand::fromData(bytes).description();
     } else if (command.hasTag(ZKPicoTag::PICO_QUERY_INFO)) {
         (void)ZKPicoQueryInfoCommand::fromData(bytes).description();
     }
