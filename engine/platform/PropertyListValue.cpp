@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace lumo2d::PropertyListValue {
 
@@ -28,10 +29,10 @@ bool toValue(plist_t node, Value& out, int depth, bool& tooDeep) {
     }
     switch (type) {
         case PLIST_STRING: {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            out = Value(text != nullptr ? text : "");
-            std::free(text);
+            // By pointer and length: the copying getter aborts on a string holding a zero byte.
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            out = Value(text != nullptr ? std::string(text, static_cast<size_t>(length)) : std::string());
             return true;
         }
         case PLIST_BOOLEAN: {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace lumo2d::testing {
 namespace {
 
@@ -91,6 +96,20 @@ TEST_F(FileUtilsPlist, ListsNestedTooDeeplyAreRefused) {
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                   "lumo2d: PropertyListValue::read: the list nests deeper than 512 levels\n");
     }
+}
+
+// A string holding a zero byte (here a bare "<key>" at the root) is read whole; the library's
+// copying getter used to abort the program on it.
+TEST_F(FileUtilsPlist, StringsWithAZeroByteAreReadWhole) {
+    std::ifstream in(std::string(std::getenv("LUMORA_TEST_DATA")) + "/plist/string-with-zero-byte.plist",
+                     std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 12u);
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    const Value value = PropertyListValue::read(data);
+    ASSERT_EQ(value.getType(), Value::Type::STRING);
+    EXPECT_EQ(value.asString(), std::string(1, '\0'));
 }
 
 TEST_F(FileUtilsPlist, WrittenMapsReadBackInPlistlib) {

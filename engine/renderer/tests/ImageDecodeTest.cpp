@@ -165,6 +165,9 @@ TEST(ImageDecode, TGALoader) {
     shortRun.insert(shortRun.end(), {0x01, 1, 2, 3});  // a raw packet of two pixels, one present
     Bytes flipped = testing::tgaHeader(3, 1, 2, 8, 0x20);
     flipped.insert(flipped.end(), {1, 2});
+    // A few bytes announcing a 300 MB picture (found by fuzzing: seconds and the memory, for nothing).
+    Bytes hugeRun = testing::tgaHeader(10, 8738, 8738, 32);
+    hugeRun.insert(hugeRun.end(), {0xFF, 1, 2, 3, 4, 0xFF, 1, 2, 3, 4});
     const std::vector<TgaCase> cases = {
         {"raw", raw, TGA_OK, {30, 20, 10}},
         {"run", run, TGA_OK, {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4}},
@@ -175,6 +178,7 @@ TEST(ImageDecode, TGALoader) {
         {"type 11", testing::tgaHeader(11, 1, 1, 8), TGA_ERROR_COMPRESSED_FILE, {}},
         {"deep run", testing::tgaHeader(10, 1, 1, 64), TGA_ERROR_COMPRESSED_FILE, {}},
         {"short raw", testing::tgaHeader(2, 2, 2, 32), TGA_ERROR_READING_FILE, {}},
+        {"run larger than its bytes make", hugeRun, TGA_ERROR_READING_FILE, {}},
         {"short header", Bytes(10, 0), TGA_ERROR_MEMORY, {}},
         {"zero width", testing::tgaHeader(2, 0, 1, 32), TGA_ERROR_MEMORY, {}},
     };
