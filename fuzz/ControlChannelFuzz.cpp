@@ -6,20 +6,15 @@
 
 #include "app/receivers/ZKJSONRPCObject.h"
 #include "app/receivers/ZKRemoteHost.h"
+#include "fuzz/LoopbackPeer.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -57,16 +52,8 @@ private:
 
 struct ChannelFuzzRig {
     ChannelFuzzRig() {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            std::perror("fuzz rig");
-            std::abort();
-        }
+        listener = fuzzpeer::listenOnLoopback(address);
         host = ZKRemoteHost::create();
         host->setIpAddress("127.0.0.1");
         host->setRemotePort(ntohs(address.sin_port));
@@ -90,28 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int closes = rig->messages->closes();
     rig->host->prepareSocketIfNeeded();
-    // libFuzzer's timer signal may interrupt the calls.
-    int receiver;
-    do {
-        receiver = ::accept(rig->listener, nullptr, nullptr);
-    } while (receiver < 0 && errno == EINTR);
-    if (receiver < 0) {
-        std::perror("fuzz rig");
-        std::abort();
-    }
-    const int on = 1;
-    ::setsockopt(receiver, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    const size_t piece = size_t(data[0] % 16) + 1;
-    for (size_t at = 1; at < size;) {
-        const ssize_t sent = ::send(receiver, data + at, std::min(piece, size - at), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            break;
-        }
-        at += size_t(sent);
-    }
+    const int receiver = fuzzpeer::acceptConnection(rig->listener);
+    fuzzpeer::sendAll(receiver, data + 1, size - 1, size_t(data[0] % 16) + 1);
     ::close(receiver);
     if (!rig->messages->waitForClose(closes)) {
         // The host never noticed the close: it hangs on this input.

@@ -8,19 +8,14 @@
 #include "app/receivers/ZKScreenJSONRPCConnection.h"
 #include "app/sending/ZKLocalMediaHttpConnection.h"
 #include "app/sending/ZKLocalMediaShare.h"
+#include "fuzz/LoopbackPeer.h"
 #include "platform/http/HttpServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,17 +36,7 @@ struct HttpFuzzRig {
         share = std::make_shared<ZKLocalMediaShare>();
         share->setAllowedHost("127.0.0.1");
         share->setServedFile(root / "movie.mp4");
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 4) != 0 ||
-            ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            std::perror("fuzz rig");
-            std::abort();
-        }
-        listenerAddress = address;
+        listener = fuzzpeer::listenOnLoopback(listenerAddress);
     }
 
     std::shared_ptr<plat::http::HttpConnection> connection(uint8_t choice) const {
@@ -67,26 +52,8 @@ struct HttpFuzzRig {
 
     // A connected pair: the server's end and ours.
     std::pair<int, int> connectedPair() const {
-        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(client, reinterpret_cast<const sockaddr*>(&listenerAddress), sizeof listenerAddress) != 0 &&
-            errno != EINTR) {
-            std::perror("fuzz rig");
-            std::abort();
-        }
-        // libFuzzer's timer signal may interrupt the calls.
-        int served;
-        do {
-            served = ::accept(listener, nullptr, nullptr);
-        } while (served < 0 && errno == EINTR);
-        if (served < 0) {
-            std::perror("fuzz rig");
-            std::abort();
-        }
-        // Answers go out at once rather than waiting on delayed acknowledgements.
-        const int on = 1;
-        ::setsockopt(served, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        return {served, client};
+        const int client = fuzzpeer::connectTo(listenerAddress);
+        return {fuzzpeer::acceptConnection(listener), client};
     }
 
     std::filesystem::path root;
@@ -106,21 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const auto [served, client] = rig->connectedPair();
     rig->server->serveConnectedSocket(served, rig->connection(data[0]));
-    for (size_t at = 1; at < size;) {
-        const ssize_t sent = ::send(client, data + at, size - at, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            break;
-        }
-        at += size_t(sent);
-    }
+    fuzzpeer::sendAll(client, data + 1, size - 1, size);
     ::shutdown(client, SHUT_WR);
-    char answer[4096];
-    for (ssize_t got = 1; got > 0 || (got < 0 && errno == EINTR);) {
-        got = ::recv(client, answer, sizeof answer, 0);
-    }
+    fuzzpeer::readToEnd(client);
     ::close(client);
     return 0;
 }
