@@ -305,7 +305,13 @@ TEST_F(ImageContainerTest, TruncatedAndLyingFilesFailOrStayInBounds) {
     Bytes hugeDds = testing::ddsFile(4, 1, "DXT5");
     putLE32(hugeDds, 12, 65535);
     putLE32(hugeDds, 16, 65535);
-    for (const Bytes& lie : {huge, hugeDds}) {
+    // A KTX whose internal format is none we know has no block size to check its bytes against
+    // (found by fuzzing: a 77-byte file asked for a gigabyte).
+    Bytes unknownKtx(64 + 4, 0);
+    unknownKtx[1] = 'K', unknownKtx[2] = 'T', unknownKtx[3] = 'X';
+    putLE32(unknownKtx, 36, 12288);
+    putLE32(unknownKtx, 40, 12288);
+    for (const Bytes& lie : {huge, hugeDds, unknownKtx}) {
         Image image;
         EXPECT_FALSE(image.initWithImageData(lie.data(), static_cast<int64_t>(lie.size())));
     }
