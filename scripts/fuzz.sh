@@ -1,37 +1,73 @@
 #!/usr/bin/env bash
-# Builds a libFuzzer target with clang under ASan and UBSan, in a tree of its own (build/fuzz), and
-# runs it for the given seconds, seeded with the binary twins of the JSON fixtures. New inputs go to
-# build/fuzz/corpus/<target>, crashes to build/fuzz/findings/<target>.
-#   scripts/fuzz.sh <target> [seconds] [libFuzzer options...]     targets: uib
+# Builds the fuzz preset (clang; the libraries instrumented for libFuzzer's coverage, ASan and
+# UBSan) and runs one fuzz target, or every one, for the given seconds each:
+#   scripts/fuzz.sh [TARGET|all] [SECONDS] [libFuzzer options...]
+# Each run starts from the target's checked-in seeds (fuzz/seeds/<target>) and dictionary (if any),
+# keeps what it finds in build/fuzz/corpus/<target> and writes crashing, leaking, slow or
+# oversized inputs to build/fuzz/findings/<target>/. Each input gets at most 10 s and 2 GiB.
+# LUMORA_FUZZ_PARALLEL=N runs N targets at once; LUMORA_JOBS sets the build's jobs.
+# Prints per target: executions, coverage (edges and features), crashes found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-target=${1:?usage: scripts/fuzz.sh <target> [seconds] [libFuzzer options...]}
+target=${1:-all}
 seconds=${2:-60}
 shift $(($# < 2 ? $# : 2))
-case "$target" in
-    uib) seeds=tests/data/studio/uib ;;
-    *)
-        echo "fuzz: unknown target $target (known: uib)" >&2
-        exit 2
-        ;;
-esac
+extra=("$@")
 
 scripts/setup.sh
 build=build/fuzz
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DLUMORA_BUILD_TESTS=OFF -DLUMORA_BUILD_FUZZ=ON >/dev/null
+cmake --preset fuzz >/dev/null  # writes the list of targets
+list="$build/fuzz-targets.txt"
+mapfile -t known < <(cut -d= -f1 "$list" | grep -v '^$')
+if [ "$target" = all ]; then
+    targets=("${known[@]}")
+elif printf '%s\n' "${known[@]}" | grep -qx "$target"; then
+    targets=("$target")
+else
+    echo "fuzz: unknown target $target (known: ${known[*]})" >&2
+    exit 2
 fi
-cmake --build "$build" --target "${target}_fuzz" ${LUMORA_JOBS:+-j "$LUMORA_JOBS"}
+cmake --build "$build" --target "${targets[@]/%/_fuzz}" ${LUMORA_JOBS:+-j "$LUMORA_JOBS"}
 
-corpus="$build/corpus/$target"
-findings="$build/findings/$target"
-mkdir -p "$corpus" "$findings"
-program=$(find "$build" -type f -name "${target}_fuzz" -perm -u+x | head -n 1)
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# The seeds folder comes second: libFuzzer writes what it finds into the first only.
-"$program" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$findings/" "$@" \
-    "$corpus" "$build/$seeds"
+export LUMORA_HOME="$PWD/$build/fuzz-home" LUMORA_BUNDLE="$PWD/resources"
+mkdir -p "$LUMORA_HOME"
+
+run_target() {
+    local name=$1 line program seeds
+    line=$(grep "^$name=" "$list")
+    program=$(cut -d= -f2 <<<"$line")
+    seeds=$(cut -d= -f3- <<<"$line")
+    local corpus="$build/corpus/$name" findings="$build/findings/$name" log="$build/logs/$name.log"
+    mkdir -p "$corpus" "$findings" "$build/logs"
+    local dict=()
+    if [ -f "fuzz/dictionaries/$name.dict" ]; then
+        dict=(-dict="fuzz/dictionaries/$name.dict")
+    fi
+    # The seeds folder comes second: libFuzzer writes what it finds into the first only.
+    "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" "${extra[@]}" \
+        "$corpus" "$seeds" >"$log" 2>&1 || true
+    local runs cov ft crashes
+    runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}' | tail -n 1)
+    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | awk '{print $2}')
+    ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | awk '{print $2}')
+    crashes=$(find "$findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
+    printf '%-12s %12s execs  cov %6s  ft %7s  %3s s  crashes %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" \
+        "$seconds" "$crashes"
+    if [ "$crashes" -gt 0 ]; then
+        grep -m 1 -E 'ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error' "$log" | sed 's/^/    /' || true
+    fi
+}
+
+parallel=${LUMORA_FUZZ_PARALLEL:-1}
+for name in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
+        wait -n || true
+    done
+    run_target "$name" &
+done
+wait

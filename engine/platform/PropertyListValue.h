@@ -13,7 +13,8 @@ namespace lumo2d::PropertyListValue {
 
 inline constexpr int kMaxDepth = 512;
 
-// The list's root as a value; NONE when the bytes are no property list or nest too deep.
+// The list's root as a value; NONE when the bytes are no property list, nest too deep, or are a
+// binary list with a key holding a zero byte.
 Value read(const Data& bytes);
 
 // The XML text of the map; empty when it cannot be made.

@@ -195,8 +195,13 @@ struct BlockLevels {
 
 namespace {
 
-// Records the levels, copies them or expands them, and fills the image; false for a short level 0.
+// Records the levels, copies them or expands them, and fills the image; false for a short level 0
+// or blocks of unknown size.
 bool initWithBlockLevels(Image& image, const BlockLevels& in, bool keepCompressed, PF compressedFormat) {
+    // Blocks of no known size (an unknown format) would let any header claim any picture.
+    if (in.blockSize <= 0) {
+        return false;
+    }
     struct Level {
         int64_t offset, size, width, height;
     };

@@ -2,6 +2,7 @@
 
 #include "engine/renderer/ImageLimits.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -135,7 +136,14 @@ TGAImage* loadTGABuffer(const uint8_t* buffer, int64_t length) {
         return info;
     }
     const int64_t size = static_cast<int64_t>(info->width) * info->height * bytesPerPixel;
-    if (info->type != 10 && pixelOffset(buffer) + size > length) {
+    const int64_t available = length - pixelOffset(buffer);
+    if (info->type != 10 && size > available) {
+        info->status = TGA_ERROR_READING_FILE;
+        return info;
+    }
+    // A run packet (a header byte and one pixel) makes at most 128 pixels: a header announcing
+    // more than the bytes could ever make is refused before the picture is allocated.
+    if (info->type == 10 && size / bytesPerPixel > (std::max<int64_t>(available, 0) / (1 + bytesPerPixel) + 1) * 128) {
         info->status = TGA_ERROR_READING_FILE;
         return info;
     }

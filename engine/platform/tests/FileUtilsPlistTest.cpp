@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace lumo2d::testing {
 namespace {
 
@@ -91,6 +96,31 @@ TEST_F(FileUtilsPlist, ListsNestedTooDeeplyAreRefused) {
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                   "lumo2d: PropertyListValue::read: the list nests deeper than 512 levels\n");
     }
+}
+
+Value readFixturePlist(const std::string& name) {
+    std::ifstream in(std::string(std::getenv("LUMORA_TEST_DATA")) + "/plist/" + name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty()) << name;
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    return PropertyListValue::read(data);
+}
+
+// Found by fuzzing, both once aborted the program inside the library: a string holding a zero
+// byte (a bare "<key>" at the root) is read whole; a binary sprite sheet whose keys hold one is
+// refused, with a log line.
+TEST_F(FileUtilsPlist, ZeroBytesInStringsAndKeys) {
+    const Value text = readFixturePlist("string-with-zero-byte.plist");
+    ASSERT_EQ(text.getType(), Value::Type::STRING);
+    EXPECT_EQ(text.asString(), std::string(1, '\0'));
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(readFixturePlist("key-with-zero-byte.plist").getType(), Value::Type::NONE);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "lumo2d: PropertyListValue::read: a key holds a zero byte; the list is refused\n");
+    // The sheet it was made from still reads.
+    EXPECT_EQ(readFixturePlist("../sprites/sheet-3-binary.plist").getType(), Value::Type::MAP);
 }
 
 TEST_F(FileUtilsPlist, WrittenMapsReadBackInPlistlib) {

@@ -165,6 +165,9 @@ TEST(ImageDecode, TGALoader) {
     shortRun.insert(shortRun.end(), {0x01, 1, 2, 3});  // a raw packet of two pixels, one present
     Bytes flipped = testing::tgaHeader(3, 1, 2, 8, 0x20);
     flipped.insert(flipped.end(), {1, 2});
+    // A few bytes announcing a 300 MB picture (found by fuzzing: seconds and the memory, for nothing).
+    Bytes hugeRun = testing::tgaHeader(10, 8738, 8738, 32);
+    hugeRun.insert(hugeRun.end(), {0xFF, 1, 2, 3, 4, 0xFF, 1, 2, 3, 4});
     const std::vector<TgaCase> cases = {
         {"raw", raw, TGA_OK, {30, 20, 10}},
         {"run", run, TGA_OK, {3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4}},
@@ -175,6 +178,7 @@ TEST(ImageDecode, TGALoader) {
         {"type 11", testing::tgaHeader(11, 1, 1, 8), TGA_ERROR_COMPRESSED_FILE, {}},
         {"deep run", testing::tgaHeader(10, 1, 1, 64), TGA_ERROR_COMPRESSED_FILE, {}},
         {"short raw", testing::tgaHeader(2, 2, 2, 32), TGA_ERROR_READING_FILE, {}},
+        {"run larger than its bytes make", hugeRun, TGA_ERROR_READING_FILE, {}},
         {"short header", Bytes(10, 0), TGA_ERROR_MEMORY, {}},
         {"zero width", testing::tgaHeader(2, 0, 1, 32), TGA_ERROR_MEMORY, {}},
     };
@@ -301,7 +305,13 @@ TEST_F(ImageContainerTest, TruncatedAndLyingFilesFailOrStayInBounds) {
     Bytes hugeDds = testing::ddsFile(4, 1, "DXT5");
     putLE32(hugeDds, 12, 65535);
     putLE32(hugeDds, 16, 65535);
-    for (const Bytes& lie : {huge, hugeDds}) {
+    // A KTX whose internal format is none we know has no block size to check its bytes against
+    // (found by fuzzing: a 77-byte file asked for a gigabyte).
+    Bytes unknownKtx(64 + 4, 0);
+    unknownKtx[1] = 'K', unknownKtx[2] = 'T', unknownKtx[3] = 'X';
+    putLE32(unknownKtx, 36, 12288);
+    putLE32(unknownKtx, 40, 12288);
+    for (const Bytes& lie : {huge, hugeDds, unknownKtx}) {
         Image image;
         EXPECT_FALSE(image.initWithImageData(lie.data(), static_cast<int64_t>(lie.size())));
     }

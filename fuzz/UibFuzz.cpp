@@ -1,4 +1,4 @@
-// libFuzzer entry point of the binary UI container (scripts/fuzz.sh uib).
+// The binary UI container: bound as a file and every node it reaches read.
 
 #include "engine/studio/fuzz/UibFuzzWalk.h"
 
