@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Every page of a text PDF at 96 dpi: ours (bench_pdf_pages: open, then each page to an image)
-# next to `pdftoppm -r 96` writing the same pages as PPM files. Pages a second.
+# next to `pdftoppm -r 96` writing the same pages as PPM files (to /dev/shm). Pages a second.
 source "$(dirname "$0")/lib/row.sh"
 source "$(dirname "$0")/lib/document.sh"
 bench_programs bench_pdf_pages
 
-out=$(mktemp -d)
+out=$(mktemp -d -p /dev/shm)
 trap 'rm -rf "$out"' EXIT
 pages=$(pdfinfo "$pdf" | awk '/^Pages:/ { print $2 }')
 ours=() tool=()

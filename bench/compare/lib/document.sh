@@ -1,6 +1,6 @@
-# A text document as PDF (LibreOffice Writer from a flat ODF text: 24 sections of a heading and
-# nine paragraphs, 15 pages), made once and kept under ~/.cache/lumora-bench (sourced; sets $pdf).
-pdf=${XDG_CACHE_HOME:-$HOME/.cache}/lumora-bench/report24.pdf
+# A text document as PDF (LibreOffice Writer from a flat ODF text: 160 sections of a heading and
+# nine paragraphs, 94 pages), made once and kept under ~/.cache/lumora-bench (sourced; sets $pdf).
+pdf=${XDG_CACHE_HOME:-$HOME/.cache}/lumora-bench/report160.pdf
 if [ ! -f "$pdf" ]; then
     made=$(mktemp -d)
     {
@@ -8,7 +8,7 @@ if [ ! -f "$pdf" ]; then
         echo '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"' \
             'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2"' \
             'office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>'
-        for ((p = 1; p <= 24; p++)); do
+        for ((p = 1; p <= 160; p++)); do
             echo "<text:h text:outline-level=\"1\">Section $p</text:h>"
             for ((q = 0; q < 9; q++)); do
                 echo "<text:p>Paragraph $q of section $p. The projector shows each slide as the presenter" \
