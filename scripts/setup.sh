@@ -50,6 +50,7 @@ packages=(
     webp
     libtiff-tools
     zlib1g-dev
+    libdeflate-dev
     libjpeg-turbo-progs
     imagemagick
     librsvg2-bin

@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include "engine/base/ZipUtils.h"
 #include "engine/platform/FileUtilsApple.h"
 #include "platform/foundation/Bundle.h"
 
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <new>
 
 namespace lumo2d {
 
@@ -21,6 +24,38 @@ namespace fs = std::filesystem;
 
 // Zip entries above this size are refused before anything is allocated.
 constexpr uLong kMaxZipEntrySize = 256u << 20;
+
+// The current entry's bytes, checked against its CRC; null on any failure. A deflated entry is read
+// raw and inflated in one pass (its size is known); others go through minizip's own reading.
+unsigned char* readZipEntry(unzFile file, const unz_file_info& info) {
+    const auto length = static_cast<unsigned>(info.uncompressed_size);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(std::max(length, 1u)));
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    bool read = false;
+    if (info.compression_method == Z_DEFLATED && info.compressed_size <= kMaxZipEntrySize) {
+        int method = 0;
+        int level = 0;
+        if (unzOpenCurrentFile2(file, &method, &level, 1) == UNZ_OK) {
+            const auto packedLength = static_cast<unsigned>(info.compressed_size);
+            std::unique_ptr<unsigned char[]> packed(new (std::nothrow) unsigned char[std::max(packedLength, 1u)]);
+            read = packed != nullptr && unzReadCurrentFile(file, packed.get(), packedLength) == int(packedLength) &&
+                   ZipUtils::inflateExactly(packed.get(), packedLength, buffer, length, true) &&
+                   crc32(0, buffer, length) == info.crc;
+            unzCloseCurrentFile(file);
+        }
+    } else if (unzOpenCurrentFile(file) == UNZ_OK) {
+        read = unzReadCurrentFile(file, buffer, length) == static_cast<int>(length);
+        // Closing reports a CRC mismatch once the whole entry has been read.
+        read = unzCloseCurrentFile(file) == UNZ_OK && read;
+    }
+    if (!read) {
+        std::free(buffer);
+        return nullptr;
+    }
+    return buffer;
+}
 
 bool s_popupNotify = true;
 
@@ -167,17 +202,10 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     unz_file_info info{};
     if (unzLocateFile(file, filename.c_str(), 1) == UNZ_OK &&
         unzGetCurrentFileInfo(file, &info, name, sizeof(name), nullptr, 0, nullptr, 0) == UNZ_OK &&
-        info.uncompressed_size <= kMaxZipEntrySize && unzOpenCurrentFile(file) == UNZ_OK) {
-        auto length = static_cast<unsigned>(info.uncompressed_size);
-        buffer = static_cast<unsigned char*>(std::malloc(std::max(length, 1u)));
-        int read = buffer != nullptr ? unzReadCurrentFile(file, buffer, length) : -1;
-        // Closing reports a CRC mismatch once the whole entry has been read.
-        int closed = unzCloseCurrentFile(file);
-        if (read != static_cast<int>(length) || closed != UNZ_OK) {
-            std::free(buffer);
-            buffer = nullptr;
-        } else {
-            *size = static_cast<ssize_t>(length);
+        info.uncompressed_size <= kMaxZipEntrySize) {
+        buffer = readZipEntry(file, info);
+        if (buffer != nullptr) {
+            *size = static_cast<ssize_t>(info.uncompressed_size);
         }
     }
     unzClose(file);

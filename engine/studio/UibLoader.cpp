@@ -1,6 +1,6 @@
 #include "engine/studio/UibLoader.h"
 
-#include <zlib.h>
+#include "engine/base/ZipUtils.h"
 
 #include <algorithm>
 #include <array>
@@ -60,9 +60,7 @@ bool UibLoader::loadBuffer(const unsigned char* buffer, size_t length) {
         if (!inflated) {
             return false;
         }
-        uLongf produced = inflatedLength;
-        if (uncompress(inflated.get(), &produced, buffer + kHeaderSize, compressedLength) != Z_OK ||
-            produced != inflatedLength) {
+        if (!lumo2d::ZipUtils::inflateExactly(buffer + kHeaderSize, compressedLength, inflated.get(), inflatedLength)) {
             return false;
         }
         layout.body = inflated.get();

@@ -1,6 +1,7 @@
 #include "platform/foundation/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,15 +53,38 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
 }  // namespace
 
 std::optional<Data> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         return std::nullopt;
     }
-    Data bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
+    // Sized from the file's length in one allocation; a file that reports none (or grows) is read on.
+    struct stat status {};
+    Data bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        bytes.resize(size_t(status.st_size));
     }
-    return bytes;
+    size_t filled = 0;
+    for (;;) {
+        uint8_t more[16 * 1024];
+        const bool full = filled == bytes.size();
+        const ssize_t got =
+            full ? ::read(fd, more, sizeof more) : ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ::close(fd);
+            if (got < 0) {
+                return std::nullopt;
+            }
+            bytes.resize(filled);
+            return bytes;
+        }
+        if (full) {
+            bytes.insert(bytes.end(), more, more + got);
+        }
+        filled += size_t(got);
+    }
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view text) {

@@ -1,6 +1,7 @@
 #include "platform/graphics/Image.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace plat {
@@ -57,9 +58,17 @@ Image Image::fromPixels(int width, int height, const uint8_t* bytes, size_t byte
                         AlphaMode alpha, double scale) {
     Image image = uninitialized(width, height);
     image.m_scale = scale;
+    uint32_t* out = image.m_pixels.get();
+    if (format == PixelFormat::BGRA && alpha == AlphaMode::Premultiplied &&
+        std::endian::native == std::endian::little) {
+        // Our words' own bytes: rows are copied as they stand.
+        for (int y = 0; y < image.m_height; ++y) {
+            std::memcpy(out + size_t(y) * size_t(width), bytes + size_t(y) * bytesPerRow, size_t(width) * 4);
+        }
+        return image;
+    }
     const int r = format == PixelFormat::RGBA ? 0 : 2;
     const int b = 2 - r;
-    uint32_t* out = image.m_pixels.get();
     for (int y = 0; y < image.m_height; ++y) {
         const uint8_t* p = bytes + size_t(y) * bytesPerRow;
         for (int x = 0; x < image.m_width; ++x, p += 4) {

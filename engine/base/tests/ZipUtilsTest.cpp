@@ -228,3 +228,62 @@ TEST(ZipUtils, InflatesLmzFiles) {
         std::free(out);
     }
 }
+
+// The size a stream is taken to have (a gzip trailer, a hint) may be wrong: what comes out is
+// what the stream holds, or a data error when its trailer disagrees, as when inflating in steps.
+TEST(ZipUtils, ASizeTakenOnTrustIsChecked) {
+    const std::string data = sampleData(100000, 5);
+    const std::string gz = gzipCompress(data);
+    const std::string zlib = zlibCompress(data);
+    auto withTrailerSize = [&](uint32_t size) {
+        std::string lying = gz;
+        for (int i = 0; i < 4; ++i) {
+            lying[lying.size() - 4 + i] = static_cast<char>(size >> (8 * i));
+        }
+        return lying;
+    };
+    const std::string second = gzipCompress(sampleData(100000, 6));
+    struct Case {
+        std::string in;
+        ssize_t hint;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {zlib, 100000, Z_OK, data},
+        {zlib, 99999, Z_OK, data},
+        {zlib, 400000, Z_OK, data},
+        {withTrailerSize(99999), 1, Z_DATA_ERROR, ""},
+        {withTrailerSize(100001), 1, Z_DATA_ERROR, ""},
+        {withTrailerSize(0), 1, Z_DATA_ERROR, ""},
+        {withTrailerSize(0xFFFFFFFFu), 1, Z_DATA_ERROR, ""},
+        {gz + second, 1, Z_OK, data},  // the first member only
+        {gzipCompress(""), 1, Z_OK, ""},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Inflated r = inflateAll(cases[i].in, cases[i].hint);
+        EXPECT_EQ(r.status, cases[i].status);
+        EXPECT_TRUE(r.bytes == cases[i].out);
+    }
+}
+
+// Exactly the stated length, or nothing; raw DEFLATE as a zip entry stores it.
+TEST(ZipUtils, InflatesExactly) {
+    const std::string data = sampleData(70000, 7);
+    const std::string zlib = zlibCompress(data);
+    const std::string raw = zlib.substr(2, zlib.size() - 6);
+    std::string out(data.size() + 1, '\0');
+    auto into = [&](const std::string& in, size_t length, bool isRaw) {
+        return ZipUtils::inflateExactly(bytesOf(in), in.size(), reinterpret_cast<unsigned char*>(out.data()), length,
+                                        isRaw);
+    };
+    EXPECT_TRUE(into(zlib, data.size(), false));
+    EXPECT_TRUE(out.compare(0, data.size(), data) == 0);
+    EXPECT_TRUE(into(raw, data.size(), true));
+    EXPECT_TRUE(out.compare(0, data.size(), data) == 0);
+    EXPECT_FALSE(into(zlib, data.size() - 1, false));
+    EXPECT_FALSE(into(zlib, data.size() + 1, false));
+    EXPECT_FALSE(into(raw, data.size(), false));
+    EXPECT_FALSE(into(zlib.substr(0, zlib.size() / 2), data.size(), false));
+}

@@ -1,5 +1,5 @@
 // Zip entries read through minizip: the exact bytes unzip prints, case-sensitive names, and
-// nothing at all when the stored data fails its checksum.
+// nothing at all when the stored or deflated data fails its checksum.
 
 #include "engine/platform/tests/ResourceFolder.h"
 
@@ -63,6 +63,26 @@ TEST_F(FileUtilsZip, AStoredEntryWithAFlippedByteGivesNull) {
     archive[at + 3] ^= 0x01;
     std::ofstream(zip, std::ios::binary | std::ios::trunc) << archive;
     EXPECT_EQ(entry(files, zip, "plain.txt"), "<null>");
+}
+
+// A deflated entry is inflated whole and still checked against the CRC the archive records.
+TEST_F(FileUtilsZip, ADeflatedEntryWhoseChecksumDiffersGivesNull) {
+    std::filesystem::create_directories(scratch());
+    std::ofstream(scratch() / "deflated.txt") << std::string(5000, 'a') + "end";
+    std::string zip = (scratch() / "deflated.zip").string();
+    auto made =
+        support::runProcess({"sh", "-c", "cd \"$0\" && zip -q -9 deflated.zip deflated.txt", scratch().string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(entry(files, zip, "deflated.txt"), std::string(5000, 'a') + "end");
+
+    std::string archive = readAll(zip);
+    for (const char* header : {"PK\x03\x04", "PK\x01\x02"}) {  // local and central headers
+        auto at = archive.find(header);
+        ASSERT_NE(at, std::string::npos);
+        archive[at + (header[2] == 3 ? 14 : 16)] ^= 0x01;  // first byte of the CRC
+    }
+    std::ofstream(zip, std::ios::binary | std::ios::trunc) << archive;
+    EXPECT_EQ(entry(files, zip, "deflated.txt"), "<null>");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs every comparison row (bench/compare/<row>.sh) and prints one table: our figure, the public
+# tool's figure on the same work in the same run, the ratio and the target. Each row script prints
+# exactly one line "row|ours|tool|unit|ratio|target" (higher is better on both sides).
+#
+#   bench/compare.sh                  every row, from this tree's bench build (build/bench)
+#   bench/compare.sh inflate pdf      only the rows named
+#   BENCH_BIN=/old/build/bench/bench bench/compare.sh
+#                                     our side from another build (e.g. an older commit: "before")
+#   BENCH_CPUS=6,7                    the cores both sides run on (default 6,7)
+#   BENCH_RUNS=3                      runs per side and row; rows give the median
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+export BENCH_CPUS=${BENCH_CPUS:-6,7}
+export BENCH_RUNS=${BENCH_RUNS:-3}
+
+rows=()
+if (($# > 0)); then
+    for name in "$@"; do rows+=("bench/compare/$name.sh"); done
+else
+    for script in bench/compare/*.sh; do rows+=("$script"); done
+fi
+
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)  cores: $BENCH_CPUS  runs per side: $BENCH_RUNS" \
+    "${BENCH_BIN:+ ours from: $BENCH_BIN}"
+lines=()
+for script in "${rows[@]}"; do
+    name=$(basename "$script" .sh)
+    if ! line=$(bash "$script" 2>"/tmp/compare-$name.$$.log" | tail -n 1) || [ -z "$line" ]; then
+        line="$name|-|-|-|-|failed (see /tmp/compare-$name.$$.log)"
+    else
+        rm -f "/tmp/compare-$name.$$.log"
+    fi
+    lines+=("$line")
+done
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+printf '%-22s %12s %12s %-14s %7s %7s  %s\n' row ours tool unit ratio target met
+for line in "${lines[@]}"; do
+    IFS='|' read -r row ours tool unit ratio target <<<"$line"
+    met=$(awk -v r="$ratio" -v t="$target" 'BEGIN { if (r + 0 == r && t + 0 == t) print (r >= t ? "yes" : "no"); else print "-" }')
+    printf '%-22s %12s %12s %-14s %7s %7s  %s\n' "$row" "$ours" "$tool" "$unit" "$ratio" "$target" "$met"
+done
