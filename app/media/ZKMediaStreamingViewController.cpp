@@ -1,5 +1,6 @@
 #include "app/media/ZKMediaStreamingViewController.h"
 
+#include "app/media/ChromecastWarningPanel.h"
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/receivers/ZKDeviceController.h"
@@ -111,32 +112,19 @@ void ZKMediaStreamingViewController::viewDidLoad() {
             }
         });
     makeWarningPanel();
-    if (auto label = chromecastWarningLabel()) {
-        label->setText(plat::localized("Chromecast doesn\u2019t support the format, please use Lumora dongle"));
-    }
-    if (auto more = chromecastMoreButton()) {
-        more->setTitle(plat::localized("More"), plat::ui::ControlStateNormal);
-    }
     updateNavigationButtons();
 }
 
 void ZKMediaStreamingViewController::makeWarningPanel() {
-    m_chromecastWarningView = plat::ui::View::create({0, 0, kStreamingWarningWidth, kStreamingWarningHeight});
-    auto label = plat::ui::Label::create({8, 0, kStreamingWarningWidth - 96, kStreamingWarningHeight});
-    label->setNumberOfLines(0);
-    auto more = plat::ui::Button::create({kStreamingWarningWidth - 80, 22, 72, 36});
     std::weak_ptr<plat::ui::ViewController> weak = weak_from_this();
-    more->addTarget(
-        [weak](plat::ui::Control&) {
-            if (auto screen = std::dynamic_pointer_cast<ZKMediaStreamingViewController>(weak.lock())) {
-                screen->chromecastMoreButton(screen->chromecastMoreButton());
-            }
-        },
-        plat::ui::ControlEventTouchUpInside);
-    m_chromecastWarningView->addSubview(label);
-    m_chromecastWarningView->addSubview(more);
-    m_chromecastWarningLabel = label;
-    m_chromecastMoreButton = more;
+    auto panel = ChromecastWarningPanel::make({0, 0, kStreamingWarningWidth, kStreamingWarningHeight}, [weak] {
+        if (auto screen = std::dynamic_pointer_cast<ZKMediaStreamingViewController>(weak.lock())) {
+            screen->chromecastMoreButton(screen->chromecastMoreButton());
+        }
+    });
+    m_chromecastWarningView = panel.view;
+    m_chromecastWarningLabel = panel.label;
+    m_chromecastMoreButton = panel.moreButton;
 }
 
 ZKMediaStreamingViewController::Items ZKMediaStreamingViewController::rightItems() {
