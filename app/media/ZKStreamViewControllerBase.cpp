@@ -1,5 +1,6 @@
 #include "app/media/ZKStreamViewControllerBase.h"
 
+#include "app/media/ChromecastWarningPanel.h"
 #include "app/photos/ZorkonViewPictures.h"
 #include "app/receivers/Zorkon.h"
 #include "app/sending/SendToDevice.h"
@@ -90,21 +91,15 @@ void ZKStreamViewControllerBase::layoutSubviews() {
     m_addressField = plat::ui::TextField::create({0, 0, bounds.size.width, kAddressFieldHeight});
     m_addressField->setDelegate(std::dynamic_pointer_cast<plat::ui::TextFieldDelegate>(shared_from_this()));
 
-    m_chromecastWarningView = plat::ui::View::create({0, bounds.size.height - 60, bounds.size.width, 60});
-    auto label = plat::ui::Label::create({8, 0, bounds.size.width - 96, 60});
-    auto more = plat::ui::Button::create({bounds.size.width - 80, 12, 72, 36});
     std::weak_ptr<plat::ui::ViewController> self = weak_from_this();
-    more->addTarget(
-        [self](plat::ui::Control&) {
-            if (auto screen = std::dynamic_pointer_cast<ZKStreamViewControllerBase>(self.lock())) {
-                screen->chromecastMoreButton(screen->chromecastMoreButton());
-            }
-        },
-        plat::ui::ControlEventTouchUpInside);
-    m_chromecastWarningView->addSubview(label);
-    m_chromecastWarningView->addSubview(more);
-    m_chromecastWarningLabel = label;
-    m_chromecastMoreButton = more;
+    auto panel = ChromecastWarningPanel::make({0, bounds.size.height - 60, bounds.size.width, 60}, [self] {
+        if (auto screen = std::dynamic_pointer_cast<ZKStreamViewControllerBase>(self.lock())) {
+            screen->chromecastMoreButton(screen->chromecastMoreButton());
+        }
+    });
+    m_chromecastWarningView = panel.view;
+    m_chromecastWarningLabel = panel.label;
+    m_chromecastMoreButton = panel.moreButton;
     view()->addSubview(m_chromecastWarningView);
 }
 
@@ -125,12 +120,6 @@ void ZKStreamViewControllerBase::viewDidLoad() {
     m_originalScrollViewDelegate = scrollView->delegate();
     scrollView->setDelegate(std::dynamic_pointer_cast<plat::ui::ScrollViewDelegate>(shared_from_this()));
     validateButtons();
-    if (auto label = chromecastWarningLabel()) {
-        label->setText(plat::localized("Chromecast doesn\u2019t support the format, please use Lumora dongle"));
-    }
-    if (auto more = chromecastMoreButton()) {
-        more->setTitle(plat::localized("More"), plat::ui::ControlStateNormal);
-    }
     observeServerCallbacks();
     if (!m_httpServer->isRunning()) {
         m_httpServer->start();

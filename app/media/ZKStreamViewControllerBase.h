@@ -134,6 +134,10 @@ public:
     void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, long buttonIndex) override;
     // The Cast panel's More: the comparison page in a new browser on the same navigation stack.
     void chromecastMoreButton(const std::shared_ptr<plat::ui::Button>& sender);
+    // Pushes a browser (kind 6, streaming on, no delegate) on the page comparing the connected
+    // receiver with the dongle, made from the screen's storyboard (the browser's own when it has
+    // none), on the screen's navigation controller; nothing without one.
+    static void pushChromecastComparisonPage(plat::ui::ViewController& from);
 
     // Text field
     bool textFieldShouldReturn(plat::ui::TextField& textField) override;

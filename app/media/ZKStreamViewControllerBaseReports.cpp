@@ -120,19 +120,23 @@ void ZKStreamViewControllerBase::chromecastMoreButton(const std::shared_ptr<plat
     if (m_chromecastWarningView) {
         m_chromecastWarningView->removeFromSuperview();
     }
+    pushChromecastComparisonPage(*this);
+}
+
+void ZKStreamViewControllerBase::pushChromecastComparisonPage(plat::ui::ViewController& from) {
     const auto transmitter = ZKDeviceController::sharedDeviceController()->dataTransmitterForCurrentDevice();
     const auto device = transmitter ? transmitter->connectedDevice() : nullptr;
     const auto appInfo = ZKSchemaPushController::sharedInstance()->appInfo().value_or(plat::Value());
     const auto address = ZKFunctionURLs::chromecastMoreSupportURLWithDevice(device, appInfo);
     // A screen made outside a storyboard takes the browser's own.
-    auto board = storyboard();
+    auto board = from.storyboard();
     if (!board) {
         registerStoryboard();
         board = plat::ui::Storyboard::storyboardWithName(kIdentifier);
     }
     auto page = std::dynamic_pointer_cast<ZKStreamViewControllerBase>(
         board->instantiateViewControllerWithIdentifier(kIdentifier));
-    const auto navigation = navigationController();
+    const auto navigation = from.navigationController();
     if (!page || !navigation) {
         return;
     }

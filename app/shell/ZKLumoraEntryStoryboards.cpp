@@ -5,6 +5,7 @@
 #include "app/documents/ZKLocalDocListViewController.h"
 #include "app/documents/ZKPureWebViewController.h"
 #include "app/media/ZKLiveCamViewController.h"
+#include "app/media/ZKMediaStreamingViewController.h"
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
@@ -130,6 +131,7 @@ void registerStoryboards() {
     ZKSplitScreenControlViewController::registerStoryboard();
     ZKStreamViewControllerBase::registerStoryboard();
     ZKLiveCamViewController::registerStoryboard();
+    ZKMediaStreamingViewController::registerStoryboard();
     ZKPureWebViewController::registerStoryboard();
     ZKDocumentViewController::registerStoryboard();
     ZKLocalDocListViewController::registerStoryboard();

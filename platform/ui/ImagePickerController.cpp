@@ -18,6 +18,10 @@ std::shared_ptr<ImagePickerController> ImagePickerController::create() {
     return ui::create<ImagePickerController>();
 }
 
+bool ImagePickerController::isSourceTypeAvailable(ImagePickerControllerSourceType type) {
+    return type != ImagePickerControllerSourceType::Camera;
+}
+
 void ImagePickerController::init() {
     NavigationController::init();
     auto list = ui::ViewController::create();

@@ -21,6 +21,15 @@ inline const std::string kUTTypeMovie = "public.movie";
 
 enum class ImagePickerControllerSourceType { PhotoLibrary = 0, Camera = 1, SavedPhotosAlbum = 2 };
 
+enum class ImagePickerControllerQualityType {
+    High = 0,
+    Medium = 1,
+    Low = 2,
+    Type640x480 = 3,
+    TypeIFrame1280x720 = 4,
+    TypeIFrame960x540 = 5,
+};
+
 struct PickedMedia {
     std::string mediaType;  // kUTTypeImage or kUTTypeMovie
     std::optional<Image> originalImage;
@@ -41,6 +50,8 @@ public:
 class ImagePickerController : public NavigationController {
 public:
     static std::shared_ptr<ImagePickerController> create();
+    // The library's sources are its folders, always there; this computer has no picker camera.
+    static bool isSourceTypeAvailable(ImagePickerControllerSourceType type);
     void init() override;
 
     ImagePickerControllerSourceType sourceType() const { return m_sourceType; }
@@ -50,6 +61,9 @@ public:
     // Recorded only: a pick always hands over the picture as it is.
     bool allowsEditing() const { return m_allowsEditing; }
     void setAllowsEditing(bool allowsEditing) { m_allowsEditing = allowsEditing; }
+    // Recorded only: a picked movie is handed over in its own quality.
+    ImagePickerControllerQualityType videoQuality() const { return m_videoQuality; }
+    void setVideoQuality(ImagePickerControllerQualityType quality) { m_videoQuality = quality; }
     std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { m_delegate = std::move(delegate); }
 
@@ -64,6 +78,7 @@ private:
     ImagePickerControllerSourceType m_sourceType = ImagePickerControllerSourceType::PhotoLibrary;
     std::vector<std::string> m_mediaTypes{kUTTypeImage};
     bool m_allowsEditing = false;
+    ImagePickerControllerQualityType m_videoQuality = ImagePickerControllerQualityType::Medium;
     std::weak_ptr<ImagePickerControllerDelegate> m_delegate;
 };
 
