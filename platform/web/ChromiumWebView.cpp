@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <utility>
 
 namespace plat::web {
 
@@ -477,6 +478,7 @@ void ChromiumWebView::scrollPageTo(const ui::Point& cssPosition) {
     params["expression"] =
         "window.scrollTo(" + std::to_string(cssPosition.x) + "," + std::to_string(cssPosition.y) + ")";
     send("Runtime.evaluate", params);
+    m_scrollsUnflushed = true;
 }
 
 void ChromiumWebView::setPageScale(double scale) {
@@ -493,9 +495,13 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
         params["quality"] = kJpegQuality;
     }
     // Scrolls go to the page without waiting; one round trip behind them makes the picture show them.
-    plat::Value flush = object();
-    flush["expression"] = "0";
-    call("Runtime.evaluate", flush);
+    // Only then: while a navigation waits on the delegate's answer (which this thread gives), the
+    // browser holds scripts back until the call times out.
+    if (std::exchange(m_scrollsUnflushed, false)) {
+        plat::Value flush = object();
+        flush["expression"] = "0";
+        call("Runtime.evaluate", flush);
+    }
     auto shot = call("Page.captureScreenshot", params);
     if (!shot) {
         return {};

@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,10 +100,20 @@ protected:
         std::filesystem::create_directories(file.parent_path());
         ASSERT_TRUE(plat::files::writeFileAtomically(file, data));
     }
+    // Each photo's bytes are the same in every test: encoded once per run.
+    static const plat::Data& photoJPEG(int number) {
+        static std::map<int, plat::Data> encoded;
+        auto found = encoded.find(number);
+        if (found == encoded.end()) {
+            auto data = plat::encodeJPEG(photoPixels(number), 0.9);
+            found = encoded.emplace(number, data ? std::move(*data) : plat::Data()).first;
+        }
+        return found->second;
+    }
     void writePhoto(const std::filesystem::path& file, int number) {
-        auto data = plat::encodeJPEG(photoPixels(number), 0.9);
-        ASSERT_TRUE(data);
-        writeFile(file, *data);
+        const plat::Data& data = photoJPEG(number);
+        ASSERT_FALSE(data.empty());
+        writeFile(file, data);
     }
     std::vector<plat::media::PhotoAsset> album(const std::string& name = "Trip") {
         std::vector<plat::media::PhotoAsset> assets;

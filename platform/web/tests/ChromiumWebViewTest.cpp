@@ -1,3 +1,4 @@
+#include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -188,6 +189,16 @@ TEST_F(ChromiumWebViewWeb, PicturesShowThePageAtTheAskedScale) {
     EXPECT_EQ(doubled.width(), 2048);
     EXPECT_EQ(doubled.height(), 1536);
     EXPECT_TRUE(sameColor(doubled.pixel(1024, 768), plat::premultipliedPixel(51, 102, 153, 255)));
+
+    // A load waiting on the delegate (whose answer this thread gives) leaves the picture to the
+    // page it shows, at once rather than after a call's time-out.
+    server.html("/red.html", "<body style='margin:0;background:#cc0000'></body>");
+    view->loadRequest(URLRequest(server.url("/red.html")));
+    const double start = plat::Clock::realNow();
+    plat::Image waiting = view->pictureWithScale(0);
+    EXPECT_LT(plat::Clock::realNow() - start, ChromiumBrowser::kCallTimeout);
+    ASSERT_EQ(waiting.width(), 1024);
+    EXPECT_TRUE(sameColor(waiting.pixel(512, 384), plat::premultipliedPixel(51, 102, 153, 255)));
 }
 
 TEST_F(ChromiumWebViewWeb, ScrollViewIsBoundToThePage) {
