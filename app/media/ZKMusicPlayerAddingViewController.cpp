@@ -2,13 +2,11 @@
 
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/receivers/Zorkon.h"
+#include "app/sending/ZKMediaPlayerCore.h"
 #include "platform/foundation/DirectoryEnumerator.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/TableView.h"
-
-#include <algorithm>
-#include <cctype>
 
 void ZKMusicPlayerAddingViewController::viewDidLoad() {
     ZKMusicPlayerBaseViewController::viewDidLoad();
@@ -25,16 +23,10 @@ void ZKMusicPlayerAddingViewController::viewWillAppear(bool animated) {
     reloadMoviesInAppDocFolder();
 }
 
+// A dongle's formats, whatever receiver is connected.
 bool ZKMusicPlayerAddingViewController::shouldAcceptMediaFileForLumoraDevice(const plat::URL& fileURL, bool isAudio) {
-    auto extension = std::filesystem::path(fileURL.path()).extension().string();
-    if (extension.empty()) {
-        return false;
-    }
-    extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto formats = isAudio ? ZKGenericDevice::supportedAudioFormat() : ZKGenericDevice::supportedVideoFormat();
-    return formats && std::find(formats->begin(), formats->end(), extension) != formats->end();
+    static const std::shared_ptr<ZKPrototypeDevice> dongle = ZKGenericDevice::create();
+    return ZKMediaPlayerCore::shouldAcceptMediaFile(fileURL, isAudio, dongle);
 }
 
 void ZKMusicPlayerAddingViewController::reloadMoviesInAppDocFolder() {
