@@ -193,3 +193,8 @@ png -size 58x58 xc:'#e0e0e0' -fill '#9e9e9e' -draw 'polygon 8,48 22,28 32,40 40,
     PNG24:"$out/Placeholder.png"
 png -size 30x30 xc:none -fill none -stroke black -strokewidth 2 -draw 'polygon 6,2 20,2 26,8 26,28 6,28' \
     -draw 'line 10,12 22,12' -draw 'line 10,17 22,17' -draw 'line 10,22 18,22' PNG32:"$out/TabStreamingDoc.png"
+
+# The playlist rows' selection marks while editing.
+png -size 30x30 xc:none -fill '#1e88e5' -draw 'circle 15,15 15,2' -stroke white -strokewidth 3 -fill none \
+    -draw 'polyline 8,15 13,21 22,10' PNG32:"$out/checked.png"
+png -size 30x30 xc:none -fill none -stroke '#9e9e9e' -strokewidth 2 -draw 'circle 15,15 15,3' PNG32:"$out/unchecked.png"

@@ -6,6 +6,7 @@
 #include "app/documents/ZKPureWebViewController.h"
 #include "app/media/ZKLiveCamViewController.h"
 #include "app/media/ZKMediaStreamingViewController.h"
+#include "app/media/ZKMusicPlayerStoryboard.h"
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/shell/ZKDeviceListViewController.h"
@@ -136,6 +137,7 @@ void registerStoryboards() {
     ZKDocumentViewController::registerStoryboard();
     ZKLocalDocListViewController::registerStoryboard();
     ZKCloudStroageListViewController::registerStoryboard();
+    ZKMusicPlayerStoryboard::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

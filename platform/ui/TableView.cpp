@@ -191,11 +191,14 @@ void TableView::tile() {
                 ZK_ASSERT(cell, "UITableView dataSource must return a cell from tableView:cellForRowAtIndexPath:");
                 cell->setSelected(m_selected.count(path) > 0);
                 cell->setEditing(m_editing);
+                auto delegate = tableDelegate();
+                cell->setShouldIndentWhileEditing(
+                    !delegate || delegate->tableViewShouldIndentWhileEditingRowAtIndexPath(*this, path));
                 insertSubview(cell, 0);
                 if (m_backgroundView) {
                     insertSubview(m_backgroundView, 0);  // stays behind every row
                 }
-                if (auto delegate = tableDelegate()) {
+                if (delegate) {
                     delegate->tableViewWillDisplayCellForRowAtIndexPath(*this, cell, path);
                 }
             }

@@ -54,9 +54,35 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
         m_accessoryView->removeFromSuperview();
     }
     m_accessoryView = std::move(view);
-    if (m_accessoryView) {
-        addSubview(m_accessoryView);
+    showAccessoryView();
+}
+
+void TableViewCell::setEditingAccessoryView(std::shared_ptr<View> view) {
+    if (m_editingAccessoryView) {
+        m_editingAccessoryView->removeFromSuperview();
     }
+    m_editingAccessoryView = std::move(view);
+    showAccessoryView();
+}
+
+const std::shared_ptr<View>& TableViewCell::shownAccessoryView() const {
+    return m_editing && m_editingAccessoryView ? m_editingAccessoryView : m_accessoryView;
+}
+
+void TableViewCell::showAccessoryView() {
+    for (const auto* view : {&m_accessoryView, &m_editingAccessoryView}) {
+        if (*view && *view != shownAccessoryView() && (*view)->superview().get() == this) {
+            (*view)->removeFromSuperview();
+        }
+    }
+    if (const auto& shown = shownAccessoryView(); shown && shown->superview().get() != this) {
+        addSubview(shown);
+    }
+    setNeedsLayout();
+}
+
+void TableViewCell::setShouldIndentWhileEditing(bool indent) {
+    m_shouldIndentWhileEditing = indent;
     setNeedsLayout();
 }
 
@@ -93,7 +119,7 @@ void TableViewCell::setEditing(bool editing, bool) {
         m_editControl->removeFromSuperview();
         m_editControl.reset();
     }
-    setNeedsLayout();
+    showAccessoryView();
 }
 
 void TableViewCell::prepareForReuse() {
@@ -102,13 +128,13 @@ void TableViewCell::prepareForReuse() {
 }
 
 void TableViewCell::layoutSubviews() {
-    double left = m_editing ? kEditControlWidth : 0;
+    double left = m_editing && m_shouldIndentWhileEditing ? kEditControlWidth : 0;
     double accessory = m_accessory == TableViewCellAccessoryType::None ? 0 : 33;
-    if (m_accessoryView) {
-        const Rect frame = m_accessoryView->frame();
+    if (const auto& accessoryView = shownAccessoryView()) {
+        const Rect frame = accessoryView->frame();
         accessory = frame.width() + 10;
-        m_accessoryView->setFrame(Rect(bounds().width() - accessory, (bounds().height() - frame.height()) / 2,
-                                       frame.width(), frame.height()));
+        accessoryView->setFrame(Rect(bounds().width() - accessory, (bounds().height() - frame.height()) / 2,
+                                     frame.width(), frame.height()));
     }
     if (m_selectedBackgroundView) {
         m_selectedBackgroundView->setFrame(bounds());

@@ -37,6 +37,9 @@ public:
     // A custom accessory at the right edge, in place of the accessory type's mark; null for none.
     const std::shared_ptr<View>& accessoryView() const { return m_accessoryView; }
     void setAccessoryView(std::shared_ptr<View> view);
+    // Shown in place of the accessory while editing; null for none.
+    const std::shared_ptr<View>& editingAccessoryView() const { return m_editingAccessoryView; }
+    void setEditingAccessoryView(std::shared_ptr<View> view);
     // Shown behind the content while the cell is selected or highlighted; null for none.
     const std::shared_ptr<View>& selectedBackgroundView() const { return m_selectedBackgroundView; }
     void setSelectedBackgroundView(std::shared_ptr<View> view);
@@ -48,6 +51,9 @@ public:
     virtual void setHighlighted(bool highlighted, bool animated = false);
     bool isEditing() const { return m_editing; }
     virtual void setEditing(bool editing, bool animated = false);
+    // While editing, whether the content moves right to make room for the edit control.
+    bool shouldIndentWhileEditing() const { return m_shouldIndentWhileEditing; }
+    void setShouldIndentWhileEditing(bool indent);
 
     // Before a dequeued cell is handed out again.
     virtual void prepareForReuse();
@@ -55,6 +61,9 @@ public:
 
 private:
     void showSelectedBackground();
+    // The accessory view or, while editing, the editing accessory view when there is one.
+    const std::shared_ptr<View>& shownAccessoryView() const;
+    void showAccessoryView();
 
     TableViewCellStyle m_style;
     std::string m_reuseIdentifier;
@@ -64,12 +73,14 @@ private:
     std::shared_ptr<ImageView> m_imageView;
     std::shared_ptr<View> m_editControl;
     std::shared_ptr<View> m_accessoryView;
+    std::shared_ptr<View> m_editingAccessoryView;
     std::shared_ptr<View> m_selectedBackgroundView;
     TableViewCellAccessoryType m_accessory = TableViewCellAccessoryType::None;
     TableViewCellSelectionStyle m_selectionStyle = TableViewCellSelectionStyle::Default;
     bool m_selected = false;
     bool m_highlighted = false;
     bool m_editing = false;
+    bool m_shouldIndentWhileEditing = true;
 };
 
 }  // namespace plat::ui

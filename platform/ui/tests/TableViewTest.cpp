@@ -20,6 +20,7 @@ public:
     std::vector<std::string> names;
     std::vector<std::string> log;
     long TableViewNumberOfRowsInSectionCalls = 0;
+    bool indentWhileEditing = true;
 
     long tableViewNumberOfRowsInSection(TableView&, long) override { return static_cast<long>(names.size()); }
     std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table, const IndexPath& path) override {
@@ -31,6 +32,9 @@ public:
                                                       const IndexPath& path) override {
         names.erase(names.begin() + path.row);
         table.deleteRowsAtIndexPaths({path}, TableViewRowAnimation::Automatic);
+    }
+    bool tableViewShouldIndentWhileEditingRowAtIndexPath(TableView&, const IndexPath&) override {
+        return indentWhileEditing;
     }
     void tableViewDidSelectRowAtIndexPath(TableView&, const IndexPath& path) override {
         log.push_back("select " + std::to_string(path.row));
@@ -123,6 +127,30 @@ TEST_F(TableViewTest, MultipleSelectionWhileEditingReadsInAscendingOrder) {
     driver.tapRow(table, {0, 2});
     EXPECT_EQ(table->indexPathsForSelectedRows(), (Paths{{0, 1}, {0, 3}}));
     EXPECT_EQ(rows->log, (std::vector<std::string>{"select 2", "select 0", "deselect 0", "deselect 2"}));
+}
+
+// While editing, a row shows its editing accessory in place of its accessory, and its content
+// moves right for the edit control only when the delegate asks for indentation.
+TEST_F(TableViewTest, EditingSwapsTheAccessoryAndIndentsAsTheDelegateSays) {
+    for (bool indent : {true, false}) {
+        rows->indentWhileEditing = indent;
+        table->setEditing(true);
+        fill(1);
+        auto cell = table->cellForRowAtIndexPath({0, 0});
+        auto accessory = View::create(Rect(0, 0, 20, 20));
+        auto editingAccessory = View::create(Rect(0, 0, 30, 30));
+        cell->setAccessoryView(accessory);
+        cell->setEditingAccessoryView(editingAccessory);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(accessory->superview(), nullptr);
+        EXPECT_EQ(editingAccessory->superview(), cell);
+        EXPECT_EQ(editingAccessory->frame().x(), 320 - 40);
+        EXPECT_EQ(cell->contentView()->frame().x(), indent ? 38 : 0) << indent;
+
+        table->setEditing(false);
+        EXPECT_EQ(editingAccessory->superview(), nullptr);
+        EXPECT_EQ(accessory->superview(), cell);
+    }
 }
 
 TEST_F(TableViewTest, SingleSelectionMovesAndDeletingShiftsTheSelection) {

@@ -1,0 +1,181 @@
+#include "app/media/ZKMusicPlayerMainViewController.h"
+
+#include "app/media/PlayerTimeString.h"
+#include "app/sending/SendToDevice.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+
+ZKMusicPlayerMainViewController::~ZKMusicPlayerMainViewController() {
+    if (m_mediaPlayerCore) {
+        m_mediaPlayerCore->stopPlayingMedia();
+    }
+}
+
+void ZKMusicPlayerMainViewController::commonInit() {
+    m_timeSlider->setMinimumValue(0);
+    m_timeSlider->setMaximumValue(0);
+    setStartImage(std::nullopt);
+    m_mediaPlayerCore =
+        ZKMediaPlayerCore::create(std::dynamic_pointer_cast<ZKMusicPlayerMainViewController>(shared_from_this()));
+}
+
+void ZKMusicPlayerMainViewController::viewDidLoad() {
+    ZKMusicPlayerBaseViewController::viewDidLoad();
+    const auto bounds = view()->bounds();
+    const double controls = 120;
+    m_playlistTableView = makePlaylistTable();
+    m_playlistTableView->setFrame(plat::Rect(0, 0, bounds.width(), bounds.height() - controls));
+    auto self = std::dynamic_pointer_cast<ZKMusicPlayerMainViewController>(shared_from_this());
+    m_playlistTableView->setDataSource(self);
+    m_playlistTableView->setDelegate(self);
+
+    const double top = bounds.height() - controls;
+    m_elapseTimeLabel = plat::ui::Label::create(plat::Rect(10, top + 10, 80, 30));
+    m_elapseTimeLabel->setText("00:00:00");
+    m_durationLabel = plat::ui::Label::create(plat::Rect(bounds.width() - 90, top + 10, 80, 30));
+    m_durationLabel->setText("00:00:00");
+    m_timeSlider->setFrame(plat::Rect(95, top + 10, bounds.width() - 190, 30));
+    m_playStopButton = plat::ui::Button::create(plat::Rect(bounds.width() / 2 - 22, top + 60, 44, 44));
+    m_playStopButton->setTitle("Play", plat::ui::ControlStateNormal);
+    m_playStopButton->setTitle("Stop", plat::ui::ControlStateSelected);
+    m_repeatButton = plat::ui::Button::create(plat::Rect(10, top + 60, 60, 44));
+    m_repeatButton->setTitle("Repeat", plat::ui::ControlStateNormal);
+    for (const auto& control : std::initializer_list<std::shared_ptr<plat::ui::View>>{
+             m_elapseTimeLabel, m_durationLabel, m_timeSlider, m_playStopButton, m_repeatButton}) {
+        view()->addSubview(control);
+    }
+    getPlaylist();
+    navigationItem().setLeftBarButtonItem(logoutItem());
+}
+
+void ZKMusicPlayerMainViewController::viewWillAppear(bool animated) {
+    ZKMusicPlayerBaseViewController::viewWillAppear(animated);
+    m_mediaPlayerCore->setPlaylistFileArray(playlistFileArray());
+    m_mediaPlayerCore->setSelectedIndex(lastPlayedIndex());
+    disablePlayerComponents();
+    m_playlistTableView->reloadData();
+    if (lastPlayedIndex() && lastPlayedIndex()->row < static_cast<long>(playlistFileArray().size())) {
+        m_playlistTableView->selectRowAtIndexPath(lastPlayedIndex(), animated,
+                                                  plat::ui::TableViewScrollPosition::Middle);
+    }
+    if (m_mediaPlayerCore->playingStatus() == ZKMediaPlayerCore::kStopped) {
+        castStartImage();
+    }
+}
+
+void ZKMusicPlayerMainViewController::viewWillDisappear(bool animated) {
+    setLastPlayedIndex(m_playlistTableView ? m_playlistTableView->indexPathForSelectedRow() : std::nullopt);
+    ZKMusicPlayerBaseViewController::viewWillDisappear(animated);
+}
+
+void ZKMusicPlayerMainViewController::castStartImage() {
+    if (const auto& image = startImage()) {
+        SendToDevice::sendImage(shared_from_this(), *image);
+    }
+}
+
+void ZKMusicPlayerMainViewController::playStop() {
+    // With no last played row the core starts the first track.
+    m_mediaPlayerCore->playResumePause(lastPlayedIndex().value_or(plat::ui::IndexPath::forRow(0, 0)));
+}
+
+void ZKMusicPlayerMainViewController::nextTrack() {
+    m_mediaPlayerCore->playNextTrack();
+}
+
+void ZKMusicPlayerMainViewController::previousTrack() {
+    m_mediaPlayerCore->playPreviousTrack();
+}
+
+void ZKMusicPlayerMainViewController::volup() {
+    m_mediaPlayerCore->setVolumeUp();
+}
+
+void ZKMusicPlayerMainViewController::voldown() {
+    m_mediaPlayerCore->setVolumeDown();
+}
+
+void ZKMusicPlayerMainViewController::repeat() {
+    m_mediaPlayerCore->setRepeat();
+    m_repeatButton->setSelected(m_mediaPlayerCore->isRepeat());
+}
+
+void ZKMusicPlayerMainViewController::sliderTouchDown() {
+    m_mediaPlayerCore->setIsSliderBeingTouch(true);
+    // A release without a move seeks to where playback is, not to the start.
+    m_seekTarget = double(float(m_timeSlider->value()));
+}
+
+void ZKMusicPlayerMainViewController::didSliderValueChagned() {
+    m_seekTarget = double(float(m_timeSlider->value()));
+    m_elapseTimeLabel->setText(playerTimeStringWithSeconds(m_seekTarget > 0 ? uint64_t(m_seekTarget) : 0));
+}
+
+void ZKMusicPlayerMainViewController::sliderTouchUp() {
+    m_mediaPlayerCore->setIsSliderBeingTouch(false);
+    m_mediaPlayerCore->seekToTime(m_seekTarget);
+}
+
+std::string ZKMusicPlayerMainViewController::playerTimeStringWithSeconds(uint64_t seconds) {
+    return ::playerTimeStringWithSeconds(seconds);
+}
+
+void ZKMusicPlayerMainViewController::totalTime(int64_t seconds) {
+    m_durationLabel->setText(playerTimeStringWithSeconds(static_cast<uint64_t>(seconds)));
+    m_timeSlider->setMinimumValue(0);
+    m_timeSlider->setMaximumValue(static_cast<float>(seconds));
+}
+
+void ZKMusicPlayerMainViewController::elapseTime(int64_t seconds) {
+    m_elapseTimeLabel->setText(playerTimeStringWithSeconds(static_cast<uint64_t>(seconds)));
+    m_timeSlider->setValue(static_cast<double>(seconds));
+}
+
+void ZKMusicPlayerMainViewController::setCurrentPlayingHightlightedAtIndex(const plat::ui::IndexPath& indexPath) {
+    setLastPlayedIndex(indexPath);
+    if (m_playlistTableView) {
+        m_playlistTableView->selectRowAtIndexPath(indexPath, true, plat::ui::TableViewScrollPosition::Middle);
+    }
+}
+
+void ZKMusicPlayerMainViewController::setPlayButton(bool playing) {
+    if (m_playStopButton) {
+        m_playStopButton->setSelected(playing);
+    }
+}
+
+void ZKMusicPlayerMainViewController::enablePlayerComponents() {
+    m_seekTarget = 0;
+    m_timeSlider->setEnabled(true);
+    if (m_playStopButton) {
+        m_playStopButton->setEnabled(true);
+    }
+    m_timeSlider->setEnabled(m_timeSlider->maximumValue() != 0);
+}
+
+void ZKMusicPlayerMainViewController::disablePlayerComponents() {
+    m_timeSlider->setEnabled(false);
+    m_timeSlider->setValue(0);
+    if (m_elapseTimeLabel) {
+        m_elapseTimeLabel->setText("00:00:00");
+    }
+}
+
+void ZKMusicPlayerMainViewController::playlistDidEnd() {
+    castStartImage();
+}
+
+long ZKMusicPlayerMainViewController::tableViewNumberOfRowsInSection(plat::ui::TableView&, long) {
+    return static_cast<long>(playlistFileArray().size());
+}
+
+std::shared_ptr<plat::ui::TableViewCell> ZKMusicPlayerMainViewController::tableViewCellForRowAtIndexPath(
+    plat::ui::TableView& tableView, const plat::ui::IndexPath& path) {
+    return playlistCell(tableView, path, playlistFileArray().at(static_cast<size_t>(path.row)));
+}
+
+void ZKMusicPlayerMainViewController::tableViewDidSelectRowAtIndexPath(plat::ui::TableView&,
+                                                                       const plat::ui::IndexPath& path) {
+    setLastPlayedIndex(path);
+    playStop();
+}
