@@ -26,6 +26,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TableViewCell.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -112,15 +113,14 @@ bool playableDropboxScheme(const plat::URL& url) {
 
 const std::array<ZKDropboxDocListViewController::SectionLook, ZKDropboxDocListViewController::kSectionCount>&
 ZKDropboxDocListViewController::sectionLooks() {
-    static const std::array<SectionLook, kSectionCount> looks = {{{"PDF", "PDFIcon"},
-                                                                  {"Microsoft Word", "MSWD"},
-                                                                  {"Microsoft Excel", "XCEL"},
-                                                                  {"Microsoft PowerPoint", "MSPPT"},
-                                                                  {"Apple Pages", "PagesIcon"},
-                                                                  {"Apple Numbers", "NumbersIcon"},
-                                                                  {"Apple Keynotes", "KeynoteIcon"},
-                                                                  {"Image", "Placeholder"},
-                                                                  {"Video", "Placeholder"}}};
+    // The document list's kinds and images, then the videos.
+    static const std::array<SectionLook, kSectionCount> looks = [] {
+        std::array<SectionLook, kSectionCount> made{};
+        const auto& documentLooks = ZKDocListViewController::sectionLooks();
+        std::copy(documentLooks.begin(), documentLooks.end(), made.begin());
+        made[kVideoSection] = {"Video", "Placeholder"};
+        return made;
+    }();
     return looks;
 }
 

@@ -7,6 +7,7 @@
 // service are used locally only when they name a place under their root; other entries are not
 // listed. Main thread throughout.
 
+#include "app/documents/ZKDocListViewController.h"
 #include "app/documents/ZKDropboxFileDownloaderDelegate.h"
 #include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/shell/ZKBaseTableViewControllerInTabbarController.h"
@@ -42,10 +43,7 @@ public:
     static constexpr long kImageSection = 7;
     static constexpr long kVideoSection = 8;
 
-    struct SectionLook {
-        const char* title;  // looked up
-        const char* icon;   // image name
-    };
+    using SectionLook = ZKDocListViewController::SectionLook;
     static const std::array<SectionLook, kSectionCount>& sectionLooks();
 
     // Registers the storyboard "dropboxDocListViewController" once.

@@ -14,6 +14,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/services/DropboxSession.h"
 #include "platform/services/SecretStore.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
@@ -138,7 +139,14 @@ protected:
         return plat::paths::applicationSupport() / "RootMirror" / "dbid:AAtestuser.plist";
     }
 
-    support::FakeDropbox dropbox;
+    static support::FakeDropbox::Options dropboxOptions() {
+        support::FakeDropbox::Options options;
+        options.pageSize = 50;
+        options.thumbnailsAreFiles = true;
+        return options;
+    }
+
+    support::FakeDropbox dropbox{dropboxOptions()};
     std::shared_ptr<DropboxLinkRouting> routing = std::make_shared<DropboxLinkRouting>();
 };
 
@@ -372,6 +380,60 @@ TEST_F(DropboxDocumentList, HostilePathsAreNotListedAndWriteNothing) {
                                 supportRoot.rfind(path, 0) == 0 || cacheRoot.rfind(path, 0) == 0;
         EXPECT_TRUE(underRoots) << path;
     }
+}
+
+// Thumbnails come only for rows shown while the table rests, and one that arrives after its row
+// left stays in the cache and shows when the row comes back.
+TEST_F(DropboxDocumentList, ThumbnailsLoadForRowsShownAtRest) {
+    const auto jpeg = plat::encodeJPEG(plat::Image(4, 4), 0.9).value();
+    for (int i = 0; i < 60; ++i) {
+        dropbox.putFile("/p" + std::to_string(100 + i) + ".jpg", jpeg);
+    }
+    auto list = openListed();
+    auto table = list->tableView();
+    auto thumbnailed = [&] {
+        std::set<std::string> paths;
+        for (const auto& request : dropbox.service().requestsTo("/2/files/get_thumbnail_v2")) {
+            auto argument = plat::parseJson(request.header("Dropbox-API-Arg").value_or(""), false);
+            paths.insert(argument ? (*argument)["resource"]["path"].asString() : "?");
+        }
+        return paths;
+    };
+    // The first rows asked for their thumbnails as the list came; they answer after the rows left.
+    const auto bounds = table->bounds();
+    const double bottom = table->contentSize().height - bounds.size.height;
+    table->setContentOffset({0, bottom});
+    ASSERT_TRUE(waitUntil([&] { return list->downloadsInProgress().empty(); }));
+    const auto asked = thumbnailed();
+    EXPECT_TRUE(asked.count("/p100.jpg"));
+    EXPECT_TRUE(asked.count("/p159.jpg"));
+    EXPECT_FALSE(asked.count("/p130.jpg"));
+    const auto firstThumbnail = plat::paths::caches() / "RootMirror" / "dbid:AAtestuser" / "p100.jpg";
+    EXPECT_TRUE(fs::exists(firstThumbnail));
+    EXPECT_FALSE(fs::exists(mirrorRoot() / "p100.jpg"));
+
+    // A fling back up: the rows that pass while it moves ask for nothing; those it stops on do.
+    const auto shown = table->bounds();
+    const double x = shown.size.width / 2;
+    driver.drag(table, {x, shown.origin.y + 120}, {x, shown.origin.y + shown.size.height - 40}, true, 6);
+    ASSERT_TRUE(table->isDecelerating());
+    clock.advance(5);
+    ASSERT_FALSE(table->isDecelerating());
+    ASSERT_TRUE(waitUntil([&] { return list->downloadsInProgress().empty(); }));
+    auto expected = asked;
+    for (const auto& path : table->indexPathsForVisibleRows()) {
+        expected.insert(list->listForSection(path.section)[size_t(path.row)].path);
+    }
+    EXPECT_EQ(thumbnailed(), expected);
+    EXPECT_LT(expected.size(), 60u);
+
+    // Back at the top the kept thumbnail shows without a new request.
+    table->setContentOffset({0, 0});
+    EXPECT_EQ(thumbnailed(), expected);
+    auto cell = table->cellForRowAtIndexPath(rowOf(*list, "/p100.jpg"));
+    ASSERT_TRUE(cell);
+    EXPECT_NE(cell->imageView()->image(), plat::ui::imageNamed("Placeholder"));
+    EXPECT_EQ(cell->imageView()->image()->width(), 4);
 }
 
 TEST_F(DropboxDocumentList, AFirstAppearanceWhileNotLinkedStartsTheSignIn) {

@@ -198,8 +198,9 @@ std::shared_ptr<plat::http::HttpResponse> FakeDropbox::download(const std::strin
     if (file == m_files.end()) {
         return apiError("path/not_found/", 409);
     }
-    plat::Data bytes =
-        thumbnail ? plat::Data{0xFF, 0xD8, 0xFF, 0xE0, 't', 'h', 'u', 'm', 'b', 0xFF, 0xD9} : file->second.bytes;
+    plat::Data bytes = thumbnail && !m_options.thumbnailsAreFiles
+                           ? plat::Data{0xFF, 0xD8, 0xFF, 0xE0, 't', 'h', 'u', 'm', 'b', 0xFF, 0xD9}
+                           : file->second.bytes;
     plat::http::HttpResponse::Headers headers = {{"Content-Type", "application/octet-stream"},
                                                  {"Dropbox-API-Result", plat::writeJson(metadata(path))}};
     if (!m_hold || thumbnail) {

@@ -28,7 +28,8 @@ public:
         std::string appKey = "testappkey00001";
         std::string accountId = "dbid:AAtestuser";
         std::string displayName = "Test User";
-        size_t pageSize = 2;  // entries per listing page
+        size_t pageSize = 2;              // entries per listing page
+        bool thumbnailsAreFiles = false;  // a thumbnail is the file's own bytes, not a fixed stand-in
     };
 
     explicit FakeDropbox(Options options);
