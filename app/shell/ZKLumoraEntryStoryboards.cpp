@@ -2,6 +2,7 @@
 
 #include "app/documents/ZKCloudStroageListViewController.h"
 #include "app/documents/ZKDocumentViewController.h"
+#include "app/documents/ZKDropboxDocListViewController.h"
 #include "app/documents/ZKLocalDocListViewController.h"
 #include "app/documents/ZKPureWebViewController.h"
 #include "app/media/ZKLiveCamViewController.h"
@@ -138,6 +139,7 @@ void registerStoryboards() {
     ZKLocalDocListViewController::registerStoryboard();
     ZKCloudStroageListViewController::registerStoryboard();
     ZKMusicPlayerStoryboard::registerStoryboard();
+    ZKDropboxDocListViewController::registerStoryboard();
     for (const auto& name : {kPadStoryboard, kPhoneStoryboard}) {
         if (!plat::ui::Storyboard::isRegistered(name)) {
             plat::ui::Storyboard::registerStoryboard(name, layout());

@@ -56,6 +56,36 @@ void FakeDropbox::putFile(const std::string& path, const plat::Data& bytes) {
     }
 }
 
+void FakeDropbox::listRawEntry(const std::string& folder, const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    m_rawEntries[folder].push_back(path);
+}
+
+void FakeDropbox::failListing(const std::string& folder, bool fail) {
+    std::lock_guard lock(m_mutex);
+    if (fail) {
+        m_failingFolders.insert(folder);
+    } else {
+        m_failingFolders.erase(folder);
+    }
+}
+
+void FakeDropbox::holdFolderListings(bool hold) {
+    std::lock_guard lock(m_mutex);
+    m_holdListings = hold;
+}
+
+void FakeDropbox::releaseHeldListings() {
+    std::vector<std::pair<plat::http::HttpResponse::Answer, std::shared_ptr<plat::http::HttpResponse>>> held;
+    {
+        std::lock_guard lock(m_heldListingsMutex);
+        held.swap(m_heldListings);
+    }
+    for (auto& [answer, response] : held) {
+        answer(response);
+    }
+}
+
 std::string FakeDropbox::approve(const std::string& authorizationURL) {
     return m_grants.approve(authorizationURL);
 }
@@ -132,14 +162,34 @@ std::shared_ptr<plat::http::HttpResponse> FakeDropbox::listing(const std::string
     if (!m_folders.count(folder)) {
         return apiError("path/not_found/", 409);
     }
+    if (m_failingFolders.count(folder)) {
+        return apiError("internal_error/", 500);
+    }
+    std::vector<plat::Value> entries;
+    for (const auto& name : children) {
+        entries.push_back(metadata(name));
+    }
+    if (auto raw = m_rawEntries.find(folder); raw != m_rawEntries.end()) {
+        for (const auto& path : raw->second) {
+            plat::Value entry(Json::objectValue);
+            entry[".tag"] = "file";
+            entry["name"] = nameOf(path);
+            entry["path_display"] = path;
+            entry["path_lower"] = path;
+            entry["id"] = "id:raw" + path;
+            entry["rev"] = "0000raw01";
+            entry["size"] = 1;
+            entries.push_back(entry);
+        }
+    }
     plat::Value answer(Json::objectValue);
     answer["entries"] = plat::Value(Json::arrayValue);
-    size_t end = std::min(children.size(), from + m_options.pageSize);
+    size_t end = std::min(entries.size(), from + m_options.pageSize);
     for (size_t i = from; i < end; ++i) {
-        answer["entries"].append(metadata(children[i]));
+        answer["entries"].append(entries[i]);
     }
     answer["cursor"] = plat::base64URLEncode(plat::Data(folder.begin(), folder.end())) + "." + std::to_string(end);
-    answer["has_more"] = end < children.size();
+    answer["has_more"] = end < entries.size();
     return LoopbackHttpService::json(answer);
 }
 
@@ -148,8 +198,9 @@ std::shared_ptr<plat::http::HttpResponse> FakeDropbox::download(const std::strin
     if (file == m_files.end()) {
         return apiError("path/not_found/", 409);
     }
-    plat::Data bytes =
-        thumbnail ? plat::Data{0xFF, 0xD8, 0xFF, 0xE0, 't', 'h', 'u', 'm', 'b', 0xFF, 0xD9} : file->second.bytes;
+    plat::Data bytes = thumbnail && !m_options.thumbnailsAreFiles
+                           ? plat::Data{0xFF, 0xD8, 0xFF, 0xE0, 't', 'h', 'u', 'm', 'b', 0xFF, 0xD9}
+                           : file->second.bytes;
     plat::http::HttpResponse::Headers headers = {{"Content-Type", "application/octet-stream"},
                                                  {"Dropbox-API-Result", plat::writeJson(metadata(path))}};
     if (!m_hold || thumbnail) {
@@ -189,7 +240,14 @@ std::shared_ptr<plat::http::HttpResponse> FakeDropbox::answer(const RecordedRequ
     }
     if (request.path == "/2/files/list_folder") {
         std::string path = (*argument).get("path", "").asString();
-        return listing(path.empty() ? "/" : path, 0);
+        auto response = listing(path.empty() ? "/" : path, 0);
+        if (!m_holdListings || path.empty()) {
+            return response;
+        }
+        return plat::http::HttpResponse::deferred([this, response](plat::http::HttpResponse::Answer answer) {
+            std::lock_guard held(m_heldListingsMutex);
+            m_heldListings.emplace_back(std::move(answer), response);
+        });
     }
     if (request.path == "/2/files/list_folder/continue") {
         std::string cursor = (*argument).get("cursor", "").asString();

@@ -28,7 +28,8 @@ public:
         std::string appKey = "testappkey00001";
         std::string accountId = "dbid:AAtestuser";
         std::string displayName = "Test User";
-        size_t pageSize = 2;  // entries per listing page
+        size_t pageSize = 2;              // entries per listing page
+        bool thumbnailsAreFiles = false;  // a thumbnail is the file's own bytes, not a fixed stand-in
     };
 
     explicit FakeDropbox(Options options);
@@ -40,6 +41,14 @@ public:
 
     // Writes a file (its folders appear with it) and gives it a new revision.
     void putFile(const std::string& path, const plat::Data& bytes);
+    // Lists a file entry in the folder under exactly this path, however it is spelt; the entry has
+    // no bytes behind it.
+    void listRawEntry(const std::string& folder, const std::string& path);
+    // The folder's listing answers an error until told otherwise.
+    void failListing(const std::string& folder, bool fail = true);
+    // Listings of folders other than the root wait, once made, until released.
+    void holdFolderListings(bool hold);
+    void releaseHeldListings();
     // The address the browser would be sent back to after the user allowed the app, for an
     // authorisation address the app opened: its redirect with a new code and the same state.
     std::string approve(const std::string& authorizationURL);
@@ -65,6 +74,11 @@ private:
     mutable std::mutex m_mutex;  // guards everything below
     std::map<std::string, File> m_files;
     std::set<std::string> m_folders;
+    std::map<std::string, std::vector<std::string>> m_rawEntries;  // by folder
+    std::set<std::string> m_failingFolders;
+    bool m_holdListings = false;
+    std::mutex m_heldListingsMutex;  // guards m_heldListings: they are kept from the server's queue
+    std::vector<std::pair<plat::http::HttpResponse::Answer, std::shared_ptr<plat::http::HttpResponse>>> m_heldListings;
     FakeOAuthGrants m_grants;
     std::set<std::string> m_tokens;  // valid
     std::vector<std::string> m_issued;
