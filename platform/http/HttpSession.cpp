@@ -28,7 +28,7 @@ namespace {
 
 constexpr size_t kReadSize = 16 * 1024;
 constexpr size_t kChunkSize = 64 * 1024;
-constexpr size_t kFileChunkSize = 128 * 1024;
+constexpr size_t kFileChunkSize = 256 * 1024;
 constexpr uint32_t kHeaderLimit = 64 * 1024;
 constexpr double kLingerSeconds = 2.0;
 constexpr size_t kMaxDrained = 64 << 20;
