@@ -1,5 +1,7 @@
-// Loopback throughput of TcpSocket writing 200 KB buffers back to back, next to a plain blocking
-// send() loop into the same kind of sink, in the same run.
+// Loopback throughput of TcpSocket writing buffers back to back (64 KiB and 200 KiB), next to a
+// plain blocking send() loop of the same buffers into the same kind of sink, in the same run.
+//
+//   taskset -c 6,7 build/bench/bench/bench_TcpSocketThroughputBench --benchmark_repetitions=5
 
 #include "bench/LoopbackSockets.h"
 #include "platform/core/DispatchQueue.h"
@@ -20,7 +22,6 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 200 * 1024;
 constexpr int kBuffersPerIteration = 32;
 
 // As the app does at start-up: large blocks come from the heap instead of fresh mappings.
@@ -82,7 +83,8 @@ void TcpSocketWrites(benchmark::State& state) {
     auto socket = plat::net::TcpSocket::create(counter, plat::DispatchQueue::serial("bench.tcp"));
     socket->connect("127.0.0.1", sink.port(), 5.0);
     counter->waitFor(1);
-    plat::Data buffer(kBufferSize, 'x');
+    const auto size = static_cast<size_t>(state.range(0));
+    plat::Data buffer(size, 'x');
     long expected = 1;
     for (auto _ : state) {
         for (int i = 0; i < kBuffersPerIteration; ++i) {
@@ -91,14 +93,14 @@ void TcpSocketWrites(benchmark::State& state) {
         expected += kBuffersPerIteration;
         counter->waitFor(expected);
     }
-    state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * static_cast<int64_t>(kBufferSize));
+    state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * state.range(0));
     socket->disconnect();
 }
 
 void BlockingSendLoop(benchmark::State& state) {
     Sink sink;
     int fd = bench::connectToLoopback(sink.port());
-    std::vector<char> buffer(kBufferSize, 'x');
+    std::vector<char> buffer(static_cast<size_t>(state.range(0)), 'x');
     for (auto _ : state) {
         for (int i = 0; i < kBuffersPerIteration; ++i) {
             if (!bench::sendAll(fd, buffer.data(), buffer.size())) {
@@ -108,11 +110,11 @@ void BlockingSendLoop(benchmark::State& state) {
             }
         }
     }
-    state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * static_cast<int64_t>(kBufferSize));
+    state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * state.range(0));
     close(fd);
 }
 
 }  // namespace
 
-BENCHMARK(TcpSocketWrites)->UseRealTime();
-BENCHMARK(BlockingSendLoop)->UseRealTime();
+BENCHMARK(TcpSocketWrites)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();
+BENCHMARK(BlockingSendLoop)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();

@@ -1,6 +1,8 @@
 // The headless Chromium web view: time from making a view to its first script answer; one
 // 1024x768 picture as PNG and as JPEG, from the request to a decoded plat::Image; frames per
-// second of the live picture of an animated page. Pages are data pages: nothing leaves the host.
+// second of the live picture of an animated page (1024x768 and 1280x720; bench/compare/web_cast.sh
+// puts the latter next to a bare DevTools screencast client). Pages are data pages: nothing
+// leaves the host.
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -31,9 +33,9 @@ void runUntil(const std::function<bool()>& done, double seconds) {
     }
 }
 
-std::shared_ptr<ChromiumWebView> loadedView(const std::string& html) {
-    plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
-    auto view = ChromiumWebView::create({0, 0, 1024, 768});
+std::shared_ptr<ChromiumWebView> loadedView(const std::string& html, double width = 1024, double height = 768) {
+    plat::DeviceInfo::shared().pinScreen({width, height}, 1.0);
+    auto view = ChromiumWebView::create({0, 0, width, height});
     view->loadHTMLString(html);
     runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
              kLoadSeconds);
@@ -65,7 +67,7 @@ BENCHMARK_CAPTURE(BM_Picture, png, std::string("png"))->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_Picture, jpeg, std::string("jpeg"))->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LiveFramesPerSecond(benchmark::State& state) {
-    auto view = loadedView(kAnimatedPage);
+    auto view = loadedView(kAnimatedPage, double(state.range(0)), double(state.range(1)));
     double frames = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -80,6 +82,11 @@ void BM_LiveFramesPerSecond(benchmark::State& state) {
     state.counters["frames_per_second"] = seconds > 0 ? frames / seconds : 0;
     view->close();
 }
-BENCHMARK(BM_LiveFramesPerSecond)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LiveFramesPerSecond)
+    ->Args({1024, 768})
+    ->Args({1280, 720})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

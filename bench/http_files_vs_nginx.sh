@@ -10,44 +10,18 @@ scripts/setup.sh
 scripts/build.sh bench >/dev/null
 bench=build/bench/bench/bench_HttpFileServingBench
 
+source bench/nginx_loopback.sh
 work=$(mktemp -d)
-nginx_pid=""
 cleanup() {
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
+    stop_nginx
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir -p "$work/files" "$work/nginx"
+mkdir -p "$work/files"
 head -c 1G /dev/urandom >"$work/files/big.bin"
 head -c 1M /dev/urandom >"$work/files/1mb.bin"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-error_log $work/nginx/error.log;
-pid $work/nginx/nginx.pid;
-events { worker_connections 256; }
-http {
-    access_log off;
-    sendfile on;
-    client_body_temp_path $work/nginx;
-    proxy_temp_path $work/nginx;
-    fastcgi_temp_path $work/nginx;
-    uwsgi_temp_path $work/nginx;
-    scgi_temp_path $work/nginx;
-    server {
-        listen 127.0.0.1:$port;
-        root $work/files;
-    }
-}
-CONF
-nginx -c "$work/nginx/nginx.conf" -p "$work/nginx" &
-nginx_pid=$!
-for _ in $(seq 50); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/1mb.bin" && break
-    sleep 0.1
-done
+start_nginx "$work/files" "$work/nginx"
+port=$nginx_port
 
 LUMORA_BENCH_FILE_DIR="$work/files" LUMORA_BENCH_NGINX_PORT=$port "$bench" --benchmark_format=json \
     >"$work/result.json" 2>"$work/wrk.txt"

@@ -122,6 +122,8 @@ HttpSession::HttpSession(asio::ip::tcp::socket socket, std::shared_ptr<HttpConne
       m_limits(std::move(limits)),
       m_ended(std::move(ended)) {
     boost::system::error_code error;
+    // Answers go out whole: the last piece of one does not wait for the peer's acknowledgement.
+    m_socket.set_option(asio::ip::tcp::no_delay(true), error);
     auto peer = m_socket.remote_endpoint(error);
     if (!error) {
         auto address = peer.address();
@@ -480,27 +482,36 @@ void HttpSession::writeFile(const HttpResponse& response) {
     if (m_isHead) {
         m_fileRemaining = 0;
     }
-    asio::async_write(m_socket, asio::buffer(m_head), whenWritten(&HttpSession::sendFileChunk));
+    m_headPending = true;
+    sendFileChunk();
 }
 
+// The header goes out together with the first piece of the file, in one write.
 void HttpSession::sendFileChunk() {
-    if (m_fileRemaining == 0) {
+    std::vector<asio::const_buffer> buffers;
+    if (m_headPending) {
+        m_headPending = false;
+        buffers.push_back(asio::buffer(m_head));
+    }
+    if (m_fileRemaining > 0) {
+        m_fileBuffer.resize(size_t(std::min<uint64_t>(kFileChunkSize, m_fileRemaining)));
+        ssize_t count = ::pread(m_file, m_fileBuffer.data(), m_fileBuffer.size(), off_t(m_fileOffset));
+        if (count <= 0) {
+            // The file shrank or failed under us: the length is already promised, so end here.
+            end(net::posixError(count < 0 ? errno : EIO));
+            return;
+        }
+        m_fileOffset += uint64_t(count);
+        m_fileRemaining -= uint64_t(count);
+        buffers.push_back(asio::buffer(m_fileBuffer.data(), size_t(count)));
+    }
+    if (buffers.empty()) {
         ::close(m_file);
         m_file = -1;
         finishResponse();
         return;
     }
-    m_fileBuffer.resize(size_t(std::min<uint64_t>(kFileChunkSize, m_fileRemaining)));
-    ssize_t count = ::pread(m_file, m_fileBuffer.data(), m_fileBuffer.size(), off_t(m_fileOffset));
-    if (count <= 0) {
-        // The file shrank or failed under us: the length is already promised, so end here.
-        end(net::posixError(count < 0 ? errno : EIO));
-        return;
-    }
-    m_fileOffset += uint64_t(count);
-    m_fileRemaining -= uint64_t(count);
-    asio::async_write(m_socket, asio::buffer(m_fileBuffer.data(), size_t(count)),
-                      whenWritten(&HttpSession::sendFileChunk));
+    asio::async_write(m_socket, buffers, whenWritten(&HttpSession::sendFileChunk));
 }
 
 void HttpSession::streamWrite(Data bytes) {

@@ -100,6 +100,7 @@ private:
     std::shared_ptr<HttpResponse> m_response;
 
     std::string m_head;
+    bool m_headPending = false;  // a file answer's header waits to go out with its first piece
     int m_file = -1;
     uint64_t m_fileOffset = 0;
     uint64_t m_fileRemaining = 0;

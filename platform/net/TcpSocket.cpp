@@ -1,6 +1,7 @@
 #include "platform/net/TcpSocket.h"
 
 #include "platform/core/Assert.h"
+#include "platform/core/Clock.h"
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
 #include "platform/net/IoService.h"
@@ -28,6 +29,7 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;      // most one receive asks the system for
 constexpr size_t kReadAhead = 64 * 1024;  // buffered beyond the current read, to notice a closing peer
+constexpr size_t kGatherWrites = 64;      // most queued writes handed to the system in one call
 
 // One connection's system socket and receive buffer; handlers keep it alive until they have run.
 struct Link {
@@ -109,8 +111,13 @@ public:
     uint16_t m_port = 0;
     uint16_t m_localPort = 0;
     std::deque<WriteOp> m_writes;
-    bool m_writing = false;  // the front write is on its way
-    uint64_t m_writeId = 0;
+    bool m_writing = false;                 // the front write is on its way
+    bool m_sending = false;                 // a system write of the queue's front is in flight
+    size_t m_frontSent = 0;                 // bytes of the front write the system has taken
+    std::optional<double> m_writeDeadline;  // Clock time the front write fails at
+    // One time-out check at a time serves all writes: it re-arms for the front write's deadline.
+    std::optional<double> m_writeCheckAt;
+    uint64_t m_writeCheckGeneration = 0;
     std::deque<ReadOp> m_reads;
     bool m_receiving = false;
     Data m_pending;                                                          // received, not yet read
@@ -139,7 +146,6 @@ public:
             return;
         }
         bool live = (code == SocketErrorCode::ConnectTimeout && m_state == State::Connecting) ||
-                    (code == SocketErrorCode::WriteTimeout && m_writing && m_writeId == id) ||
                     (code == SocketErrorCode::ReadTimeout && !m_reads.empty() && m_reads.front().id == id);
         if (live) {
             finish(socketError(code));
@@ -164,7 +170,9 @@ public:
         m_reads.clear();
         m_writes.clear();
         m_pending.clear();
-        m_writing = m_receiving = false;
+        m_writing = m_receiving = m_sending = false;
+        m_frontSent = 0;
+        m_writeDeadline.reset();
         m_host.clear();
         m_port = m_localPort = 0;
         if (!wasConnected) {
@@ -233,55 +241,148 @@ public:
     // Starts the front write: its time-out runs from here, on the caller's thread or the I/O thread.
     void startWrite() {
         m_writing = true;
-        const WriteOp& op = m_writes.front();
-        m_writeId = ++m_operation;
-        armTimeout(op.timeout, m_writeId, SocketErrorCode::WriteTimeout);
-        auto initiate = [self = shared_from_this(), link = m_link, data = op.data, generation = m_generation,
-                         drained = op.drained] {
-            // Hands the system all that is left at each step (Asio's default stops at 64 KB).
-            auto rest = [size = data->size()](const ErrorCode& error, size_t done) { return error ? 0 : size - done; };
-            boost::asio::async_write(link->socket, boost::asio::buffer(*data), rest,
-                                     [self, link, data, generation, drained](const ErrorCode& error, size_t) {
-                                         if (drained && !error) {
-                                             self->awaitDrained(link, generation);
-                                             return;
-                                         }
-                                         std::lock_guard lock(self->m_mutex);
-                                         self->wrote(generation, error);
-                                     });
-        };
+        m_frontSent = 0;
+        setWriteDeadline(m_writes.front().timeout);
         if (IoService::shared().isCurrent()) {
-            initiate();
+            sendQueued();
         } else {
-            IoService::shared().post(std::move(initiate));
+            IoService::shared().post([self = shared_from_this()] {
+                std::lock_guard lock(self->m_mutex);
+                self->sendQueued();
+            });
         }
+    }
+
+    void setWriteDeadline(double timeout) {
+        if (timeout < 0) {
+            m_writeDeadline.reset();
+            return;
+        }
+        const double deadline = Clock::now() + timeout;
+        m_writeDeadline = deadline;
+        const bool checkPending = m_writeCheckAt && m_writeCheckGeneration == m_generation;
+        if (!checkPending || *m_writeCheckAt > deadline) {
+            armWriteCheck(deadline, timeout);
+        }
+    }
+
+    void armWriteCheck(double deadline, double delay) {
+        m_writeCheckAt = deadline;
+        m_writeCheckGeneration = m_generation;
+        afterTimeout(delay, [self = weak_from_this(), generation = m_generation, deadline] {
+            if (auto impl = self.lock()) {
+                std::lock_guard lock(impl->m_mutex);
+                impl->checkWriteDeadline(generation, deadline);
+            }
+        });
+    }
+
+    void checkWriteDeadline(uint64_t generation, double armedFor) {
+        if (generation != m_generation) {
+            return;
+        }
+        if (m_writeCheckAt == armedFor) {
+            m_writeCheckAt.reset();
+        }
+        if (!m_writing || !m_writeDeadline) {
+            return;
+        }
+        const double now = Clock::now();
+        if (now + 1e-9 >= *m_writeDeadline) {
+            finish(socketError(SocketErrorCode::WriteTimeout));
+        } else if (!m_writeCheckAt || *m_writeCheckAt > *m_writeDeadline) {
+            armWriteCheck(*m_writeDeadline, *m_writeDeadline - now);
+        }
+    }
+
+    // On the I/O thread, under m_mutex: hands the system the rest of the front write and the
+    // plain writes queued behind it in one scatter-gather call. A drained write goes alone.
+    void sendQueued() {
+        if (m_sending || !m_writing || m_state != State::Connected || m_writes.empty()) {
+            return;
+        }
+        std::vector<boost::asio::const_buffer> buffers;
+        std::vector<std::shared_ptr<const Data>> held;  // kept alive while the system reads them
+        for (const WriteOp& op : m_writes) {
+            if (buffers.size() == kGatherWrites || (op.drained && !buffers.empty())) {
+                break;
+            }
+            const size_t skip = buffers.empty() ? m_frontSent : 0;
+            buffers.push_back(boost::asio::buffer(op.data->data() + skip, op.data->size() - skip));
+            held.push_back(op.data);
+            if (op.drained) {
+                break;
+            }
+        }
+        m_sending = true;
+        m_link->socket.async_write_some(buffers, [self = shared_from_this(), link = m_link, held = std::move(held),
+                                                  generation = m_generation](const ErrorCode& error, size_t count) {
+            std::lock_guard lock(self->m_mutex);
+            self->sent(generation, link, error, count);
+        });
+    }
+
+    void sent(uint64_t generation, const std::shared_ptr<Link>& link, const ErrorCode& error, size_t count) {
+        if (generation != m_generation) {
+            return;
+        }
+        m_sending = false;
+        if (error) {
+            finish(errorFrom(error));
+            return;
+        }
+        m_frontSent += count;
+        while (!m_writes.empty() && m_frontSent >= m_writes.front().data->size()) {
+            if (m_writes.front().drained) {
+                awaitDrained(link, generation);
+                return;
+            }
+            m_frontSent -= m_writes.front().data->size();
+            completeFront();
+        }
+        sendQueued();
+        serveReads();
+    }
+
+    // Reports the front write done; the next one starts, its time-out running from here.
+    void completeFront() {
+        long tag = m_writes.front().tag;
+        m_writes.pop_front();
+        m_writing = !m_writes.empty();
+        if (m_writing) {
+            setWriteDeadline(m_writes.front().timeout);
+        } else {
+            m_writeDeadline.reset();
+        }
+        notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
     }
 
     // On the I/O thread: with the unsent limit set, the socket turns writable once no more than
     // that waits unsent (the reactor re-checks readiness when the wait is armed).
     void awaitDrained(const std::shared_ptr<Link>& link, uint64_t generation) {
+        m_sending = true;
         setUnsentLimit(link->socket, kDrainedUnsent);
         link->socket.async_wait(tcp::socket::wait_write,
                                 [self = shared_from_this(), link, generation](const ErrorCode& error) {
                                     setUnsentLimit(link->socket, 0);
                                     std::lock_guard lock(self->m_mutex);
-                                    self->wrote(generation, error);
+                                    self->drainedOut(generation, error);
                                 });
     }
 
-    void wrote(uint64_t generation, const ErrorCode& error) {
+    void drainedOut(uint64_t generation, const ErrorCode& error) {
         if (generation != m_generation) {
             return;
         }
+        m_sending = false;
         if (error) {
             finish(errorFrom(error));
             return;
         }
-        long tag = m_writes.front().tag;
-        m_writes.pop_front();
-        m_writing = false;
-        notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
-        pump();
+        m_frontSent = 0;
+        completeFront();
+        sendQueued();
+        serveReads();
     }
 
     // How many buffered bytes complete the front read: nullopt while more must arrive.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -326,6 +328,35 @@ TEST(TcpSocket, DrainedWriteTimesOutWhenThePeerStopsReading) {
     ASSERT_TRUE(recorder->waitForDisconnect());
     EXPECT_EQ(recorder->failuresNow(), std::vector{SocketFailure::WriteTimeout});
     EXPECT_EQ(recorder->eventsNow().size(), 2u);  // connected, then disconnected: never written
+}
+
+// Queued writes go out together, yet each one's time-out runs from when the one before it is done:
+// a later write with a shorter time-out is not failed by the wait for an earlier one.
+TEST(TcpSocket, QueuedWriteTimeOutRunsFromWhenTheWriteBeforeItIsDone) {
+    ManualClock clock;
+    SlowPeer peer;
+    auto& recorder = peer.recorder;
+    constexpr size_t kSize = 16 * 1024 * 1024;  // far more than the socket buffers hold
+    peer.client->write(plat::Data(kSize, 'a'), 10.0, 1);
+    peer.client->write(plat::Data(kSize, 'b'), 3.0, 2);
+    clock.advance(8.0);
+    EXPECT_TRUE(peer.client->isConnected());
+
+    size_t read = 0;
+    while (read < kSize) {
+        const size_t got = peer.read(std::min<size_t>(kSize - read, 256 * 1024));
+        ASSERT_GT(got, 0u);
+        read += got;
+    }
+    ASSERT_TRUE(recorder->waitForEvents(2));
+    // The first write's deadline passes; the second one's (3 seconds from now) has not.
+    clock.advance(2.0);
+    EXPECT_TRUE(recorder->failuresNow().empty());
+    EXPECT_TRUE(peer.client->isConnected());
+    clock.advance(1.0);
+    ASSERT_TRUE(recorder->waitForDisconnect());
+    EXPECT_EQ(recorder->failuresNow(), std::vector{SocketFailure::WriteTimeout});
+    EXPECT_EQ(recorder->eventsNow()[1], "write 1");
 }
 
 // A connect to an address nobody answers ends only by its own time-out, read on the clock.

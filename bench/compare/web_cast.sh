@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Live frames of an animating page in a 1280x720 web view, from Chromium's JPEG screencast with
+# each frame acknowledged, decoded and shown (bench_WebViewBench's BM_LiveFramesPerSecond/1280/720)
+# next to a bare DevTools screencast client (bench/devtools_screencast.py: acknowledges, decodes
+# nothing) on the same cores, alternating. Frames a second.
+source "$(dirname "$0")/lib/row.sh"
+bench_programs bench_WebViewBench
+
+ours=() tool=()
+for ((i = 0; i < BENCH_RUNS; i++)); do
+    ours+=("$(pinned "$bin/bench_WebViewBench" --benchmark_format=json --benchmark_filter='Live.*/1280/720' |
+        jq '.benchmarks[0].frames_per_second')")
+    tool+=("$(pinned python3 bench/devtools_screencast.py 3 | awk '{ print $1 }')")
+done
+# The target is 25 frames a second of ours, as a ratio to the tool's figure of this run.
+tool=$(median "${tool[@]}")
+row web_cast "$(median "${ours[@]}")" "$tool" "frames/s" "$(awk -v t="$tool" 'BEGIN { printf "%.2f", 25 / t }')"

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""A bare DevTools screencast client: starts headless Chromium on its DevTools pipe, shows an
+animating page in a 1280x720 view, starts a JPEG screencast, acknowledges each frame as it
+arrives and prints the frames a second over the given seconds. Nothing is decoded."""
+import base64
+import fcntl
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+PAGE = ("<style>@keyframes spin{to{transform:rotate(360deg)}}"
+        "div{width:400px;height:400px;margin:100px;background:#336699;animation:spin 1s linear infinite}</style>"
+        "<body style='margin:0;background:#fff'><div></div></body>")
+
+
+class Pipe:
+    def __init__(self, to_browser, from_browser):
+        self.to_browser, self.from_browser = to_browser, from_browser
+        self.buffer = b""
+        self.next_id = 0
+
+    def send(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        return self.next_id
+
+    def receive(self):
+        while b"\0" not in self.buffer:
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                raise EOFError("the browser closed its pipe")
+            self.buffer += chunk
+        text, _, self.buffer = self.buffer.partition(b"\0")
+        return json.loads(text)
+
+    def call(self, method, params=None, session=None):
+        wanted = self.send(method, params, session)
+        while True:
+            message = self.receive()
+            if message.get("id") == wanted:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message["result"]
+
+
+def main():
+    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
+    width, height = 1280, 720
+    folder = tempfile.mkdtemp(prefix="devtools-screencast-")
+    # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
+    commands_read, commands_write, replies_read, replies_write = (
+        fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (*os.pipe(), *os.pipe()))
+    flags = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
+             "--hide-scrollbars", "--mute-audio", f"--user-data-dir={folder}/profile", "about:blank"]
+
+    def child_fds():
+        os.dup2(commands_read, 3)
+        os.dup2(replies_write, 4)
+
+    browser = subprocess.Popen(["chromium", *flags], preexec_fn=child_fds, pass_fds=(3, 4),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(commands_read)
+    os.close(replies_write)
+    pipe = Pipe(commands_write, replies_read)
+    try:
+        target = pipe.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = pipe.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        pipe.call("Page.enable", session=session)
+        pipe.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False}, session)
+        url = "data:text/html;base64," + base64.b64encode(PAGE.encode()).decode()
+        pipe.call("Page.navigate", {"url": url}, session)
+        time.sleep(1.0)
+        pipe.call("Page.startScreencast", {"format": "jpeg", "quality": 90, "everyNthFrame": 1}, session)
+        frames, size, start = 0, None, None
+        while True:
+            message = pipe.receive()
+            if message.get("method") != "Page.screencastFrame":
+                continue
+            params = message["params"]
+            pipe.send("Page.screencastFrameAck", {"sessionId": params["sessionId"]}, session)
+            now = time.monotonic()
+            if start is None:
+                start = now  # the first frame starts the clock
+                continue
+            frames += 1
+            size = (params["metadata"].get("deviceWidth"), params["metadata"].get("deviceHeight"))
+            if now - start >= seconds:
+                break
+        print(f"{frames / (now - start):.1f} frames a second ({size[0]}x{size[1]} jpeg)")
+    finally:
+        browser.kill()
+        browser.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
