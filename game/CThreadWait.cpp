@@ -8,6 +8,7 @@
 #include "game/CDiceServer.h"
 #include "game/CUIRoomHost.h"
 #include "game3d/core/IResourceManager.h"
+#include "game3d/ui/CWinHUD.h"
 
 #include <cstdio>
 #include <utility>
@@ -20,7 +21,15 @@ void OnMainLoop(std::function<void()> step) {
     lumo2d::Director::getInstance()->getScheduler()->performFunctionInMainThread(step);
 }
 
-void FinishStart(const char* function) {
+// The next screen (which empties the window stack) under the busy indicator, which then hides
+// after a while.
+void FinishStart(const std::function<void()>& openScreen, const char* function) {
+    Hollo3D::CWinHUD* busy = Hollo3D::CAppEngine::m_pWinBusy;
+    const bool shown = busy != nullptr && busy->IsOpen(false);
+    openScreen();
+    if (shown) {
+        busy->Open(true, true, true);
+    }
     std::printf("%s is complete!\n", function);
     CAppDice::GetController()->HideBusy(nullptr, kThreadWaitHideSeconds);
 }
@@ -64,8 +73,7 @@ void CThreadWait::FuncHost(CDiceServer* server, const std::string& gameCode) {
             client->m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
             client->Connect(true);
         }
-        app->GoRoomHost();
-        FinishStart("static void *CThreadWait::FuncHost(void *)");
+        FinishStart([app] { app->GoRoomHost(); }, "static void *CThreadWait::FuncHost(void *)");
     });
 }
 
@@ -84,8 +92,7 @@ void CThreadWait::FuncClient(CDiceClient* client) {
             return;
         }
         app->PublishClient(client);
-        app->GoLobby();
-        FinishStart("static void *CThreadWait::FuncClient(void *)");
+        FinishStart([app] { app->GoLobby(); }, "static void *CThreadWait::FuncClient(void *)");
     });
 }
 

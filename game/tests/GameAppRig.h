@@ -124,6 +124,7 @@ public:
         }
     }
     support::EngineView& view() { return m_engine.view(); }
+    const TestHome& home() const { return m_engine.home(); }
     // Closes the lobby the start opened, at once, leaving the window stack empty.
     void closeLobby() {
         if (app->m_pUILobby != nullptr) {

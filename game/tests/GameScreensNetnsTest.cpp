@@ -200,6 +200,7 @@ TEST_F(GameScreensNetns, TableFramesGoToTheTVOnlyWhileAHostScreenIsOpen) {
     GameAppRig rig;
     CAppDice& app = *rig.app;
     CAppDice::s_bPreview = 1;
+    rig.run(1.2);  // the start-up indicator gone
     rig.closeLobby();
     rig.run(0.1);
     EXPECT_TRUE(rig.gameView.calls.empty());
