@@ -285,7 +285,12 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
             // The result screen shows 1 (own win), 0 (own loss) or 2 (with its screen).
             break;
         }
-        default:  // 2 opens the client waiting room (with its screen); 4 and 7 carry nothing used
+        case GameMessages::DICE_ROOM:
+            if (CAppDice* app = CAppDice::GetApp()) {
+                app->GoRoomClient();
+            }
+            break;
+        default:  // 4 and 7 carry nothing used
             break;
     }
 }

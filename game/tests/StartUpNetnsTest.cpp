@@ -143,6 +143,10 @@ TEST(GameStartUpNetns, JoiningFromTheLobbyOpensTheClientRoomAndLeavingReturns) {
     host.sendAll(ListBytes({{7, "Host"}, {9, GameAppRig::kDeviceName}}));
     ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return client.GetPlayers().size() == 2; }));
     EXPECT_EQ(RoomRows(rig, room), (std::vector<std::string>{"Host", GameAppRig::kDeviceName, "---"}));
+    app.GoLobby();
+    host.sendAll({141, 2});  // the host sends its players back to the waiting room
+    ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return Hollo3D::CWinUI::s_pWinStack == &room; }));
+    EXPECT_EQ(RoomRows(rig, room)[1], GameAppRig::kDeviceName);
 
     ASSERT_TRUE(support::TapWidget(rig.view(), room, MakeUID("buG1")));
     rig.run(0.3);
