@@ -9,8 +9,12 @@
 #include "game/CDiceController.h"
 #include "game/CDiceServer.h"
 #include "game/CMsound.h"
+#include "game/CThreadWait.h"
 #include "game/CUIJackMessage.h"
+#include "game/CUILobby.h"
 #include "game/CUIMessage.h"
+#include "game/CUIRoomClient.h"
+#include "game/CUIRoomHost.h"
 #include "game3d/core/CAnimSet2D.h"
 #include "game3d/core/IResourceManager.h"
 #include "game3d/io/CIObasic.h"
@@ -100,6 +104,8 @@ CAppDice::~CAppDice() {
     delete m_pUIDiceHost;
     delete m_pUIJackHost;
     delete m_pUIRoomHost;
+    delete m_pUIRoomClient;
+    delete m_pUILobby;
     delete Hollo3D::LoaderPack();
     Hollo3D::LoaderPack() = nullptr;
     s_pApp = nullptr;
@@ -125,7 +131,13 @@ void CAppDice::OnInit() {
     }
     const float checkColour[4] = {1.0f, 0.0f, 1.0f, 1.0f};
     std::memcpy(Hollo3D::g_colorCheck, checkColour, sizeof checkColour);
-    StartClient();
+    if (m_pUIRoomClient == nullptr) {
+        m_pUIRoomClient = new CUIRoomClient();
+    }
+    if (m_pUILobby == nullptr) {
+        m_pUILobby = new CUILobby();
+    }
+    CThreadWait::StartClientThread();
     m_fTimeStart = m_pResource->GetTime();
     OnSize(m_nCurrWidth, m_nCurrHeight);
     std::printf("====== Duvo Reve (Lumora) init ======\n");
@@ -151,7 +163,7 @@ void CAppDice::Render() {
 
 bool CAppDice::SendTableFrame() {
     CUIBase* screen = nullptr;
-    for (CUIBase* candidate : {m_pUIDiceHost, m_pUIJackHost, m_pUIRoomHost}) {
+    for (CUIBase* candidate : {m_pUIDiceHost, m_pUIJackHost, static_cast<CUIBase*>(m_pUIRoomHost)}) {
         if (candidate != nullptr && candidate->IsOpen(false)) {
             screen = candidate;
             break;
@@ -237,36 +249,60 @@ void CAppDice::ExitDuvoReve() {
 }
 
 void CAppDice::StartClient() {
-    if (s_pClient == nullptr) {
-        s_pClient = new CDiceClient();
-        s_pClient->Startup();
+    PublishClient(StartClientPeer(s_pClient));
+}
+
+CDiceClient* CAppDice::StartClientPeer(CDiceClient* client) {
+    if (client == nullptr) {
+        client = new CDiceClient();
+        client->Startup();
     }
     for (unsigned short port = kClientPortFirst; port <= kClientPortLast; ++port) {
-        const bool started = s_pClient->StartPeer(1, port, true);
-        s_pClient->Log("Client (port:%d) Start [%s]\n", port, started ? "Success" : "Fail");
+        const bool started = client->StartPeer(1, port, true);
+        client->Log("Client (port:%d) Start [%s]\n", port, started ? "Success" : "Fail");
         if (started) {
             break;
         }
     }
+    return client;
+}
+
+void CAppDice::PublishClient(CDiceClient* client) {
+    s_pClient = client;
     s_pClient->ClearAll();
 }
 
 void CAppDice::StartHost() {
-    m_bHosting = 1;
-    m_nRound = 0;
-    if (s_pServer == nullptr) {
-        s_pServer = new CDiceServer();
-        s_pServer->Startup();
+    PublishHost(StartHostPeer(TakeHost(), std::string(m_gameCode, 2)));
+}
+
+CDiceServer* CAppDice::TakeHost() {
+    CDiceServer* server = s_pServer;
+    s_pServer = nullptr;
+    return server;
+}
+
+CDiceServer* CAppDice::StartHostPeer(CDiceServer* server, const std::string& gameCode) {
+    if (server == nullptr) {
+        server = new CDiceServer();
+        server->Startup();
     }
     const char* name = "Host n/a";
-    if (std::strncmp(m_gameCode, "BJ", 2) == 0) {
+    if (gameCode == "BJ") {
         name = "Black Jack";
-    } else if (std::strncmp(m_gameCode, "LD", 2) == 0) {
+    } else if (gameCode == "LD") {
         name = "Liar's Dice";
     }
     const std::string password = std::string(name) + s_szVersion;
-    const bool started = s_pServer->StartServer(kHostConnections, kHostPort, password.c_str(), true);
-    s_pServer->Log("Server Start [%s]\n", started ? "Success" : "Fail");
+    const bool started = server->StartServer(kHostConnections, kHostPort, password.c_str(), true);
+    server->Log("Server Start [%s]\n", started ? "Success" : "Fail");
+    return server;
+}
+
+void CAppDice::PublishHost(CDiceServer* server) {
+    s_pServer = server;
+    m_bHosting = 1;
+    m_nRound = 0;
     s_pServer->ClearPlayers();
     s_pServer->ResetTurns();
 }
@@ -308,6 +344,41 @@ void CAppDice::GoLobby() {
     }
     m_bHosting = 0;
     ClearWindowStack();
+    if (m_pUILobby == nullptr) {
+        m_pUILobby = new CUILobby();
+    }
+    OpenScreen(m_pUILobby);
+}
+
+void CAppDice::GoRoomHost() {
+    GetController()->SetIdleTimer(false);
+    CMsound::StopMusic();
+    if (s_pServer != nullptr) {
+        s_pServer->m_bRoomOpen = 1;
+        s_pServer->UpdatePingResponse();
+    }
+    ClearWindowStack();
+    if (m_pUIRoomHost == nullptr) {
+        m_pUIRoomHost = new CUIRoomHost();
+    }
+    OpenScreen(m_pUIRoomHost);
+    if (s_pServer != nullptr) {
+        m_pUIRoomHost->SetPlayers(s_pServer->GetPlayers());
+    }
+}
+
+void CAppDice::GoRoomClient() {
+    GetController()->SetIdleTimer(false);
+    ClearWindowStack();
+    m_bHosting = 0;
+    if (m_pUIRoomClient == nullptr) {
+        m_pUIRoomClient = new CUIRoomClient();
+    }
+    OpenScreen(m_pUIRoomClient);
+    m_pUIRoomClient->ShowHost(nullptr);
+    if (s_pClient != nullptr) {
+        m_pUIRoomClient->SetPlayers(s_pClient->GetPlayers());
+    }
 }
 
 void CAppDice::ShowMessage(CloseAction action, const char* title, const char* text) {

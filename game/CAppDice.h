@@ -20,7 +20,10 @@ class CDiceController;
 class CDiceServer;
 class CUIBase;
 class CUIJackMessage;
+class CUILobby;
 class CUIMessage;
+class CUIRoomClient;
+class CUIRoomHost;
 class IGameView;
 
 class CAppDice : public Hollo3D::CAppEngine, public SDataApp {
@@ -56,13 +59,28 @@ public:
     void StartClient();
     // The host for the chosen game on 55015, its password the game's name and the version text.
     void StartHost();
+    // The peer starts of StartClient and StartHost alone, on a peer no other thread sees: made
+    // when null, started, logged. Any thread.
+    static CDiceClient* StartClientPeer(CDiceClient* client);
+    static CDiceServer* StartHostPeer(CDiceServer* server, const std::string& gameCode);
+    // The rest, on the main loop: the peer becomes the application's, its list emptied; the host
+    // also sets the hosting flag and a new round count.
+    void PublishClient(CDiceClient* client);
+    void PublishHost(CDiceServer* server);
+    // Takes the host peer out of the frame pump while a start-up thread starts it.
+    static CDiceServer* TakeHost();
     bool IsHostActive() const;
     // The host advertisement before the player count is filled in: "LDx6Liar's Dice",
     // "BJx6Black Jack", or empty for another game.
     std::string GetHostPingPong() const;
 
-    // Releases the TV, stops the music and the host's peer, and empties the window stack.
+    // Releases the TV, stops the music and the host's peer, empties the window stack and opens
+    // the lobby.
     void GoLobby();
+    // The host's room reopened to logins and its waiting room opened with the host's players.
+    void GoRoomHost();
+    // Not hosting; the client waiting room opened with no host text and the client's players.
+    void GoRoomClient();
 
     // The common box with a title and a text; its yes button shows only for an action other than
     // CallbackDisconnect.
@@ -91,7 +109,9 @@ public:
     // Host screens, in the order the TV frame looks for them; owned. Their screens set them.
     CUIBase* m_pUIDiceHost = nullptr;
     CUIBase* m_pUIJackHost = nullptr;
-    CUIBase* m_pUIRoomHost = nullptr;
+    CUIRoomHost* m_pUIRoomHost = nullptr;
+    CUILobby* m_pUILobby = nullptr;             // owned, made at start
+    CUIRoomClient* m_pUIRoomClient = nullptr;   // owned, made at start
     char m_gameCode[4] = {'L', 'D', '-', '-'};  // "LD--" or "BJ--"; the lobby sets it
     std::string m_strPlayerName;
     uint32_t m_nRound = 0;

@@ -5,6 +5,8 @@
 #include "game/CDiceController.h"
 #include "game/CMsound.h"
 #include "game/CUIJackMessage.h"
+#include "game/CUILobby.h"
+#include "game/CUIRoomClient.h"
 #include "game/GameMessages.h"
 #include "game3d/core/IResourceManager.h"
 #include "game3d/io/CIObasic.h"
@@ -54,7 +56,7 @@ plat::peer::PluginReceiveResult CDiceClient::OnReceive(plat::peer::Packet* packe
             if (app != nullptr) {
                 app->ShowMessage(nullptr, "Connect Fail", "Game version is incorrect, please update your app.");
             }
-            // The client waiting room and the lobby forget the host (with their screens).
+            ShowHostOnScreens(nullptr);
             break;
         case plat::peer::ID_UNCONNECTED_PONG:
             OnPong(*packet);
@@ -166,7 +168,7 @@ void CDiceClient::OnPong(const plat::peer::Packet& packet) {
     GameMessages::ReadPong(fields, stamp, m_strHost);
     m_addrHost = packet.systemAddress;
     std::printf("ts(%d), server[%s]\n", static_cast<int>(stamp), m_strHost.c_str());
-    // The client waiting room and the lobby show the host (with their screens).
+    ShowHostOnScreens(m_strHost.c_str());
 }
 
 void CDiceClient::OnPlayerList(const plat::peer::Packet& packet) {
@@ -185,7 +187,7 @@ void CDiceClient::OnPlayerList(const plat::peer::Packet& packet) {
     if (m_pPlayerMe == nullptr) {
         m_pPlayerMe = last;
     }
-    // The client waiting room shows the list (with its screen).
+    ShowPlayersOnScreen();
 }
 
 void CDiceClient::OnPlayerLeave(const plat::peer::Packet& packet) {
@@ -197,6 +199,27 @@ void CDiceClient::OnPlayerLeave(const plat::peer::Packet& packet) {
     if (CDataPlayer* player = FindPlayer(uid, nullptr)) {
         Forget(player);
         RemovePlayer(player);
+        ShowPlayersOnScreen();
+    }
+}
+
+void CDiceClient::ShowHostOnScreens(const char* advertisement) {
+    CAppDice* app = CAppDice::GetApp();
+    if (app == nullptr) {
+        return;
+    }
+    if (app->m_pUIRoomClient != nullptr) {
+        app->m_pUIRoomClient->ShowHost(advertisement);
+    }
+    if (app->m_pUILobby != nullptr) {
+        app->m_pUILobby->ShowFoundHost(advertisement);
+    }
+}
+
+void CDiceClient::ShowPlayersOnScreen() {
+    CAppDice* app = CAppDice::GetApp();
+    if (app != nullptr && app->m_pUIRoomClient != nullptr) {
+        app->m_pUIRoomClient->SetPlayers(m_vPlayer);
     }
 }
 
@@ -262,7 +285,12 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
             // The result screen shows 1 (own win), 0 (own loss) or 2 (with its screen).
             break;
         }
-        default:  // 2 opens the client waiting room (with its screen); 4 and 7 carry nothing used
+        case GameMessages::DICE_ROOM:
+            if (CAppDice* app = CAppDice::GetApp()) {
+                app->GoRoomClient();
+            }
+            break;
+        default:  // 4 and 7 carry nothing used
             break;
     }
 }

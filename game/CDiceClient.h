@@ -58,6 +58,10 @@ public:
     uint8_t m_cardDealer[2] = {};
 
 private:
+    // The client waiting room and the lobby show the host (null: none).
+    static void ShowHostOnScreens(const char* advertisement);
+    // The client waiting room shows the list.
+    void ShowPlayersOnScreen();
     void Send(const plat::peer::BitStream& stream);
     void Forget(const CDataPlayer* player);
 };

@@ -4,6 +4,7 @@
 #include "game/CDataPlayer.h"
 #include "game/CDiceClient.h"
 #include "game/CMsound.h"
+#include "game/CUIRoomHost.h"
 #include "game3d/io/CIObasic.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
@@ -107,7 +108,7 @@ void CDiceServer::OnLogin(const plat::peer::Packet& packet) {
     SendPlayerList(packet.systemAddress, {{player->m_uid, player->m_strName}}, true);
     AddPlayer(std::move(player));
     SendPlayerList(packet.systemAddress, Entries(), false);
-    // The host waiting room shows the list (with its screen).
+    ShowPlayersOnScreen();
     UpdatePingResponse();
 }
 
@@ -125,12 +126,20 @@ void CDiceServer::OnPlayerLeft(const plat::peer::Packet& packet) {
         m_pTurnCurr = next != player ? next : nullptr;
     }
     RemovePlayer(player);
+    ShowPlayersOnScreen();
     UpdatePingResponse();
     if (m_bRoomOpen == 0) {
         if (CAppDice* app = CAppDice::GetApp()) {
             app->ShowMessage(&CAppDice::CallbackDisconnect, "Disconnected",
                              "Someone is disconnected, please host a new game.");
         }
+    }
+}
+
+void CDiceServer::ShowPlayersOnScreen() {
+    CAppDice* app = CAppDice::GetApp();
+    if (app != nullptr && app->m_pUIRoomHost != nullptr) {
+        app->m_pUIRoomHost->SetPlayers(m_vPlayer);
     }
 }
 

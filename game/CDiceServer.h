@@ -65,6 +65,8 @@ public:
     uint8_t m_shoe[kShoeSize] = {};
 
 private:
+    // The host waiting room shows the list.
+    void ShowPlayersOnScreen();
     CDataPlayer* SenderOf(const plat::peer::Packet& packet) const;
     std::vector<GameMessages::PlayerEntry> Entries() const;
     // Whether the player is the one of this handset's own client.

@@ -5,6 +5,7 @@
 #include "platform/peer/Packet.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace GameMessages {
 
@@ -244,6 +245,20 @@ std::string Advertisement(const std::string& gameCode, unsigned players, bool ro
         return {};
     }
     return gameCode + static_cast<char>('0' + players) + (roomOpen ? '6' : '.') + name;
+}
+
+std::string PlayerCountLine(const std::string& advertisement) {
+    if (advertisement.size() < 4) {
+        return {};
+    }
+    const int players = advertisement[2] - '0';
+    char line[64];
+    if (advertisement[3] != '.') {
+        std::snprintf(line, sizeof line, "%d/%d %s", players, advertisement[3] - '0', "Players");
+    } else {
+        std::snprintf(line, sizeof line, "%d %s", players, "Players in game...");
+    }
+    return line;
 }
 
 std::string GameName(const std::string& advertisement) {

@@ -134,6 +134,9 @@ bool ReadJackRank(plat::peer::BitStream& fields, uint8_t& rank);
 // "LD" or "BJ", the player count as a digit, '6' while the room is open or '.', then the game
 // name; empty for another code.
 std::string Advertisement(const std::string& gameCode, unsigned players, bool roomOpen);
+// The player-count line of an advertisement of at least 4 bytes: "3/6 Players" while its room is
+// open, "4 Players in game..." once the game has started.
+std::string PlayerCountLine(const std::string& advertisement);
 // The game name of an advertisement (from its fifth byte on).
 std::string GameName(const std::string& advertisement);
 // An answer to a ping (28): the time stamp, then the advertisement, kept when at least

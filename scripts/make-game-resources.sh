@@ -164,3 +164,102 @@ cat >"$ui/ani.a2d.txt" <<'A2D'
     *NODE_NAME "fade_in" 3 2 0
 }
 A2D
+
+# The lobby (editor JSON) and its game cell: frames for three cells, the cells' icons and buttons.
+lobby=$ui/DuvoReveLobby
+mkdir -p "$lobby"
+png -size 1280x720 gradient:'#10203c'-'#04080f' PNG24:"$lobby/lobby_bg.png"
+panel 360x420 '#1b2a4a' "$lobby/cell_frame.png"
+button 200x72 '#2e7d32' '' "$lobby/cell_button.png"
+button 160x64 '#8e2424' Leave "$lobby/lobby_leave.png"
+button 64x64 '#3a3a3a' '*' "$lobby/lobby_sett.png"
+png -size 160x160 xc:none -fill white -stroke black -strokewidth 3 -draw "roundrectangle 30,10 130,150 12,12" \
+    -font DejaVu-Sans-Bold -fill black -stroke none -gravity center -pointsize 56 -annotate +0+0 "A" \
+    PNG32:"$lobby/icon_jack.png"
+png -size 160x160 xc:none -fill '#c62828' -stroke white -strokewidth 3 -draw "roundrectangle 20,20 140,140 18,18" \
+    -fill white -stroke none -draw "circle 50,50 60,50" -draw "circle 80,80 90,80" -draw "circle 110,110 120,110" \
+    PNG32:"$lobby/icon_dice.png"
+
+# An editor node: <classname> <name> <x> <y> <width> <height> <more options...>; x and y are the
+# node's centre, y counted up from the bottom.
+node() {
+    printf '{ "classname": "%s", "options": { "name": "%s", "x": %d, "y": %d, "width": %d, "height": %d, "visible": true%s } }' \
+        "$1" "$2" "$3" "$4" "$5" "$6" "${7:+, $7}"
+}
+# A JSON editor document: <design width> <design height> <nodes...>
+document() {
+    local width=$1 height=$2 first=1
+    shift 2
+    printf '{ "version": "1.0.0.0", "designWidth": %d, "designHeight": %d, "nodeTree": { "children": [\n' "$width" "$height"
+    for child in "$@"; do
+        [ $first = 1 ] || printf ',\n'
+        first=0
+        printf '  %s' "$child"
+    done
+    printf '\n] } }\n'
+}
+label() {
+    echo "\"fontSize\": $1, \"hAlignment\": 1, \"text\": \"$2\""
+}
+image() {
+    echo "\"$1\": { \"path\": \"$2\" }"
+}
+
+# The lobby: three frames (Black Jack, Liar's Dice, the found host) under a title.
+document 1280 720 \
+    "$(node ImageView IM01 640 360 1280 720 "$(image fileNameData lobby_bg.png)")" \
+    "$(node ImageView PG02 260 330 360 420 "$(image fileNameData cell_frame.png)")" \
+    "$(node ImageView PG03 640 330 360 420 "$(image fileNameData cell_frame.png)")" \
+    "$(node ImageView PG01 1020 330 360 420 "$(image fileNameData cell_frame.png)")" \
+    "$(node Label titl 640 640 600 64 "$(label 48 "Party Game")")" \
+    "$(node Label t_LU 160 660 240 48 "$(label 32 Lumora)")" \
+    "$(node Button sett 60 60 64 64 "\"touchAble\": true, $(image normalData lobby_sett.png)")" \
+    "$(node Button LB01 1180 60 160 64 "\"touchAble\": true, $(image normalData lobby_leave.png)")" \
+    "$(node Button BT01 640 60 200 72 "\"touchAble\": true, $(image normalData cell_button.png)")" \
+    >"$lobby/DuvoReveLobby_1.json"
+
+# The cell the lobby copies for each game: both icons, three lines, a button with its caption.
+document 360 420 \
+    "$(node ImageView IM03 180 330 160 160 "$(image fileNameData icon_jack.png)")" \
+    "$(node ImageView IM04 180 330 160 160 "$(image fileNameData icon_dice.png)")" \
+    "$(node Label LB01 180 215 340 44 "$(label 36 Title)")" \
+    "$(node Label LB02 180 170 340 36 "$(label 28 Players)")" \
+    "$(node Label LB03 180 132 340 30 "$(label 22 "")")" \
+    "$(node Button BT01 180 60 200 72 "\"touchAble\": true, $(image normalData cell_button.png)")" \
+    "$(node Label LB04 180 60 200 40 "$(label 30 Host)")" \
+    >"$lobby/GameListCellView_1.json"
+
+# The waiting rooms: the host's (title, hint, start and abandon) and the client's (the joined
+# host's icon and lines, a leave button with its caption). Player rows are added by the rooms.
+png -size 1280x720 gradient:'#0f3d2a'-'#05140e' PNG24:"$ui/room_bg.png"
+button 220x72 '#2e7d32' Start "$ui/room_play.png"
+button 220x72 '#8e2424' Exit "$ui/room_exit.png"
+button 220x72 '#8e2424' '' "$ui/room_leave.png"
+button 64x64 '#3a3a3a' '*' "$ui/room_sett.png"
+cp "$lobby/icon_jack.png" "$ui/room_icon_jack.png"
+cp "$lobby/icon_dice.png" "$ui/room_icon_dice.png"
+cat >"$ui/room_host.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "room_host" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "room_bg.png" { } }
+*WIDGET_TEXT_DC 'titl' { *TM_XY 340 30 *TM_WH 600 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_PRINT "HOST GAME" }
+*WIDGET_TEXT_DC 't_pn' { *TM_XY 240 110 *TM_WH 800 48 *TXT_FONT "DejaVu Sans" 30 *TXT_ALIGN_CENTER }
+*WIDGET_BUTTON 'play' { *TM_XY 800 400 *TM_WH 220 72 *IMG_STANDARD "room_play.png" { } }
+*WIDGET_BUTTON 'exit' { *TM_XY 800 520 *TM_WH 220 72 *IMG_STANDARD "room_exit.png" { } }
+*WIDGET_BUTTON 'sett' { *TM_XY 30 630 *TM_WH 64 64 *IMG_STANDARD "room_sett.png" { } }
+UI2
+cat >"$ui/room_client.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "room_client" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "room_bg.png" { } }
+*WIDGET_TEXT_DC 't_LU' { *TM_XY 40 30 *TM_WH 240 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_PRINT "Lumora" }
+*WIDGET_PICTURE 'icBJ' { *TM_XY 327 130 *TM_WH 160 160 *IMG_STANDARD "room_icon_jack.png" { } }
+*WIDGET_PICTURE 'icLD' { *TM_XY 327 130 *TM_WH 160 160 *IMG_STANDARD "room_icon_dice.png" { } }
+*WIDGET_TEXT_DC 't_G1' { *TM_XY 510 160 *TM_WH 500 56 *TXT_FONT "DejaVu Sans Bold" 40 }
+*WIDGET_TEXT_DC 'tdG1' { *TM_XY 510 230 *TM_WH 500 40 *TXT_FONT "DejaVu Sans" 30 }
+*WIDGET_BUTTON 'buG1' { *TM_XY 1030 630 *TM_WH 220 72 *IMG_STANDARD "room_leave.png" { } }
+*WIDGET_TEXT_DC 'tbG1' { *TM_XY 1030 646 *TM_WH 220 40 *TXT_FONT "DejaVu Sans Bold" 30 *TXT_ALIGN_CENTER }
+*WIDGET_BUTTON 'sett' { *TM_XY 30 630 *TM_WH 64 64 *IMG_STANDARD "room_sett.png" { } }
+UI2

@@ -59,6 +59,8 @@ TEST(GameAppNetns, StartsWithItsSettingsResourcesAndClient) {
     EXPECT_EQ(CAppDice::GetTableTarget().m_nWidth, 1280u);
     ASSERT_NE(app.m_texFrame.m_pPixels, nullptr);
 
+    rig.closeLobby();
+    rig.tick();
     const auto pixel = rig.view().pixel(10, 10);
     EXPECT_LE(pixel[0], 1);
     EXPECT_LE(pixel[1], 1);
@@ -157,7 +159,7 @@ TEST(GameAppNetns, HostStartsForTheChosenGameAndAgainAfterTheLobby) {
         app.GoLobby();
         EXPECT_EQ(app.m_bHosting, 0);
         EXPECT_FALSE(app.IsHostActive());
-        EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, nullptr);
+        EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, app.m_pUILobby);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "engine/2d/Scene.h"
 #include "game/CAppDice.h"
+#include "game/CThreadWait.h"
+#include "game/CUILobby.h"
 #include "game/IGameView.h"
 #include "game/tests/RecordingAudio.h"
 #include "game/tests/SoundRig.h"
@@ -95,9 +97,11 @@ public:
         scene->addChild(lumo2d::CAppLumo::create());
         ::testing::internal::CaptureStdout();
         app = CAppDice::CreateGameApp(&gameView);
+        CThreadWait::Join();  // the client's peer started; the lobby opens on the first frame
         startOutput = ::testing::internal::GetCapturedStdout();
         m_engine.view().run(scene);
         tick();
+        gameView.calls.clear();  // the start's return to the lobby released the TV
     }
     ~GameAppRig() {
         if (CAppDice::GetApp() != nullptr) {  // else the director ended and took the scene along
@@ -120,6 +124,13 @@ public:
         }
     }
     support::EngineView& view() { return m_engine.view(); }
+    const TestHome& home() const { return m_engine.home(); }
+    // Closes the lobby the start opened, at once, leaving the window stack empty.
+    void closeLobby() {
+        if (app->m_pUILobby != nullptr) {
+            app->m_pUILobby->Close(Hollo3D::CWinUI::RESULT_NONE, false);
+        }
+    }
 
     support::NetNamespace space;
     support::NetNamespace::Enter inside{space};

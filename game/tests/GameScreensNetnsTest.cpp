@@ -5,6 +5,7 @@
 #include "game/CUIBase.h"
 #include "game/CUIJackMessage.h"
 #include "game/CUIMessage.h"
+#include "game/CUIRoomHost.h"
 #include "game/tests/GameAppRig.h"
 #include "game3d/core/CTextureDC.h"
 #include "game3d/ui/CWidgetText.h"
@@ -199,13 +200,14 @@ TEST_F(GameScreensNetns, TableFramesGoToTheTVOnlyWhileAHostScreenIsOpen) {
     GameAppRig rig;
     CAppDice& app = *rig.app;
     CAppDice::s_bPreview = 1;
+    rig.run(1.2);  // the start-up indicator gone
+    rig.closeLobby();
     rig.run(0.1);
     EXPECT_TRUE(rig.gameView.calls.empty());
     rig.view().finish();
     EXPECT_EQ(previewPixels(rig), 0);
 
-    Hollo3D::testing::LayoutFolder folder;
-    app.m_pUIRoomHost = new AudioScreen(folder.write("room.ui2", kAudioLayout).c_str());
+    app.m_pUIRoomHost = new CUIRoomHost();
     app.m_pUIRoomHost->Open(true, true, false);
     rig.tick();
     rig.tick();

@@ -22,6 +22,8 @@ void FakeGameHost::pump() {
         const uint8_t identifier = packet->identifier();
         if (identifier == 19) {
             callers.push_back(packet->systemAddress);
+        } else if (identifier == 21) {
+            ++departures;
         } else if (identifier == 135) {
             const auto zero = std::find(packet->data.begin() + 1, packet->data.end(), uint8_t{0});
             logins.emplace_back(packet->data.begin() + 1, zero);

@@ -29,6 +29,7 @@ public:
 
     std::vector<plat::peer::SystemAddress> callers;  // those who came in (19)
     std::vector<std::string> logins;
+    int departures = 0;                          // callers that left with a notice (21)
     std::vector<std::vector<uint8_t>> messages;  // game messages other than logins
 
     plat::peer::Peer peer;

@@ -1,0 +1,159 @@
+// Starting the host from the lobby's start-up thread and joining a host as a client: the busy
+// indicator, the own client joining, the waiting rooms following the players, and leaving.
+
+#include "game/CAppDice.h"
+#include "game/CDiceClient.h"
+#include "game/CThreadWait.h"
+#include "game/CUILobby.h"
+#include "game/CUIMessage.h"
+#include "game/CUIRoomClient.h"
+#include "game/CUIRoomHost.h"
+#include "game/tests/DiceNetworkRig.h"
+#include "game/tests/GameAppRig.h"
+#include "game3d/ui/CWinHUD.h"
+#include "tests/support/game3d/FakeGameHost.h"
+#include "tests/support/game3d/FakeGamePlayer.h"
+#include "tests/support/game3d/WidgetTap.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace gametest {
+namespace {
+
+using Hollo3D::MakeUID;
+
+std::vector<std::string> RoomRows(GameAppRig& rig, Hollo3D::CWinUI& room) {
+    rig.tick();
+    std::vector<std::string> rows;
+    for (const char* uid : {"0usr", "1usr", "2usr"}) {
+        rows.push_back(TextOf(rig, room, uid));
+    }
+    return rows;
+}
+
+bool PlayEnabled(CUIRoomHost& room) {
+    return room.GetWidget(MakeUID("play"))->GetState() != Hollo3D::CWidget::STATE_DISABLED;
+}
+
+// The application out of its own start-up, the host started for the game through the start-up
+// thread as the TV's acceptance does, the handset's own client joined.
+struct HostStartRig : GameAppRig {
+    explicit HostStartRig(const char* code) {
+        run(1.2);
+        std::memcpy(app->m_gameCode, code, 4);
+        CThreadWait::StartHostThread();
+    }
+    // The thread's peer start done and its main-loop steps run.
+    void finishStart() {
+        CThreadWait::Join();
+        tick();
+    }
+    void waitForOwnPlayer() {
+        CDiceClient& client = *CAppDice::GetClient();
+        ASSERT_TRUE(
+            PumpUntil(*this, std::vector<support::FakeGamePlayer*>{}, [&] { return client.m_pPlayerMe != nullptr; }));
+    }
+};
+
+}  // namespace
+
+TEST(GameStartUpNetns, HostThreadStartsTheHostAndOpensItsRoomWithTheOwnPlayer) {
+    HostStartRig rig("LD--");
+    CAppDice& app = *rig.app;
+    Hollo3D::CWinHUD* busy = Hollo3D::CAppEngine::m_pWinBusy;
+    ASSERT_NE(busy, nullptr);
+    EXPECT_TRUE(busy->IsOpen(false));
+    EXPECT_THAT(rig.resource->texts, ::testing::Contains("Start Host..."));
+    ASSERT_NE(app.m_pUIRoomHost, nullptr);
+    EXPECT_EQ(app.m_pUIRoomHost->m_nMinPlayers, 2);
+
+    rig.finishStart();
+    EXPECT_EQ(app.m_bHosting, 1);
+    EXPECT_TRUE(app.IsHostActive());
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, busy) << "the indicator stays over the room";
+    EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+    CDiceClient& client = *CAppDice::GetClient();
+    EXPECT_EQ(client.m_addrHost.ToString(true, ':'), "127.0.0.1:55015");
+    rig.run(0.45);
+    EXPECT_TRUE(busy->IsOpen(false));
+    rig.run(0.1);
+    EXPECT_FALSE(busy->IsOpen(false)) << "hiding 0.5 s after the start";
+    rig.waitForOwnPlayer();
+    CUIRoomHost& room = *app.m_pUIRoomHost;
+    EXPECT_EQ(RoomRows(rig, room), (std::vector<std::string>{GameAppRig::kDeviceName, "---", "---"}));
+    EXPECT_FALSE(PlayEnabled(room));
+
+    support::FakeGamePlayer second("Second");
+    ASSERT_TRUE(second.peer.Ping("127.0.0.1", CAppDice::kHostPort, false));
+    ASSERT_TRUE(PumpUntil(rig, {&second}, [&] { return !second.pongs.empty(); }));
+    EXPECT_EQ(second.pongs.back(), "LD16Liar's Dice");
+    JoinFake(rig, second, {&second});
+    EXPECT_EQ(RoomRows(rig, room), (std::vector<std::string>{GameAppRig::kDeviceName, "Second", "---"}));
+    EXPECT_TRUE(PlayEnabled(room));
+
+    rig.run(0.6);  // the indicator faded out
+    ASSERT_TRUE(support::TapWidget(rig.view(), room, MakeUID("exit")));
+    rig.run(0.3);
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, app.m_pUILobby);
+    EXPECT_EQ(app.m_bHosting, 0);
+    EXPECT_FALSE(app.IsHostActive());
+    ASSERT_TRUE(PumpUntil(rig, {&second}, [&] {
+        return std::find(second.events.begin(), second.events.end(), 21) != second.events.end();
+    }));
+}
+
+TEST(GameStartUpNetns, PlayClosesTheHostRoomWithItsResult) {
+    HostStartRig rig("BJ--");
+    rig.finishStart();
+    rig.waitForOwnPlayer();
+    CUIRoomHost& room = *rig.app->m_pUIRoomHost;
+    EXPECT_EQ(TextOf(rig, room, "titl"), "Black Jack");
+    EXPECT_TRUE(PlayEnabled(room)) << "Black Jack starts with one player";
+    rig.run(1.2);
+    ASSERT_TRUE(support::TapWidget(rig.view(), room, MakeUID("play")));
+    rig.run(0.3);
+    EXPECT_FALSE(room.IsOpen(true));
+    EXPECT_EQ(room.m_nResult, static_cast<int32_t>(MakeUID("play")));
+}
+
+TEST(GameStartUpNetns, JoiningFromTheLobbyOpensTheClientRoomAndLeavingReturns) {
+    GameAppRig rig;
+    rig.run(1.2);
+    CAppDice& app = *rig.app;
+    support::FakeGameHost host(DicePassword(), "LD16Liar's Dice");
+    CDiceClient& client = *CAppDice::GetClient();
+    const auto pumpHost = [&] { host.pump(); };
+    ASSERT_TRUE(client.GetPeer()->Ping("127.0.0.1", CAppDice::kHostPort, false));
+    ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return client.m_strHost == "LD16Liar's Dice"; }));
+    rig.tick();
+    CUILobby& lobby = *app.m_pUILobby;
+    EXPECT_EQ(TextOf(rig, lobby, "LG01"), "Liar's Dice");
+    EXPECT_EQ(TextOf(rig, lobby, "LG02"), "1/6 Players");
+
+    ASSERT_TRUE(support::TapWidget(rig.view(), lobby, MakeUID("BY01")));
+    ASSERT_NE(app.m_pUIRoomClient, nullptr);
+    CUIRoomClient& room = *app.m_pUIRoomClient;
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, &room);
+    ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return host.logins.size() == 1; }));
+    host.sendAll(ListBytes({{7, "Host"}, {9, GameAppRig::kDeviceName}}));
+    ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return client.GetPlayers().size() == 2; }));
+    EXPECT_EQ(RoomRows(rig, room), (std::vector<std::string>{"Host", GameAppRig::kDeviceName, "---"}));
+    app.GoLobby();
+    host.sendAll({141, 2});  // the host sends its players back to the waiting room
+    ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return Hollo3D::CWinUI::s_pWinStack == &room; }));
+    EXPECT_EQ(RoomRows(rig, room)[1], GameAppRig::kDeviceName);
+
+    ASSERT_TRUE(support::TapWidget(rig.view(), room, MakeUID("buG1")));
+    rig.run(0.3);
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, app.m_pUILobby);
+    ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return host.departures == 1; }));
+    rig.run(0.2);
+    EXPECT_TRUE(app.m_pUIMessage == nullptr || !app.m_pUIMessage->IsOpen(true)) << "leaving shows no message";
+}
+
+}  // namespace gametest
