@@ -48,6 +48,10 @@ int usage() {
 
 int main(int argc, char** argv) {
     support::FakeDongleHost::Options options;
+    // A dongle of the app's family in client mode (0x200000: found at any address) offering the
+    // default features 0x3DF.
+    options.dongle.remoteReply =
+        "LUMOREMOTE:vendor=lumora:family=lumora:model=LD1:lumora.service.ios=2003df:hostname=Living:srcvers=1.2";
     bool screenBox = false;
     bool cast = false;
     for (int i = 1; i < argc; ++i) {
