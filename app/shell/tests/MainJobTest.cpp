@@ -2,6 +2,9 @@
 // pair, a whole fake dongle on the other with the dongle's own ports; every screen is reached by a
 // tap, and what reaches the dongle is checked at each step.
 
+#include "app/photos/AAPLAssetGridViewController.h"
+#include "app/photos/AAPLRootListViewController.h"
+#include "app/photos/ZKPhotoViewerController.h"
 #include "app/receivers/ZKGenericDeviceScanner.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "app/shell/ZKDeviceListViewController.h"
@@ -11,15 +14,21 @@
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Files.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "tests/support/BridgedHosts.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
 
@@ -32,6 +41,35 @@
 
 namespace {
 
+constexpr uint32_t kMainJobPictureTag = 2;
+
+struct MainJobColour {
+    int red, green, blue;
+};
+constexpr MainJobColour kPhotoLeft{220, 40, 40};
+constexpr MainJobColour kPhotoRight{40, 60, 210};
+
+// The pixel at (x, y) of a binary PPM; none when the picture is not one or too small.
+std::optional<MainJobColour> ppmPixel(const std::string& ppm, int x, int y) {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    int used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used) != 3 || x >= width || y >= height) {
+        return std::nullopt;
+    }
+    const size_t at = size_t(used) + 1 + (size_t(y) * size_t(width) + size_t(x)) * 3;
+    if (at + 3 > ppm.size()) {
+        return std::nullopt;
+    }
+    return MainJobColour{uint8_t(ppm[at]), uint8_t(ppm[at + 1]), uint8_t(ppm[at + 2])};
+}
+
+bool nearColour(const std::optional<MainJobColour>& seen, MainJobColour expected, int tolerance) {
+    return seen && std::abs(seen->red - expected.red) <= tolerance &&
+           std::abs(seen->green - expected.green) <= tolerance && std::abs(seen->blue - expected.blue) <= tolerance;
+}
+
 class MainJobNetns : public ShellAppFixture {
 protected:
     MainJobNetns() {
@@ -41,6 +79,8 @@ protected:
             }
         }
         plat::Bundle::resetForTesting();
+        writePhoto();
+        plat::media::PhotoLibrary::resetForTesting();
         ZKRemoteHostSeeker::resetForTesting();
         // The probe timer runs on a pooled thread that may sit in another namespace, where the
         // interfaces it would list are not this host's.
@@ -71,9 +111,49 @@ protected:
         ZKDeviceController::resetForTesting();
         ZKRemoteHostSeeker::resetForTesting();
         ZKGenericDeviceScanner::resetForTesting();
+        plat::media::PhotoLibrary::resetForTesting();
         probe.reset();
         phone.reset();
         dongle.reset();
+    }
+
+    // One photo in the library, 4:3 like the screen: red on the left half, blue on the right.
+    void writePhoto() {
+        plat::Image photo(400, 300);
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const auto c = x < 200 ? kPhotoLeft : kPhotoRight;
+                photo.mutablePixels()[size_t(y) * 400 + size_t(x)] =
+                    plat::premultipliedPixel(uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue), 255);
+            }
+        }
+        std::filesystem::create_directories(home.path() / "Pictures");
+        ASSERT_TRUE(
+            plat::files::writeFileAtomically(home.path() / "Pictures" / "colours.jpg", *plat::encodeJPEG(photo, 0.95)));
+    }
+    // The projector's pictures so far.
+    std::vector<support::ProjectorFrame> pictures() { return dongle->projector().framesWithTag(kMainJobPictureTag); }
+    // The last picture decoded to PPM.
+    std::string lastPicture() {
+        const auto shown = pictures();
+        if (shown.empty()) {
+            return {};
+        }
+        const auto decoded = support::runProcess({"djpeg", "-pnm"}, support::textOf(shown.back().payload));
+        EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+        return decoded.out;
+    }
+    // Taps a tile of the main screen by its name.
+    void tapTile(const std::string& name) {
+        const auto& tiles = grid()->bodyCellAppDataArray();
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            if (tiles[i]->name() == name) {
+                driver.tapItem(grid()->bodyCollectionView(), plat::ui::IndexPath::forItem(long(i), 0));
+                clock.advance(0);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tile " << name;
     }
 
     // Runs the main queue until the condition holds, on the manual clock.
@@ -156,7 +236,7 @@ protected:
     std::optional<support::LoopbackHttpService> probe;
 };
 
-TEST_F(MainJobNetns, FromLaunchToTheConnectedGrid) {
+TEST_F(MainJobNetns, FromLaunchThroughDiscoveryToAPhotoOnTheReceiver) {
     walkToTheGrid();
     if (HasFatalFailure()) {
         return;
@@ -168,6 +248,63 @@ TEST_F(MainJobNetns, FromLaunchToTheConnectedGrid) {
     EXPECT_EQ(dongle->dongle().connections(), 1);
     const auto sent = keys();
     EXPECT_EQ(sent, (std::vector<std::string>{"1:100", "1:112"}));
+
+    // Photo: the feature starts on the receiver (key 101, then the display), and the photo picked from the camera
+    // item's album list is cast.
+    tapTile("Photo");
+    std::shared_ptr<plat::ui::NavigationController> navigation;
+    std::shared_ptr<ZKPhotoViewerController> viewer;
+    ASSERT_TRUE(settle([&] {
+        navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        viewer =
+            navigation ? std::dynamic_pointer_cast<ZKPhotoViewerController>(navigation->topViewController()) : nullptr;
+        return viewer != nullptr;
+    }));
+    EXPECT_EQ(keys(), (std::vector<std::string>{"1:100", "1:112", "1:101"}));
+    const size_t startImages = pictures().size();
+    driver.tapNavigationItem(navigation, viewer->cameraRollBarButtonItem());
+    clock.advance(1);
+    auto picker = std::dynamic_pointer_cast<plat::ui::NavigationController>(viewer->rxPicker());
+    ASSERT_TRUE(picker);
+    auto albums = std::dynamic_pointer_cast<AAPLRootListViewController>(picker->topViewController());
+    ASSERT_TRUE(albums);
+    // On the row's title: the list's cells keep the width of the screen inside the narrower
+    // popover, so their centre lies outside it.
+    auto allPhotos = albums->tableView()->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(allPhotos);
+    EXPECT_EQ(allPhotos->textLabel()->text(), "All Photos");
+    driver.tap(allPhotos, plat::Point{40, allPhotos->bounds().midY()});
+    clock.advance(1);
+    auto photos = std::dynamic_pointer_cast<AAPLAssetGridViewController>(picker->topViewController());
+    ASSERT_TRUE(photos);
+    driver.tapItem(photos->collectionView(), {0, 0});
+    // The photo keeps its own size at the middle of the picture, on black; a picture cast
+    // before it had loaded may come first.
+    const auto showsThePhoto = [](const std::string& cast) {
+        int width = 0;
+        int height = 0;
+        return std::sscanf(cast.c_str(), "P6 %d %d", &width, &height) == 2 &&
+               nearColour(ppmPixel(cast, width / 2 - 100, height / 2), kPhotoLeft, 24) &&
+               nearColour(ppmPixel(cast, width / 2 + 100, height / 2), kPhotoRight, 24) &&
+               nearColour(ppmPixel(cast, 10, height / 2), {0, 0, 0}, 8);
+    };
+    size_t seen = startImages;
+    EXPECT_TRUE(settle([&] {
+        if (pictures().size() == seen) {
+            return false;
+        }
+        seen = pictures().size();
+        return showsThePhoto(lastPicture());
+    }));
+    EXPECT_EQ(pictures().back().words[1], 1024U);
+
+    // Back through the feature's own item: the display stops and the main screen is on top.
+    const auto& back = viewer->navigationItem().leftBarButtonItems();
+    ASSERT_FALSE(back.empty());
+    driver.tapNavigationItem(navigation, back.front());
+    clock.advance(1);
+    EXPECT_TRUE(dongle->projector().waitForDisconnection());
+    EXPECT_TRUE(settle([this] { return driver.topController() == grid(); }));
 }
 
 }  // namespace
