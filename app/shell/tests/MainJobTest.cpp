@@ -2,6 +2,7 @@
 // pair, a whole fake dongle on the other with the dongle's own ports; every screen is reached by a
 // tap, and what reaches the dongle is checked at each step.
 
+#include "app/media/ZKLiveCamViewController.h"
 #include "app/photos/AAPLAssetGridViewController.h"
 #include "app/photos/AAPLRootListViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/media/CaptureDevice.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
@@ -112,6 +114,7 @@ protected:
         ZKRemoteHostSeeker::resetForTesting();
         ZKGenericDeviceScanner::resetForTesting();
         plat::media::PhotoLibrary::resetForTesting();
+        plat::media::CaptureDevice::resetForTesting();
         probe.reset();
         phone.reset();
         dongle.reset();
@@ -305,6 +308,41 @@ TEST_F(MainJobNetns, FromLaunchThroughDiscoveryToAPhotoOnTheReceiver) {
     clock.advance(1);
     EXPECT_TRUE(dongle->projector().waitForDisconnection());
     EXPECT_TRUE(settle([this] { return driver.topController() == grid(); }));
+}
+
+// Camera: the synthetic back camera's frames reach the receiver as the clock runs, each a
+// picture of the camera's horizontal ramp.
+TEST_F(MainJobNetns, TheLiveCameraFromTheMainScreen) {
+    walkToTheGrid();
+    if (HasFatalFailure()) {
+        return;
+    }
+    tapTile("Camera");
+    std::shared_ptr<ZKLiveCamViewController> camera;
+    ASSERT_TRUE(settle([&] {
+        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        camera =
+            navigation ? std::dynamic_pointer_cast<ZKLiveCamViewController>(navigation->topViewController()) : nullptr;
+        return camera != nullptr;
+    }));
+    EXPECT_EQ(keys(), (std::vector<std::string>{"1:100", "1:112", "1:101"}));
+    clock.advance(0.5);  // the camera starts half a second after the screen appeared
+    const size_t before = pictures().size();
+    // A second of clock in frame-sized steps, each given the (real) time to reach the receiver.
+    for (int step = 0; step < 25; ++step) {
+        const size_t sent = pictures().size();
+        clock.advance(0.04);
+        plat::testing::waitUntil([&] { return pictures().size() > sent; }, 1.0);
+    }
+    EXPECT_GE(pictures().size() - before, 10U);
+    const auto frame = lastPicture();
+    int width = 0;
+    int height = 0;
+    ASSERT_EQ(std::sscanf(frame.c_str(), "P6 %d %d", &width, &height), 2);
+    const auto left = ppmPixel(frame, width / 10, height / 2);
+    const auto right = ppmPixel(frame, width * 9 / 10, height / 2);
+    ASSERT_TRUE(left && right);
+    EXPECT_GT(std::abs(left->blue - right->blue), 150);
 }
 
 }  // namespace
