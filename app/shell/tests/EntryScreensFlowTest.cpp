@@ -10,7 +10,6 @@
 #include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "app/shell/tests/ShellAppFixture.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/CollectionViewCell.h"
@@ -28,19 +27,9 @@ namespace {
 class EntryScreensFlow : public ShellAppFixture {};
 
 TEST_F(EntryScreensFlow, GuideThenOptionsThenBackToTheMainScreen) {
-    ASSERT_TRUE(launch());
-    clock.advance(1);
-    auto guide = std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(driver.topController());
-    ASSERT_TRUE(guide);
-
-    guide->collectionView()->scrollToItemAtIndexPath({0, 3}, false);
-    auto cell = guide->collectionView()->cellForItemAtIndexPath({0, 3});
-    ASSERT_TRUE(cell);
-    driver.tap(cell->viewWithTag(ZKLumoraIntroGuideViewController::kStartButtonTag));
-    clock.advance(1);
-    EXPECT_TRUE(plat::UserDefaults::standard().boolForKey(kZKGettingStartInstalled));
-    auto options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+    auto options = launchPastTheGuide();
     ASSERT_TRUE(options);
+    EXPECT_TRUE(plat::UserDefaults::standard().boolForKey(kZKGettingStartInstalled));
 
     driver.tap(options->offlineButton());
     clock.advance(1);
@@ -78,16 +67,7 @@ TEST_F(EntryScreensFlow, DiscoveryAgainAfterItFoundNothing) {
     } cleanup;
 
     plat::LogCapture log;
-    ASSERT_TRUE(launch());
-    clock.advance(1);
-    auto guide = std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(driver.topController());
-    ASSERT_TRUE(guide);
-    guide->collectionView()->scrollToItemAtIndexPath({0, 3}, false);
-    auto cell = guide->collectionView()->cellForItemAtIndexPath({0, 3});
-    ASSERT_TRUE(cell);
-    driver.tap(cell->viewWithTag(ZKLumoraIntroGuideViewController::kStartButtonTag));
-    clock.advance(1);
-    auto options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+    auto options = launchPastTheGuide();
     ASSERT_TRUE(options);
     for (const auto& line : log.lines()) {
         EXPECT_EQ(line.find("Attempt to present"), std::string::npos) << line;
@@ -99,12 +79,7 @@ TEST_F(EntryScreensFlow, DiscoveryAgainAfterItFoundNothing) {
     EXPECT_EQ(driver.topController(), options);
 
     dongle.emplace(dongleOptions);
-    // Within the second's spin, hold on until the dongle has answered (over loopback, real time).
-    plat::DispatchQueue::main().after(0.9, [registry] {
-        EXPECT_TRUE(plat::testing::waitUntil([registry] { return !registry->disvoceredDevices().empty(); }));
-    });
-    driver.tap(options->lumoraButton());
-    clock.advance(1);
+    discoverAnswering(options);
     auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
     ASSERT_TRUE(navigation);
     auto list = std::dynamic_pointer_cast<ZKDeviceListViewController>(navigation->topViewController());

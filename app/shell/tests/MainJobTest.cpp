@@ -13,7 +13,6 @@
 #include "app/shell/ZKLumoraIntroGuideViewController.h"
 #include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/tests/ShellAppFixture.h"
-#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
@@ -192,25 +191,9 @@ protected:
     // Launch, the guide's start button, discovery from the options screen, the dongle's row:
     // the main screen connected, with its tiles.
     void walkToTheGrid() {
-        ASSERT_TRUE(launch());
-        clock.advance(1);
-        auto guide = std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(driver.topController());
-        ASSERT_TRUE(guide);
-        guide->collectionView()->scrollToItemAtIndexPath({0, 3}, false);
-        auto page = guide->collectionView()->cellForItemAtIndexPath({0, 3});
-        ASSERT_TRUE(page);
-        driver.tap(page->viewWithTag(ZKLumoraIntroGuideViewController::kStartButtonTag));
-        clock.advance(1);
-        auto options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+        auto options = launchPastTheGuide();
         ASSERT_TRUE(options);
-
-        // Within the second's spin, hold on until the dongle has answered (real time).
-        auto registry = ZKDeviceController::sharedDeviceController();
-        plat::DispatchQueue::main().after(0.9, [registry] {
-            EXPECT_TRUE(plat::testing::waitUntil([registry] { return !registry->disvoceredDevices().empty(); }));
-        });
-        driver.tap(options->lumoraButton());
-        clock.advance(1);
+        discoverAnswering(options);
         auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
         ASSERT_TRUE(navigation);
         auto list = std::dynamic_pointer_cast<ZKDeviceListViewController>(navigation->topViewController());
@@ -228,7 +211,7 @@ protected:
         driver.tapRow(list->tableView(), {0, 0});
         clock.advance(1);
         ASSERT_TRUE(settle([this] { return driver.topController() == grid() && !tileNames().empty(); }));
-        const auto selected = registry->selectedDevice();
+        const auto selected = ZKDeviceController::sharedDeviceController()->selectedDevice();
         ASSERT_TRUE(selected);
         EXPECT_EQ(selected->ipAddress(), hosts.address(1));
     }
