@@ -239,6 +239,11 @@ void ZKLumoraGridEntryViewController::wrapper() {
 }
 
 void ZKLumoraGridEntryViewController::showOptionsController() {
+    // Over the first-run guide (or any screen still up) the options wait: this screen appears
+    // again when that one closes, and its wrapper comes back here.
+    if (presentedViewController()) {
+        return;
+    }
     performSegueWithIdentifier(kSegueOptions);
 }
 

@@ -1,13 +1,16 @@
 // The lumora program: the application on the main run loop, shown in a window when a display
 // exists and headless otherwise. SIGINT and SIGTERM end it as closing the window does; after the
 // application's will-terminate the main run loop turns for at most one more second of clock time,
-// so that writes queued on the way out (the last key to the receiver) leave.
+// so that writes queued on the way out (the last key to the receiver) leave. Without a display, or
+// with `--screenshots DIR`, pictures of the window go to DIR (by default <app home>/screenshots).
 
+#include "app/shell/WindowPictureFolder.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "platform/core/RunLoop.h"
 #include "platform/documents/PageStack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/WindowHost.h"
@@ -21,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -68,6 +73,16 @@ bool hasDisplay() {
     return false;
 }
 
+// The folder given with --screenshots, if any.
+std::optional<std::string> screenshotsArgument(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshots") == 0) {
+            return argv[i + 1];
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,8 +106,15 @@ int main(int argc, char** argv) {
             plat::log("lumora: no window (" + error + "), running without one");
         }
     }
+    std::unique_ptr<WindowPictureFolder> pictures;
+    if (const auto folder = screenshotsArgument(argc, argv); folder || !host) {
+        pictures = std::make_unique<WindowPictureFolder>(folder ? std::filesystem::path(*folder)
+                                                                : plat::paths::home() / "screenshots");
+        plat::log("lumora: pictures of the window go to " + pictures->folder().string());
+    }
     const int status = plat::ui::ApplicationMain(argc, argv, [] { return ZKAppDelegate::create(); });
     plat::RunLoop::main().runFor(kTerminationGrace);
+    pictures.reset();
     host.reset();
     return status;
 }

@@ -1,33 +1,35 @@
 // From launch through the first-run guide and the options screen back to the main screen, on
 // the entry storyboard's real screens.
 
+#include "app/receivers/ZKGenericDeviceScanner.h"
 #include "app/receivers/ZKOfflineDevice.h"
+#include "app/receivers/ZKRemoteHostSeeker.h"
+#include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
 #include "app/shell/ZKLumoraIntroGuideViewController.h"
 #include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "app/shell/tests/ShellAppFixture.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TableViewCell.h"
+#include "tests/support/peers/FakeDongleHost.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
 class EntryScreensFlow : public ShellAppFixture {};
 
 TEST_F(EntryScreensFlow, GuideThenOptionsThenBackToTheMainScreen) {
-    ASSERT_TRUE(launch());
-    clock.advance(1);
-    auto guide = std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(driver.topController());
-    ASSERT_TRUE(guide);
-
-    guide->collectionView()->scrollToItemAtIndexPath({0, 3}, false);
-    auto cell = guide->collectionView()->cellForItemAtIndexPath({0, 3});
-    ASSERT_TRUE(cell);
-    driver.tap(cell->viewWithTag(ZKLumoraIntroGuideViewController::kStartButtonTag));
-    clock.advance(1);
-    EXPECT_TRUE(plat::UserDefaults::standard().boolForKey(kZKGettingStartInstalled));
-    auto options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+    auto options = launchPastTheGuide();
     ASSERT_TRUE(options);
+    EXPECT_TRUE(plat::UserDefaults::standard().boolForKey(kZKGettingStartInstalled));
 
     driver.tap(options->offlineButton());
     clock.advance(1);
@@ -35,6 +37,55 @@ TEST_F(EntryScreensFlow, GuideThenOptionsThenBackToTheMainScreen) {
     ASSERT_TRUE(selected);
     EXPECT_TRUE(selected->isKindOfClass(ZKOfflineDevice::kClassName));
     EXPECT_TRUE(std::dynamic_pointer_cast<ZKLumoraGridEntryViewController>(driver.topController()));
+}
+
+// A first run with no receiver up at first: the options wait for the guide to close, a discovery
+// that finds nothing leaves them up, and the next tap, once the dongle answers, lists it.
+TEST_F(EntryScreensFlow, DiscoveryAgainAfterItFoundNothing) {
+    plat::Value settings(Json::objectValue);
+    settings["vendorString"] = "lumora";
+    settings["discoverySecret"] = "0123456789abcdef";
+    home.writeConfig(settings);
+    auto dongleOptions = support::FakeDongleHost::onLoopback();
+    dongleOptions.dongle.remoteReply =
+        "LUMOREMOTE:vendor=lumora:family=lumora:type=car:lumora.service.ios=200000:hostname=Living";
+    std::optional<support::FakeDongleHost> dongle{std::in_place, dongleOptions};
+    // The dongle goes away for now; it comes back on the same ports.
+    dongleOptions.dongle.projectorPort = dongle->dongle().projectorPort();
+    dongleOptions.dongle.remotePort = dongle->dongle().remotePort();
+    dongle.reset();
+    ZKGenericDeviceScanner::setDefaultProbeTargets(std::vector<std::string>{"127.255.255.255"});
+    ZKGenericDeviceScanner::setDefaultProjectorPort(dongleOptions.dongle.projectorPort);
+    ZKRemoteHostSeeker::setDefaultSeekerPorts(0, dongleOptions.dongle.remotePort);
+    auto registry = ZKDeviceController::sharedDeviceController();
+    struct Cleanup {
+        ~Cleanup() {
+            ZKDeviceController::sharedDeviceController()->stopScan();
+            ZKRemoteHostSeeker::resetForTesting();
+            ZKGenericDeviceScanner::resetForTesting();
+        }
+    } cleanup;
+
+    plat::LogCapture log;
+    auto options = launchPastTheGuide();
+    ASSERT_TRUE(options);
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find("Attempt to present"), std::string::npos) << line;
+    }
+
+    driver.tap(options->lumoraButton());
+    clock.advance(1);
+    EXPECT_TRUE(registry->disvoceredDevices().empty());
+    EXPECT_EQ(driver.topController(), options);
+
+    dongle.emplace(dongleOptions);
+    discoverAnswering(options);
+    auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+    ASSERT_TRUE(navigation);
+    auto list = std::dynamic_pointer_cast<ZKDeviceListViewController>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->tableViewNumberOfRowsInSection(*list->tableView(), 0), 1);
+    EXPECT_EQ(list->tableView()->cellForRowAtIndexPath({0, 0})->textLabel()->text(), "Living");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The lumora program itself, as a child process: it starts headless in its own home, comes up
 // (the launch writes the version into the user defaults), and SIGTERM ends it through
-// will-terminate with exit status 0.
+// will-terminate with exit status 0. Headless, it writes pictures of its window.
 
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
+#include "platform/graphics/PngCodec.h"
+#include "tests/support/Golden.h"
+#include "tests/support/GoldenImage.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +25,8 @@ extern char** environ;
 
 namespace {
 
-TEST(LumoraProcess, StartsHeadlessAndEndsOnSigtermWithStatusZero) {
-    TestHome home;
+// Starts the program without a display, with the test's environment and `arguments`.
+pid_t startHeadless(std::vector<std::string> arguments = {}) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -35,10 +39,30 @@ TEST(LumoraProcess, StartsHeadlessAndEndsOnSigtermWithStatusZero) {
         envp.push_back(text.data());
     }
     envp.push_back(nullptr);
-    std::string program = LUMORA_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
+    arguments.insert(arguments.begin(), LUMORA_PROGRAM);
+    std::vector<char*> argv;
+    for (auto& text : arguments) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    return pid;
+}
+
+// Ends the program with SIGTERM and expects exit status 0.
+void expectEndsWithZero(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(LumoraProcess, StartsHeadlessAndEndsOnSigtermWithStatusZero) {
+    TestHome home;
+    const pid_t pid = startHeadless();
+    ASSERT_GT(pid, 0);
 
     const auto defaults = home.path() / "Library" / "Preferences";
     const bool up = plat::testing::waitUntil(
@@ -53,12 +77,30 @@ TEST(LumoraProcess, StartsHeadlessAndEndsOnSigtermWithStatusZero) {
             return false;
         },
         60);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    // Without a display, pictures of the window go to the home's own folder.
+    const bool pictured = plat::testing::waitUntil(
+        [&] { return std::filesystem::exists(home.path() / "screenshots" / "latest.png"); }, 60);
+    expectEndsWithZero(pid);
     EXPECT_TRUE(up);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(pictured);
+}
+
+TEST(LumoraProcessPictures, TheFirstRunShowsTheGuideInTheGivenFolder) {
+    TestHome home;
+    support::GoldenFonts fonts(home.path());
+    const auto folder = home.path() / "shots";
+    const pid_t pid = startHeadless({"--screenshots", folder.string()});
+    ASSERT_GT(pid, 0);
+    std::optional<plat::Image> latest;
+    plat::testing::waitUntil(
+        [&] {
+            latest = plat::decodePNG(plat::files::readFile(folder / "latest.png").value_or(plat::Data()));
+            return latest && support::matchesGolden(*latest, "intro-guide-headless");
+        },
+        60);
+    expectEndsWithZero(pid);
+    ASSERT_TRUE(latest);
+    support::expectGoldenImage(*latest, "intro-guide-headless");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "app/receivers/ZKDeviceController.h"
 #include "app/shell/ZKAppDelegate.h"
+#include "app/shell/ZKLumoraIntroGuideViewController.h"
+#include "app/shell/ZKLumoraOptionsViewController.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -91,6 +94,41 @@ protected:
     }
     bool launch() {
         return driver.launch([this] { return delegate; });
+    }
+    // A first run: launch, the guide's last page and its start button; the options screen then on
+    // top, or null (with the failure said).
+    std::shared_ptr<ZKLumoraOptionsViewController> launchPastTheGuide() {
+        if (!launch()) {
+            ADD_FAILURE() << "the launch failed";
+            return nullptr;
+        }
+        clock.advance(1);
+        auto guide = std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(driver.topController());
+        if (!guide) {
+            ADD_FAILURE() << "no guide";
+            return nullptr;
+        }
+        guide->collectionView()->scrollToItemAtIndexPath({0, 3}, false);
+        auto page = guide->collectionView()->cellForItemAtIndexPath({0, 3});
+        if (!page) {
+            ADD_FAILURE() << "no last page";
+            return nullptr;
+        }
+        driver.tap(page->viewWithTag(ZKLumoraIntroGuideViewController::kStartButtonTag));
+        clock.advance(1);
+        auto options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+        EXPECT_TRUE(options) << "no options screen";
+        return options;
+    }
+    // Taps the discovery button; within its second's spin, holds on until a receiver has
+    // answered (real time: the answers come over the network).
+    void discoverAnswering(const std::shared_ptr<ZKLumoraOptionsViewController>& options) {
+        auto registry = ZKDeviceController::sharedDeviceController();
+        plat::DispatchQueue::main().after(0.9, [registry] {
+            EXPECT_TRUE(plat::testing::waitUntil([registry] { return !registry->disvoceredDevices().empty(); }));
+        });
+        driver.tap(options->lumoraButton());
+        clock.advance(1);
     }
 
     static std::filesystem::path sourceResources() {
