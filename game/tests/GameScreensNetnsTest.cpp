@@ -2,6 +2,7 @@
 // boxes, the two boxes' buttons, texts and slides, their fit on the screen, and the TV frame.
 
 #include "game/CAppDice.h"
+#include "game/CDiceController.h"
 #include "game/CUIBase.h"
 #include "game/CUIJackMessage.h"
 #include "game/CUIMessage.h"

@@ -198,17 +198,24 @@ protected:
         ASSERT_TRUE(navigation);
         auto list = std::dynamic_pointer_cast<ZKDeviceListViewController>(navigation->topViewController());
         ASSERT_TRUE(list);
-        ASSERT_EQ(list->tableViewNumberOfRowsInSection(*list->tableView(), 0), 1);
         // Without a multicast DNS daemon on this host the other scanners say so; the user goes on.
         while (driver.tapAlertButton("OK")) {
             clock.advance(1);
         }
-        auto row = list->tableView()->cellForRowAtIndexPath({0, 0});
-        ASSERT_TRUE(row);
-        EXPECT_EQ(row->textLabel()->text(), "Living");
-        EXPECT_EQ(row->detailTextLabel()->text(), hosts.address(1));
+        // The test services' shared multicast DNS daemon may announce other tests' receivers too:
+        // the dongle's row is found by its address.
+        const long rows = list->tableViewNumberOfRowsInSection(*list->tableView(), 0);
+        std::optional<plat::ui::IndexPath> dongleRow;
+        for (long i = 0; i < rows && !dongleRow; ++i) {
+            auto row = list->tableView()->cellForRowAtIndexPath({0, i});
+            if (row && row->detailTextLabel()->text() == hosts.address(1)) {
+                EXPECT_EQ(row->textLabel()->text(), "Living");
+                dongleRow = plat::ui::IndexPath{0, i};
+            }
+        }
+        ASSERT_TRUE(dongleRow) << rows << " rows, none at " << hosts.address(1);
 
-        driver.tapRow(list->tableView(), {0, 0});
+        driver.tapRow(list->tableView(), *dongleRow);
         clock.advance(1);
         ASSERT_TRUE(settle([this] { return driver.topController() == grid() && !tileNames().empty(); }));
         const auto selected = ZKDeviceController::sharedDeviceController()->selectedDevice();
