@@ -43,14 +43,19 @@ std::string ZKDocListViewController::tableViewTitleForHeaderInSection(plat::ui::
     return plat::localized(sectionLooks()[static_cast<size_t>(section)].title);
 }
 
-std::shared_ptr<plat::ui::TableViewCell> ZKDocListViewController::tableViewCellForRowAtIndexPath(
-    plat::ui::TableView& tableView, const plat::ui::IndexPath& path) {
+std::shared_ptr<plat::ui::TableViewCell> ZKDocListViewController::dequeueDocumentCell(plat::ui::TableView& tableView) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
         cell = plat::ui::TableViewCell::create(plat::ui::TableViewCellStyle::Subtitle, kCellIdentifier);
         cell->setAccessoryType(plat::ui::TableViewCellAccessoryType::None);
         cell->setSelectionStyle(plat::ui::TableViewCellSelectionStyle::Blue);
     }
+    return cell;
+}
+
+std::shared_ptr<plat::ui::TableViewCell> ZKDocListViewController::tableViewCellForRowAtIndexPath(
+    plat::ui::TableView& tableView, const plat::ui::IndexPath& path) {
+    auto cell = dequeueDocumentCell(tableView);
     cell->detailTextLabel()->setText("");
     const auto* list = listForSection(path.section);
     if (!list || path.row < 0 || path.row >= static_cast<long>(list->size())) {

@@ -506,12 +506,7 @@ std::string ZKDropboxDocListViewController::tableViewTitleForHeaderInSection(pla
 
 std::shared_ptr<plat::ui::TableViewCell> ZKDropboxDocListViewController::tableViewCellForRowAtIndexPath(
     plat::ui::TableView& tableView, const plat::ui::IndexPath& path) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(kCellIdentifier);
-    if (!cell) {
-        cell = plat::ui::TableViewCell::create(plat::ui::TableViewCellStyle::Subtitle, kCellIdentifier);
-        cell->setAccessoryType(plat::ui::TableViewCellAccessoryType::None);
-        cell->setSelectionStyle(plat::ui::TableViewCellSelectionStyle::Blue);
-    }
+    auto cell = ZKDocListViewController::dequeueDocumentCell(tableView);
     const auto* entry = entryAt(path);
     if (!entry) {
         return cell;

@@ -36,7 +36,6 @@ public:
     using EntryList = std::vector<Metadata>;
 
     inline static const std::string kStoryboardIdentifier = "dropboxDocListViewController";
-    inline static const std::string kCellIdentifier = "Cell";
     inline static const std::string kMirrorFolderName = "RootMirror";
     inline static const std::string kTabImageName = "TabDropbox";
     static constexpr long kSectionCount = 9;
