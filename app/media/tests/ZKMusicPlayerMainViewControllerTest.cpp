@@ -1,10 +1,14 @@
 // The music player over a stored playlist, with the scripted transmitter and the manual clock:
 // what play, taps, next and previous ask of the receiver, the end of the list with and without
-// repeat, what the screen stores on leaving, and the slider.
+// repeat, what the screen stores on leaving, and the slider. Then two real MP3s through the real
+// dongle transmitter to a fake dongle on loopback.
 
 #include "app/media/ZKMusicPlayerMainViewController.h"
 #include "app/media/tests/MusicPlaylistFixture.h"
 #include "platform/ui/TableView.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/app/LoopbackDongle.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,22 @@ TEST_F(MusicPlayer, TapsNextAndPreviousDriveTheReceiver) {
     EXPECT_EQ(played(), (Files{"a.mp3", "c.mp3", "a.mp3", "c.mp3"}));
 }
 
+// A missing and an unsupported file each reach the screen as an alert and are skipped.
+TEST_F(MusicPlayer, MissingAndUnsupportedFilesAreReportedAndSkipped) {
+    writeDocument("notes.txt");
+    store({"gone.mp3", "notes.txt", "a.mp3"}, 0);
+    auto player = open();
+    player->playStop();
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"Warning", "File Not Found", {"OK"}}}));
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"Warning", "File Not Supported", {"OK"}}}));
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    EXPECT_EQ(played(), (Files{"a.mp3"}));
+    EXPECT_EQ(player->playlistTableView()->indexPathForSelectedRow(), plat::ui::IndexPath::forRow(2, 0));
+}
+
 TEST_F(MusicPlayer, TheListsEndCastsTheStartImageUnlessRepeating) {
     store({"a.mp3", "b.mp3"}, 1);
     auto player = open();
@@ -135,6 +155,92 @@ TEST_F(MusicPlayer, TimesAndASliderPressWithoutAMove) {
     player->sliderTouchDown();
     player->sliderTouchUp();
     EXPECT_EQ(transmitter->calls("seekToTime").back().detail, std::to_string(40.0));
+}
+
+// The playlist played on a fake dongle on loopback through the real transmitter: the receiver
+// asks for each track from its start and rebuilds it from the blocks it gets, to a file.
+class MusicPlayerOnADongle : public MusicPlaylistFixture {
+protected:
+    static constexpr uint32_t kMediaTag = 8;
+    enum : uint32_t { STOP = 2, READ = 5, FILE_EOF = 7, AUDIO_START = 22 };
+
+    ~MusicPlayerOnADongle() override {
+        if (dongle) {
+            dongle->stopWifiDisplay();
+        }
+    }
+
+    static support::FakeDongleHost::Options rebuildingTo(const std::filesystem::path& file) {
+        auto options = support::FakeDongleHost::onLoopback();
+        options.projector.mediaFilePath = file.string();
+        return options;
+    }
+    // A few seconds of a tone, as ffmpeg encodes MP3; its size.
+    static uintmax_t tone(const std::string& name, int frequency, int seconds) {
+        const auto path = plat::paths::documents() / name;
+        const auto made =
+            support::runProcess({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                 "sine=frequency=" + std::to_string(frequency) + ":duration=" + std::to_string(seconds),
+                                 "-b:a", "128k", "-y", path.string()});
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        std::error_code ignored;
+        return std::filesystem::file_size(path, ignored);
+    }
+    size_t mediaFrames(uint32_t operation) {
+        size_t count = 0;
+        for (const auto& frame : host.projector().framesWithTag(kMediaTag)) {
+            count += frame.words[0] == operation;
+        }
+        return count;
+    }
+    // Once the `nth` start request is in, reads the track from its first byte to its end, and
+    // compares what was rebuilt with the file; cmp's own words, or "" when they are the same.
+    std::string receiveTrack(size_t nth, const std::string& name) {
+        if (!host.projector().waitFor([&] { return mediaFrames(AUDIO_START) >= nth; })) {
+            return "no start request " + std::to_string(nth);
+        }
+        host.projector().sendMediaCommand(READ, 2, 0);
+        if (!host.projector().waitFor([&] { return mediaFrames(FILE_EOF) >= nth; })) {
+            return "no end of file " + std::to_string(nth);
+        }
+        const auto track = plat::paths::documents() / name;
+        const auto size = std::to_string(std::filesystem::file_size(track));
+        // The file is rewritten in place: a longer track before leaves its tail past this one.
+        const auto compared = support::runProcess({"cmp", "-n", size, rebuilt.string(), track.string()});
+        return compared.exitCode == 0 ? "" : compared.out + compared.err;
+    }
+
+    const std::filesystem::path rebuilt = home.path() / "rebuilt";
+    support::FakeDongleHost host{rebuildingTo(rebuilt)};
+    std::shared_ptr<ZKGenericDeviceDataTransmitter> dongle;
+};
+
+TEST_F(MusicPlayerOnADongle, NextAndPreviousSendEachTrackWhole) {
+    // Longer than one 32 KiB block each, and of different lengths.
+    ASSERT_GT(tone("one.mp3", 440, 3), 40000u);
+    ASSERT_GT(tone("two.mp3", 660, 4), 60000u);
+    store({"one.mp3", "two.mp3"}, 0);
+    dongle = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), host);
+    ASSERT_TRUE(dongle);
+    auto player = push<ZKMusicPlayerMainViewController>();
+    auto table = player->playlistTableView();
+
+    player->playStop();
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    EXPECT_EQ(receiveTrack(1, "one.mp3"), "");
+
+    player->nextTrack();
+    clock.advance(0);  // the stopped track's report comes in before the next one starts
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    EXPECT_EQ(table->indexPathForSelectedRow(), plat::ui::IndexPath::forRow(1, 0));
+    EXPECT_EQ(receiveTrack(2, "two.mp3"), "");
+
+    player->previousTrack();
+    clock.advance(0);
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    EXPECT_EQ(receiveTrack(3, "one.mp3"), "");
+    EXPECT_EQ(table->indexPathForSelectedRow(), plat::ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(mediaFrames(STOP), 2u);  // each switch stopped the track before it
 }
 
 }  // namespace
