@@ -331,7 +331,7 @@ cat >"$bj/bj_client.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
 *WIN_UI "bj_client" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
-*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 330 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER }
+*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 330 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
 *WIDGET_PICTURE 'win_' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_win.png" { } }
 *WIDGET_PICTURE 'lose' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_lose.png" { } }
 *WIDGET_PICTURE 'push' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_push.png" { } }
@@ -349,8 +349,8 @@ cat >"$bj/bj_client.ui2" <<'UI2'
 *WIDGET_PICTURE 'pok2' { *TM_XY 590 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
 *WIDGET_PICTURE 'pok1' { *TM_XY 460 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
 *WIDGET_PICTURE 'pok0' { *TM_XY 330 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_TEXT_DC '$m_t' { *TM_XY 30 40 *TM_WH 260 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_COLOR 1 0.85 0.2 1 }
-*WIDGET_TEXT_DC '$b_t' { *TM_XY 150 420 *TM_WH 220 56 *TXT_FONT "DejaVu Sans Bold" 40 }
+*WIDGET_TEXT_DC '$m_t' { *TM_XY 30 40 *TM_WH 260 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_COLOR 1 0.85 0.2 }
+*WIDGET_TEXT_DC '$b_t' { *TM_XY 150 420 *TM_WH 220 56 *TXT_FONT "DejaVu Sans Bold" 40 *TXT_COLOR 1 1 1 }
 *WIDGET_PICTURE '2chp' { *TM_XY 40 400 *TM_WH 100 100 *IMG_STANDARD "bet_chips.png" { } }
 *WIDGET_TEXT_DC 't_dl' { *TM_XY 940 612 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "DEAL" }
 *WIDGET_BUTTON 'b_dl' { *TM_XY 940 600 *TM_WH 200 80 *IMG_STANDARD "btn_green.png" { } }
