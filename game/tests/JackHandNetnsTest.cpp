@@ -2,13 +2,18 @@
 // shared delay and sliding in, settling a hand and insurance, chips and the double button, and a
 // dealt card's own picture on Mesa.
 
+#include "game/CDiceClient.h"
+#include "game/CDiceServer.h"
 #include "game/CUIJackClient.h"
+#include "game/tests/DiceNetworkRig.h"
 #include "game/tests/JackClientRig.h"
 #include "game3d/core/CBodyImage.h"
 #include "tests/support/game3d/WidgetTap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -29,6 +34,52 @@ void Deal(CUIJackClient& screen, const std::vector<int8_t>& cards) {
 }
 
 }  // namespace
+
+TEST(JackHandNetns, TheLayoutHoldsEveryWidgetOfTheScreen) {
+    JackScreenRig rig;
+    for (const char* uid :
+         {"pok0", "pok1", "pok2", "pok3", "pok4", "0pBG", "pt_t", "1pBG", "2pBG", "3pBG", "r_bu", "r_bj", "insY",
+          "insN", "win_", "lose", "push", "$+-t", "2chp", "$b_t", "$m_t", "exit", "ch_5", "ch25", "ch50", "ch1H",
+          "b_dl", "t_dl", "rbet", "b_ht", "t_ht", "b_st", "t_st", "b_db", "t_db", "mus_", "snd_"}) {
+        EXPECT_NE(rig.screen->GetWidget(MakeUID(uid)), nullptr) << uid;
+    }
+    EXPECT_TRUE(rig.screen->m_bHasExit);
+    EXPECT_EQ(rig.screen->GetWidget(MakeUID("BJ21")), nullptr) << "no test button without the preview";
+    EXPECT_EQ(rig.text("$m_t"), "$3000");
+    EXPECT_EQ(rig.text("$b_t"), "0");
+}
+
+// The test button, on the hosting handset: the next deal gives the player and the dealer an ace
+// and a ten, wrapping round the end of the shoe.
+TEST(JackHandNetns, TestButtonStacksTheHostsShoe) {
+    JackScreenRig rig;
+    CAppDice::s_bPreview = 1;
+    CUIJackClient preview;
+    Hollo3D::CWidget* button = preview.GetWidget(MakeUID("BJ21"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->m_fX, 200.0f);
+    EXPECT_EQ(button->m_nWidth, 100);
+
+    std::memcpy(rig.app->m_gameCode, "BJ--", 4);
+    rig.app->StartHost();
+    CDiceClient& client = *CAppDice::GetClient();
+    client.m_strHost = rig.app->GetHostPingPong();
+    client.m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
+    ASSERT_TRUE(client.Connect(true));
+    ASSERT_TRUE(PumpUntil(
+        rig, [] {}, [&] { return client.m_pPlayerMe != nullptr; }));
+    CDiceServer& host = *CAppDice::GetHost();
+    std::fill(std::begin(host.m_shoe), std::end(host.m_shoe), 30);
+    host.m_nCardNext = 206;
+    rig.app->m_bHosting = 0;
+    preview.DoCommand(button);
+    EXPECT_EQ(host.m_shoe[206], 30) << "only on the hosting handset";
+    rig.app->m_bHosting = 1;
+    preview.DoCommand(button);
+    EXPECT_EQ((std::vector<int>{host.m_shoe[205], host.m_shoe[206], host.m_shoe[207], host.m_shoe[0], host.m_shoe[1],
+                                host.m_shoe[2]}),
+              (std::vector<int>{30, 0, 0, 9, 9, 30}));
+}
 
 TEST(JackHandNetns, TotalsShowTheirMarksAsTheCardsAppear) {
     JackScreenRig rig;
