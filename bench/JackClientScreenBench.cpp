@@ -1,6 +1,6 @@
 // The Black Jack player's screen built from its layout with its 53 card pictures on the headless
 // Mesa context, the texture cache emptied before each round so every picture is read, decoded and
-// uploaded. bench/jack_screen_vs_convert.sh runs it next to ImageMagick decoding the same 53 PNGs.
+// uploaded. bench/compare/jack_screen.sh runs it next to ImageMagick decoding the same 53 PNGs.
 
 #include "bench/HolloHeadlessEngine.h"
 #include "game/CUIJackClient.h"
