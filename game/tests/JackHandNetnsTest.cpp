@@ -2,7 +2,6 @@
 // shared delay and sliding in, settling a hand and insurance, chips and the double button, and a
 // dealt card's own picture on Mesa.
 
-#include "game/CDiceClient.h"
 #include "game/CDiceServer.h"
 #include "game/CUIJackClient.h"
 #include "game/tests/DiceNetworkRig.h"
@@ -13,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -60,14 +58,7 @@ TEST(JackHandNetns, TestButtonStacksTheHostsShoe) {
     EXPECT_EQ(button->m_fX, 200.0f);
     EXPECT_EQ(button->m_nWidth, 100);
 
-    std::memcpy(rig.app->m_gameCode, "BJ--", 4);
-    rig.app->StartHost();
-    CDiceClient& client = *CAppDice::GetClient();
-    client.m_strHost = rig.app->GetHostPingPong();
-    client.m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
-    ASSERT_TRUE(client.Connect(true));
-    ASSERT_TRUE(PumpUntil(
-        rig, [] {}, [&] { return client.m_pPlayerMe != nullptr; }));
+    HostWithOwnClient(rig, "BJ--");
     CDiceServer& host = *CAppDice::GetHost();
     std::fill(std::begin(host.m_shoe), std::end(host.m_shoe), 30);
     host.m_nCardNext = 206;
