@@ -10,11 +10,13 @@
 #include "game/CDiceServer.h"
 #include "game/CMsound.h"
 #include "game/CThreadWait.h"
+#include "game/CUIJackClient.h"
 #include "game/CUIJackMessage.h"
 #include "game/CUILobby.h"
 #include "game/CUIMessage.h"
 #include "game/CUIRoomClient.h"
 #include "game/CUIRoomHost.h"
+#include "game/GameMessages.h"
 #include "game3d/core/CAnimSet2D.h"
 #include "game3d/core/IResourceManager.h"
 #include "game3d/io/CIObasic.h"
@@ -106,6 +108,7 @@ CAppDice::~CAppDice() {
     delete m_pUIRoomHost;
     delete m_pUIRoomClient;
     delete m_pUILobby;
+    delete m_pUIJackClient;
     delete Hollo3D::LoaderPack();
     Hollo3D::LoaderPack() = nullptr;
     s_pApp = nullptr;
@@ -424,5 +427,55 @@ void CAppDice::OnExitAnswer(int uid) {
             s_pClient->Connect(false);
         }
         s_pApp->GoLobby();
+    }
+}
+
+void CAppDice::StartBlackJackClient() {
+    GetController()->SetIdleTimer(false);
+    if (m_pUIJackClient == nullptr) {
+        m_pUIJackClient = new CUIJackClient();
+    }
+    m_pUIJackClient->Open(true, true, false);
+    m_pUIJackClient->NewHand();
+}
+
+void CAppDice::OnInsuranceAnswer(int uid) {
+    if (s_pApp == nullptr) {
+        return;
+    }
+    CUIJackClient* screen = s_pApp->m_pUIJackClient;
+    const auto answer = static_cast<uint32_t>(uid);
+    if (answer == kAppDiceYes || answer == kAppDiceNo) {
+        const bool taken = answer == kAppDiceYes;
+        if (s_pClient != nullptr) {
+            s_pClient->SendJackCode(taken ? GameMessages::JACK_INSURANCE_TAKE : GameMessages::JACK_INSURANCE_REFUSE);
+        }
+        if (screen != nullptr) {
+            screen->SetInsurance(taken ? CUIJackPoker::kInsuranceTaken : CUIJackPoker::kInsuranceDeclined);
+        }
+    }
+    s_pApp->ShowJackMessage(nullptr, "Please wait...");
+}
+
+void CAppDice::OnHitAnswer(int uid) {
+    if (s_pApp == nullptr) {
+        return;
+    }
+    CUIJackClient* screen = s_pApp->m_pUIJackClient;
+    const auto answer = static_cast<uint32_t>(uid);
+    if (answer == kAppDiceYes) {
+        if (s_pClient != nullptr) {
+            s_pClient->SendJackCode(GameMessages::JACK_HIT);
+        }
+        if (screen != nullptr) {
+            screen->ShowDouble(false);
+        }
+    } else if (answer == kAppDiceNo) {
+        if (s_pClient != nullptr) {
+            s_pClient->SendJackCode(GameMessages::JACK_STAND);
+        }
+        if (screen != nullptr) {
+            screen->EnableActions(false);
+        }
     }
 }

@@ -19,6 +19,7 @@ class CDiceClient;
 class CDiceController;
 class CDiceServer;
 class CUIBase;
+class CUIJackClient;
 class CUIJackMessage;
 class CUILobby;
 class CUIMessage;
@@ -90,6 +91,13 @@ public:
     // Close actions.
     static void CallbackDisconnect(int uid);
     static void OnExitAnswer(int uid);
+    // The Black Jack player screen opened over the windows below (kept updating, not drawn) for a
+    // new hand; made on first use.
+    void StartBlackJackClient();
+    // Close actions of the player screen's questions: insurance taken or refused, and another
+    // card asked for on 21 or a stand.
+    static void OnInsuranceAnswer(int uid);
+    static void OnHitAnswer(int uid);
 
     // Draws the first open host screen into the TV target and sends it; false when none is open.
     bool SendTableFrame();
@@ -112,6 +120,7 @@ public:
     CUIRoomHost* m_pUIRoomHost = nullptr;
     CUILobby* m_pUILobby = nullptr;             // owned, made at start
     CUIRoomClient* m_pUIRoomClient = nullptr;   // owned, made at start
+    CUIJackClient* m_pUIJackClient = nullptr;   // owned; its card pictures serve every hand view
     char m_gameCode[4] = {'L', 'D', '-', '-'};  // "LD--" or "BJ--"; the lobby sets it
     std::string m_strPlayerName;
     uint32_t m_nRound = 0;

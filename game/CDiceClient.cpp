@@ -4,6 +4,7 @@
 #include "game/CDataPlayer.h"
 #include "game/CDiceController.h"
 #include "game/CMsound.h"
+#include "game/CUIJackClient.h"
 #include "game/CUIJackMessage.h"
 #include "game/CUILobby.h"
 #include "game/CUIRoomClient.h"
@@ -295,20 +296,32 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
     }
 }
 
+CUIJackClient* CDiceClient::JackScreen() {
+    CAppDice* app = CAppDice::GetApp();
+    return app != nullptr ? app->m_pUIJackClient : nullptr;
+}
+
 void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
     plat::peer::BitStream fields = GameMessages::Fields(packet);
     uint8_t code = 0;
     if (!fields.Read(code)) {
         return;
     }
+    CAppDice* app = CAppDice::GetApp();
     switch (code) {
+        case GameMessages::JACK_NEW_HAND:
+            if (app != nullptr) {
+                app->StartBlackJackClient();
+            }
+            break;
         case GameMessages::JACK_YOUR_TURN:
             CMsound::PlayUID(Hollo3D::MakeUID("turn"), false);
-            if (CAppDice* app = CAppDice::GetApp();
-                app != nullptr && app->m_pUIJackMessage != nullptr && app->m_pUIJackMessage->IsOpen(false)) {
+            if (app != nullptr && app->m_pUIJackMessage != nullptr && app->m_pUIJackMessage->IsOpen(false)) {
                 app->m_pUIJackMessage->Close(0, true);
             }
-            // The Black Jack player screen offers its actions (with its screen).
+            if (CUIJackClient* screen = JackScreen()) {
+                screen->OnMyTurn();
+            }
             break;
         case GameMessages::JACK_DEAL: {
             GameMessages::JackDeal deal;
@@ -322,10 +335,50 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
             }
             m_cardDealer[0] = deal.dealer[0];
             m_cardDealer[1] = deal.dealer[1];
-            // The player screen takes the own two cards (with its screen).
+            if (CUIJackClient* screen = JackScreen()) {
+                screen->AddMyCard(static_cast<int8_t>(deal.mine[0]));
+                screen->AddMyCard(static_cast<int8_t>(deal.mine[1]));
+            }
             break;
         }
-        default:  // the other sub-codes feed the Black Jack player screens (with those screens)
+        case GameMessages::JACK_INSURANCE_OFFER:
+            if (app != nullptr) {
+                app->ShowJackMessage(&CAppDice::OnInsuranceAnswer, "Insurance?");
+            }
+            break;
+        case GameMessages::JACK_INSURANCE_CLOSED:
+            if (CUIJackClient* screen = JackScreen()) {
+                if (screen->m_nInsurance == CUIJackPoker::kInsuranceTaken) {
+                    const std::vector<int8_t> dealer = {static_cast<int8_t>(m_cardDealer[0]),
+                                                        static_cast<int8_t>(m_cardDealer[1])};
+                    screen->SettleInsurance(CUIJackPoker::HandTotal(dealer) == 21);
+                }
+                screen->SetInsurance(CUIJackPoker::kInsuranceNone);
+            }
+            break;
+        case GameMessages::JACK_CARD: {
+            uint8_t card = 0;
+            if (!GameMessages::ReadJackCard(fields, card) || card > kDiceClientLastCard) {
+                return;
+            }
+            if (CUIJackClient* screen = JackScreen()) {
+                screen->AddMyCard(static_cast<int8_t>(card));
+                screen->OnMyTurn();
+            }
+            break;
+        }
+        case GameMessages::JACK_DEALER_HAND: {
+            uint8_t total = 0;
+            bool blackjack = false;
+            if (!GameMessages::ReadDealerHand(fields, total, blackjack)) {
+                return;
+            }
+            if (CUIJackClient* screen = JackScreen()) {
+                screen->SettleHand(total, blackjack);
+            }
+            break;
+        }
+        default:  // the rank (15) comes with the result screens; the others carry nothing here
             break;
     }
 }

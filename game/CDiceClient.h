@@ -12,6 +12,7 @@
 #include <string>
 
 class CDataPlayer;
+class CUIJackClient;
 
 class CDiceClient : public CMnetRak, public CGroupPlayer {
 public:
@@ -58,6 +59,8 @@ public:
     uint8_t m_cardDealer[2] = {};
 
 private:
+    // The application's Black Jack player screen, or null.
+    static CUIJackClient* JackScreen();
     // The client waiting room and the lobby show the host (null: none).
     static void ShowHostOnScreens(const char* advertisement);
     // The client waiting room shows the list.

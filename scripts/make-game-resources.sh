@@ -263,3 +263,110 @@ cat >"$ui/room_client.ui2" <<'UI2'
 *WIDGET_TEXT_DC 'tbG1' { *TM_XY 1030 646 *TM_WH 220 40 *TXT_FONT "DejaVu Sans Bold" 30 *TXT_ALIGN_CENTER }
 *WIDGET_BUTTON 'sett' { *TM_XY 30 630 *TM_WH 64 64 *IMG_STANDARD "room_sett.png" { } }
 UI2
+
+# Black Jack cards: 52 faces and the back, 120 x 170; the rank in the corners and the suit in
+# the middle, drawn with DejaVu Sans.
+cards=$bj/bj_image
+mkdir -p "$cards"
+suits=(club diamond heart spade)
+glyphs=('♣' '♦' '♥' '♠')
+colours=('#111111' '#c81414' '#c81414' '#111111')
+ranks=(A 2 3 4 5 6 7 8 9 10 J Q K)
+for s in 0 1 2 3; do
+    for r in $(seq 1 13); do
+        png -size 120x170 xc:none -fill white -stroke '#808080' -strokewidth 2 \
+            -draw "roundrectangle 1,1 118,168 10,10" -stroke none -font DejaVu-Sans -fill "${colours[$s]}" \
+            -gravity northwest -pointsize 30 -annotate +8+4 "${ranks[$((r - 1))]}" \
+            -gravity southeast -annotate +8+4 "${ranks[$((r - 1))]}" \
+            -gravity center -pointsize 84 -annotate +0+0 "${glyphs[$s]}" PNG32:"$cards/${suits[$s]}_$r.png"
+    done
+done
+png -size 120x170 xc:none -fill '#1a3c8c' -stroke white -strokewidth 4 -draw "roundrectangle 2,2 117,167 10,10" \
+    -fill '#2f5fc8' -stroke none -draw "roundrectangle 14,14 105,155 6,6" \
+    -font DejaVu-Sans-Bold -fill white -gravity center -pointsize 40 -annotate +0+0 'L' PNG32:"$cards/poker.png"
+
+# A text picture: <size> <fill> <text colour> <point size> <text> <output>
+mark() {
+    local size=$1 fill=$2 ink=$3 points=$4 text=$5 out=$6 w h
+    w=${size%x*}
+    h=${size#*x}
+    png -size "$size" xc:none -fill "$fill" -draw "roundrectangle 0,0 $((w - 1)),$((h - 1)) 14,14" \
+        -font DejaVu-Sans-Bold -fill "$ink" -gravity center -pointsize "$points" -annotate +0+0 "$text" PNG32:"$out"
+}
+# A chip worth <value>: <colour> <value> <output>
+chip() {
+    png -size 110x110 xc:none -fill "$1" -stroke white -strokewidth 6 -draw "circle 55,55 55,4" \
+        -fill none -stroke white -strokewidth 3 -draw "circle 55,55 55,22" -stroke none \
+        -font DejaVu-Sans-Bold -fill white -gravity center -pointsize 30 -annotate +0+0 "$2" PNG32:"$3"
+}
+
+# The Black Jack player's screen: the hand (five card slots, the total and its marks), the bet,
+# the money, the chips to throw and the actions. The first widget is the front one.
+png -size 1280x720 radial-gradient:'#1d7a45'-'#0a3019' PNG24:"$bj/table_bg.png"
+chip '#6a6a6a' 5 "$bj/chip_5.png"
+chip '#c62828' 25 "$bj/chip_25.png"
+chip '#1e56b4' 50 "$bj/chip_50.png"
+chip '#111111' 100 "$bj/chip_100.png"
+png -size 100x100 xc:none -fill '#c62828' -stroke white -strokewidth 4 -draw "circle 50,60 50,24" \
+    -fill '#1e56b4' -draw "circle 50,42 50,6" PNG32:"$bj/bet_chips.png"
+mark 120x100 '#f5f5f5' '#000000' 10 '' "$bj/total_bg.png"
+mark 120x100 '#303030' '#c0c0c0' 56 '?' "$bj/total_none.png"
+mark 120x100 '#e0b020' '#000000' 10 '' "$bj/total_21.png"
+mark 120x100 '#b01818' '#000000' 10 '' "$bj/total_bust.png"
+mark 300x80 '#b01818' white 44 BUST "$bj/mark_bust.png"
+mark 400x80 '#111111' '#e0b020' 44 'BLACK JACK' "$bj/mark_bj.png"
+mark 220x60 '#2e7d32' white 26 INSURED "$bj/ins_yes.png"
+mark 220x60 '#5a5a5a' white 22 'NO INSURANCE' "$bj/ins_no.png"
+mark 300x90 '#e0b020' '#000000' 54 WIN "$bj/out_win.png"
+mark 300x90 '#b01818' white 54 LOSE "$bj/out_lose.png"
+mark 300x90 '#5a5a5a' white 54 PUSH "$bj/out_push.png"
+button 200x80 '#2e7d32' '' "$bj/btn_green.png"
+button 200x80 '#8e6a12' '' "$bj/btn_gold.png"
+button 200x80 '#8e2424' '' "$bj/btn_red.png"
+button 120x64 '#8e2424' Exit "$bj/btn_exit.png"
+button 64x64 '#3a3a3a' '♪' "$bj/chk_music.png"
+button 64x64 '#3a3a3a' '♫' "$bj/chk_sound.png"
+button 64x64 '#2e7d32' '✓' "$bj/chk_on.png"
+cat >"$bj/bj_client.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "bj_client" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 330 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
+*WIDGET_PICTURE 'win_' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_win.png" { } }
+*WIDGET_PICTURE 'lose' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_lose.png" { } }
+*WIDGET_PICTURE 'push' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_push.png" { } }
+*WIDGET_PICTURE 'r_bj' { *TM_XY 440 310 *TM_WH 400 80 *IMG_STANDARD "mark_bj.png" { } }
+*WIDGET_PICTURE 'r_bu' { *TM_XY 490 310 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
+*WIDGET_PICTURE 'insY' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_yes.png" { } }
+*WIDGET_PICTURE 'insN' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_no.png" { } }
+*WIDGET_TEXT_DC 'pt_t' { *TM_XY 180 180 *TM_WH 120 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_ALIGN_CENTER }
+*WIDGET_PICTURE '1pBG' { *TM_XY 180 160 *TM_WH 120 100 *IMG_STANDARD "total_none.png" { } }
+*WIDGET_PICTURE '2pBG' { *TM_XY 180 160 *TM_WH 120 100 *IMG_STANDARD "total_21.png" { } }
+*WIDGET_PICTURE '3pBG' { *TM_XY 180 160 *TM_WH 120 100 *IMG_STANDARD "total_bust.png" { } }
+*WIDGET_PICTURE '0pBG' { *TM_XY 180 160 *TM_WH 120 100 *IMG_STANDARD "total_bg.png" { } }
+*WIDGET_PICTURE 'pok4' { *TM_XY 850 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok3' { *TM_XY 720 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok2' { *TM_XY 590 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok1' { *TM_XY 460 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok0' { *TM_XY 330 130 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_TEXT_DC '$m_t' { *TM_XY 30 40 *TM_WH 260 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_COLOR 1 0.85 0.2 }
+*WIDGET_TEXT_DC '$b_t' { *TM_XY 150 420 *TM_WH 220 56 *TXT_FONT "DejaVu Sans Bold" 40 *TXT_COLOR 1 1 1 }
+*WIDGET_PICTURE '2chp' { *TM_XY 40 400 *TM_WH 100 100 *IMG_STANDARD "bet_chips.png" { } }
+*WIDGET_TEXT_DC 't_dl' { *TM_XY 940 612 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "DEAL" }
+*WIDGET_BUTTON 'b_dl' { *TM_XY 940 600 *TM_WH 200 80 *IMG_STANDARD "btn_green.png" { } }
+*WIDGET_TEXT_DC 't_ht' { *TM_XY 1040 282 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "HIT" }
+*WIDGET_BUTTON 'b_ht' { *TM_XY 1040 270 *TM_WH 200 80 *IMG_STANDARD "btn_green.png" { } }
+*WIDGET_TEXT_DC 't_st' { *TM_XY 1040 382 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "STAND" }
+*WIDGET_BUTTON 'b_st' { *TM_XY 1040 370 *TM_WH 200 80 *IMG_STANDARD "btn_red.png" { } }
+*WIDGET_TEXT_DC 't_db' { *TM_XY 1040 482 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "DOUBLE" }
+*WIDGET_BUTTON 'b_db' { *TM_XY 1040 470 *TM_WH 200 80 *IMG_STANDARD "btn_gold.png" { } }
+*WIDGET_BUTTON 'rbet' { *TM_XY 560 400 *TM_WH 160 160 }
+*WIDGET_BUTTON 'ch_5' { *TM_XY 300 600 *TM_WH 110 110 *IMG_STANDARD "chip_5.png" { *TM_XY 0 0 } }
+*WIDGET_BUTTON 'ch25' { *TM_XY 430 600 *TM_WH 110 110 *IMG_STANDARD "chip_25.png" { *TM_XY 0 0 } }
+*WIDGET_BUTTON 'ch50' { *TM_XY 560 600 *TM_WH 110 110 *IMG_STANDARD "chip_50.png" { *TM_XY 0 0 } }
+*WIDGET_BUTTON 'ch1H' { *TM_XY 690 600 *TM_WH 110 110 *IMG_STANDARD "chip_100.png" { *TM_XY 0 0 } }
+*WIDGET_BUTTON 'exit' { *TM_XY 1140 20 *TM_WH 120 64 *IMG_STANDARD "btn_exit.png" { } }
+*WIDGET_CHECKBOX 'mus_' { *TM_XY 20 636 *TM_WH 64 64 *IMG_STANDARD "chk_music.png" { } *IMG_CHECK "chk_on.png" { } }
+*WIDGET_CHECKBOX 'snd_' { *TM_XY 100 636 *TM_WH 64 64 *IMG_STANDARD "chk_sound.png" { } *IMG_CHECK "chk_on.png" { } }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "table_bg.png" { } }
+UI2

@@ -49,9 +49,10 @@ inline bool PumpUntil(GameAppRig& rig, const std::vector<support::FakeGamePlayer
         done);
 }
 
-// Starts the Liar's Dice host and joins the handset's own client to it, as the lobby does.
-inline void HostWithOwnClient(GameAppRig& rig) {
-    std::memcpy(rig.app->m_gameCode, "LD--", 4);
+// Starts the host of the game (Liar's Dice unless named) and joins the handset's own client to
+// it, as the lobby does.
+inline void HostWithOwnClient(GameAppRig& rig, const char* gameCode = "LD--") {
+    std::memcpy(rig.app->m_gameCode, gameCode, 4);
     rig.app->StartHost();
     CDiceClient& client = *CAppDice::GetClient();
     client.m_strHost = rig.app->GetHostPingPong();
