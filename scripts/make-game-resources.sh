@@ -121,11 +121,11 @@ cat >"$ui/msgbox_common.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
 *WIN_UI "msgbox_common" { *TM_XY 0 0 *TM_WH 800 420 *FULLSCREEN_WH 1280 720 }
-*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 800 420 *IMG_STANDARD "msg_bg.png" { } }
 *WIDGET_TEXT_DC 'A_tt' { *TM_XY 40 28 *TM_WH 720 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER }
 *WIDGET_TEXT_DC 'B_tt' { *TM_XY 40 100 *TM_WH 720 190 *NUM_LINE 4 *TXT_FONT "DejaVu Sans" 28 *TXT_ALIGN_CENTER }
 *WIDGET_BUTTON 'b_iY' { *TM_XY 120 320 *TM_WH 240 72 *IMG_STANDARD "msg_yes.png" { } }
 *WIDGET_BUTTON 'b_iN' { *TM_XY 440 320 *TM_WH 240 72 *IMG_STANDARD "msg_no.png" { } }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 800 420 *IMG_STANDARD "msg_bg.png" { } }
 UI2
 
 # The Black Jack box: one text over a question (yes, no) or a wait.
@@ -139,11 +139,11 @@ cat >"$bj/bj_box.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
 *WIN_UI "bj_box" { *TM_XY 0 0 *TM_WH 720 300 *FULLSCREEN_WH 1280 720 }
-*WIDGET_PICTURE 'inBG' { *TM_XY 0 0 *TM_WH 720 300 *IMG_STANDARD "box_question.png" { } }
-*WIDGET_PICTURE 'w_BG' { *TM_XY 0 0 *TM_WH 720 300 *IMG_STANDARD "box_wait.png" { } }
 *WIDGET_TEXT_DC 'A_tt' { *TM_XY 30 40 *TM_WH 660 130 *NUM_LINE 3 *TXT_FONT "DejaVu Sans" 32 *TXT_ALIGN_CENTER }
 *WIDGET_BUTTON 'b_iY' { *TM_XY 110 200 *TM_WH 220 68 *IMG_STANDARD "box_yes.png" { } }
 *WIDGET_BUTTON 'b_iN' { *TM_XY 390 200 *TM_WH 220 68 *IMG_STANDARD "box_no.png" { } }
+*WIDGET_PICTURE 'inBG' { *TM_XY 0 0 *TM_WH 720 300 *IMG_STANDARD "box_question.png" { } }
+*WIDGET_PICTURE 'w_BG' { *TM_XY 0 0 *TM_WH 720 300 *IMG_STANDARD "box_wait.png" { } }
 UI2
 
 # The game's 2D animations: a pulse and a fade-in over 30 frames a second.
@@ -242,26 +242,26 @@ cat >"$ui/room_host.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
 *WIN_UI "room_host" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
-*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "room_bg.png" { } }
 *WIDGET_TEXT_DC 'titl' { *TM_XY 340 30 *TM_WH 600 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_PRINT "HOST GAME" }
 *WIDGET_TEXT_DC 't_pn' { *TM_XY 240 110 *TM_WH 800 48 *TXT_FONT "DejaVu Sans" 30 *TXT_ALIGN_CENTER }
 *WIDGET_BUTTON 'play' { *TM_XY 800 400 *TM_WH 220 72 *IMG_STANDARD "room_play.png" { } }
 *WIDGET_BUTTON 'exit' { *TM_XY 800 520 *TM_WH 220 72 *IMG_STANDARD "room_exit.png" { } }
 *WIDGET_BUTTON 'sett' { *TM_XY 30 630 *TM_WH 64 64 *IMG_STANDARD "room_sett.png" { } }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "room_bg.png" { } }
 UI2
 cat >"$ui/room_client.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
 *WIN_UI "room_client" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
-*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "room_bg.png" { } }
 *WIDGET_TEXT_DC 't_LU' { *TM_XY 40 30 *TM_WH 240 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_PRINT "Lumora" }
 *WIDGET_PICTURE 'icBJ' { *TM_XY 327 130 *TM_WH 160 160 *IMG_STANDARD "room_icon_jack.png" { } }
 *WIDGET_PICTURE 'icLD' { *TM_XY 327 130 *TM_WH 160 160 *IMG_STANDARD "room_icon_dice.png" { } }
 *WIDGET_TEXT_DC 't_G1' { *TM_XY 510 160 *TM_WH 500 56 *TXT_FONT "DejaVu Sans Bold" 40 }
 *WIDGET_TEXT_DC 'tdG1' { *TM_XY 510 230 *TM_WH 500 40 *TXT_FONT "DejaVu Sans" 30 }
-*WIDGET_BUTTON 'buG1' { *TM_XY 1030 630 *TM_WH 220 72 *IMG_STANDARD "room_leave.png" { } }
 *WIDGET_TEXT_DC 'tbG1' { *TM_XY 1030 646 *TM_WH 220 40 *TXT_FONT "DejaVu Sans Bold" 30 *TXT_ALIGN_CENTER }
+*WIDGET_BUTTON 'buG1' { *TM_XY 1030 630 *TM_WH 220 72 *IMG_STANDARD "room_leave.png" { } }
 *WIDGET_BUTTON 'sett' { *TM_XY 30 630 *TM_WH 64 64 *IMG_STANDARD "room_sett.png" { } }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "room_bg.png" { } }
 UI2
 
 # Black Jack cards: 52 faces and the back, 120 x 170; the rank in the corners and the suit in

@@ -195,6 +195,41 @@ int previewPixels(GameAppRig& rig) {
     return count;
 }
 
+// A window's first widget is drawn on top, so each layout lists its background last: the buttons
+// of the host room and of both boxes show over their backgrounds.
+TEST_F(GameScreensNetns, ButtonsShowOverTheirBackgrounds) {
+    GameAppRig rig(1280, 720);
+    CAppDice& app = *rig.app;
+    rig.run(1.2);
+    rig.closeLobby();
+    // Pixels in 6 x 6 near the left end of the button, clear of its label, where the channel
+    // (0 red, 1 green) stands out.
+    const auto tinted = [&](Hollo3D::CWinUI& window, const char* uid, int channel) {
+        rig.run(1.0);
+        rig.view().finish();
+        const auto centre = support::WidgetCentre(window, MakeUID(uid));
+        if (!centre) {
+            return -1;
+        }
+        const int left = static_cast<int>(centre->x) - 90;
+        const int top = static_cast<int>(centre->y) - 3;
+        const std::vector<uint8_t> rgba = rig.view().region(left, 720 - top - 6, 6, 6);
+        int count = 0;
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            const int main = rgba[i + channel];
+            count += main > 100 && main > rgba[i + 1 - channel] + 40 && main > rgba[i + 2] + 40;
+        }
+        return count;
+    };
+    app.m_pUIRoomHost = new CUIRoomHost();
+    app.m_pUIRoomHost->Open(true, true, false);
+    EXPECT_EQ(tinted(*app.m_pUIRoomHost, "exit", 0), 36);
+    app.ShowMessage(&RecordScreenAnswer, "Title", "Text");
+    EXPECT_EQ(tinted(*app.m_pUIMessage, "b_iY", 1), 36);
+    app.ShowJackMessage(&RecordScreenAnswer, "Insurance?");
+    EXPECT_EQ(tinted(*app.m_pUIJackMessage, "b_iY", 1), 36);
+}
+
 // The TV gets a frame on each rendered frame while a host screen is open, and none otherwise; the
 // preview shows only a frame that was made.
 TEST_F(GameScreensNetns, TableFramesGoToTheTVOnlyWhileAHostScreenIsOpen) {
