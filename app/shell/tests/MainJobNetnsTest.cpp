@@ -15,10 +15,10 @@
 #include "app/shell/ZKLumoraGridEntryViewController.h"
 #include "app/shell/ZKLumoraIntroGuideViewController.h"
 #include "app/shell/ZKLumoraOptionsViewController.h"
+#include "app/shell/tests/MainJobNetnsWorld.h"
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/JpegCodec.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Application.h"
@@ -31,14 +31,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
-#include "tests/support/BridgedHosts.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/GoldenImage.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/peers/FakeDongleHost.h"
-#include "tests/support/peers/LoopbackHttpService.h"
-#include "tests/support/peers/MockCloud.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,35 +45,6 @@
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kMainJobPictureTag = 2;
-
-struct MainJobColour {
-    int red, green, blue;
-};
-constexpr MainJobColour kPhotoLeft{220, 40, 40};
-constexpr MainJobColour kPhotoRight{40, 60, 210};
-// The two pages of the document, as PDF fills (0…1) and as pixels.
-constexpr MainJobColour kPageOne{230, 128, 26};
-constexpr MainJobColour kPageTwo{26, 153, 153};
-// The web entry page: four quadrants, clockwise from the top left.
-constexpr MainJobColour kQuadrants[4] = {{190, 30, 60}, {30, 170, 70}, {240, 200, 40}, {50, 60, 180}};
-
-std::string mainJobEntryPage() {
-    auto css = [](MainJobColour c) {
-        return "rgb(" + std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue) + ")";
-    };
-    return R"(<!DOCTYPE html>
-<html><head><meta name="viewport" content="width=device-width"><style>
-body { margin: 0; display: grid; grid-template: 50vh 50vh / 50vw 50vw; overflow: hidden; }
-</style></head><body>
-<div style="background:)" +
-           css(kQuadrants[0]) + R"("></div><div style="background:)" + css(kQuadrants[1]) +
-           R"("></div>
-<div style="background:)" +
-           css(kQuadrants[3]) + R"("></div><div style="background:)" + css(kQuadrants[2]) + R"("></div>
-</body></html>)";
-}
 
 // The pixel at (x, y) of a binary PPM; none when the picture is not one or too small.
 std::optional<MainJobColour> ppmPixel(const std::string& ppm, int x, int y) {
@@ -119,33 +86,10 @@ protected:
             }
         }
         plat::Bundle::resetForTesting();
-        writePhoto();
-        writeDocument();
         plat::media::PhotoLibrary::resetForTesting();
         ZKRemoteHostSeeker::resetForTesting();
-        // The probe timer runs on a pooled thread that may sit in another namespace, where the
-        // interfaces it would list are not this host's.
-        ZKGenericDeviceScanner::setDefaultProbeTargets(std::vector<std::string>{hosts.broadcastAddress()});
-        {
-            support::NetNamespace::Enter inside(hosts.host(1));
-            support::FakeDongleHost::Options options;  // the dongle's own ports
-            options.dongle.remoteReply =
-                "LUMOREMOTE:vendor=lumora:family=lumora:type=car:lumora.service.ios=2003df:hostname=Living";
-            dongle.emplace(options);
-        }
-        phone.emplace(hosts.host(0));
-        probe.emplace([](const support::RecordedRequest&) {
-            return support::LoopbackHttpService::text("<html></html>", 200, "text/html");
-        });
-        cloud.emplace();
-        cloud->script("/webdefault.php", 200, mainJobEntryPage(), "text/html");
-        plat::Value settings(Json::objectValue);
-        settings["vendorString"] = "lumora";
-        settings["discoverySecret"] = "0123456789abcdef";
-        settings["reachabilityProbeURL"] = probe->baseURL() + "/";
-        settings["reachabilityProbeURLCN"] = probe->baseURL() + "/";
-        settings["cloudHost"] = cloud->host();
-        home.writeConfig(settings);
+        world.emplace(home, "10.92.0");
+        dongle = &*world->dongle;
     }
     ~MainJobNetns() override {
         if (auto registry = ZKDeviceController::sharedDeviceController()) {
@@ -157,48 +101,21 @@ protected:
         ZKGenericDeviceScanner::resetForTesting();
         plat::media::PhotoLibrary::resetForTesting();
         plat::media::CaptureDevice::resetForTesting();
-        cloud.reset();
-        probe.reset();
-        phone.reset();
-        dongle.reset();
+        world.reset();
     }
 
-    // One photo in the library, 4:3 like the screen: red on the left half, blue on the right.
-    void writePhoto() {
-        plat::Image photo(400, 300);
-        for (int y = 0; y < 300; ++y) {
-            for (int x = 0; x < 400; ++x) {
-                const auto c = x < 200 ? kPhotoLeft : kPhotoRight;
-                photo.mutablePixels()[size_t(y) * 400 + size_t(x)] =
-                    plat::premultipliedPixel(uint8_t(c.red), uint8_t(c.green), uint8_t(c.blue), 255);
-            }
-        }
-        std::filesystem::create_directories(home.path() / "Pictures");
-        ASSERT_TRUE(
-            plat::files::writeFileAtomically(home.path() / "Pictures" / "colours.jpg", *plat::encodeJPEG(photo, 0.95)));
-    }
-    // A two-page PDF in Documents, each page one colour.
-    void writeDocument() {
-        std::filesystem::create_directories(home.path() / "Documents");
-        auto page = [](MainJobColour c) {
-            return pdffixture::Page{400, 300, c.red / 255.0, c.green / 255.0, c.blue / 255.0};
-        };
-        pdffixture::writePdf(home.path() / "Documents" / "pages.pdf", {page(kPageOne), page(kPageTwo)});
-    }
     // The projector's pictures so far.
-    std::vector<support::ProjectorFrame> pictures() { return dongle->projector().framesWithTag(kMainJobPictureTag); }
-    // A picture decoded to PPM; the last one by default.
-    std::string decoded(std::optional<size_t> index = {}) {
+    std::vector<support::ProjectorFrame> pictures() { return world->pictures(); }
+    // The last picture decoded to PPM.
+    std::string lastPicture() {
         const auto shown = pictures();
-        if (shown.empty() || (index && *index >= shown.size())) {
+        if (shown.empty()) {
             return {};
         }
-        const auto run =
-            support::runProcess({"djpeg", "-pnm"}, support::textOf(shown[index.value_or(shown.size() - 1)].payload));
+        const auto run = support::runProcess({"djpeg", "-pnm"}, support::textOf(shown.back().payload));
         EXPECT_EQ(run.exitCode, 0) << run.err;
         return run.out;
     }
-    std::string lastPicture() { return decoded(); }
     // Runs the clock until a picture after the first `seen` ones shows what is asked; the newest
     // is looked at each time (real time: pictures come over the network).
     bool awaitPicture(size_t seen, const std::function<bool(const std::string&)>& shows) {
@@ -280,12 +197,12 @@ protected:
         std::optional<plat::ui::IndexPath> dongleRow;
         for (long i = 0; i < rows && !dongleRow; ++i) {
             auto row = list->tableView()->cellForRowAtIndexPath({0, i});
-            if (row && row->detailTextLabel()->text() == hosts.address(1)) {
+            if (row && row->detailTextLabel()->text() == world->dongleAddress()) {
                 EXPECT_EQ(row->textLabel()->text(), "Living");
                 dongleRow = plat::ui::IndexPath{0, i};
             }
         }
-        ASSERT_TRUE(dongleRow) << rows << " rows, none at " << hosts.address(1);
+        ASSERT_TRUE(dongleRow) << rows << " rows, none at " << world->dongleAddress();
         if (atTheList) {
             atTheList();
         }
@@ -295,7 +212,7 @@ protected:
         ASSERT_TRUE(settle([this] { return driver.topController() == grid() && !tileNames().empty(); }));
         const auto selected = ZKDeviceController::sharedDeviceController()->selectedDevice();
         ASSERT_TRUE(selected);
-        EXPECT_EQ(selected->ipAddress(), hosts.address(1));
+        EXPECT_EQ(selected->ipAddress(), world->dongleAddress());
     }
 
     // Taps a tile and waits for its screen: the receiver hears key 101 before the display starts
@@ -362,8 +279,9 @@ protected:
         // The photo keeps its own size at the middle of the picture, on black.
         EXPECT_TRUE(awaitPicture(shown, [](const std::string& cast) {
             const auto [width, height] = ppmSize(cast);
-            return width == 1024 && nearColour(ppmPixel(cast, width / 2 - 100, height / 2), kPhotoLeft, 24) &&
-                   nearColour(ppmPixel(cast, width / 2 + 100, height / 2), kPhotoRight, 24) &&
+            return width == 1024 &&
+                   nearColour(ppmPixel(cast, width / 2 - 100, height / 2), MainJobNetnsWorld::kPhotoLeft, 24) &&
+                   nearColour(ppmPixel(cast, width / 2 + 100, height / 2), MainJobNetnsWorld::kPhotoRight, 24) &&
                    nearColour(ppmPixel(cast, 10, height / 2), {0, 0, 0}, 8);
         }));
         if (atThePhoto) {
@@ -388,12 +306,12 @@ protected:
                 return nearColour(ppmPixel(cast, width / 2, height / 2), colour, 12);
             };
         };
-        EXPECT_TRUE(awaitPicture(shown, centreIs(kPageOne))) << "page 1";
+        EXPECT_TRUE(awaitPicture(shown, centreIs(MainJobNetnsWorld::kPageOne))) << "page 1";
         EXPECT_EQ(viewer->title(), "pages.pdf(1/2)");
         shown = pictures().size();
         driver.tapNavigationItem(navigation, viewer->nextPageBarButtonItem());
         clock.advance(1);  // the page turns after its spin
-        EXPECT_TRUE(awaitPicture(shown, centreIs(kPageTwo))) << "page 2";
+        EXPECT_TRUE(awaitPicture(shown, centreIs(MainJobNetnsWorld::kPageTwo))) << "page 2";
         EXPECT_EQ(viewer->title(), "pages.pdf(2/2)");
         EXPECT_EQ(ppmSize(lastPicture()), (std::pair{1024, 768}));
 
@@ -422,10 +340,11 @@ protected:
         clock.advance(1.0);
         EXPECT_TRUE(awaitPicture(shown, [](const std::string& cast) {
             const auto [width, height] = ppmSize(cast);
-            return width == 1024 && nearColour(ppmPixel(cast, width / 4, height / 4), kQuadrants[0], 8) &&
-                   nearColour(ppmPixel(cast, 3 * width / 4, height / 4), kQuadrants[1], 8) &&
-                   nearColour(ppmPixel(cast, 3 * width / 4, 3 * height / 4), kQuadrants[2], 8) &&
-                   nearColour(ppmPixel(cast, width / 4, 3 * height / 4), kQuadrants[3], 8);
+            return width == 1024 &&
+                   nearColour(ppmPixel(cast, width / 4, height / 4), MainJobNetnsWorld::kQuadrants[0], 8) &&
+                   nearColour(ppmPixel(cast, 3 * width / 4, height / 4), MainJobNetnsWorld::kQuadrants[1], 8) &&
+                   nearColour(ppmPixel(cast, 3 * width / 4, 3 * height / 4), MainJobNetnsWorld::kQuadrants[2], 8) &&
+                   nearColour(ppmPixel(cast, width / 4, 3 * height / 4), MainJobNetnsWorld::kQuadrants[3], 8);
         }));
         leaveFeature(browser);
     }
@@ -452,11 +371,8 @@ protected:
         leaveFeature(camera);
     }
 
-    support::BridgedHosts hosts{2, "10.92.0"};
-    std::optional<support::FakeDongleHost> dongle;
-    std::optional<support::NetNamespace::Enter> phone;  // the app's host from here on
-    std::optional<support::LoopbackHttpService> probe;
-    std::optional<support::MockCloud> cloud;                     // on the app's host
+    std::optional<MainJobNetnsWorld> world;
+    support::FakeDongleHost* dongle = nullptr;
     std::shared_ptr<plat::ui::NavigationController> navigation;  // of the feature on top
 };
 
