@@ -71,6 +71,14 @@ public:
     }
 };
 
+bool isStartImage(const support::ProjectorFrame& frame) {
+    return frame.words[1] == 1280 && frame.words[2] == 720;
+}
+
+bool isContent(const support::ProjectorFrame& frame) {
+    return !isStartImage(frame);
+}
+
 // Taps through the app as a person would; every step throws when it does not come about.
 class MainJobWalker {
 public:
@@ -180,6 +188,31 @@ public:
             what);
         return arrival;
     }
+    // Taps a tile and waits for its screen and for the display's first picture.
+    template <class Screen>
+    std::shared_ptr<Screen> openTile(const std::string& name) {
+        m_seen = m_world.pictures().size();
+        m_tap = tapTile(name);
+        auto screen = awaitTop<Screen>(name + " screen");
+        m_firstPicture = awaitPicture(
+            m_seen, [](const auto&) { return true; }, name + " start image");
+        return screen;
+    }
+    // Seconds from the last tile's tap to the display's first picture, and to the feature's own
+    // first picture (the first that is no start image).
+    double tapToFirstPicture() const { return m_firstPicture - m_tap; }
+    double tapToContent(const std::string& what) {
+        m_content = awaitPicture(m_seen, isContent, what);
+        return m_content - m_tap;
+    }
+    double contentArrival() const { return m_content; }
+    // Seconds from an action to the feature's next own picture.
+    double actionToContent(const std::function<void()>& action, const std::string& what) {
+        const size_t seen = m_world.pictures().size();
+        const double start = plat::Clock::now();
+        action();
+        return awaitPicture(seen, isContent, what) - start;
+    }
     // The feature's back item: the display stops and the main screen is on top.
     void leave(const std::shared_ptr<plat::ui::ViewController>& screen) {
         const auto& back = screen->navigationItem().leftBarButtonItems();
@@ -201,16 +234,12 @@ public:
 private:
     MainJobNetnsWorld& m_world;
     plat::ui::testing::Driver m_driver;
+    size_t m_seen = 0;
+    double m_tap = 0;
+    double m_firstPicture = 0;
+    double m_content = 0;
     std::shared_ptr<plat::ui::NavigationController> m_navigation;
 };
-
-bool isStartImage(const support::ProjectorFrame& frame) {
-    return frame.words[1] == 1280 && frame.words[2] == 720;
-}
-
-bool isContent(const support::ProjectorFrame& frame) {
-    return !isStartImage(frame);
-}
 
 void MainJobWalk(benchmark::State& state) {
     for (auto _ : state) {
@@ -224,27 +253,14 @@ void MainJobWalk(benchmark::State& state) {
             state.counters["launch_to_grid_ms"] = (plat::Clock::now() - launch) * 1000;
 
             // Camera first: launch to the first camera frame.
-            size_t seen = world.pictures().size();
-            double tap = walker.tapTile("Camera");
-            auto camera = walker.awaitTop<ZKLiveCamViewController>("camera screen");
-            state.counters["camera_tap_to_first_picture_ms"] =
-                (walker.awaitPicture(
-                     seen, [](const auto&) { return true; }, "camera start image") -
-                 tap) *
-                1000;
-            const double frame = walker.awaitPicture(seen, isContent, "camera frame");
-            state.counters["camera_tap_to_first_frame_ms"] = (frame - tap) * 1000;
-            state.counters["launch_to_first_camera_frame_ms"] = (frame - launch) * 1000;
+            auto camera = walker.openTile<ZKLiveCamViewController>("Camera");
+            state.counters["camera_tap_to_first_picture_ms"] = walker.tapToFirstPicture() * 1000;
+            state.counters["camera_tap_to_first_frame_ms"] = walker.tapToContent("camera frame") * 1000;
+            state.counters["launch_to_first_camera_frame_ms"] = (walker.contentArrival() - launch) * 1000;
             walker.leave(camera);
 
-            seen = world.pictures().size();
-            tap = walker.tapTile("Photo");
-            auto viewer = walker.awaitTop<ZKPhotoViewerController>("photo viewer");
-            state.counters["photo_tap_to_first_picture_ms"] =
-                (walker.awaitPicture(
-                     seen, [](const auto&) { return true; }, "photo start image") -
-                 tap) *
-                1000;
+            auto viewer = walker.openTile<ZKPhotoViewerController>("Photo");
+            state.counters["photo_tap_to_first_picture_ms"] = walker.tapToFirstPicture() * 1000;
             walker.driver().tapNavigationItem(walker.navigation(), viewer->cameraRollBarButtonItem());
             auto picker = std::dynamic_pointer_cast<plat::ui::NavigationController>(viewer->rxPicker());
             std::shared_ptr<AAPLRootListViewController> albums;
@@ -263,38 +279,31 @@ void MainJobWalk(benchmark::State& state) {
                                 picker->topViewController())) != nullptr;
                 },
                 "photo grid");
-            seen = world.pictures().size();
-            const double pick = plat::Clock::now();
-            walker.driver().tapItem(photos->collectionView(), {0, 0});
-            state.counters["photo_pick_to_picture_ms"] = (walker.awaitPicture(seen, isContent, "photo") - pick) * 1000;
+            state.counters["photo_pick_to_picture_ms"] =
+                walker.actionToContent(
+                    [&] {
+                        walker.driver().tapItem(photos->collectionView(), {0, 0});
+                    },
+                    "photo") *
+                1000;
             walker.leave(viewer);
 
-            seen = world.pictures().size();
-            tap = walker.tapTile("Document");
-            auto list = walker.awaitTop<ZKLocalDocListViewController>("document list");
-            state.counters["document_tap_to_first_picture_ms"] =
-                (walker.awaitPicture(
-                     seen, [](const auto&) { return true; }, "document start image") -
-                 tap) *
-                1000;
-            seen = world.pictures().size();
-            const double open = plat::Clock::now();
-            walker.driver().tapRow(list->tableView(), {0, 0});
-            state.counters["document_row_to_page_ms"] = (walker.awaitPicture(seen, isContent, "page 1") - open) * 1000;
+            auto list = walker.openTile<ZKLocalDocListViewController>("Document");
+            state.counters["document_tap_to_first_picture_ms"] = walker.tapToFirstPicture() * 1000;
+            state.counters["document_row_to_page_ms"] = walker.actionToContent(
+                                                            [&] {
+                                                                walker.driver().tapRow(list->tableView(), {0, 0});
+                                                            },
+                                                            "page 1") *
+                                                        1000;
             walker.awaitTop<ZKDocumentViewController>("document viewer");
             walker.driver().tapNavigationItem(walker.navigation());
             walker.awaitTop<ZKLocalDocListViewController>("document list again");
             walker.leave(list);
 
-            seen = world.pictures().size();
-            tap = walker.tapTile("Web");
-            auto browser = walker.awaitTop<ZKStreamViewControllerBase>("web browser");
-            state.counters["web_tap_to_first_picture_ms"] =
-                (walker.awaitPicture(
-                     seen, [](const auto&) { return true; }, "web start image") -
-                 tap) *
-                1000;
-            state.counters["web_tap_to_page_ms"] = (walker.awaitPicture(seen, isContent, "web page") - tap) * 1000;
+            auto browser = walker.openTile<ZKStreamViewControllerBase>("Web");
+            state.counters["web_tap_to_first_picture_ms"] = walker.tapToFirstPicture() * 1000;
+            state.counters["web_tap_to_page_ms"] = walker.tapToContent("web page") * 1000;
             walker.leave(browser);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
