@@ -29,6 +29,8 @@ public:
     void logout() override;
     bool showLogoutButton() const override { return m_showLogoutButton; }
     void setShowLogoutButton(bool show) override { m_showLogoutButton = show; }
+    // Every feature screen casts its start image on appearing.
+    bool conformsToViewControllerBaseCapability() const override { return true; }
     bool respondsToShowStartImage() const override { return true; }
     Items leftItems() override;
     bool respondsToLeftItems() const override { return true; }

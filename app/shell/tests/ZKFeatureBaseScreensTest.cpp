@@ -42,18 +42,15 @@
 
 namespace {
 
-// A feature screen that declares the capability, and may keep its start image back.
+// Feature screens as the features derive them: the capability comes with the base. This one may
+// keep its start image back.
 class FeatureScreen : public ZKBaseViewControllerInTabbarController {
 public:
-    bool conformsToViewControllerBaseCapability() const override { return true; }
     bool showStartImage() override { return castsStartImage; }
     bool castsStartImage = true;
 };
 
-class TableFeatureScreen : public ZKBaseTableViewControllerInTabbarController {
-public:
-    bool conformsToViewControllerBaseCapability() const override { return true; }
-};
+class TableFeatureScreen : public ZKBaseTableViewControllerInTabbarController {};
 
 plat::Image featurePicture(int width, int height) {
     plat::Image image(width, height);

@@ -1,0 +1,457 @@
+// The main job as a person walks it: the app launched through the driver on one host of a bridged
+// pair, a whole fake dongle on the other with the dongle's own ports, the maker's cloud beside the
+// app; every screen is reached by a tap, and what reaches the dongle is checked at each step.
+
+#include "app/documents/ZKDocumentViewController.h"
+#include "app/documents/ZKLocalDocListViewController.h"
+#include "app/media/ZKLiveCamViewController.h"
+#include "app/media/ZKStreamViewControllerBase.h"
+#include "app/photos/AAPLAssetGridViewController.h"
+#include "app/photos/AAPLRootListViewController.h"
+#include "app/photos/ZKPhotoViewerController.h"
+#include "app/receivers/ZKGenericDeviceScanner.h"
+#include "app/receivers/ZKRemoteHostSeeker.h"
+#include "app/shell/ZKDeviceListViewController.h"
+#include "app/shell/ZKLumoraGridEntryViewController.h"
+#include "app/shell/ZKLumoraIntroGuideViewController.h"
+#include "app/shell/ZKLumoraOptionsViewController.h"
+#include "app/shell/tests/MainJobNetnsWorld.h"
+#include "app/shell/tests/ShellAppFixture.h"
+#include "platform/foundation/Files.h"
+#include "platform/graphics/Image.h"
+#include "platform/media/CaptureDevice.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
+#include "platform/web/WebView.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/GoldenImage.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/peers/FakeDongleHost.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The pixel at (x, y) of a binary PPM; none when the picture is not one or too small.
+std::optional<MainJobColour> ppmPixel(const std::string& ppm, int x, int y) {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    int used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used) != 3 || x >= width || y >= height) {
+        return std::nullopt;
+    }
+    const size_t at = size_t(used) + 1 + (size_t(y) * size_t(width) + size_t(x)) * 3;
+    if (at + 3 > ppm.size()) {
+        return std::nullopt;
+    }
+    return MainJobColour{uint8_t(ppm[at]), uint8_t(ppm[at + 1]), uint8_t(ppm[at + 2])};
+}
+
+bool nearColour(const std::optional<MainJobColour>& seen, MainJobColour expected, int tolerance) {
+    return seen && std::abs(seen->red - expected.red) <= tolerance &&
+           std::abs(seen->green - expected.green) <= tolerance && std::abs(seen->blue - expected.blue) <= tolerance;
+}
+
+// A PPM's size; (0, 0) when it is none.
+std::pair<int, int> ppmSize(const std::string& ppm) {
+    int width = 0;
+    int height = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d", &width, &height) != 2) {
+        return {0, 0};
+    }
+    return {width, height};
+}
+
+class MainJobNetns : public ShellAppFixture {
+protected:
+    MainJobNetns() {
+        for (const auto& entry : std::filesystem::directory_iterator(resources)) {
+            if (entry.path().extension() == ".png") {
+                bundle.addFile(entry.path().filename().string(), *plat::files::readFile(entry.path()));
+            }
+        }
+        plat::Bundle::resetForTesting();
+        plat::media::PhotoLibrary::resetForTesting();
+        ZKRemoteHostSeeker::resetForTesting();
+        world.emplace(home, "10.92.0");
+        dongle = &*world->dongle;
+    }
+    ~MainJobNetns() override {
+        if (auto registry = ZKDeviceController::sharedDeviceController()) {
+            registry->stopScan();
+        }
+        clock.advance(5);
+        ZKDeviceController::resetForTesting();
+        ZKRemoteHostSeeker::resetForTesting();
+        ZKGenericDeviceScanner::resetForTesting();
+        plat::media::PhotoLibrary::resetForTesting();
+        plat::media::CaptureDevice::resetForTesting();
+        world.reset();
+    }
+
+    // The projector's pictures so far.
+    std::vector<support::ProjectorFrame> pictures() { return world->pictures(); }
+    // The last picture decoded to PPM.
+    std::string lastPicture() {
+        const auto shown = pictures();
+        if (shown.empty()) {
+            return {};
+        }
+        const auto run = support::runProcess({"djpeg", "-pnm"}, support::textOf(shown.back().payload));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.out;
+    }
+    // Runs the clock until a picture after the first `seen` ones shows what is asked; the newest
+    // is looked at each time (real time: pictures come over the network).
+    bool awaitPicture(size_t seen, const std::function<bool(const std::string&)>& shows) {
+        return plat::testing::waitUntil(
+            [&] {
+                clock.advance(0);
+                if (pictures().size() == seen) {
+                    return false;
+                }
+                seen = pictures().size();
+                return shows(lastPicture());
+            },
+            30);
+    }
+    // Taps a tile of the main screen by its name.
+    void tapTile(const std::string& name) {
+        const auto& tiles = grid()->bodyCellAppDataArray();
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            if (tiles[i]->name() == name) {
+                driver.tapItem(grid()->bodyCollectionView(), plat::ui::IndexPath::forItem(long(i), 0));
+                clock.advance(0);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tile " << name;
+    }
+
+    // Runs the main queue until the condition holds, on the manual clock.
+    bool settle(const std::function<bool()>& condition) {
+        return plat::testing::waitUntil([&] {
+            clock.advance(0);
+            return condition();
+        });
+    }
+    std::shared_ptr<ZKLumoraGridEntryViewController> grid() const {
+        return std::dynamic_pointer_cast<ZKLumoraGridEntryViewController>(
+            plat::ui::Application::shared().keyWindow()->rootViewController());
+    }
+    std::vector<std::string> tileNames() const {
+        std::vector<std::string> names;
+        for (const auto& tile : grid()->bodyCellAppDataArray()) {
+            names.push_back(tile->name());
+        }
+        return names;
+    }
+    // The control channel's key frames ("1:<key>") as texts.
+    std::vector<std::string> keys() {
+        std::vector<std::string> found;
+        for (const auto& frame : dongle->dongle().frames()) {
+            std::string text(frame.begin() + 4, frame.end());
+            if (text.rfind("1:", 0) == 0) {
+                found.push_back(text);
+            }
+        }
+        return found;
+    }
+    // The top screen of the presented feature when it is a Screen.
+    template <class Screen>
+    std::shared_ptr<Screen> featureOnTop() {
+        navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        return navigation ? std::dynamic_pointer_cast<Screen>(navigation->topViewController()) : nullptr;
+    }
+
+    // Launch, the guide's start button, discovery from the options screen, the dongle's row:
+    // the main screen connected, with its tiles. `atTheList` runs before the row is tapped.
+    void walkToTheGrid(const std::function<void()>& atTheList = {}) {
+        auto options = launchPastTheGuide();
+        ASSERT_TRUE(options);
+        discoverAnswering(options);
+        auto list = featureOnTop<ZKDeviceListViewController>();
+        ASSERT_TRUE(list);
+        // Without a multicast DNS daemon on this host the other scanners say so; the user goes on.
+        while (driver.tapAlertButton("OK")) {
+            clock.advance(1);
+        }
+        // The test services' shared multicast DNS daemon may announce other tests' receivers too:
+        // the dongle's row is found by its address.
+        const long rows = list->tableViewNumberOfRowsInSection(*list->tableView(), 0);
+        std::optional<plat::ui::IndexPath> dongleRow;
+        for (long i = 0; i < rows && !dongleRow; ++i) {
+            auto row = list->tableView()->cellForRowAtIndexPath({0, i});
+            if (row && row->detailTextLabel()->text() == world->dongleAddress()) {
+                EXPECT_EQ(row->textLabel()->text(), "Living");
+                dongleRow = plat::ui::IndexPath{0, i};
+            }
+        }
+        ASSERT_TRUE(dongleRow) << rows << " rows, none at " << world->dongleAddress();
+        if (atTheList) {
+            atTheList();
+        }
+
+        driver.tapRow(list->tableView(), *dongleRow);
+        clock.advance(1);
+        ASSERT_TRUE(settle([this] { return driver.topController() == grid() && !tileNames().empty(); }));
+        const auto selected = ZKDeviceController::sharedDeviceController()->selectedDevice();
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(selected->ipAddress(), world->dongleAddress());
+    }
+
+    // Taps a tile and waits for its screen: the receiver hears key 101 before the display starts
+    // (one new picture connection), and the start image is the display's first picture.
+    template <class Screen>
+    std::shared_ptr<Screen> openFeature(const std::string& tile) {
+        auto sent = keys();
+        const int displays = dongle->projector().connectionsAccepted();
+        const size_t before = pictures().size();
+        bool keyFirst = true;
+        tapTile(tile);
+        std::shared_ptr<Screen> screen;
+        EXPECT_TRUE(settle([&] {
+            if (dongle->projector().connectionsAccepted() > displays && keys().size() == sent.size()) {
+                keyFirst = false;
+            }
+            screen = featureOnTop<Screen>();
+            return screen != nullptr;
+        })) << tile;
+        EXPECT_TRUE(keyFirst) << tile << ": the display started before key 101";
+        sent.push_back("1:101");
+        EXPECT_EQ(keys(), sent) << tile;
+        EXPECT_EQ(dongle->projector().connectionsAccepted(), displays + 1) << tile;
+        clock.advance(1);  // the presentation ends
+        EXPECT_TRUE(settle([&] { return pictures().size() > before; })) << tile << ": no start image";
+        if (pictures().size() > before) {
+            const auto first = pictures()[before];
+            EXPECT_EQ((std::array{first.words[1], first.words[2]}), (std::array{1280U, 720U})) << tile;
+        }
+        return screen;
+    }
+    // The feature's back item: the display stops and the main screen is on top again.
+    void leaveFeature(const std::shared_ptr<plat::ui::ViewController>& screen) {
+        const auto& back = screen->navigationItem().leftBarButtonItems();
+        ASSERT_FALSE(back.empty());
+        driver.tapNavigationItem(navigation, back.front());
+        clock.advance(1);
+        EXPECT_TRUE(dongle->projector().waitForDisconnection());
+        EXPECT_TRUE(settle([this] { return driver.topController() == grid(); }));
+    }
+
+    // Photo: the photo picked from the camera item's album list is cast. `atThePhoto` runs once
+    // it is.
+    void photoStep(const std::function<void()>& atThePhoto = {}) {
+        auto viewer = openFeature<ZKPhotoViewerController>("Photo");
+        ASSERT_TRUE(viewer);
+        const size_t shown = pictures().size();
+        driver.tapNavigationItem(navigation, viewer->cameraRollBarButtonItem());
+        clock.advance(1);
+        auto picker = std::dynamic_pointer_cast<plat::ui::NavigationController>(viewer->rxPicker());
+        ASSERT_TRUE(picker);
+        auto albums = std::dynamic_pointer_cast<AAPLRootListViewController>(picker->topViewController());
+        ASSERT_TRUE(albums);
+        // On the row's title: the list's cells keep the width of the screen inside the narrower
+        // popover, so their centre lies outside it.
+        auto allPhotos = albums->tableView()->cellForRowAtIndexPath({0, 0});
+        ASSERT_TRUE(allPhotos);
+        EXPECT_EQ(allPhotos->textLabel()->text(), "All Photos");
+        driver.tap(allPhotos, plat::Point{40, allPhotos->bounds().midY()});
+        clock.advance(1);
+        auto photos = std::dynamic_pointer_cast<AAPLAssetGridViewController>(picker->topViewController());
+        ASSERT_TRUE(photos);
+        driver.tapItem(photos->collectionView(), {0, 0});
+        // The photo keeps its own size at the middle of the picture, on black.
+        EXPECT_TRUE(awaitPicture(shown, [](const std::string& cast) {
+            const auto [width, height] = ppmSize(cast);
+            return width == 1024 &&
+                   nearColour(ppmPixel(cast, width / 2 - 100, height / 2), MainJobNetnsWorld::kPhotoLeft, 24) &&
+                   nearColour(ppmPixel(cast, width / 2 + 100, height / 2), MainJobNetnsWorld::kPhotoRight, 24) &&
+                   nearColour(ppmPixel(cast, 10, height / 2), {0, 0, 0}, 8);
+        }));
+        if (atThePhoto) {
+            atThePhoto();
+        }
+        leaveFeature(viewer);
+    }
+
+    // Document: the PDF from the list, page 1 cast, then the next page.
+    void documentStep() {
+        auto list = openFeature<ZKLocalDocListViewController>("Document");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->tableViewNumberOfRowsInSection(*list->tableView(), 0), 1);  // the PDF section
+        size_t shown = pictures().size();
+        driver.tapRow(list->tableView(), {0, 0});
+        clock.advance(1);
+        auto viewer = featureOnTop<ZKDocumentViewController>();
+        ASSERT_TRUE(viewer);
+        const auto centreIs = [](MainJobColour colour) {
+            return [colour](const std::string& cast) {
+                const auto [width, height] = ppmSize(cast);
+                return nearColour(ppmPixel(cast, width / 2, height / 2), colour, 12);
+            };
+        };
+        EXPECT_TRUE(awaitPicture(shown, centreIs(MainJobNetnsWorld::kPageOne))) << "page 1";
+        EXPECT_EQ(viewer->title(), "pages.pdf(1/2)");
+        shown = pictures().size();
+        driver.tapNavigationItem(navigation, viewer->nextPageBarButtonItem());
+        clock.advance(1);  // the page turns after its spin
+        EXPECT_TRUE(awaitPicture(shown, centreIs(MainJobNetnsWorld::kPageTwo))) << "page 2";
+        EXPECT_EQ(viewer->title(), "pages.pdf(2/2)");
+        EXPECT_EQ(ppmSize(lastPicture()), (std::pair{1024, 768}));
+
+        // Back to the list (which shows the start image again), then out of the feature.
+        shown = pictures().size();
+        driver.tapNavigationItem(navigation);
+        clock.advance(1);
+        ASSERT_EQ(featureOnTop<ZKLocalDocListViewController>(), list);
+        EXPECT_TRUE(settle([&] { return pictures().size() > shown; }));
+        EXPECT_EQ(pictures().back().words[1], 1280U);
+        leaveFeature(list);
+    }
+
+    // Web: the cloud's entry page, cast by the browser's one-second timer.
+    void webStep() {
+        auto browser = openFeature<ZKStreamViewControllerBase>("Web");
+        ASSERT_TRUE(browser && browser->webview());
+        ASSERT_TRUE(plat::testing::waitUntil(
+            [&] {
+                clock.advance(0);
+                return browser->webview()->request() && !browser->webview()->isLoading();
+            },
+            30));
+        EXPECT_EQ(browser->webview()->request()->url()->path(), "/webdefault.php");
+        const size_t shown = pictures().size();
+        clock.advance(1.0);
+        EXPECT_TRUE(awaitPicture(shown, [](const std::string& cast) {
+            const auto [width, height] = ppmSize(cast);
+            return width == 1024 &&
+                   nearColour(ppmPixel(cast, width / 4, height / 4), MainJobNetnsWorld::kQuadrants[0], 8) &&
+                   nearColour(ppmPixel(cast, 3 * width / 4, height / 4), MainJobNetnsWorld::kQuadrants[1], 8) &&
+                   nearColour(ppmPixel(cast, 3 * width / 4, 3 * height / 4), MainJobNetnsWorld::kQuadrants[2], 8) &&
+                   nearColour(ppmPixel(cast, width / 4, 3 * height / 4), MainJobNetnsWorld::kQuadrants[3], 8);
+        }));
+        leaveFeature(browser);
+    }
+
+    // Camera: the synthetic back camera's frames reach the receiver as the clock runs, each a
+    // picture of the camera's horizontal ramp.
+    void cameraStep() {
+        auto camera = openFeature<ZKLiveCamViewController>("Camera");
+        ASSERT_TRUE(camera);
+        const size_t before = pictures().size();
+        // A second of clock in frame-sized steps, each given the (real) time to reach the receiver.
+        for (int step = 0; step < 25; ++step) {
+            const size_t sent = pictures().size();
+            clock.advance(0.04);
+            plat::testing::waitUntil([&] { return pictures().size() > sent; }, 1.0);
+        }
+        EXPECT_GE(pictures().size() - before, 10U);
+        const auto frame = lastPicture();
+        const auto [width, height] = ppmSize(frame);
+        const auto left = ppmPixel(frame, width / 10, height / 2);
+        const auto right = ppmPixel(frame, width * 9 / 10, height / 2);
+        ASSERT_TRUE(left && right);
+        EXPECT_GT(std::abs(left->blue - right->blue), 150);
+        leaveFeature(camera);
+    }
+
+    std::optional<MainJobNetnsWorld> world;
+    support::FakeDongleHost* dongle = nullptr;
+    std::shared_ptr<plat::ui::NavigationController> navigation;  // of the feature on top
+};
+
+TEST_F(MainJobNetns, FromLaunchThroughDiscoveryToAPhotoOnTheReceiver) {
+    walkToTheGrid();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const auto names = tileNames();
+    for (const auto* feature : {"Photo", "Camera", "Document", "Web"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
+    }
+    EXPECT_EQ(dongle->dongle().connections(), 1);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"1:100", "1:112"}));
+    photoStep();
+}
+
+TEST_F(MainJobNetns, TheLiveCameraFromTheMainScreen) {
+    walkToTheGrid();
+    if (HasFatalFailure()) {
+        return;
+    }
+    cameraStep();
+}
+
+// One launch, every feature in turn, each left through its own back item.
+TEST_F(MainJobNetns, FromFeatureToFeatureInOneLaunch) {
+    walkToTheGrid();
+    if (HasFatalFailure()) {
+        return;
+    }
+    documentStep();
+    ASSERT_FALSE(HasFatalFailure());
+    webStep();
+    ASSERT_FALSE(HasFatalFailure());
+    photoStep();
+    ASSERT_FALSE(HasFatalFailure());
+    cameraStep();
+    EXPECT_EQ(dongle->dongle().connections(), 1);
+    EXPECT_EQ(dongle->projector().connectionsAccepted(), 4);
+}
+
+// The window at the list, at the grid and in the photo viewer as drawn with the golden fonts. No
+// multicast DNS daemon answers here, so the list holds the dongle alone.
+class MainJobPicturesNetns : public MainJobNetns {
+protected:
+    MainJobPicturesNetns() {
+        if (const char* bus = std::getenv(kBusVariable)) {
+            previousBus = bus;
+        }
+        setenv(kBusVariable, ("unix:path=" + (home.path() / "no-bus").string()).c_str(), 1);
+    }
+    ~MainJobPicturesNetns() override {
+        if (previousBus) {
+            setenv(kBusVariable, previousBus->c_str(), 1);
+        } else {
+            unsetenv(kBusVariable);
+        }
+    }
+    void expectWindowLooks(const std::string& golden) {
+        clock.advance(1);
+        support::expectGoldenImage(plat::ui::Application::shared().keyWindow()->snapshot(1), golden);
+    }
+
+    static constexpr const char* kBusVariable = "DBUS_SYSTEM_BUS_ADDRESS";
+    std::optional<std::string> previousBus;
+    support::GoldenFonts fonts{home.path()};
+};
+
+TEST_F(MainJobPicturesNetns, TheListTheGridAndThePhotoViewerLookAsDrawn) {
+    walkToTheGrid([this] { expectWindowLooks("main-job-device-list"); });
+    if (HasFatalFailure()) {
+        return;
+    }
+    expectWindowLooks("main-job-grid");
+    photoStep([this] { expectWindowLooks("main-job-photo-viewer"); });
+}
+
+}  // namespace
