@@ -10,6 +10,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/net/tests/MdnsRecorders.h"
+#include "platform/ui/NavigationItem.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
@@ -20,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -33,8 +35,8 @@ namespace {
 constexpr uint32_t kMdnsWalkLeft = 0xdc2828;   // the photo's left half
 constexpr uint32_t kMdnsWalkRight = 0x283cd2;  // and its right half
 
-// Whether a picture, decoded by djpeg, shows the photo as the viewer casts it: at its own size in
-// the middle, on black.
+// Whether a picture, decoded by djpeg, shows the photo as the viewer casts it on a pad: 1024x768,
+// the photo at its own size in the middle, on black.
 bool mdnsWalkShowsThePhoto(const plat::Data& jpeg) {
     const auto decoded = support::runProcess({"djpeg", "-pnm"}, support::textOf(jpeg));
     int width = 0;
@@ -156,6 +158,17 @@ protected:
         EXPECT_EQ(selected->ipAddress(), address);
     }
 
+    // Back through the feature's own item: the main screen is on top again.
+    void leave(ZKPhotoViewerController& viewer) {
+        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        ASSERT_TRUE(navigation);
+        const auto& back = viewer.navigationItem().leftBarButtonItems();
+        ASSERT_FALSE(back.empty());
+        driver.tapNavigationItem(navigation, back.front());
+        clock.advance(1);
+        EXPECT_TRUE(settle([this] { return driver.topController() == mainScreen(); }));
+    }
+
     // The picture stream's address the Cast device was told with "display"; none before.
     std::optional<plat::URL> castDisplayAddress() const {
         for (const auto& payload : cast->payloadsOn(ZKChromecastDataTransmitter::kNamespace)) {
@@ -204,7 +217,10 @@ TEST_F(MainJobMdns, ThePhotoReachesTheScreenBox) {
         seen = frames.size();
         return mdnsWalkShowsThePhoto(frames.back());
     })) << seen
-        << " frames pulled " << box->messagesNamed("display").front().body << " pulling " << box->isPulling();
+        << " frames pulled";
+
+    leave(*viewer);
+    EXPECT_TRUE(settle([this] { return !box->messagesNamed("stop_display").empty(); }));
 }
 
 // The Cast device's picture receiver is told the stream's address; the next frame there is the
@@ -243,6 +259,15 @@ TEST_F(MainJobMdns, ThePhotoReachesTheCastDevice) {
     ASSERT_TRUE(settle([&] { return photoFrame.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     const auto found = photoFrame.get();
     EXPECT_TRUE(found) << reader.frames().size() << " frames read, none the photo";
+
+    leave(*viewer);
+    EXPECT_TRUE(settle([this] {
+        const auto sent = cast->payloadsOn(ZKChromecastDataTransmitter::kNamespace);
+        return std::any_of(sent.begin(), sent.end(), [](const std::string& payload) {
+            const auto message = plat::parseJson(payload);
+            return message && (*message)["method"].asString() == "stopDisplay";
+        });
+    }));
 }
 
 }  // namespace
