@@ -88,13 +88,7 @@ protected:
         home.writeConfig(settings);
     }
     ~MainJobMdns() override {
-        if (auto registry = ZKDeviceController::sharedDeviceController()) {
-            registry->stopScan();
-        }
-        clock.advance(5);
-        ZKDeviceController::resetForTesting();
-        ZKRemoteHostSeeker::resetForTesting();
-        ZKGenericDeviceScanner::resetForTesting();
+        endDiscovery();
         plat::media::PhotoLibrary::resetForTesting();
         announcements.clear();
         cast.reset();
@@ -158,6 +152,17 @@ protected:
         EXPECT_EQ(selected->ipAddress(), address);
     }
 
+    // The walk up to the photo viewer with `name` at `address` selected; null when it failed.
+    std::shared_ptr<ZKPhotoViewerController> photoViewerWith(const std::string& name, const std::string& address) {
+        announce();
+        walkToTheMainScreenWith(name, address);
+        if (HasFatalFailure()) {
+            return nullptr;
+        }
+        tapMainScreenTile("Photo");
+        return featureOnTop<ZKPhotoViewerController>();
+    }
+
     // Back through the feature's own item: the main screen is on top again.
     void leave(ZKPhotoViewerController& viewer) {
         auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
@@ -198,13 +203,7 @@ protected:
 // The box is told to display the app's picture stream and pulls the photo from it.
 TEST_F(MainJobMdns, ThePhotoReachesTheScreenBox) {
     REQUIRE_TEST_AVAHI();
-    announce();
-    walkToTheMainScreenWith(boxName, boxAddress);
-    if (HasFatalFailure()) {
-        return;
-    }
-    tapMainScreenTile("Photo");
-    auto viewer = featureOnTop<ZKPhotoViewerController>();
+    auto viewer = photoViewerWith(boxName, boxAddress);
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(settle([this] { return !box->messagesNamed("display").empty(); }));
     pickTheFirstPhoto(*viewer);
@@ -227,15 +226,9 @@ TEST_F(MainJobMdns, ThePhotoReachesTheScreenBox) {
 // photo.
 TEST_F(MainJobMdns, ThePhotoReachesTheCastDevice) {
     REQUIRE_TEST_AVAHI();
-    announce();
-    walkToTheMainScreenWith(castName, castAddress);
-    if (HasFatalFailure()) {
-        return;
-    }
-    EXPECT_EQ(cast->runningApplication(), "1A2B3C4D");
-    tapMainScreenTile("Photo");
-    auto viewer = featureOnTop<ZKPhotoViewerController>();
+    auto viewer = photoViewerWith(castName, castAddress);
     ASSERT_TRUE(viewer);
+    EXPECT_EQ(cast->runningApplication(), "1A2B3C4D");
     std::optional<plat::URL> stream;
     ASSERT_TRUE(settle([&] { return (stream = castDisplayAddress()).has_value(); }));
     ASSERT_TRUE(stream->host() && stream->port());

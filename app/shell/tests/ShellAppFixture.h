@@ -8,6 +8,8 @@
 #include "app/photos/AAPLRootListViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/receivers/ZKDeviceController.h"
+#include "app/receivers/ZKGenericDeviceScanner.h"
+#include "app/receivers/ZKRemoteHostSeeker.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
@@ -155,6 +157,17 @@ protected:
             0.9, [answered = std::move(answered)] { EXPECT_TRUE(plat::testing::waitUntil(answered)); });
         driver.tap(options->lumoraButton());
         clock.advance(1);
+    }
+    // After a walk's discovery: the scan stopped and its timers run out; the registry, the seeker
+    // and the dongle scanner's defaults reset.
+    void endDiscovery() {
+        if (auto registry = ZKDeviceController::sharedDeviceController()) {
+            registry->stopScan();
+        }
+        clock.advance(5);
+        ZKDeviceController::resetForTesting();
+        ZKRemoteHostSeeker::resetForTesting();
+        ZKGenericDeviceScanner::resetForTesting();
     }
     // The receiver list on top after a discovery, or null.
     std::shared_ptr<ZKDeviceListViewController> receiverList() {
