@@ -84,7 +84,6 @@ protected:
         settings["reachabilityProbeURLCN"] = probe->baseURL() + "/";
         settings["wifiInterface"] = "lo";  // the picture stream's address
         settings["castPictureAppId"] = "1A2B3C4D";
-        settings["castMediaAppId"] = "0A1B2C3D";
         home.writeConfig(settings);
     }
     ~MainJobMdns() override {
@@ -105,7 +104,7 @@ protected:
     void announce() {
         box.emplace(boxAddress);
         support::FakeCastReceiver::Options options;
-        options.deviceID = "mainjob" + std::to_string(getpid());
+        options.deviceID = "mainjob" + std::to_string(getpid()) + "n" + std::to_string(serial);
         options.friendlyName = castName;
         cast.emplace(options);
         publish({"avahi-publish", "-a", "-R", boxHost, boxAddress});
