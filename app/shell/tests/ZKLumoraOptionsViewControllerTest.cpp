@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ protected:
         main.after(0.9, [answered = std::move(answered)] { EXPECT_TRUE(plat::testing::waitUntil(answered)); });
         driver.tap(options->lumoraButton());
         return *shown;
+    }
+    bool listed(const std::string& name) const {
+        const auto found = registry->disvoceredDevices();
+        return std::any_of(found.begin(), found.end(),
+                           [&](const auto& device) { return device->displayName() == name; });
     }
     bool hudShown() { return !plat::ui::ProgressHUD::allHUDsForView(options->view()).empty(); }
     // The list's cell that names `name`, or null.
@@ -171,7 +177,8 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
                                                 "8765", "deviceid=den", "srcvers=20000"}};
     options = open();
     const double start = plat::Clock::now();
-    const auto shown = discover([this] { return registry->disvoceredDevices().size() >= 2; });
+    // The shared daemon may announce other tests' receivers too: ours are looked for by name.
+    const auto shown = discover([this] { return listed("Living") && listed(boxName); });
     EXPECT_EQ(shown, (std::vector<std::string>{"01", "02", "03", "04", "01"}));
     EXPECT_DOUBLE_EQ(plat::Clock::now() - start, 1.0);
     for (const auto& kind : {ZKGenericDeviceScanner::kClassName, "ZKChromecastScanner", "ZKScreenDeviceScanner"}) {
@@ -186,7 +193,6 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     EXPECT_FALSE(hudShown());
     EXPECT_FALSE(options->loadingImageView()->isAnimating());
     EXPECT_TRUE(driver.alerts().empty());
-    EXPECT_EQ(list->tableViewNumberOfRowsInSection(*list->tableView(), 0), 2);
     auto cell = cellNamed(*list, "Living");
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->reuseIdentifier(), "carCell");
@@ -207,17 +213,13 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     dongle.reset();
     box.reset();
     // The scan still runs: the daemon reports the box gone before the next tap browses again.
-    ASSERT_TRUE(plat::testing::waitUntil([this] {
-        for (const auto& device : registry->disvoceredDevices()) {
-            if (device->displayName() == boxName) {
-                return false;
-            }
-        }
-        return true;
-    }));
+    ASSERT_TRUE(plat::testing::waitUntil([this] { return !listed(boxName); }));
     discover([] { return true; });
-    EXPECT_TRUE(registry->disvoceredDevices().empty());
-    EXPECT_EQ(driver.topController(), options);
+    EXPECT_FALSE(listed("Living"));
+    EXPECT_FALSE(listed(boxName));
+    if (registry->disvoceredDevices().empty()) {  // else another test's receiver answered
+        EXPECT_EQ(driver.topController(), options);
+    }
     clock.advance(0);
     EXPECT_FALSE(hudShown());
     EXPECT_TRUE(driver.alerts().empty());

@@ -113,10 +113,11 @@ class FakeScreenBox::Box : public std::enable_shared_from_this<Box> {
 public:
     ~Box() { stop(); }
 
-    void start() {
+    void start(const std::string& bindAddress) {
+        m_address = bindAddress;
         std::weak_ptr<Box> weak = weak_from_this();
         m_server = plat::http::HttpServer::create([weak] { return std::make_shared<Connection>(weak); });
-        m_server->setBindAddress("127.0.0.1");
+        m_server->setBindAddress(bindAddress);
         m_server->start();
     }
 
@@ -233,7 +234,7 @@ public:
     // Reads the multipart stream and keeps every part that has a body.
     void pull(const std::string& url) {
         auto target = targetOf(url);
-        int fd = target ? connectTo(target->host, target->port, "") : -1;
+        int fd = target ? connectTo(target->host, target->port, m_address) : -1;
         if (fd < 0) {
             return;
         }
@@ -264,7 +265,8 @@ public:
         if (!target) {
             return;
         }
-        auto reader = std::make_shared<PacedMjpegReader>(target->host, target->port, target->path, receiveBuffer);
+        auto reader =
+            std::make_shared<PacedMjpegReader>(target->host, target->port, target->path, receiveBuffer, m_address);
         std::lock_guard lock(m_lock);
         m_pacedReader = std::move(reader);
     }
@@ -346,6 +348,7 @@ public:
     }
 
     std::shared_ptr<plat::http::HttpServer> m_server;
+    std::string m_address;      // the box's own: it listens there and pulls from there
     mutable std::mutex m_lock;  // guards everything below but the atomics
     std::condition_variable m_released;
     bool m_stopping = false;
@@ -367,8 +370,8 @@ public:
     std::shared_ptr<PacedMjpegReader> m_pacedReader;
 };
 
-FakeScreenBox::FakeScreenBox() : m_box(std::make_shared<Box>()) {
-    m_box->start();
+FakeScreenBox::FakeScreenBox(std::string address) : m_address(std::move(address)), m_box(std::make_shared<Box>()) {
+    m_box->start(m_address);
 }
 
 FakeScreenBox::~FakeScreenBox() {

@@ -1,5 +1,5 @@
 #pragma once
-// A screen box for tests: a JSON-RPC endpoint on a free loopback port that records every message
+// A screen box for tests: a JSON-RPC endpoint on a free port of a loopback address that records every message
 // posted to it. Notifications ("connect", "heartbeat", ...) get an empty 200; requests get 200 with
 // {"jsonrpc":"2.0","result":"OK","id":<id>}. On the test's word a method (or every method) fails
 // with 500 or gets no answer at all until the test lets it go or the box goes away.
@@ -44,13 +44,14 @@ public:
         plat::Data body;
     };
 
-    FakeScreenBox();
+    // Listens on `address`, one of 127.0.0.0/8 (so that a test may publish it as a host of its own).
+    explicit FakeScreenBox(std::string address = "127.0.0.1");
     ~FakeScreenBox();
     FakeScreenBox(const FakeScreenBox&) = delete;
     FakeScreenBox& operator=(const FakeScreenBox&) = delete;
 
     uint16_t port() const;
-    std::string address() const { return "127.0.0.1"; }
+    const std::string& address() const { return m_address; }
 
     std::vector<Message> messages() const;
     std::vector<Message> messagesNamed(const std::string& method) const;
@@ -86,6 +87,7 @@ public:
     class Box;
 
 private:
+    std::string m_address;
     std::shared_ptr<Box> m_box;
 };
 

@@ -25,7 +25,8 @@ double steadySeconds() {
 
 }  // namespace
 
-PacedMjpegReader::PacedMjpegReader(const std::string& host, uint16_t port, const std::string& path, int receiveBuffer) {
+PacedMjpegReader::PacedMjpegReader(const std::string& host, uint16_t port, const std::string& path, int receiveBuffer,
+                                   const std::string& fromAddress) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return;
@@ -35,6 +36,11 @@ PacedMjpegReader::PacedMjpegReader(const std::string& host, uint16_t port, const
     }
     sockaddr_in address{};
     address.sin_family = AF_INET;
+    if (!fromAddress.empty() && (::inet_pton(AF_INET, fromAddress.c_str(), &address.sin_addr) != 1 ||
+                                 ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)) {
+        ::close(fd);
+        return;
+    }
     address.sin_port = htons(port);
     if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {

@@ -22,8 +22,10 @@ public:
         double time = 0;  // plat::Clock::now() when its last byte was read
     };
 
-    // Connects to host:port and asks for `path`; a `receiveBuffer` of 0 keeps the system's size.
-    PacedMjpegReader(const std::string& host, uint16_t port, const std::string& path, int receiveBuffer);
+    // Connects to host:port from `fromAddress` ("" for any) and asks for `path`; a `receiveBuffer`
+    // of 0 keeps the system's size.
+    PacedMjpegReader(const std::string& host, uint16_t port, const std::string& path, int receiveBuffer,
+                     const std::string& fromAddress = "");
     ~PacedMjpegReader();
     PacedMjpegReader(const PacedMjpegReader&) = delete;
     PacedMjpegReader& operator=(const PacedMjpegReader&) = delete;

@@ -1,0 +1,265 @@
+// The main job over multicast DNS: the app, launched through the driver, finds a screen box and a
+// Cast device announced through the test Avahi daemon, each under a host name and loopback address
+// of its own (the shared daemon may announce other tests' receivers at 127.0.0.1), and sends the
+// photo picked in the photo viewer to the one the user selects. Taps go through the driver only.
+
+#include "app/receivers/ZKGenericDeviceScanner.h"
+#include "app/receivers/ZKRemoteHostSeeker.h"
+#include "app/sending/ZKChromecastDataTransmitter.h"
+#include "app/shell/tests/ShellAppFixture.h"
+#include "platform/foundation/URL.h"
+#include "platform/media/PhotoLibrary.h"
+#include "platform/net/tests/MdnsRecorders.h"
+#include "platform/ui/NavigationItem.h"
+#include "tests/support/BackgroundProcess.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/peers/FakeCastReceiver.h"
+#include "tests/support/peers/FakeScreenBox.h"
+#include "tests/support/peers/LoopbackHttpService.h"
+#include "tests/support/peers/PacedMjpegReader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMdnsWalkLeft = 0xdc2828;   // the photo's left half
+constexpr uint32_t kMdnsWalkRight = 0x283cd2;  // and its right half
+
+// Whether a picture, decoded by djpeg, shows the photo as the viewer casts it on a pad: 1024x768,
+// the photo at its own size in the middle, on black.
+bool mdnsWalkShowsThePhoto(const plat::Data& jpeg) {
+    const auto decoded = support::runProcess({"djpeg", "-pnm"}, support::textOf(jpeg));
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    int used = 0;
+    const std::string& ppm = decoded.out;
+    if (decoded.exitCode != 0 || std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used) != 3 ||
+        width < 300) {
+        return false;
+    }
+    const auto near = [&](int x, int y, uint32_t rgb, int tolerance) {
+        const size_t at = size_t(used) + 1 + (size_t(y) * size_t(width) + size_t(x)) * 3;
+        if (at + 3 > ppm.size()) {
+            return false;
+        }
+        for (int channel = 0; channel < 3; ++channel) {
+            const int expected = int((rgb >> (16 - 8 * channel)) & 0xff);
+            if (std::abs(int(uint8_t(ppm[at + size_t(channel)])) - expected) > tolerance) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return near(width / 2 - 100, height / 2, kMdnsWalkLeft, 24) &&
+           near(width / 2 + 100, height / 2, kMdnsWalkRight, 24) && near(10, height / 2, 0x000000, 8);
+}
+
+class MainJobMdns : public ShellAppFixture {
+protected:
+    MainJobMdns() {
+        addBundlePictures();
+        writeSplitPhoto(kMdnsWalkLeft, kMdnsWalkRight);
+        plat::media::PhotoLibrary::resetForTesting();
+        ZKRemoteHostSeeker::resetForTesting();
+        // Dongles are looked for on loopback only.
+        ZKGenericDeviceScanner::setDefaultProbeTargets(std::vector<std::string>{"127.255.255.255"});
+        ZKRemoteHostSeeker::setDefaultSeekerPorts(0, ZKRemoteHostSeeker::kDefaultPort);
+        probe.emplace([](const support::RecordedRequest&) {
+            return support::LoopbackHttpService::text("<html></html>", 200, "text/html");
+        });
+        plat::Value settings(Json::objectValue);
+        settings["vendorString"] = "lumora";
+        settings["reachabilityProbeURL"] = probe->baseURL() + "/";
+        settings["reachabilityProbeURLCN"] = probe->baseURL() + "/";
+        settings["wifiInterface"] = "lo";  // the picture stream's address
+        settings["castPictureAppId"] = "1A2B3C4D";
+        home.writeConfig(settings);
+    }
+    ~MainJobMdns() override {
+        endDiscovery();
+        plat::media::PhotoLibrary::resetForTesting();
+        announcements.clear();
+        cast.reset();
+        box.reset();
+        probe.reset();
+    }
+
+    static inline int tests = 0;
+    static std::string loopbackAddress(int n) {
+        return "127.92." + std::to_string(n % 250 + 1) + "." + std::to_string(getpid() % 250 + 1);
+    }
+
+    // The box and the Cast device, each published under a host of its own.
+    void announce() {
+        box.emplace(boxAddress);
+        support::FakeCastReceiver::Options options;
+        options.deviceID = "mainjob" + std::to_string(getpid()) + "n" + std::to_string(serial);
+        options.friendlyName = castName;
+        cast.emplace(options);
+        publish({"avahi-publish", "-a", "-R", boxHost, boxAddress});
+        publish({"avahi-publish-service", "-H", boxHost, boxName, "_lumoscreen._tcp", std::to_string(box->port()),
+                 "deviceid=" + options.deviceID + "box", "srcvers=20000"});
+        publish({"avahi-publish", "-a", "-R", castHost, castAddress});
+        publish({"avahi-publish-service", "-H", castHost, castName, "_googlecast._tcp", std::to_string(cast->port()),
+                 "id=" + options.deviceID, "fn=" + castName});
+    }
+    void publish(const std::vector<std::string>& argv) {
+        announcements.push_back(std::make_unique<support::BackgroundProcess>(argv));
+    }
+
+    bool discovered(const std::string& name, const std::string& address) const {
+        for (const auto& device : ZKDeviceController::sharedDeviceController()->disvoceredDevices()) {
+            if (device->displayName() == name && device->ipAddress() == address) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Launch, the guide, the options screen's discovery; the list shows both receivers; a tap on
+    // `name`'s row selects it and the main screen shows its tiles.
+    void walkToTheMainScreenWith(const std::string& name, const std::string& address) {
+        auto options = launchPastTheGuide();
+        ASSERT_TRUE(options);
+        discoverAnswering(options,
+                          [this] { return discovered(boxName, boxAddress) && discovered(castName, castAddress); });
+        auto list = receiverList();
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(receiverRow(*list, boxName, boxAddress)) << "no row for the box";
+        EXPECT_TRUE(receiverRow(*list, castName, castAddress)) << "no row for the Cast device";
+        const auto row = receiverRow(*list, name, address);
+        ASSERT_TRUE(row);
+        driver.tapRow(list->tableView(), *row);
+        clock.advance(1);
+        ASSERT_TRUE(settle([this] { return driver.topController() == mainScreen() && !mainScreenTiles().empty(); }))
+            << (driver.topController() ? driver.topController()->description() : "none") << " alerts "
+            << driver.alerts().size();
+        const auto selected = ZKDeviceController::sharedDeviceController()->selectedDevice();
+        ASSERT_TRUE(selected);
+        EXPECT_EQ(selected->displayName(), name);
+        EXPECT_EQ(selected->ipAddress(), address);
+    }
+
+    // The walk up to the photo viewer with `name` at `address` selected; null when it failed.
+    std::shared_ptr<ZKPhotoViewerController> photoViewerWith(const std::string& name, const std::string& address) {
+        announce();
+        walkToTheMainScreenWith(name, address);
+        if (HasFatalFailure()) {
+            return nullptr;
+        }
+        tapMainScreenTile("Photo");
+        return featureOnTop<ZKPhotoViewerController>();
+    }
+
+    // Back through the feature's own item: the main screen is on top again.
+    void leave(ZKPhotoViewerController& viewer) {
+        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        ASSERT_TRUE(navigation);
+        const auto& back = viewer.navigationItem().leftBarButtonItems();
+        ASSERT_FALSE(back.empty());
+        driver.tapNavigationItem(navigation, back.front());
+        clock.advance(1);
+        EXPECT_TRUE(settle([this] { return driver.topController() == mainScreen(); }));
+    }
+
+    // The picture stream's address the Cast device was told with "display"; none before.
+    std::optional<plat::URL> castDisplayAddress() const {
+        for (const auto& payload : cast->payloadsOn(ZKChromecastDataTransmitter::kNamespace)) {
+            const auto message = plat::parseJson(payload);
+            if (message && (*message)["method"].asString() == "display") {
+                return plat::URL::parse((*message)["params"]["url"].asString());
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Names and addresses of this test's own: the daemon may still hold an earlier test's.
+    const int serial = ++tests;
+    const std::string tag = std::to_string(getpid()) + "-" + std::to_string(serial);
+    const std::string boxName = "Main Job Box " + tag;
+    const std::string boxHost = "main-job-box-" + tag + ".local";
+    const std::string boxAddress = loopbackAddress(2 * serial);
+    const std::string castName = "Main Job Cast " + tag;
+    const std::string castHost = "main-job-cast-" + tag + ".local";
+    const std::string castAddress = loopbackAddress(2 * serial + 1);
+    std::optional<support::LoopbackHttpService> probe;
+    std::optional<support::FakeScreenBox> box;
+    std::optional<support::FakeCastReceiver> cast;
+    std::vector<std::unique_ptr<support::BackgroundProcess>> announcements;
+};
+
+// The box is told to display the app's picture stream and pulls the photo from it.
+TEST_F(MainJobMdns, ThePhotoReachesTheScreenBox) {
+    REQUIRE_TEST_AVAHI();
+    auto viewer = photoViewerWith(boxName, boxAddress);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(settle([this] { return !box->messagesNamed("display").empty(); }));
+    pickTheFirstPhoto(*viewer);
+    size_t seen = 0;
+    EXPECT_TRUE(settle([&] {
+        const auto frames = box->frames();
+        if (frames.size() == seen) {
+            return false;
+        }
+        seen = frames.size();
+        return mdnsWalkShowsThePhoto(frames.back());
+    })) << seen
+        << " frames pulled";
+
+    leave(*viewer);
+    EXPECT_TRUE(settle([this] { return !box->messagesNamed("stop_display").empty(); }));
+}
+
+// The Cast device's picture receiver is told the stream's address; the next frame there is the
+// photo.
+TEST_F(MainJobMdns, ThePhotoReachesTheCastDevice) {
+    REQUIRE_TEST_AVAHI();
+    auto viewer = photoViewerWith(castName, castAddress);
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(cast->runningApplication(), "1A2B3C4D");
+    std::optional<plat::URL> stream;
+    ASSERT_TRUE(settle([&] { return (stream = castDisplayAddress()).has_value(); }));
+    ASSERT_TRUE(stream->host() && stream->port());
+    // From the device's own address: the app serves its stream to the selected receiver only.
+    support::PacedMjpegReader reader(*stream->host(), uint16_t(*stream->port()), "/", 0, castAddress);
+    ASSERT_TRUE(reader.isConnected());
+    // A picture cast before the photo had loaded waits for the first reader and may come first.
+    auto photoFrame = std::async(std::launch::async, [&reader]() -> std::optional<size_t> {
+        for (size_t read = 0; read < 4; ++read) {
+            const auto frame = reader.readFrame();
+            if (!frame) {
+                return std::nullopt;
+            }
+            if (mdnsWalkShowsThePhoto(frame->jpeg)) {
+                return read;
+            }
+        }
+        return std::nullopt;
+    });
+    pickTheFirstPhoto(*viewer);
+    ASSERT_TRUE(settle([&] { return photoFrame.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    const auto found = photoFrame.get();
+    EXPECT_TRUE(found) << reader.frames().size() << " frames read, none the photo";
+
+    leave(*viewer);
+    EXPECT_TRUE(settle([this] {
+        const auto sent = cast->payloadsOn(ZKChromecastDataTransmitter::kNamespace);
+        return std::any_of(sent.begin(), sent.end(), [](const std::string& payload) {
+            const auto message = plat::parseJson(payload);
+            return message && (*message)["method"].asString() == "stopDisplay";
+        });
+    }));
+}
+
+}  // namespace
