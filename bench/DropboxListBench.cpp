@@ -7,14 +7,12 @@
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/services/DropboxSession.h"
-#include "platform/services/SecretStore.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Driver.h"
-#include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/DropboxSignIn.h"
 #include "tests/support/peers/BrowserVisit.h"
 #include "tests/support/peers/FakeDropbox.h"
 
@@ -30,16 +28,6 @@ using plat::services::DropboxSession;
 
 constexpr int kBenchFolders = 2000;
 constexpr int kBenchFilesPerFolder = 5;
-
-class BenchLinkRouting : public plat::ui::ApplicationDelegate {
-public:
-    bool applicationOpenURLSourceApplicationAnnotation(plat::ui::Application& application, const plat::URL& url,
-                                                       const std::string& source,
-                                                       const plat::Value& annotation) override {
-        return app->applicationOpenURLSourceApplicationAnnotation(application, url, source, annotation);
-    }
-    std::shared_ptr<ZKAppDelegate> app = ZKAppDelegate::create();
-};
 
 // The list, counting the listings it receives: each one reloads the table.
 class CountingDropboxList : public ZKDropboxDocListViewController {
@@ -67,19 +55,14 @@ void DropboxCompleteList(benchmark::State& state) {
                 plat::Data{'x'});
         }
     }
-    home.writeConfig(dropbox.settings());
-    plat::services::SecretStore::resetForTesting(false);
-    DropboxSession::resetForTesting();
-    plat::ui::installProgramHooks();
+    plat::ui::testing::Driver driver;
+    support::DropboxSignIn signIn(home, dropbox, driver, ZKAppDelegate::create());
     plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
     plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-    plat::ui::testing::Driver driver;
-    auto routing = std::make_shared<BenchLinkRouting>();
-    driver.launch([routing] { return routing; });
-    DropboxSession::setSharedSession(DropboxSession::create("testappkey00001", "testappsecret01", "dropbox"));
-    DropboxSession::sharedSession()->linkFromController(nullptr);
-    support::visitAsBrowser(dropbox.approve(driver.openedURLs().back()));
-    plat::testing::waitUntil([] { return DropboxSession::sharedSession()->isLinked(); });
+    if (!signIn.link()) {
+        state.SkipWithError("the sign-in did not link");
+        return;
+    }
 
     auto window = plat::ui::Window::create({0, 0, 1024, 768});
     auto list = plat::ui::create<CountingDropboxList>();
@@ -112,7 +95,6 @@ void DropboxCompleteList(benchmark::State& state) {
     state.counters["table_reloads"] = double(reloads);
     state.counters["listed"] = double(listed);
     window->setRootViewController(nullptr);
-    DropboxSession::resetForTesting();
 }
 
 }  // namespace

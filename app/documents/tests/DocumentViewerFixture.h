@@ -1,28 +1,12 @@
 #pragma once
-// The document viewer in a window on the manual clock, pushed as the document lists push it, with
-// the scripted transmitter standing for the selected receiver (it keeps every JPEG cast) and the
-// scripted web unless a test resets `web`; a pad of 1024 x 768 points.
+// The document viewer among the document screens, pushed as the document lists push it, with a
+// bundle of its own named "Lumora", and what the tests read of its casts.
 
 #include "app/documents/ZKDocumentViewController.h"
-#include "app/receivers/ZKDeviceController.h"
-#include "app/shell/ZKAppDelegate.h"
-#include "platform/core/ManualClock.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/DeviceInfo.h"
+#include "app/documents/tests/DocumentScreensFixture.h"
 #include "platform/graphics/ImageDecoder.h"
-#include "platform/ui/Create.h"
-#include "platform/ui/Driver.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/ProgressHUD.h"
-#include "platform/ui/Storyboard.h"
-#include "platform/ui/Window.h"
-#include "platform/web/FakeWeb.h"
 #include "tests/support/PdfFixture.h"
-#include "tests/support/TestBundle.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/app/ScriptedTransmitter.h"
-#include "tests/support/app/SelectedReceiver.h"
 
 #include <gtest/gtest.h>
 
@@ -39,43 +23,17 @@ inline std::array<int, 3> documentViewerRgb(uint32_t pixel) {
     return {int((pixel >> 16) & 0xff), int((pixel >> 8) & 0xff), int(pixel & 0xff)};
 }
 
-class DocumentViewerFixture : public ::testing::Test {
+class DocumentViewerFixture : public DocumentScreensFixture {
 protected:
-    DocumentViewerFixture() {
-        bundle.addFile("Info.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>CFBundleDisplayName</key><string>Lumora</string></dict></plist>
-)");
-        plat::Bundle::resetForTesting();
-        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
-        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-        ZKAppDelegate::create()->registerUserDefault();
-        ZKDocumentViewController::registerStoryboard();
-        ZKDocumentViewController::resetDragFlagForTesting();
-        support::selectScriptedReceiver(*registry, transmitter);
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        clock.advance(0);
-    }
-    ~DocumentViewerFixture() override {
-        window->setRootViewController(nullptr);
-        clock.advance(1);
-        ZKDeviceController::resetForTesting();
-        plat::ui::Storyboard::resetForTesting();
-        plat::ui::Nib::resetForTesting();
-        ZKDocumentViewController::resetDragFlagForTesting();
-    }
+    DocumentViewerFixture() : DocumentScreensFixture("Lumora") { ZKDocumentViewController::registerStoryboard(); }
 
     // Pushes the viewer on `url` as the document lists do.
     std::shared_ptr<ZKDocumentViewController> open(const std::string& url) {
-        auto screen = std::dynamic_pointer_cast<ZKDocumentViewController>(
-            plat::ui::Storyboard::storyboardWithName(ZKDocumentViewController::kStoryboardName)
-                ->instantiateInitialViewController());
-        EXPECT_TRUE(screen);
-        screen->setDocURL(plat::URL::parse(url));
-        screen->setShowLogoutButton(false);
-        navigation->pushViewController(screen, true);
-        clock.advance(1);
-        return screen;
+        return push<ZKDocumentViewController>(ZKDocumentViewController::kStoryboardName,
+                                              [&](ZKDocumentViewController& screen) {
+                                                  screen.setDocURL(plat::URL::parse(url));
+                                                  screen.setShowLogoutButton(false);
+                                              });
     }
     std::shared_ptr<ZKDocumentViewController> openPdf(const std::string& name,
                                                       const std::vector<pdffixture::Page>& pages) {
@@ -117,15 +75,4 @@ protected:
         }
         return labels;
     }
-
-    TestHome home;
-    TestBundle bundle{home.path() / "bundle"};
-    plat::testing::ManualClock clock;
-    plat::ui::testing::Driver driver;
-    std::optional<plat::web::FakeWeb> web{std::in_place};  // reset for the real web view
-    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
-    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
-    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
-    std::shared_ptr<plat::ui::NavigationController> navigation =
-        plat::ui::NavigationController::create(plat::ui::ViewController::create());
 };

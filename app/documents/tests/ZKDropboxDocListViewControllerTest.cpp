@@ -7,22 +7,20 @@
 #include "app/documents/tests/DocumentScreensFixture.h"
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
+#include "app/shell/ZKAppDelegate.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
-#include "platform/foundation/ProgramHooks.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/services/DropboxSession.h"
-#include "platform/services/SecretStore.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/support/Subprocess.h"
-#include "tests/support/peers/BrowserVisit.h"
+#include "tests/support/app/DropboxSignIn.h"
 #include "tests/support/peers/FakeDropbox.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +37,6 @@ namespace fs = std::filesystem;
 using plat::services::DropboxSession;
 using plat::testing::waitUntil;
 
-// Hands the sign-in's return address to the app delegate, as the launched app does.
-class DropboxLinkRouting : public plat::ui::ApplicationDelegate {
-public:
-    bool applicationOpenURLSourceApplicationAnnotation(plat::ui::Application& application, const plat::URL& url,
-                                                       const std::string& source,
-                                                       const plat::Value& annotation) override {
-        return app->applicationOpenURLSourceApplicationAnnotation(application, url, source, annotation);
-    }
-    std::shared_ptr<ZKAppDelegate> app = ZKAppDelegate::create();
-};
-
 std::set<std::string> dropboxWalkTree(const fs::path& root) {
     std::set<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -60,27 +47,12 @@ std::set<std::string> dropboxWalkTree(const fs::path& root) {
 
 class DropboxDocumentList : public DocumentScreensFixture {
 protected:
-    DropboxDocumentList() {
-        home.writeConfig(dropbox.settings());
-        plat::services::SecretStore::resetForTesting(false);
-        DropboxSession::resetForTesting();
-        plat::ui::installProgramHooks();
-        driver.launch([this] { return routing; });
-        DropboxSession::setSharedSession(DropboxSession::create("testappkey00001", "testappsecret01", "dropbox"));
-        ZKDropboxDocListViewController::registerStoryboard();
-    }
+    DropboxDocumentList() { ZKDropboxDocListViewController::registerStoryboard(); }
     ~DropboxDocumentList() override {
         transmitter->forgetBlocks();  // a player's playback never ended
-        DropboxSession::resetForTesting();
-        plat::services::SecretStore::resetForTesting(false);
-        plat::installProgramHooks({});
     }
 
-    void link() {
-        DropboxSession::sharedSession()->linkFromController(nullptr);
-        ASSERT_EQ(support::visitAsBrowser(dropbox.approve(driver.openedURLs().back())), 200);
-        ASSERT_TRUE(waitUntil([] { return DropboxSession::sharedSession()->isLinked(); }));
-    }
+    void link() { ASSERT_TRUE(signIn.link()); }
     // Links, opens the list and waits for the whole walk.
     std::shared_ptr<ZKDropboxDocListViewController> openListed() {
         link();
@@ -147,7 +119,7 @@ protected:
     }
 
     support::FakeDropbox dropbox{dropboxOptions()};
-    std::shared_ptr<DropboxLinkRouting> routing = std::make_shared<DropboxLinkRouting>();
+    support::DropboxSignIn signIn{home, dropbox, driver, ZKAppDelegate::create()};
 };
 
 plat::Data dropboxBytes(const std::string& text) {
@@ -350,7 +322,7 @@ TEST_F(DropboxDocumentList, UnlinkingDeletesTheMirrorAndALaterTapDownloadsAgain)
     EXPECT_EQ(list->navigationItem().title(), "Dropbox");
 
     list->toggleSettingView();
-    ASSERT_EQ(support::visitAsBrowser(dropbox.approve(driver.openedURLs().back())), 200);
+    ASSERT_EQ(signIn.approve(), 200);
     ASSERT_TRUE(waitUntil([&] { return list->filesHash().has_value(); }));
     waitForWalk(*list);
     const auto before = downloadRequests();
