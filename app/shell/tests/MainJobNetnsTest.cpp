@@ -83,25 +83,14 @@ std::pair<int, int> ppmSize(const std::string& ppm) {
 class MainJobNetns : public ShellAppFixture {
 protected:
     MainJobNetns() {
-        for (const auto& entry : std::filesystem::directory_iterator(resources)) {
-            if (entry.path().extension() == ".png") {
-                bundle.addFile(entry.path().filename().string(), *plat::files::readFile(entry.path()));
-            }
-        }
-        plat::Bundle::resetForTesting();
+        addBundlePictures();
         plat::media::PhotoLibrary::resetForTesting();
         ZKRemoteHostSeeker::resetForTesting();
         world.emplace(home, "10.92.0");
         dongle = &*world->dongle;
     }
     ~MainJobNetns() override {
-        if (auto registry = ZKDeviceController::sharedDeviceController()) {
-            registry->stopScan();
-        }
-        clock.advance(5);
-        ZKDeviceController::resetForTesting();
-        ZKRemoteHostSeeker::resetForTesting();
-        ZKGenericDeviceScanner::resetForTesting();
+        endDiscovery();
         plat::media::PhotoLibrary::resetForTesting();
         plat::media::CaptureDevice::resetForTesting();
         world.reset();
@@ -132,37 +121,6 @@ protected:
                 return shows(lastPicture());
             },
             30);
-    }
-    // Taps a tile of the main screen by its name.
-    void tapTile(const std::string& name) {
-        const auto& tiles = grid()->bodyCellAppDataArray();
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            if (tiles[i]->name() == name) {
-                driver.tapItem(grid()->bodyCollectionView(), plat::ui::IndexPath::forItem(long(i), 0));
-                clock.advance(0);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no tile " << name;
-    }
-
-    // Runs the main queue until the condition holds, on the manual clock.
-    bool settle(const std::function<bool()>& condition) {
-        return plat::testing::waitUntil([&] {
-            clock.advance(0);
-            return condition();
-        });
-    }
-    std::shared_ptr<ZKLumoraGridEntryViewController> grid() const {
-        return std::dynamic_pointer_cast<ZKLumoraGridEntryViewController>(
-            plat::ui::Application::shared().keyWindow()->rootViewController());
-    }
-    std::vector<std::string> tileNames() const {
-        std::vector<std::string> names;
-        for (const auto& tile : grid()->bodyCellAppDataArray()) {
-            names.push_back(tile->name());
-        }
-        return names;
     }
     // The control channel's key frames ("1:<key>") as texts.
     std::vector<std::string> keys() {
@@ -196,23 +154,15 @@ protected:
         }
         // The test services' shared multicast DNS daemon may announce other tests' receivers too:
         // the dongle's row is found by its address.
-        const long rows = list->tableViewNumberOfRowsInSection(*list->tableView(), 0);
-        std::optional<plat::ui::IndexPath> dongleRow;
-        for (long i = 0; i < rows && !dongleRow; ++i) {
-            auto row = list->tableView()->cellForRowAtIndexPath({0, i});
-            if (row && row->detailTextLabel()->text() == world->dongleAddress()) {
-                EXPECT_EQ(row->textLabel()->text(), "Living");
-                dongleRow = plat::ui::IndexPath{0, i};
-            }
-        }
-        ASSERT_TRUE(dongleRow) << rows << " rows, none at " << world->dongleAddress();
+        const auto dongleRow = receiverRow(*list, "Living", world->dongleAddress());
+        ASSERT_TRUE(dongleRow) << "no row Living at " << world->dongleAddress();
         if (atTheList) {
             atTheList();
         }
 
         driver.tapRow(list->tableView(), *dongleRow);
         clock.advance(1);
-        ASSERT_TRUE(settle([this] { return driver.topController() == grid() && !tileNames().empty(); }));
+        ASSERT_TRUE(settle([this] { return driver.topController() == mainScreen() && !mainScreenTiles().empty(); }));
         const auto selected = ZKDeviceController::sharedDeviceController()->selectedDevice();
         ASSERT_TRUE(selected);
         EXPECT_EQ(selected->ipAddress(), world->dongleAddress());
@@ -226,7 +176,7 @@ protected:
         const int displays = dongle->projector().connectionsAccepted();
         const size_t before = pictures().size();
         bool keyFirst = true;
-        tapTile(tile);
+        tapMainScreenTile(tile);
         std::shared_ptr<Screen> screen;
         EXPECT_TRUE(settle([&] {
             if (dongle->projector().connectionsAccepted() > displays && keys().size() == sent.size()) {
@@ -254,7 +204,7 @@ protected:
         driver.tapNavigationItem(navigation, back.front());
         clock.advance(1);
         EXPECT_TRUE(dongle->projector().waitForDisconnection());
-        EXPECT_TRUE(settle([this] { return driver.topController() == grid(); }));
+        EXPECT_TRUE(settle([this] { return driver.topController() == mainScreen(); }));
     }
 
     // Photo: the photo picked from the camera item's album list is cast. `atThePhoto` runs once
@@ -263,22 +213,7 @@ protected:
         auto viewer = openFeature<ZKPhotoViewerController>("Photo");
         ASSERT_TRUE(viewer);
         const size_t shown = pictures().size();
-        driver.tapNavigationItem(navigation, viewer->cameraRollBarButtonItem());
-        clock.advance(1);
-        auto picker = std::dynamic_pointer_cast<plat::ui::NavigationController>(viewer->rxPicker());
-        ASSERT_TRUE(picker);
-        auto albums = std::dynamic_pointer_cast<AAPLRootListViewController>(picker->topViewController());
-        ASSERT_TRUE(albums);
-        // On the row's title: the list's cells keep the width of the screen inside the narrower
-        // popover, so their centre lies outside it.
-        auto allPhotos = albums->tableView()->cellForRowAtIndexPath({0, 0});
-        ASSERT_TRUE(allPhotos);
-        EXPECT_EQ(allPhotos->textLabel()->text(), "All Photos");
-        driver.tap(allPhotos, plat::Point{40, allPhotos->bounds().midY()});
-        clock.advance(1);
-        auto photos = std::dynamic_pointer_cast<AAPLAssetGridViewController>(picker->topViewController());
-        ASSERT_TRUE(photos);
-        driver.tapItem(photos->collectionView(), {0, 0});
+        pickTheFirstPhoto(*viewer);
         // The photo keeps its own size at the middle of the picture, on black.
         EXPECT_TRUE(awaitPicture(shown, [](const std::string& cast) {
             const auto [width, height] = ppmSize(cast);
@@ -384,7 +319,7 @@ TEST_F(MainJobNetns, FromLaunchThroughDiscoveryToAPhotoOnTheReceiver) {
     if (HasFatalFailure()) {
         return;
     }
-    const auto names = tileNames();
+    const auto names = mainScreenTiles();
     for (const auto* feature : {"Photo", "Camera", "Document", "Web"}) {
         EXPECT_NE(std::find(names.begin(), names.end(), feature), names.end()) << feature;
     }
