@@ -20,6 +20,7 @@
 #include "game3d/io/CIObasic.h"
 #include "game3d/ui/CWidgetText.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "tests/support/NetNamespace.h"
 
@@ -39,8 +40,8 @@ class RecordingGameView : public IGameView {
 public:
     void OccupyTV(bool occupy) override { calls.push_back(occupy ? "occupy" : "release"); }
     void DismissGameView() override { calls.push_back("dismiss"); }
-    void SendImage(const TextureDescription& frame) override {
-        calls.push_back("image " + std::to_string(frame.m_nWidth) + "x" + std::to_string(frame.m_nHeight));
+    void SendImage(const plat::Image& frame) override {
+        calls.push_back("image " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
     }
     std::vector<std::string> calls;
 };

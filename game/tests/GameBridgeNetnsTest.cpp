@@ -1,0 +1,197 @@
+// The bridge between the app and the game: the start from the main screen, holding the TV
+// receiver while hosting, the table frames on the TV, the application's background and
+// foreground, and leaving.
+
+#include "app/receivers/ZKDeviceController.h"
+#include "app/receivers/ZKGenericDevice.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/LMEAGLView.h"
+#include "game/AppDelegate.h"
+#include "game/CDiceController.h"
+#include "game/CUILobby.h"
+#include "game/CUIMessage.h"
+#include "game/CUIRoomHost.h"
+#include "game/tests/GameBridgeRig.h"
+#include "game3d/ui/CWidgetText.h"
+#include "game3d/ui/CWinHUD.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GLBackedView.h"
+#include "tests/support/app/SelectedReceiver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace gametest {
+namespace {
+
+using Hollo3D::MakeUID;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+struct RegistryCleanup {
+    ~RegistryCleanup() { ZKDeviceController::resetForTesting(); }
+};
+
+// The text last drawn into a text widget of the window.
+std::string WidgetText(GameBridgeRig& rig, Hollo3D::CWinUI& window, const char* uid) {
+    const Hollo3D::CWidgetText* widget = window.GetWidgetText(MakeUID(uid));
+    if (widget == nullptr || widget->m_pTextDC == nullptr) {
+        return "(no text widget)";
+    }
+    const auto found = rig.resource->lastTextOf.find(&widget->m_pTextDC->m_texDesc);
+    return found != rig.resource->lastTextOf.end() ? found->second : "(nothing drawn)";
+}
+
+bool BusyShown() {
+    return Hollo3D::CAppEngine::m_pWinBusy != nullptr && Hollo3D::CAppEngine::m_pWinBusy->IsOpen(false);
+}
+
+// The transmitter's display calls since the start (whose return to the lobby releases the TV).
+std::vector<std::string> DisplayCalls(const support::ScriptedTransmitter& transmitter) {
+    std::vector<std::string> calls;
+    for (const std::string& call : transmitter.callTexts()) {
+        if (call == "startWifi" || call == "stopWifiDisplay") {
+            calls.push_back(call);
+        }
+    }
+    if (!calls.empty() && calls.front() == "stopWifiDisplay") {
+        calls.erase(calls.begin());
+    }
+    return calls;
+}
+
+size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+TEST(GameBridgeNetns, StartPresentsTheLandscapeGameOverTheRootAndOpensTheLobby) {
+    GameBridgeRig rig;
+    rig.start();
+    ASSERT_TRUE(rig.game);
+    EXPECT_EQ(rig.root->presentedViewController(), rig.game);
+    EXPECT_TRUE(rig.game->isAppeared());
+    EXPECT_EQ(rig.game->supportedInterfaceOrientations(), 24u);
+    EXPECT_TRUE(plat::ui::Application::shared().isStatusBarHidden());
+    EXPECT_TRUE(rig.log.contains("createDuvoReve: screen(480x270)")) << ::testing::PrintToString(rig.log.lines());
+
+    lumo2d::LMEAGLView* eagl = rig.game->windowParent();
+    ASSERT_NE(eagl, nullptr);
+    EXPECT_EQ(eagl->pixelFormat(), lumo2d::kEAGLColorFormatRGBA8);
+    EXPECT_EQ(eagl->depthFormat(), 0x88F0u);
+    EXPECT_EQ(eagl->getWidth(), GameBridgeRig::kWidth);
+    EXPECT_EQ(lumo2d::Director::getInstance()->getOpenGLView()->getEAGLView(), eagl);
+    EXPECT_EQ(eagl->hostView(), rig.gameView()) << "native views go over the game's view";
+
+    CAppDice* app = CAppDice::GetApp();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
+    ASSERT_NE(app->m_pUILobby, nullptr);
+    EXPECT_TRUE(app->m_pUILobby->IsOpen(false));
+    const auto& view = static_cast<plat::ui::GLBackedView&>(*rig.gameView());
+    const unsigned long shown = view.presentedFrames();
+    rig.run(0.5);
+    EXPECT_GE(view.presentedFrames(), shown + 25) << "the display link draws the game at 60 Hz";
+}
+
+// Every way the TV cannot be had ends in the box, with no host and the indicator gone.
+TEST(GameBridgeNetns, NoTVGivesTheBoxAndNoHost) {
+    enum class Receiver { Failing, NoneSelected, NoTransmitter };
+    for (Receiver receiver : {Receiver::Failing, Receiver::NoneSelected, Receiver::NoTransmitter}) {
+        SCOPED_TRACE(static_cast<int>(receiver));
+        RegistryCleanup cleanup;
+        GameBridgeRig rig;
+        auto transmitter = support::ScriptedTransmitter::create();
+        auto registry = ZKDeviceController::sharedDeviceController();
+        if (receiver == Receiver::Failing) {
+            support::selectScriptedReceiver(*registry, transmitter);
+        } else if (receiver == Receiver::NoTransmitter) {
+            registry->setSelectedDevice(ZKGenericDevice::create());
+        }
+        rig.start();
+        CAppDice& app = *CAppDice::GetApp();
+        ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
+        EXPECT_THAT(rig.resource->texts, Contains("Lumora Connecting..."));
+        EXPECT_TRUE(rig.log.contains("did connect by DuvoReve"));
+        if (receiver == Receiver::Failing) {
+            ASSERT_EQ(DisplayCalls(*transmitter), std::vector<std::string>{"startWifi"});
+            EXPECT_EQ(transmitter->calls("startWifi")[0].detail, "") << "no host-control role";
+            EXPECT_TRUE(BusyShown()) << "the indicator waits for the receiver";
+            EXPECT_TRUE(transmitter->fire<ZKTransmitterFailureBlock>("startWifi.failure", std::nullopt));
+        }
+        rig.run(0.5);
+        EXPECT_TRUE(rig.log.contains("WIFI Display fail to start."));
+        EXPECT_FALSE(BusyShown());
+        ASSERT_NE(app.m_pUIMessage, nullptr);
+        EXPECT_TRUE(app.m_pUIMessage->IsOpen(false));
+        EXPECT_EQ(WidgetText(rig, *app.m_pUIMessage, "A_tt"), "Fail to cast table-screen");
+        EXPECT_EQ(WidgetText(rig, *app.m_pUIMessage, "B_tt"),
+                  "Please check:\n1. Cast-device is occupied\n2. Wi-Fi connection");
+        EXPECT_FALSE(app.IsHostActive());
+        EXPECT_EQ(app.m_bHosting, 0);
+        EXPECT_TRUE(app.m_pUILobby->IsOpen(false)) << "the lobby stays under the box";
+    }
+}
+
+// A receiver that takes the table: the host starts once, a lost display is only logged, the
+// background releases the TV and stops the engine's frames, the foreground takes the TV again
+// without a second host, and a size change reaches the engine only when the size differs.
+TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = support::ScriptedTransmitter::create();
+    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    rig.start();
+    CAppDice& app = *CAppDice::GetApp();
+    ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.1);
+    CThreadWait::Join();
+    rig.run(0.6);
+    EXPECT_TRUE(rig.log.contains("WIFI Display started."));
+    EXPECT_EQ(CountOf(rig.resource->texts, "Start Host..."), 1u);
+    ASSERT_TRUE(app.IsHostActive());
+    ASSERT_NE(app.m_pUIRoomHost, nullptr);
+    EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+    EXPECT_FALSE(BusyShown());
+
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.disconnect"));
+    rig.run(0.1);
+    EXPECT_TRUE(rig.log.contains("WIFI Display disconnected"));
+    EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false)) << "the game goes on";
+    EXPECT_FALSE(app.m_pUIMessage != nullptr && app.m_pUIMessage->IsOpen(false));
+
+    const unsigned frames = lumo2d::Director::getInstance()->getTotalFrames();
+    ::testing::internal::CaptureStdout();
+    plat::ui::Application::shared().enterBackground();
+    rig.run(0.5);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(rig.log.contains("handleEnteredBackground"));
+    EXPECT_THAT(output, HasSubstr("====== Application Pause ======"));
+    EXPECT_EQ(DisplayCalls(*transmitter), (std::vector<std::string>{"startWifi", "stopWifiDisplay"}));
+    EXPECT_LE(lumo2d::Director::getInstance()->getTotalFrames(), frames + 1) << "no frames in the background";
+
+    plat::ui::Application::shared().enterForeground();
+    rig.run(0.1);
+    EXPECT_TRUE(rig.log.contains("handleEnteredForeground"));
+    EXPECT_EQ(DisplayCalls(*transmitter), (std::vector<std::string>{"startWifi", "stopWifiDisplay", "startWifi"}));
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.7);
+    EXPECT_GT(lumo2d::Director::getInstance()->getTotalFrames(), frames + 20);
+    EXPECT_EQ(CountOf(rig.resource->texts, "Start Host..."), 1u) << "no second host";
+    EXPECT_TRUE(app.IsHostActive());
+
+    ::testing::internal::CaptureStdout();
+    rig.game->traitCollectionDidChange();
+    AppDelegate::shared().applicationScreenSizeChanged(GameBridgeRig::kWidth, GameBridgeRig::kHeight);
+    AppDelegate::shared().applicationScreenSizeChanged(400, 300);
+    output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "App OnSize(400x300)\n");
+    EXPECT_EQ(Hollo3D::CAppEngine::m_nCurrWidth, 400);
+}
+
+}  // namespace
+}  // namespace gametest
