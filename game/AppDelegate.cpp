@@ -5,15 +5,27 @@
 #include "game/CAppDice.h"
 #include "game/HelloWorld.h"
 
+#include <optional>
+
 namespace {
 
-// Made before main, as the engine's one application.
-AppDelegate s_appDelegate;
+std::optional<AppDelegate>& appDelegateSlot() {
+    static std::optional<AppDelegate> slot;
+    return slot;
+}
 
 }  // namespace
 
 AppDelegate& AppDelegate::shared() {
-    return s_appDelegate;
+    std::optional<AppDelegate>& slot = appDelegateSlot();
+    if (!slot) {
+        slot.emplace();
+    }
+    return *slot;
+}
+
+void AppDelegate::resetForTesting() {
+    appDelegateSlot().reset();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -1,7 +1,8 @@
 #pragma once
 // The 2D engine's application for the game. Its launch runs the game's layer as the first scene;
 // going to the background stops the engine's frames and pauses the game (which releases the TV),
-// coming back starts both again. The one instance exists for the whole program.
+// coming back starts both again. The one instance is made on first use and kept until the
+// program ends; while it lives it is the engine's application.
 
 #include "engine/platform/Application.h"
 
@@ -10,6 +11,8 @@ public:
     static constexpr double kAnimationInterval = 1.0 / 60;
 
     static AppDelegate& shared();
+    // Ends the instance, so the engine has no application until the next shared().
+    static void resetForTesting();
 
     AppDelegate() = default;
     ~AppDelegate() override = default;

@@ -16,12 +16,20 @@
 #include "game3d/ui/CWinHUD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GLBackedView.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/SelectedReceiver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +70,68 @@ std::vector<std::string> DisplayCalls(const support::ScriptedTransmitter& transm
         calls.erase(calls.begin());
     }
     return calls;
+}
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "(" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom << ")";
+}
+
+// A picture decoded by djpeg: RGB rows, top first.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    std::array<int, 3> at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]), static_cast<uint8_t>(rgb[i + 2])};
+    }
+    // The box around the near-white pixels of the region (text), empty when there are none.
+    Box brightBox(int x0, int x1, int y0, int y1) const {
+        Box box{x1, y1, -1, -1};
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const auto c = at(x, y);
+                if (c[0] > 150 && c[1] > 150 && c[2] > 150) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                           std::max(box.bottom, y)};
+                }
+            }
+        }
+        return box;
+    }
+};
+
+DecodedPicture Decode(const plat::Data& jpeg) {
+    const auto decoded = support::runProcess({"djpeg", "-pnm"}, support::textOf(jpeg));
+    DecodedPicture picture;
+    int maxValue = 0;
+    int consumed = 0;
+    if (decoded.exitCode != 0 ||
+        std::sscanf(decoded.out.c_str(), "P6 %d %d %d%n", &picture.width, &picture.height, &maxValue, &consumed) != 3) {
+        return {};
+    }
+    picture.rgb = decoded.out.substr(static_cast<size_t>(consumed) + 1);
+    return picture;
+}
+
+// Frames until the log has the line, for at most ten seconds of real time (the transmitter
+// answers from its own thread).
+bool RunUntilLogged(GameBridgeRig& rig, const std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!rig.log.contains(line)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        rig.run(1.0 / 60);
+    }
+    return true;
 }
 
 size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
@@ -191,6 +261,106 @@ TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
     output = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(output, "App OnSize(400x300)\n");
     EXPECT_EQ(Hollo3D::CAppEngine::m_nCurrWidth, 400);
+}
+
+constexpr uint32_t kPictureTag = 2;
+
+// Hosting on a dongle: the display starts, the host room opens and each frame of it reaches the
+// projector as a 1280 x 720 JPEG, top row first; the handset previews it; the lobby ends both.
+TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    support::FakeDongleHost dongle(support::FakeDongleHost::onLoopback());
+    auto transmitter = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), dongle);
+    ASSERT_TRUE(transmitter);
+    transmitter->stopWifiDisplay();  // the game starts it
+    support::FakeProjector& projector = dongle.projector();
+    ASSERT_TRUE(projector.waitForDisconnection());
+    rig.start();
+    CAppDice& app = *CAppDice::GetApp();
+    for (int tap = 0; tap < 5; ++tap) {
+        ASSERT_TRUE(rig.tap(*app.m_pUILobby, "titl"));
+    }
+    EXPECT_EQ(CAppDice::s_bPreview, 1);
+
+    ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
+    EXPECT_THAT(rig.resource->texts, Contains("Lumora Connecting..."));
+    ASSERT_TRUE(RunUntilLogged(rig, "WIFI Display started."));
+    CThreadWait::Join();
+    rig.run(0.6);
+    ASSERT_TRUE(app.IsHostActive());
+    ASSERT_NE(app.m_pUIRoomHost, nullptr);
+    ASSERT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+    EXPECT_FALSE(BusyShown());
+
+    const size_t before = projector.framesWithTag(kPictureTag).size();
+    rig.run(0.25);
+    ASSERT_TRUE(projector.waitFor([&] { return projector.framesWithTag(kPictureTag).size() >= before + 15; }))
+        << projector.framesWithTag(kPictureTag).size() - before;
+    const auto pictures = projector.framesWithTag(kPictureTag);
+    const auto& last = pictures.back();
+    EXPECT_EQ(last.words[1], 1280u);
+    EXPECT_EQ(last.words[2], 720u);
+    const DecodedPicture picture = Decode(last.payload);
+    ASSERT_EQ(picture.width, 1280);
+    ASSERT_EQ(picture.height, 720);
+    // The first player's name, drawn at the top left of its row, and the version at the top
+    // right: where the room has them.
+    const Hollo3D::CWidget& row = *app.m_pUIRoomHost->GetWidget(MakeUID("0usr"));
+    const Box name = picture.brightBox(0, 800, 0, 720);
+    EXPECT_NEAR(name.left, row.m_fX + 4, 8) << name;
+    EXPECT_NEAR(name.top, row.m_fY + 8, 8) << name;
+    const Box version = picture.brightBox(900, 1280, 0, 720);
+    EXPECT_LT(version.bottom, 120) << version;
+    EXPECT_GT(picture.at(640, 4)[1], picture.at(640, 715)[1] + 20) << "the background darkens downwards";
+
+    // The handset shows the frame at a quarter of its size, 80 points from the left, over its own
+    // screen: the name's white text where the handset's room has none.
+    const std::vector<uint8_t> preview =
+        rig.game->windowParent()->renderer()->readPixels(160, GameBridgeRig::kHeight - 60, 56, 14);
+    bool white = false;
+    for (size_t i = 0; i + 3 < preview.size(); i += 4) {
+        white = white || (preview[i] > 140 && preview[i + 1] > 140 && preview[i + 2] > 140);
+    }
+    EXPECT_TRUE(white);
+
+    ASSERT_TRUE(rig.tap(*app.m_pUIRoomHost, "exit"));
+    rig.run(0.5);
+    ASSERT_TRUE(app.m_pUILobby->IsOpen(false));
+    EXPECT_TRUE(projector.waitForDisconnection()) << "the display stops in the lobby";
+    const size_t inLobby = projector.framesWithTag(kPictureTag).size();
+    rig.run(0.25);
+    EXPECT_EQ(projector.framesWithTag(kPictureTag).size(), inLobby);
+}
+
+// "LB01" leaves: the screen goes, the TV is released, the engine's view let go, the game freed;
+// the tile can then start the game again.
+TEST(GameBridgeNetns, LeavingEndsTheGameAndASecondStartWorks) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = support::ScriptedTransmitter::create();
+    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    rig.start();
+    const auto first = rig.game;
+    const size_t released = transmitter->calls("stopWifiDisplay").size();
+    ASSERT_TRUE(rig.tap(*CAppDice::GetApp()->m_pUILobby, "LB01"));
+    rig.run(1.0);
+    EXPECT_EQ(CAppDice::GetApp(), nullptr);
+    EXPECT_EQ(rig.root->presentedViewController(), nullptr);
+    EXPECT_FALSE(first->isAppeared());
+    EXPECT_EQ(first->windowParent(), nullptr);
+    EXPECT_TRUE(rig.log.contains("viewWillDisappear"));
+    EXPECT_TRUE(rig.log.contains("viewDidDisappear"));
+    EXPECT_TRUE(rig.log.contains("disconnect by DuvoReve"));
+    EXPECT_GT(transmitter->calls("stopWifiDisplay").size(), released);
+
+    rig.start();
+    ASSERT_TRUE(rig.game);
+    EXPECT_NE(rig.game, first);
+    EXPECT_EQ(rig.root->presentedViewController(), rig.game);
+    ASSERT_NE(CAppDice::GetApp(), nullptr);
+    EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
+    EXPECT_TRUE(CAppDice::GetApp()->m_pUILobby->IsOpen(false));
 }
 
 }  // namespace

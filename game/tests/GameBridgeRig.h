@@ -9,6 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/platform/LMDirectorCaller.h"
+#include "game/AppDelegate.h"
 #include "game/CAppDice.h"
 #include "game/CMsound.h"
 #include "game/CThreadWait.h"
@@ -67,6 +68,7 @@ public:
             director->end();
             director->mainLoop();
         }
+        AppDelegate::resetForTesting();
         lumo2d::LMDirectorCaller::destroy();
         lumo2d::GLViewProtocol::resetTouchesForTesting();
         CMsound::ResetForTesting();
