@@ -149,13 +149,17 @@ private:
 
 // The text last drawn into a text widget of the window (a frame must have been drawn since it
 // was set).
-inline std::string TextOf(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
+inline std::string TextOf(const TextRecordingResource& resource, Hollo3D::CWinUI& window, const char* uid) {
     const Hollo3D::CWidgetText* widget = window.GetWidgetText(Hollo3D::MakeUID(uid));
     if (widget == nullptr || widget->m_pTextDC == nullptr) {
         return "(no text widget)";
     }
-    const auto found = rig.resource->lastTextOf.find(&widget->m_pTextDC->m_texDesc);
-    return found != rig.resource->lastTextOf.end() ? found->second : "(nothing drawn)";
+    const auto found = resource.lastTextOf.find(&widget->m_pTextDC->m_texDesc);
+    return found != resource.lastTextOf.end() ? found->second : "(nothing drawn)";
+}
+
+inline std::string TextOf(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
+    return TextOf(*rig.resource, window, uid);
 }
 
 }  // namespace gametest

@@ -12,7 +12,6 @@
 #include "game/CUIMessage.h"
 #include "game/CUIRoomHost.h"
 #include "game/tests/GameBridgeRig.h"
-#include "game3d/ui/CWidgetText.h"
 #include "game3d/ui/CWinHUD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GLBackedView.h"
@@ -43,16 +42,6 @@ using ::testing::HasSubstr;
 struct RegistryCleanup {
     ~RegistryCleanup() { ZKDeviceController::resetForTesting(); }
 };
-
-// The text last drawn into a text widget of the window.
-std::string WidgetText(GameBridgeRig& rig, Hollo3D::CWinUI& window, const char* uid) {
-    const Hollo3D::CWidgetText* widget = window.GetWidgetText(MakeUID(uid));
-    if (widget == nullptr || widget->m_pTextDC == nullptr) {
-        return "(no text widget)";
-    }
-    const auto found = rig.resource->lastTextOf.find(&widget->m_pTextDC->m_texDesc);
-    return found != rig.resource->lastTextOf.end() ? found->second : "(nothing drawn)";
-}
 
 bool BusyShown() {
     return Hollo3D::CAppEngine::m_pWinBusy != nullptr && Hollo3D::CAppEngine::m_pWinBusy->IsOpen(false);
@@ -197,8 +186,8 @@ TEST(GameBridgeNetns, NoTVGivesTheBoxAndNoHost) {
         EXPECT_FALSE(BusyShown());
         ASSERT_NE(app.m_pUIMessage, nullptr);
         EXPECT_TRUE(app.m_pUIMessage->IsOpen(false));
-        EXPECT_EQ(WidgetText(rig, *app.m_pUIMessage, "A_tt"), "Fail to cast table-screen");
-        EXPECT_EQ(WidgetText(rig, *app.m_pUIMessage, "B_tt"),
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "A_tt"), "Fail to cast table-screen");
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "B_tt"),
                   "Please check:\n1. Cast-device is occupied\n2. Wi-Fi connection");
         EXPECT_FALSE(app.IsHostActive());
         EXPECT_EQ(app.m_bHosting, 0);
