@@ -9,6 +9,7 @@
 #include "game3d/core/ImageBuffer.h"
 #include "game3d/core/TextureDescription.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 
 bool CDiceController::IsActionAvailable(int action) {
@@ -67,10 +68,17 @@ void CDiceController::SendFrame(TextureDescription& frame) {
     if (frame.m_pPixels == nullptr) {
         return;
     }
-    Hollo3D::FlipImageRows(frame.m_pPixels, frame.m_nWidth, frame.m_nHeight, frame.m_nBitsPerPixel / 8);
-    if (m_pViewController != nullptr) {
-        m_pViewController->SendImage(frame);
+    const int bytesPerPixel = frame.m_nBitsPerPixel / 8;
+    Hollo3D::FlipImageRows(frame.m_pPixels, frame.m_nWidth, frame.m_nHeight, bytesPerPixel);
+    if (m_pViewController == nullptr || bytesPerPixel != 4) {
+        return;
     }
+    // The picture takes its own copy: the next read-back cannot reach a frame still being encoded.
+    const plat::Image image =
+        plat::Image::fromPixels(static_cast<int>(frame.m_nWidth), static_cast<int>(frame.m_nHeight), frame.m_pPixels,
+                                static_cast<size_t>(bytesPerPixel) * static_cast<size_t>(frame.m_nWidth),
+                                plat::Image::PixelFormat::RGBA, plat::Image::AlphaMode::Ignored);
+    m_pViewController->SendImage(image);
 }
 
 bool CDiceController::SetMusic(const char* fileName) {

@@ -29,7 +29,8 @@ public:
 
     void OccupyTV(bool occupy);
     void DismissGameView();
-    // Turns the bottom-up frame the table was read into top row first, in place, and sends it.
+    // Turns the bottom-up frame the table was read into top row first, in place, and sends it to
+    // the view as an opaque picture (the fourth byte is not alpha).
     void SendFrame(TextureDescription& frame);
     void OnTableOpened() {}
 

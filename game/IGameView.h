@@ -1,11 +1,11 @@
 #pragma once
 // What the game asks of the view that presents it: hold or release the TV receiver, go away, and
-// send one table frame to the TV. The frame is RGBA, 8 bits a channel, top row first; the fourth
-// byte is not alpha. The view is not owned by the game.
+// send one table frame to the TV as an opaque picture, top row first. The view is not owned by
+// the game.
 
-#include <cstdint>
-
-class TextureDescription;
+namespace plat {
+class Image;
+}
 
 class IGameView {
 public:
@@ -13,5 +13,5 @@ public:
 
     virtual void OccupyTV(bool occupy) = 0;
     virtual void DismissGameView() = 0;
-    virtual void SendImage(const TextureDescription& frame) = 0;
+    virtual void SendImage(const plat::Image& frame) = 0;
 };

@@ -4,11 +4,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/LMEAGLView.h"
+#include "engine/ui/platform/EngineView.h"
 #include "platform/core/RunLoop.h"
-#include "platform/ui/Create.h"
-#include "platform/ui/GLBackedView.h"
 #include "platform/ui/InstallProgramHooks.h"
-#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowHost.h"
 
@@ -18,44 +16,10 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace demo {
 
 namespace {
-
-// The engine's view in the window: touches and typing go on to the engine.
-class EngineView : public plat::ui::GLBackedView {
-public:
-    EngineView(const plat::ui::Rect& frame, lumo2d::LMEAGLView* eaglView) : GLBackedView(frame), m_eagl(eaglView) {}
-
-    bool canBecomeFirstResponder() const override { return true; }
-    void insertText(const std::string& text) override { m_eagl->insertText(text); }
-    void deleteBackward() override { m_eagl->deleteBackward(); }
-    void touchesBegan(const plat::ui::Touches& t, const plat::ui::Event&) override {
-        becomeFirstResponder();
-        m_eagl->touchesBegan(fingers(t));
-    }
-    void touchesMoved(const plat::ui::Touches& t, const plat::ui::Event&) override { m_eagl->touchesMoved(fingers(t)); }
-    void touchesEnded(const plat::ui::Touches& t, const plat::ui::Event&) override { m_eagl->touchesEnded(fingers(t)); }
-    void touchesCancelled(const plat::ui::Touches& t, const plat::ui::Event&) override {
-        m_eagl->touchesCancelled(fingers(t));
-    }
-
-private:
-    std::vector<lumo2d::PlatformTouch> fingers(const plat::ui::Touches& touches) const {
-        std::vector<lumo2d::PlatformTouch> out;
-        for (const auto& touch : touches) {
-            const auto p = touch->locationInView(this);
-            out.push_back({reinterpret_cast<intptr_t>(touch.get()), float(p.x), float(p.y)});
-        }
-        return out;
-    }
-
-    lumo2d::LMEAGLView* m_eagl;
-};
-
-std::shared_ptr<EngineView> g_engineView;
 
 class DemoApplication : public lumo2d::Application {
 public:
@@ -72,13 +36,6 @@ private:
 };
 
 }  // namespace
-
-void PresentingScene::visit(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, uint32_t flags) {
-    Scene::visit(renderer, transform, flags);
-    if (g_engineView) {
-        g_engineView->framePresented();
-    }
-}
 
 int runEngineDemo(const char* title, const char* name, double seconds,
                   const std::function<lumo2d::Scene*()>& makeScene) {
@@ -105,11 +62,8 @@ int runEngineDemo(const char* title, const char* name, double seconds,
 
     auto window = plat::ui::Window::create(plat::ui::Rect(0, 0, 1024, 768));
     window->setBackgroundColor(plat::Color{0.2, 0.2, 0.2, 1});
-    g_engineView = plat::ui::create<EngineView>(plat::ui::Rect(192, 204, kWidth, kHeight), eaglView);
-    const auto size = eaglView->renderer()->backingSize();
-    g_engineView->setFramebuffer(eaglView->renderer()->defaultFrameBuffer(), int(size.width), int(size.height));
-    window->addSubview(g_engineView);
-    eaglView->setHostView(g_engineView);
+    auto engineView = lumo2d::ui::EngineView::create(plat::ui::Rect(192, 204, kWidth, kHeight), eaglView);
+    window->addSubview(engineView);
     window->makeKeyAndVisible();
 
     DemoApplication application(makeScene);
@@ -124,7 +78,7 @@ int runEngineDemo(const char* title, const char* name, double seconds,
                 host->framesShown());
     lumo2d::Director::getInstance()->end();
     lumo2d::Director::getInstance()->mainLoop();
-    g_engineView.reset();
+    engineView.reset();
     window.reset();
     eaglView->release();
     return 0;

@@ -12,12 +12,6 @@ namespace demo {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-// A scene that hands each frame it draws to the window.
-class PresentingScene : public lumo2d::Scene {
-public:
-    void visit(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, uint32_t flags) override;
-};
-
 // Answers the program's exit code.
 int runEngineDemo(const char* title, const char* name, double seconds,
                   const std::function<lumo2d::Scene*()>& makeScene);

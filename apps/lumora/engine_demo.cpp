@@ -9,7 +9,7 @@
 
 namespace {
 
-class PaintedScene : public demo::PresentingScene {
+class PaintedScene : public lumo2d::Scene {
 public:
     static PaintedScene* create() {
         auto* scene = new PaintedScene();
@@ -22,7 +22,7 @@ public:
         const auto& gl = plat::gl::api();
         gl.glClearColor(0.1f, 0.4f + 0.002f * static_cast<float>(m_frames % 100), 0.8f, 1.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
-        PresentingScene::visit(renderer, transform, flags);
+        Scene::visit(renderer, transform, flags);
     }
 
 private:

@@ -6,6 +6,9 @@
 
 #include "app/shell/WindowPictureFolder.h"
 #include "app/shell/ZKAppDelegate.h"
+#include "app/shell/ZKPartyGameEntry.h"
+#include "engine/platform/LMES2Renderer.h"
+#include "game/RootViewController.h"
 #include "platform/core/RunLoop.h"
 #include "platform/documents/PageStack.h"
 #include "platform/foundation/Bundle.h"
@@ -106,6 +109,13 @@ int main(int argc, char** argv) {
             plat::log("lumora: no window (" + error + "), running without one");
         }
     }
+    if (host) {
+        // The game draws in the window's GL context, so the window shows its frames.
+        lumo2d::LMES2Renderer::setContextFactory([window = host.get()] { return window->sharedContext(); });
+    }
+    // The main screen's game tile opens the party game through this entry.
+    ZKPartyGameEntry::setCreateDuvoReve(
+        [] { return std::static_pointer_cast<void>(RootViewController::createDuvoReve()); });
     std::unique_ptr<WindowPictureFolder> pictures;
     if (const auto folder = screenshotsArgument(argc, argv); folder || !host) {
         pictures = std::make_unique<WindowPictureFolder>(folder ? std::filesystem::path(*folder)

@@ -39,7 +39,7 @@ lumo2d::Node* renderedNode(const std::string& recordText, float x, float y) {
     return node;
 }
 
-class StudioScene : public demo::PresentingScene {
+class StudioScene : public lumo2d::Scene {
 public:
     static StudioScene* create() {
         auto* scene = new StudioScene();

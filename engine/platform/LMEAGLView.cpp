@@ -80,6 +80,9 @@ void LMEAGLView::layoutSubviews() {
 
 void LMEAGLView::swapBuffers() {
     m_renderer->present(m_discardFramebufferSupported);
+    if (m_presentedHandler) {
+        m_presentedHandler();
+    }
 }
 
 int LMEAGLView::getWidth() const {

@@ -9,6 +9,7 @@
 
 #include "platform/core/NotificationCenter.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,7 +52,10 @@ public:
 
     // Sizes the render target to the view and draws one frame at once.
     void layoutSubviews();
+    // Presents the frame drawn, then tells the presented handler.
     void swapBuffers();
+    // Called after each frame is presented (the window's view counts them); empty clears it.
+    void setPresentedHandler(std::function<void()> handler) { m_presentedHandler = std::move(handler); }
 
     int getWidth() const;
     int getHeight() const;
@@ -135,6 +139,7 @@ private:
     std::vector<plat::NotificationCenter::ObserverToken> m_keyboardObservers;
     std::weak_ptr<plat::ui::View> m_hostView;        // the window's, not owned
     std::shared_ptr<plat::ui::View> m_madeHostView;  // when none is set
+    std::function<void()> m_presentedHandler;
 };
 
 }  // namespace lumo2d

@@ -2,15 +2,19 @@
 // when the engine started the game without one.
 
 #include "game/CDiceController.h"
+#include "game/IGameView.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/TextureDescription.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,34 @@ TEST(DiceController, SendFrameTurnsTheRowsOver) {
     EXPECT_EQ(frame.m_pPixels[8], 1);
     controller.OccupyTV(true);
     controller.DismissGameView();
+}
+
+class PictureKeepingView : public IGameView {
+public:
+    void OccupyTV(bool) override {}
+    void DismissGameView() override {}
+    void SendImage(const plat::Image& frame) override { pictures.push_back(frame); }
+    std::vector<plat::Image> pictures;
+};
+
+// The view gets an opaque picture, top row first, that the next read-back cannot change.
+TEST(DiceController, SendFrameGivesTheViewAnOpaquePictureOfItsOwn) {
+    PictureKeepingView view;
+    CDiceController controller(&view);
+    TextureDescription frame;
+    ASSERT_TRUE(frame.Create(1, 2, 4));
+    const uint8_t bottomUp[] = {10, 20, 30, 0, 40, 50, 60, 7};  // the fourth byte is no alpha
+    std::memcpy(frame.m_pPixels, bottomUp, sizeof bottomUp);
+    controller.SendFrame(frame);
+    ASSERT_EQ(view.pictures.size(), 1u);
+    const plat::Image& picture = view.pictures[0];
+    ASSERT_EQ(picture.width(), 1);
+    ASSERT_EQ(picture.height(), 2);
+    EXPECT_EQ(picture.pixel(0, 0), 0xFF28323Cu);
+    EXPECT_EQ(picture.pixel(0, 1), 0xFF0A141Eu);
+
+    std::memset(frame.m_pPixels, 0, sizeof bottomUp);  // the next frame read back
+    EXPECT_EQ(picture.pixel(0, 0), 0xFF28323Cu);
 }
 
 }  // namespace

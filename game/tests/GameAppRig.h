@@ -20,6 +20,7 @@
 #include "game3d/io/CIObasic.h"
 #include "game3d/ui/CWidgetText.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "tests/support/NetNamespace.h"
 
@@ -39,8 +40,8 @@ class RecordingGameView : public IGameView {
 public:
     void OccupyTV(bool occupy) override { calls.push_back(occupy ? "occupy" : "release"); }
     void DismissGameView() override { calls.push_back("dismiss"); }
-    void SendImage(const TextureDescription& frame) override {
-        calls.push_back("image " + std::to_string(frame.m_nWidth) + "x" + std::to_string(frame.m_nHeight));
+    void SendImage(const plat::Image& frame) override {
+        calls.push_back("image " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
     }
     std::vector<std::string> calls;
 };
@@ -148,13 +149,17 @@ private:
 
 // The text last drawn into a text widget of the window (a frame must have been drawn since it
 // was set).
-inline std::string TextOf(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
+inline std::string TextOf(const TextRecordingResource& resource, Hollo3D::CWinUI& window, const char* uid) {
     const Hollo3D::CWidgetText* widget = window.GetWidgetText(Hollo3D::MakeUID(uid));
     if (widget == nullptr || widget->m_pTextDC == nullptr) {
         return "(no text widget)";
     }
-    const auto found = rig.resource->lastTextOf.find(&widget->m_pTextDC->m_texDesc);
-    return found != rig.resource->lastTextOf.end() ? found->second : "(nothing drawn)";
+    const auto found = resource.lastTextOf.find(&widget->m_pTextDC->m_texDesc);
+    return found != resource.lastTextOf.end() ? found->second : "(nothing drawn)";
+}
+
+inline std::string TextOf(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
+    return TextOf(*rig.resource, window, uid);
 }
 
 }  // namespace gametest

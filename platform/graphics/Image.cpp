@@ -72,7 +72,9 @@ Image Image::fromPixels(int width, int height, const uint8_t* bytes, size_t byte
     for (int y = 0; y < image.m_height; ++y) {
         const uint8_t* p = bytes + size_t(y) * bytesPerRow;
         for (int x = 0; x < image.m_width; ++x, p += 4) {
-            if (alpha == AlphaMode::Straight) {
+            if (alpha == AlphaMode::Ignored) {
+                *out++ = 0xFF000000u | uint32_t(p[r]) << 16 | uint32_t(p[1]) << 8 | p[b];
+            } else if (alpha == AlphaMode::Straight) {
                 *out++ = premultipliedPixel(p[r], p[1], p[b], p[3]);
             } else {
                 *out++ = uint32_t(p[3]) << 24 | uint32_t(p[r]) << 16 | uint32_t(p[1]) << 8 | p[b];

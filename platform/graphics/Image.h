@@ -18,8 +18,9 @@ namespace plat {
 
 class Image {
 public:
-    enum class PixelFormat { RGBA, BGRA };             // byte order in memory
-    enum class AlphaMode { Straight, Premultiplied };  // how the colour bytes relate to alpha
+    enum class PixelFormat { RGBA, BGRA };  // byte order in memory
+    // How the colour bytes relate to the fourth byte; Ignored: it is padding, every pixel opaque.
+    enum class AlphaMode { Straight, Premultiplied, Ignored };
 
     // An empty image (0 x 0).
     Image() = default;

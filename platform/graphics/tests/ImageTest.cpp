@@ -25,6 +25,8 @@ TEST(Image, ConvertsCallerBuffersToPremultipliedArgb) {
         {Image::PixelFormat::BGRA, Image::AlphaMode::Straight, {0xFF0000FF, 0x80008000, 0x00000000, 0x330A1428}},
         {Image::PixelFormat::RGBA, Image::AlphaMode::Premultiplied, {0xFFFF0000, 0x8000FF00, 0x000A141E, 0x33C86432}},
         {Image::PixelFormat::BGRA, Image::AlphaMode::Premultiplied, {0xFF0000FF, 0x8000FF00, 0x001E140A, 0x333264C8}},
+        {Image::PixelFormat::RGBA, Image::AlphaMode::Ignored, {0xFFFF0000, 0xFF00FF00, 0xFF0A141E, 0xFFC86432}},
+        {Image::PixelFormat::BGRA, Image::AlphaMode::Ignored, {0xFF0000FF, 0xFF00FF00, 0xFF1E140A, 0xFF3264C8}},
     };
     for (const auto& c : cases) {
         Image image = Image::fromPixels(2, 2, rgba, 12, c.format, c.alpha, 2.0);

@@ -1,0 +1,219 @@
+#include "game/RootViewController.h"
+
+#include "app/receivers/ZKDeviceController.h"
+#include "app/sending/SendToDevice.h"
+#include "app/sending/ZKDataTransmitter.h"
+#include "engine/base/Director.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/LMEAGLView.h"
+#include "engine/ui/platform/EngineView.h"
+#include "game/AppDelegate.h"
+#include "game/CAppDice.h"
+#include "game/CDiceController.h"
+#include "game/CThreadWait.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TransitionCoordinator.h"
+#include "platform/ui/Window.h"
+
+namespace {
+
+// The game's controller while a game runs.
+CDiceController* rootGameController() {
+    return CAppDice::GetApp() != nullptr ? CAppDice::GetController() : nullptr;
+}
+
+void rootDisplayStarted() {
+    plat::log("WIFI Display started.");
+    if (CDiceController* controller = rootGameController()) {
+        controller->HideBusy(nullptr, RootViewController::kBusyHideDelay);
+    }
+    if (CAppDice* app = CAppDice::GetApp(); app != nullptr && !app->IsHostActive()) {
+        CThreadWait::StartHostThread();
+    }
+}
+
+void rootDisplayFailed() {
+    plat::log("WIFI Display fail to start.");
+    if (CDiceController* controller = rootGameController()) {
+        controller->HideBusy(nullptr, RootViewController::kBusyHideDelay);
+    }
+    if (CAppDice* app = CAppDice::GetApp()) {
+        app->ShowMessage(nullptr, RootViewController::kCastFailTitle, RootViewController::kCastFailText);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<RootViewController> RootViewController::createDuvoReve() {
+    const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
+    plat::logf("%s: screen(%dx%d)", __func__, static_cast<int>(screen.size.width),
+               static_cast<int>(screen.size.height));
+    const std::shared_ptr<plat::ui::Window> keyWindow = plat::ui::Application::shared().keyWindow();
+    const plat::ui::Rect frame = keyWindow != nullptr ? keyWindow->bounds() : screen;
+    lumo2d::LMEAGLView* eaglView = lumo2d::LMEAGLView::viewWithFrame(
+        lumo2d::Rect(static_cast<float>(frame.origin.x), static_cast<float>(frame.origin.y),
+                     static_cast<float>(frame.size.width), static_cast<float>(frame.size.height)),
+        lumo2d::kEAGLColorFormatRGBA8, kDepthFormat, false, nullptr, false, 0);
+    if (eaglView == nullptr) {
+        plat::logf("%s: no GL view", __func__);
+        return nullptr;
+    }
+    eaglView->layoutSubviews();
+
+    auto controller = plat::ui::create<RootViewController>();
+    eaglView->retain();
+    controller->m_pWindowParent = eaglView;
+    controller->setEdgesForExtendedLayout(plat::ui::RectEdgeAll);
+    controller->setView(lumo2d::ui::EngineView::create(frame, eaglView));
+    plat::ui::Application::shared().setStatusBarHidden(true);
+
+    if (keyWindow != nullptr && keyWindow->rootViewController() != nullptr) {
+        std::shared_ptr<plat::ui::ViewController> presenter = keyWindow->rootViewController();
+        if (auto presented = presenter->presentedViewController()) {
+            presenter = presented;
+        }
+        presenter->presentViewController(controller, true);
+    }
+
+    lumo2d::Director::getInstance()->setOpenGLView(lumo2d::GLView::createWithEAGLView(eaglView));
+    CAppDice::CreateGameApp(controller.get());
+    AppDelegate::shared().run();
+    return controller;
+}
+
+void RootViewController::occupyLumora(bool occupy) {
+    const auto registry = ZKDeviceController::sharedDeviceController();
+    const auto device = registry->selectedDevice();
+    const auto transmitter = device != nullptr ? registry->dataTransmitterForDevice(device) : nullptr;
+    if (!occupy) {
+        if (transmitter != nullptr) {
+            transmitter->stopWifiDisplay();
+        }
+        plat::log("disconnect by DuvoReve");
+        return;
+    }
+    if (CDiceController* controller = rootGameController()) {
+        controller->ShowBusy("Lumora Connecting...");
+    }
+    plat::logf("will connect by DuvoReve(%s)", CAppDice::GetVersion());
+    if (transmitter != nullptr) {
+        transmitter->startWifi(
+            [] { plat::DispatchQueue::main().async(rootDisplayStarted); },
+            [](const std::optional<plat::Error>&) { plat::DispatchQueue::main().async(rootDisplayFailed); },
+            [] { plat::log("WIFI Display disconnected"); }, plat::Value());
+    } else {
+        // Nobody would ever answer: the indicator would stay over the lobby for good.
+        plat::DispatchQueue::main().async(rootDisplayFailed);
+    }
+    plat::log("did connect by DuvoReve");
+}
+
+RootViewController::~RootViewController() {
+    plat::logf("%s", "dealloc");
+    if (m_pWindowParent != nullptr) {
+        m_pWindowParent->release();
+    }
+}
+
+void RootViewController::init() {
+    ViewController::init();
+    auto& center = plat::NotificationCenter::defaultCenter();
+    const std::weak_ptr<RootViewController> weak = std::static_pointer_cast<RootViewController>(shared_from_this());
+    center.addObserver(weak, plat::ui::UIApplicationDidEnterBackgroundNotification, nullptr,
+                       [weak](const plat::Notification&) {
+                           if (auto self = weak.lock()) {
+                               self->handleEnteredBackground();
+                           }
+                       });
+    center.addObserver(weak, plat::ui::UIApplicationWillEnterForegroundNotification, nullptr,
+                       [weak](const plat::Notification&) {
+                           if (auto self = weak.lock()) {
+                               self->handleEnteredForeground();
+                           }
+                       });
+}
+
+void RootViewController::exitDuvoReve() {
+    if (m_pWindowParent != nullptr) {
+        m_pWindowParent->release();
+        m_pWindowParent = nullptr;
+    }
+    auto& center = plat::NotificationCenter::defaultCenter();
+    if (isViewLoaded()) {
+        center.removeObserver(view().get());
+    }
+    center.removeObserver(this);
+}
+
+void RootViewController::handleEnteredBackground() {
+    plat::logf("%s", __func__);
+    if (lumo2d::Application* application = lumo2d::Application::getInstance()) {
+        application->applicationDidEnterBackground();
+    }
+}
+
+void RootViewController::handleEnteredForeground() {
+    plat::logf("%s", __func__);
+    if (lumo2d::Application* application = lumo2d::Application::getInstance()) {
+        application->applicationWillEnterForeground();
+    }
+}
+
+void RootViewController::traitCollectionDidChange() {
+    const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
+    const lumo2d::LMEAGLView* eaglView = m_pWindowParent;
+    plat::logf("%s: (%d,%d)-(%dx%d), scale(%3.1f)", __func__, static_cast<int>(screen.origin.x),
+               static_cast<int>(screen.origin.y), static_cast<int>(screen.size.width),
+               static_cast<int>(screen.size.height), eaglView != nullptr ? eaglView->contentScaleFactor() : 1.0);
+    if (auto keyWindow = plat::ui::Application::shared().keyWindow()) {
+        keyWindow->setFrame(screen);
+    }
+    handOverScreenSize();
+}
+
+void RootViewController::didRotateFromInterfaceOrientation(plat::ui::InterfaceOrientation fromOrientation) {
+    ViewController::didRotateFromInterfaceOrientation(fromOrientation);
+    handOverScreenSize();
+}
+
+void RootViewController::viewWillTransitionToSize(plat::ui::Size size, plat::ui::TransitionCoordinator& coordinator) {
+    plat::logf("%s, ViewSize(%dx%d)", __func__, static_cast<int>(size.width), static_cast<int>(size.height));
+    ViewController::viewWillTransitionToSize(size, coordinator);
+}
+
+void RootViewController::viewWillDisappear(bool animated) {
+    plat::logf("%s", __func__);
+    ViewController::viewWillDisappear(animated);
+    occupyLumora(false);
+}
+
+void RootViewController::viewDidDisappear(bool animated) {
+    plat::logf("%s", __func__);
+    ViewController::viewDidDisappear(animated);
+    exitDuvoReve();
+}
+
+void RootViewController::DismissGameView() {
+    dismissViewControllerAnimated(true);
+}
+
+void RootViewController::SendImage(const plat::Image& frame) {
+    SendToDevice::sendImage(shared_from_this(), frame);
+}
+
+void RootViewController::handOverScreenSize() {
+    lumo2d::Director* director = lumo2d::Director::getExistingInstance();
+    lumo2d::GLView* glView = director != nullptr ? director->getOpenGLView() : nullptr;
+    lumo2d::LMEAGLView* eaglView = glView != nullptr ? glView->getEAGLView() : nullptr;
+    if (eaglView == nullptr) {
+        return;
+    }
+    const lumo2d::Rect& bounds = eaglView->frame();
+    AppDelegate::shared().applicationScreenSizeChanged(static_cast<int>(bounds.size.width),
+                                                       static_cast<int>(bounds.size.height));
+}

@@ -1,0 +1,356 @@
+// The bridge between the app and the game: the start from the main screen, holding the TV
+// receiver while hosting, the table frames on the TV, the application's background and
+// foreground, and leaving.
+
+#include "app/receivers/ZKDeviceController.h"
+#include "app/receivers/ZKGenericDevice.h"
+#include "engine/platform/GLView.h"
+#include "engine/platform/LMEAGLView.h"
+#include "game/AppDelegate.h"
+#include "game/CDiceController.h"
+#include "game/CUILobby.h"
+#include "game/CUIMessage.h"
+#include "game/CUIRoomHost.h"
+#include "game/tests/GameBridgeRig.h"
+#include "game3d/ui/CWinHUD.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/GLBackedView.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/app/LoopbackDongle.h"
+#include "tests/support/app/SelectedReceiver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace gametest {
+namespace {
+
+using Hollo3D::MakeUID;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+struct RegistryCleanup {
+    ~RegistryCleanup() { ZKDeviceController::resetForTesting(); }
+};
+
+bool BusyShown() {
+    return Hollo3D::CAppEngine::m_pWinBusy != nullptr && Hollo3D::CAppEngine::m_pWinBusy->IsOpen(false);
+}
+
+// The transmitter's display calls since the start (whose return to the lobby releases the TV).
+std::vector<std::string> DisplayCalls(const support::ScriptedTransmitter& transmitter) {
+    std::vector<std::string> calls;
+    for (const std::string& call : transmitter.callTexts()) {
+        if (call == "startWifi" || call == "stopWifiDisplay") {
+            calls.push_back(call);
+        }
+    }
+    if (!calls.empty() && calls.front() == "stopWifiDisplay") {
+        calls.erase(calls.begin());
+    }
+    return calls;
+}
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = -1;
+    int bottom = -1;
+};
+
+std::ostream& operator<<(std::ostream& out, const Box& box) {
+    return out << "(" << box.left << "," << box.top << ")-(" << box.right << "," << box.bottom << ")";
+}
+
+// A picture decoded by djpeg: RGB rows, top first.
+struct DecodedPicture {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    std::array<int, 3> at(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+        return {static_cast<uint8_t>(rgb[i]), static_cast<uint8_t>(rgb[i + 1]), static_cast<uint8_t>(rgb[i + 2])};
+    }
+    // The box around the near-white pixels of the region (text), empty when there are none.
+    Box brightBox(int x0, int x1, int y0, int y1) const {
+        Box box{x1, y1, -1, -1};
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const auto c = at(x, y);
+                if (c[0] > 150 && c[1] > 150 && c[2] > 150) {
+                    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+                           std::max(box.bottom, y)};
+                }
+            }
+        }
+        return box;
+    }
+};
+
+DecodedPicture Decode(const plat::Data& jpeg) {
+    const auto decoded = support::runProcess({"djpeg", "-pnm"}, support::textOf(jpeg));
+    DecodedPicture picture;
+    int maxValue = 0;
+    int consumed = 0;
+    if (decoded.exitCode != 0 ||
+        std::sscanf(decoded.out.c_str(), "P6 %d %d %d%n", &picture.width, &picture.height, &maxValue, &consumed) != 3) {
+        return {};
+    }
+    picture.rgb = decoded.out.substr(static_cast<size_t>(consumed) + 1);
+    return picture;
+}
+
+// Frames until the log has the line, for at most ten seconds of real time (the transmitter
+// answers from its own thread).
+bool RunUntilLogged(GameBridgeRig& rig, const std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!rig.log.contains(line)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        rig.run(1.0 / 60);
+    }
+    return true;
+}
+
+size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+TEST(GameBridgeNetns, StartPresentsTheLandscapeGameOverTheRootAndOpensTheLobby) {
+    GameBridgeRig rig;
+    rig.start();
+    ASSERT_TRUE(rig.game);
+    EXPECT_EQ(rig.root->presentedViewController(), rig.game);
+    EXPECT_TRUE(rig.game->isAppeared());
+    EXPECT_EQ(rig.game->supportedInterfaceOrientations(), 24u);
+    EXPECT_TRUE(plat::ui::Application::shared().isStatusBarHidden());
+    EXPECT_TRUE(rig.log.contains("createDuvoReve: screen(480x270)")) << ::testing::PrintToString(rig.log.lines());
+
+    lumo2d::LMEAGLView* eagl = rig.game->windowParent();
+    ASSERT_NE(eagl, nullptr);
+    EXPECT_EQ(eagl->pixelFormat(), lumo2d::kEAGLColorFormatRGBA8);
+    EXPECT_EQ(eagl->depthFormat(), 0x88F0u);
+    EXPECT_EQ(eagl->getWidth(), GameBridgeRig::kWidth);
+    EXPECT_EQ(lumo2d::Director::getInstance()->getOpenGLView()->getEAGLView(), eagl);
+    EXPECT_EQ(eagl->hostView(), rig.gameView()) << "native views go over the game's view";
+
+    CAppDice* app = CAppDice::GetApp();
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
+    ASSERT_NE(app->m_pUILobby, nullptr);
+    EXPECT_TRUE(app->m_pUILobby->IsOpen(false));
+    const auto& view = static_cast<plat::ui::GLBackedView&>(*rig.gameView());
+    const unsigned long shown = view.presentedFrames();
+    rig.run(0.5);
+    EXPECT_GE(view.presentedFrames(), shown + 25) << "the display link draws the game at 60 Hz";
+}
+
+// Every way the TV cannot be had ends in the box, with no host and the indicator gone.
+TEST(GameBridgeNetns, NoTVGivesTheBoxAndNoHost) {
+    enum class Receiver { Failing, NoneSelected, NoTransmitter };
+    for (Receiver receiver : {Receiver::Failing, Receiver::NoneSelected, Receiver::NoTransmitter}) {
+        SCOPED_TRACE(static_cast<int>(receiver));
+        RegistryCleanup cleanup;
+        GameBridgeRig rig;
+        auto transmitter = support::ScriptedTransmitter::create();
+        auto registry = ZKDeviceController::sharedDeviceController();
+        if (receiver == Receiver::Failing) {
+            support::selectScriptedReceiver(*registry, transmitter);
+        } else if (receiver == Receiver::NoTransmitter) {
+            registry->setSelectedDevice(ZKGenericDevice::create());
+        }
+        rig.start();
+        CAppDice& app = *CAppDice::GetApp();
+        ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
+        EXPECT_THAT(rig.resource->texts, Contains("Lumora Connecting..."));
+        EXPECT_TRUE(rig.log.contains("did connect by DuvoReve"));
+        if (receiver == Receiver::Failing) {
+            ASSERT_EQ(DisplayCalls(*transmitter), std::vector<std::string>{"startWifi"});
+            EXPECT_EQ(transmitter->calls("startWifi")[0].detail, "") << "no host-control role";
+            EXPECT_TRUE(BusyShown()) << "the indicator waits for the receiver";
+            EXPECT_TRUE(transmitter->fire<ZKTransmitterFailureBlock>("startWifi.failure", std::nullopt));
+        }
+        rig.run(0.5);
+        EXPECT_TRUE(rig.log.contains("WIFI Display fail to start."));
+        EXPECT_FALSE(BusyShown());
+        ASSERT_NE(app.m_pUIMessage, nullptr);
+        EXPECT_TRUE(app.m_pUIMessage->IsOpen(false));
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "A_tt"), "Fail to cast table-screen");
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "B_tt"),
+                  "Please check:\n1. Cast-device is occupied\n2. Wi-Fi connection");
+        EXPECT_FALSE(app.IsHostActive());
+        EXPECT_EQ(app.m_bHosting, 0);
+        EXPECT_TRUE(app.m_pUILobby->IsOpen(false)) << "the lobby stays under the box";
+    }
+}
+
+// A receiver that takes the table: the host starts once, a lost display is only logged, the
+// background releases the TV and stops the engine's frames, the foreground takes the TV again
+// without a second host, and a size change reaches the engine only when the size differs.
+TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = support::ScriptedTransmitter::create();
+    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    rig.start();
+    CAppDice& app = *CAppDice::GetApp();
+    ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.1);
+    CThreadWait::Join();
+    rig.run(0.6);
+    EXPECT_TRUE(rig.log.contains("WIFI Display started."));
+    EXPECT_EQ(CountOf(rig.resource->texts, "Start Host..."), 1u);
+    ASSERT_TRUE(app.IsHostActive());
+    ASSERT_NE(app.m_pUIRoomHost, nullptr);
+    EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+    EXPECT_FALSE(BusyShown());
+
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.disconnect"));
+    rig.run(0.1);
+    EXPECT_TRUE(rig.log.contains("WIFI Display disconnected"));
+    EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false)) << "the game goes on";
+    EXPECT_FALSE(app.m_pUIMessage != nullptr && app.m_pUIMessage->IsOpen(false));
+
+    const unsigned frames = lumo2d::Director::getInstance()->getTotalFrames();
+    ::testing::internal::CaptureStdout();
+    plat::ui::Application::shared().enterBackground();
+    rig.run(0.5);
+    std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(rig.log.contains("handleEnteredBackground"));
+    EXPECT_THAT(output, HasSubstr("====== Application Pause ======"));
+    EXPECT_EQ(DisplayCalls(*transmitter), (std::vector<std::string>{"startWifi", "stopWifiDisplay"}));
+    EXPECT_LE(lumo2d::Director::getInstance()->getTotalFrames(), frames + 1) << "no frames in the background";
+
+    plat::ui::Application::shared().enterForeground();
+    rig.run(0.1);
+    EXPECT_TRUE(rig.log.contains("handleEnteredForeground"));
+    EXPECT_EQ(DisplayCalls(*transmitter), (std::vector<std::string>{"startWifi", "stopWifiDisplay", "startWifi"}));
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.7);
+    EXPECT_GT(lumo2d::Director::getInstance()->getTotalFrames(), frames + 20);
+    EXPECT_EQ(CountOf(rig.resource->texts, "Start Host..."), 1u) << "no second host";
+    EXPECT_TRUE(app.IsHostActive());
+
+    ::testing::internal::CaptureStdout();
+    rig.game->traitCollectionDidChange();
+    AppDelegate::shared().applicationScreenSizeChanged(GameBridgeRig::kWidth, GameBridgeRig::kHeight);
+    AppDelegate::shared().applicationScreenSizeChanged(400, 300);
+    output = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output, "App OnSize(400x300)\n");
+    EXPECT_EQ(Hollo3D::CAppEngine::m_nCurrWidth, 400);
+}
+
+constexpr uint32_t kPictureTag = 2;
+
+// Hosting on a dongle: the display starts, the host room opens and each frame of it reaches the
+// projector as a 1280 x 720 JPEG, top row first; the handset previews it; the lobby ends both.
+TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    support::FakeDongleHost dongle(support::FakeDongleHost::onLoopback());
+    auto transmitter = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), dongle);
+    ASSERT_TRUE(transmitter);
+    transmitter->stopWifiDisplay();  // the game starts it
+    support::FakeProjector& projector = dongle.projector();
+    ASSERT_TRUE(projector.waitForDisconnection());
+    rig.start();
+    CAppDice& app = *CAppDice::GetApp();
+    for (int tap = 0; tap < 5; ++tap) {
+        ASSERT_TRUE(rig.tap(*app.m_pUILobby, "titl"));
+    }
+    EXPECT_EQ(CAppDice::s_bPreview, 1);
+
+    ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
+    EXPECT_THAT(rig.resource->texts, Contains("Lumora Connecting..."));
+    ASSERT_TRUE(RunUntilLogged(rig, "WIFI Display started."));
+    CThreadWait::Join();
+    rig.run(0.6);
+    ASSERT_TRUE(app.IsHostActive());
+    ASSERT_NE(app.m_pUIRoomHost, nullptr);
+    ASSERT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+    EXPECT_FALSE(BusyShown());
+
+    const size_t before = projector.framesWithTag(kPictureTag).size();
+    rig.run(0.25);
+    ASSERT_TRUE(projector.waitFor([&] { return projector.framesWithTag(kPictureTag).size() >= before + 15; }))
+        << projector.framesWithTag(kPictureTag).size() - before;
+    const auto pictures = projector.framesWithTag(kPictureTag);
+    const auto& last = pictures.back();
+    EXPECT_EQ(last.words[1], 1280u);
+    EXPECT_EQ(last.words[2], 720u);
+    const DecodedPicture picture = Decode(last.payload);
+    ASSERT_EQ(picture.width, 1280);
+    ASSERT_EQ(picture.height, 720);
+    // The first player's name, drawn at the top left of its row, and the version at the top
+    // right: where the room has them.
+    const Hollo3D::CWidget& row = *app.m_pUIRoomHost->GetWidget(MakeUID("0usr"));
+    const Box name = picture.brightBox(0, 800, 0, 720);
+    EXPECT_NEAR(name.left, row.m_fX + 4, 8) << name;
+    EXPECT_NEAR(name.top, row.m_fY + 8, 8) << name;
+    const Box version = picture.brightBox(900, 1280, 0, 720);
+    EXPECT_LT(version.bottom, 120) << version;
+    EXPECT_GT(picture.at(640, 4)[1], picture.at(640, 715)[1] + 20) << "the background darkens downwards";
+
+    // The handset shows the frame at a quarter of its size, 80 points from the left, over its own
+    // screen: the name's white text where the handset's room has none.
+    const std::vector<uint8_t> preview =
+        rig.game->windowParent()->renderer()->readPixels(160, GameBridgeRig::kHeight - 60, 56, 14);
+    bool white = false;
+    for (size_t i = 0; i + 3 < preview.size(); i += 4) {
+        white = white || (preview[i] > 140 && preview[i + 1] > 140 && preview[i + 2] > 140);
+    }
+    EXPECT_TRUE(white);
+
+    ASSERT_TRUE(rig.tap(*app.m_pUIRoomHost, "exit"));
+    rig.run(0.5);
+    ASSERT_TRUE(app.m_pUILobby->IsOpen(false));
+    EXPECT_TRUE(projector.waitForDisconnection()) << "the display stops in the lobby";
+    const size_t inLobby = projector.framesWithTag(kPictureTag).size();
+    rig.run(0.25);
+    EXPECT_EQ(projector.framesWithTag(kPictureTag).size(), inLobby);
+}
+
+// "LB01" leaves: the screen goes, the TV is released, the engine's view let go, the game freed;
+// the tile can then start the game again.
+TEST(GameBridgeNetns, LeavingEndsTheGameAndASecondStartWorks) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = support::ScriptedTransmitter::create();
+    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    rig.start();
+    const auto first = rig.game;
+    const size_t released = transmitter->calls("stopWifiDisplay").size();
+    ASSERT_TRUE(rig.tap(*CAppDice::GetApp()->m_pUILobby, "LB01"));
+    rig.run(1.0);
+    EXPECT_EQ(CAppDice::GetApp(), nullptr);
+    EXPECT_EQ(rig.root->presentedViewController(), nullptr);
+    EXPECT_FALSE(first->isAppeared());
+    EXPECT_EQ(first->windowParent(), nullptr);
+    EXPECT_TRUE(rig.log.contains("viewWillDisappear"));
+    EXPECT_TRUE(rig.log.contains("viewDidDisappear"));
+    EXPECT_TRUE(rig.log.contains("disconnect by DuvoReve"));
+    EXPECT_GT(transmitter->calls("stopWifiDisplay").size(), released);
+
+    rig.start();
+    ASSERT_TRUE(rig.game);
+    EXPECT_NE(rig.game, first);
+    EXPECT_EQ(rig.root->presentedViewController(), rig.game);
+    ASSERT_NE(CAppDice::GetApp(), nullptr);
+    EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
+    EXPECT_TRUE(CAppDice::GetApp()->m_pUILobby->IsOpen(false));
+}
+
+}  // namespace
+}  // namespace gametest
