@@ -293,14 +293,18 @@ TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     const DecodedPicture picture = Decode(last.payload);
     ASSERT_EQ(picture.width, 1280);
     ASSERT_EQ(picture.height, 720);
-    // The first player's name, drawn at the top left of its row, and the version at the top
-    // right: where the room has them.
+    // The first player's name, drawn at the top left of its row, the version at the top right
+    // (right of the buttons) and the title at the top: where the room has them.
     const Hollo3D::CWidget& row = *app.m_pUIRoomHost->GetWidget(MakeUID("0usr"));
-    const Box name = picture.brightBox(0, 800, 0, 720);
+    const int rowX = static_cast<int>(row.m_fX);
+    const int rowY = static_cast<int>(row.m_fY);
+    const Box name = picture.brightBox(rowX - 24, 800, rowY - 24, rowY + 60);
     EXPECT_NEAR(name.left, row.m_fX + 4, 8) << name;
     EXPECT_NEAR(name.top, row.m_fY + 8, 8) << name;
-    const Box version = picture.brightBox(900, 1280, 0, 720);
+    const Box version = picture.brightBox(1030, 1280, 0, 720);
     EXPECT_LT(version.bottom, 120) << version;
+    const Box title = picture.brightBox(340, 940, 0, 110);
+    EXPECT_NEAR(title.top, 40, 12) << title;
     EXPECT_GT(picture.at(640, 4)[1], picture.at(640, 715)[1] + 20) << "the background darkens downwards";
 
     // The handset shows the frame at a quarter of its size, 80 points from the left, over its own

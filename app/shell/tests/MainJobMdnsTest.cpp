@@ -118,15 +118,6 @@ protected:
         announcements.push_back(std::make_unique<support::BackgroundProcess>(argv));
     }
 
-    bool discovered(const std::string& name, const std::string& address) const {
-        for (const auto& device : ZKDeviceController::sharedDeviceController()->disvoceredDevices()) {
-            if (device->displayName() == name && device->ipAddress() == address) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     // Launch, the guide, the options screen's discovery; the list shows both receivers; a tap on
     // `name`'s row selects it and the main screen shows its tiles.
     void walkToTheMainScreenWith(const std::string& name, const std::string& address) {

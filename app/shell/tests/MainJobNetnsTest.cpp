@@ -145,15 +145,15 @@ protected:
     void walkToTheGrid(const std::function<void()>& atTheList = {}) {
         auto options = launchPastTheGuide();
         ASSERT_TRUE(options);
-        discoverAnswering(options);
+        // The test services' shared multicast DNS daemon may announce other tests' receivers too:
+        // the discovery holds on until the dongle has answered, and its row is found by address.
+        discoverAnswering(options, [this] { return discovered("Living", world->dongleAddress()); });
         auto list = featureOnTop<ZKDeviceListViewController>();
         ASSERT_TRUE(list);
         // Without a multicast DNS daemon on this host the other scanners say so; the user goes on.
         while (driver.tapAlertButton("OK")) {
             clock.advance(1);
         }
-        // The test services' shared multicast DNS daemon may announce other tests' receivers too:
-        // the dongle's row is found by its address.
         const auto dongleRow = receiverRow(*list, "Living", world->dongleAddress());
         ASSERT_TRUE(dongleRow) << "no row Living at " << world->dongleAddress();
         if (atTheList) {

@@ -9,6 +9,7 @@
 #include "app/photos/ZKPhotoViewerController.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKGenericDeviceScanner.h"
+#include "app/receivers/ZKPrototypeDevice.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "app/shell/ZKDeviceListViewController.h"
@@ -186,6 +187,16 @@ protected:
             }
         }
         return std::nullopt;
+    }
+
+    // Whether the registry has found `name` at `address`.
+    static bool discovered(const std::string& name, const std::string& address) {
+        for (const auto& device : ZKDeviceController::sharedDeviceController()->disvoceredDevices()) {
+            if (device->displayName() == name && device->ipAddress() == address) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The app's own pictures (the tiles', the bars') in the test bundle.
