@@ -538,10 +538,13 @@ plat::Image ChromiumWebView::capturePicture() {
     }
     plat::Image picture = capture("png");
     ++m_screenshots;
-    // Frames drawn from now on are at least as new as this picture. (The browser drops frames
-    // while one waits for its acknowledgement, so a page that changed once may never send its
-    // last look: hence the gap limit.)
-    m_framesTrustedAfter = secondsSinceEpoch();
+    // Frames drawn from now on show the page this picture shows, or a later look of it. Later
+    // screenshots leave the mark alone: frames arrive late, and would never catch up with it.
+    // (The browser drops frames while one waits for its acknowledgement, so a page that changed
+    // once may never send its last look: hence the gap limit.)
+    if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
+        m_framesTrustedAfter = secondsSinceEpoch();
+    }
     return picture;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/web/WebView.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,9 +25,9 @@ public:
     static constexpr double kCommandTimeout = 10.0;
     // Frames of about 16 ms that a size change may take to reach the page.
     static constexpr int kViewportFrames = 60;
-    // While live, a picture is the newest screencast frame when it was drawn after the last
-    // screenshot and arrived at most this long ago (seconds: an animating page sends more); else
-    // a screenshot is taken.
+    // While live, a picture is the newest screencast frame when it was drawn after the first
+    // screenshot since the last change and arrived at most this long ago (seconds: an animating
+    // page sends more); else a screenshot is taken.
     static constexpr double kLiveFrameGap = 0.5;
 
     // Sees the URL of every request the page makes (tests check where pages go).
@@ -113,7 +114,8 @@ private:
     std::shared_ptr<plat::Image> m_newestFrame;
     double m_newestFrameTime = 0;     // when Chromium drew it, seconds since the epoch
     double m_newestFrameArrival = 0;  // plat::Clock
-    double m_framesTrustedAfter = 0;  // same clock; infinite until the next screenshot
+    // Same clock: the first screenshot after the last change; infinite until there is one.
+    double m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace plat::web
