@@ -72,13 +72,15 @@ void BM_LiveFramesPerSecond(benchmark::State& state) {
     double frames = 0;
     double seconds = 0;
     for (auto _ : state) {
-        long before = view->liveFrameCount();
-        double start = plat::Clock::now();
+        // The first frame starts the clock (as in bench/devtools_screencast.py).
         view->setShowsLivePicture(true);
+        const long first = view->liveFrameCount() + 1;
+        runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
+        const double start = plat::Clock::now();
         runUntil([] { return false; }, kScreencastSeconds);
         view->setShowsLivePicture(false);
         seconds += plat::Clock::now() - start;
-        frames += double(view->liveFrameCount() - before);
+        frames += double(view->liveFrameCount() - first);
     }
     state.counters["frames_per_second"] = seconds > 0 ? frames / seconds : 0;
     view->close();

@@ -286,7 +286,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         responseReceived(params);
     } else if (method == "Network.loadingFailed") {
         loadingFailed(params);
-    } else if (method == "Page.screencastFrame") {
+    } else if (method == ChromiumBrowser::kScreencastFrame) {
         screencastFrame(params);
     }
 }
@@ -570,10 +570,8 @@ void ChromiumWebView::setShowsLivePicture(bool shows) {
     send("Page.startScreencast", params);
 }
 
+// The browser object acknowledges the frame.
 void ChromiumWebView::screencastFrame(const plat::Value& params) {
-    plat::Value ack = object();
-    ack["sessionId"] = params["sessionId"];
-    send("Page.screencastFrameAck", ack);
     if (!m_live) {
         return;
     }

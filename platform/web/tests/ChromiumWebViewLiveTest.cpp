@@ -1,6 +1,7 @@
 // The live picture of a real headless Chromium: while on, pictures come from the screencast's
 // frames, but never from a frame older than the last navigation or scroll.
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Driver.h"
@@ -111,6 +112,22 @@ TEST_F(ChromiumWebViewLive, AScrollShowsInTheNextPicture) {
 
     view->scrollView()->setContentOffset({0, 1200});
     EXPECT_TRUE(nearColour(centre(), kLiveRed));
+}
+
+// A main queue that is held up gets only a few frames in line behind it: the browser waits for
+// their acknowledgement before it sends more (acknowledged as they arrive, 3 s of frames pile up).
+TEST_F(ChromiumWebViewLive, FramesDoNotPileUpBehindABusyMainQueue) {
+    view->setShowsLivePicture(true);
+    load("/blue.html");
+    ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() > 2; }, kLivePageSeconds));
+
+    // The page's script holds this thread in the call for 3 s; the corner turns on meanwhile.
+    view->stringByEvaluatingJavaScriptFromString("const end = Date.now() + 3000; while (Date.now() < end) {}");
+    const long before = view->liveFrameCount();
+    long waiting = -1;
+    plat::DispatchQueue::main().async([&] { waiting = view->liveFrameCount() - before; });
+    ASSERT_TRUE(waitUntil([&] { return waiting >= 0; }, kLivePageSeconds));
+    EXPECT_LE(waiting, 5);
 }
 
 }  // namespace
