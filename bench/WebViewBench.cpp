@@ -1,8 +1,9 @@
 // The headless Chromium web view: time from making a view to its first script answer; one
 // 1024x768 picture as PNG and as JPEG, from the request to a decoded plat::Image; frames per
 // second of the live picture of an animated page (1024x768 and 1280x720; bench/compare/web_cast.sh
-// puts the latter next to a bare DevTools screencast client). Pages are data pages: nothing
-// leaves the host.
+// puts the latter next to a bare DevTools screencast client); and the picture a cast takes of that
+// page at 1280x720, from a screenshot (live picture off) or from the newest live frame (on), with
+// how many of them needed a screenshot. Pages are data pages: nothing leaves the host.
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
@@ -71,13 +72,15 @@ void BM_LiveFramesPerSecond(benchmark::State& state) {
     double frames = 0;
     double seconds = 0;
     for (auto _ : state) {
-        long before = view->liveFrameCount();
-        double start = plat::Clock::now();
+        // The first frame starts the clock (as in bench/devtools_screencast.py).
         view->setShowsLivePicture(true);
+        const long first = view->liveFrameCount() + 1;
+        runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
+        const double start = plat::Clock::now();
         runUntil([] { return false; }, kScreencastSeconds);
         view->setShowsLivePicture(false);
         seconds += plat::Clock::now() - start;
-        frames += double(view->liveFrameCount() - before);
+        frames += double(view->liveFrameCount() - first);
     }
     state.counters["frames_per_second"] = seconds > 0 ? frames / seconds : 0;
     view->close();
@@ -87,6 +90,35 @@ BENCHMARK(BM_LiveFramesPerSecond)
     ->Args({1280, 720})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+void BM_CastPicture(benchmark::State& state) {
+    const bool live = state.range(0) != 0;
+    auto view = loadedView(kAnimatedPage, 1280, 720);
+    view->setShowsLivePicture(live);
+    // The first picture after a change is a screenshot; frames drawn after it stand for the page.
+    view->pictureWithScale(1.0);
+    runUntil([] { return false; }, 1.0);
+    const long screenshots = view->screenshotCount();
+    for (auto _ : state) {
+        if (view->pictureWithScale(1.0).width() != 1280) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        state.PauseTiming();
+        runUntil([] { return false; }, 0.05);  // the main loop takes the frames in between
+        state.ResumeTiming();
+    }
+    state.counters["screenshots"] = double(view->screenshotCount() - screenshots);
+    view->setShowsLivePicture(false);
+    view->close();
+}
+BENCHMARK(BM_CastPicture)
+    ->ArgName("live")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

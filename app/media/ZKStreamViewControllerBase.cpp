@@ -415,6 +415,8 @@ void ZKStreamViewControllerBase::sendImageToSend() {
 void ZKStreamViewControllerBase::startWebviewAndSender() {
     if (m_webview) {
         m_webview->setDelegate(std::dynamic_pointer_cast<plat::web::WebViewDelegate>(shared_from_this()));
+        // Casts take the page's newest live frame where it can stand for the page.
+        m_webview->setShowsLivePicture(true);
     }
     takeScreenshot();
     m_anchorDate = plat::Clock::now();
@@ -424,6 +426,7 @@ void ZKStreamViewControllerBase::startWebviewAndSender() {
 void ZKStreamViewControllerBase::stopWebviewAndSender() {
     if (m_webview) {
         m_webview->setDelegate({});
+        m_webview->setShowsLivePicture(false);
     }
     streamNetworkRequest(false);
     if (m_webview) {

@@ -219,6 +219,9 @@ void ZKDPFImageSender::socketDidRead(TcpSocket&, const plat::Data& data, long ta
 }
 
 void ZKDPFImageSender::socketDidWrite(TcpSocket&, long tag) {
+    if (tag != kImageTag && tag != kMediaDataTag) {
+        return;  // nothing to do for the other writes: no trip to the work queue
+    }
     m_aQueue.async([weak = weak_from_this(), tag] {
         if (auto self = weak.lock()) {
             self->didWrite(tag);

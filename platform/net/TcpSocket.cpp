@@ -296,7 +296,8 @@ public:
     }
 
     // On the I/O thread, under m_mutex: hands the system the rest of the front write and the
-    // plain writes queued behind it in one scatter-gather call. A drained write goes alone.
+    // writes queued behind it in one scatter-gather call. A drained write ends the call: what
+    // follows it waits until it has drained.
     void sendQueued() {
         if (m_sending || !m_writing || m_state != State::Connected || m_writes.empty()) {
             return;
@@ -304,7 +305,7 @@ public:
         std::vector<boost::asio::const_buffer> buffers;
         std::vector<std::shared_ptr<const Data>> held;  // kept alive while the system reads them
         for (const WriteOp& op : m_writes) {
-            if (buffers.size() == kGatherWrites || (op.drained && !buffers.empty())) {
+            if (buffers.size() == kGatherWrites) {
                 break;
             }
             const size_t skip = buffers.empty() ? m_frontSent : 0;

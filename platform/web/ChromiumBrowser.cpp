@@ -272,18 +272,46 @@ void ChromiumBrowser::dispatch(const std::string& text) {
     if (!method || !method->isString()) {
         return;
     }
+    std::string name = method->asString();
+    const bool frame = name == kScreencastFrame;
+    bool acknowledged = false;
+    if (frame) {
+        std::lock_guard lock(m_mutex);
+        acknowledged = m_framesWaiting++ == 0;
+    }
+    if (acknowledged) {
+        acknowledgeFrame(*message);
+    }
     std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
-    DispatchQueue::main().async([weak, name = method->asString(), params = (*message)["params"]] {
+    DispatchQueue::main().async([weak, name = std::move(name), message = std::move(*message), frame, acknowledged] {
         auto self = weak.lock();
+        if (!self) {
+            return;
+        }
         EventHandler handler;
-        if (self) {
+        {
             std::lock_guard lock(self->m_mutex);
             handler = self->m_handler;
         }
         if (handler) {
-            handler(name, params);
+            handler(name, message["params"]);
+        }
+        if (frame) {
+            {
+                std::lock_guard lock(self->m_mutex);
+                --self->m_framesWaiting;
+            }
+            if (!acknowledged) {
+                self->acknowledgeFrame(message);
+            }
         }
     });
+}
+
+void ChromiumBrowser::acknowledgeFrame(const plat::Value& message) {
+    plat::Value ack(Json::objectValue);
+    ack["sessionId"] = message["params"]["sessionId"];
+    send("Page.screencastFrameAck", ack, message.get("sessionId", "").asString());
 }
 
 bool ChromiumBrowser::isRunning() const {
@@ -309,9 +337,13 @@ void ChromiumBrowser::close() {
         }
         m_process.reset();
     }
-    if (m_toBrowser >= 0) {
-        ::close(m_toBrowser);
-        m_toBrowser = -1;
+    {
+        // The reader thread writes too (frame acknowledgements).
+        std::lock_guard lock(m_writeMutex);
+        if (m_toBrowser >= 0) {
+            ::close(m_toBrowser);
+            m_toBrowser = -1;
+        }
     }
     if (m_stopReading >= 0) {
         uint64_t one = 1;

@@ -5,8 +5,11 @@
 //
 // Messages are NUL-terminated JSON. One reader thread takes them in: answers wake their caller,
 // events go to the handler on the main queue in arrival order, so they are never delivered
-// inside a call. Calls block the calling thread until the answer or their time-out on plat::Clock
-// (on a manual clock, which cannot move while its thread waits here, the same span of real time).
+// inside a call. Screencast frames are acknowledged here: at once while no other frame waits for
+// the main queue (the browser draws the next one meanwhile), else once the main queue has taken
+// the frame, so frames never pile up behind a busy main queue. Calls block the calling thread until the answer or their
+// time-out on plat::Clock (on a manual clock, which cannot move while its thread waits here, the same span of real
+// time).
 
 #include "platform/core/ChildProcess.h"
 #include "platform/core/Thread.h"
@@ -33,6 +36,7 @@ public:
     // Starting a browser and its first page takes longer on a busy machine.
     static constexpr double kStartTimeout = 30.0;
     static constexpr double kCloseGrace = 2.0;
+    static constexpr const char* kScreencastFrame = "Page.screencastFrame";
 
     // Nothing when the browser cannot be started; `error` says why.
     static std::shared_ptr<ChromiumBrowser> launch(std::string* error = nullptr);
@@ -68,6 +72,7 @@ private:
     long write(const std::string& method, const plat::Value& params, const std::string& sessionId);
     void readLoop();
     void dispatch(const std::string& text);
+    void acknowledgeFrame(const plat::Value& message);
 
     std::unique_ptr<ChildProcess> m_process;
     int m_toBrowser = -1;
@@ -80,6 +85,7 @@ private:
     std::condition_variable m_answered;
     std::map<long, std::shared_ptr<Pending>> m_pending;
     long m_nextId = 1;
+    int m_framesWaiting = 0;  // screencast frames handed to the main queue and not yet taken
     bool m_pipeOpen = false;
     bool m_closed = false;
     EventHandler m_handler;

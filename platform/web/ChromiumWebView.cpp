@@ -1,5 +1,6 @@
 #include "platform/web/ChromiumWebView.h"
 
+#include "platform/core/Clock.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/JpegCodec.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -58,6 +61,11 @@ WebViewNavigationType typeForReason(const std::string& reason) {
 
 plat::Value object() {
     return plat::Value(Json::objectValue);
+}
+
+// The clock of the screencast frames' timestamps.
+double secondsSinceEpoch() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -262,7 +270,9 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         if (!frame.isMember("parentId")) {
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
         }
+        distrustLiveFrames();
     } else if (method == "Page.navigatedWithinDocument") {
+        distrustLiveFrames();
         if (params["frameId"].asString() == m_mainFrame) {
             m_currentURL = params["url"].asString();
         }
@@ -276,7 +286,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         responseReceived(params);
     } else if (method == "Network.loadingFailed") {
         loadingFailed(params);
-    } else if (method == "Page.screencastFrame") {
+    } else if (method == ChromiumBrowser::kScreencastFrame) {
         screencastFrame(params);
     }
 }
@@ -422,6 +432,7 @@ void ChromiumWebView::viewportDidChange() {
     if (m_session.empty()) {
         return;
     }
+    distrustLiveFrames();
     // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
     // the page at its last size.
     if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
@@ -479,12 +490,14 @@ void ChromiumWebView::scrollPageTo(const ui::Point& cssPosition) {
         "window.scrollTo(" + std::to_string(cssPosition.x) + "," + std::to_string(cssPosition.y) + ")";
     send("Runtime.evaluate", params);
     m_scrollsUnflushed = true;
+    distrustLiveFrames();
 }
 
 void ChromiumWebView::setPageScale(double scale) {
     plat::Value params = object();
     params["pageScaleFactor"] = scale;
     send("Emulation.setPageScaleFactor", params);
+    distrustLiveFrames();
 }
 
 plat::Image ChromiumWebView::capture(const std::string& format) {
@@ -518,11 +531,34 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
     return *image;
 }
 
+plat::Image ChromiumWebView::capturePicture() {
+    if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
+        plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
+        return *m_newestFrame;
+    }
+    plat::Image picture = capture("png");
+    ++m_screenshots;
+    // Frames drawn from now on show the page this picture shows, or a later look of it. Later
+    // screenshots leave the mark alone: frames arrive late, and would never catch up with it.
+    // (The browser drops frames while one waits for its acknowledgement, so a page that changed
+    // once may never send its last look: hence the gap limit.)
+    if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
+        m_framesTrustedAfter = secondsSinceEpoch();
+    }
+    return picture;
+}
+
+void ChromiumWebView::distrustLiveFrames() {
+    m_framesTrustedAfter = std::numeric_limits<double>::infinity();
+}
+
 void ChromiumWebView::setShowsLivePicture(bool shows) {
     if (shows == m_live) {
         return;
     }
     m_live = shows;
+    m_newestFrame.reset();
+    distrustLiveFrames();
     if (!shows) {
         send("Page.stopScreencast");
         return;
@@ -534,10 +570,8 @@ void ChromiumWebView::setShowsLivePicture(bool shows) {
     send("Page.startScreencast", params);
 }
 
+// The browser object acknowledges the frame.
 void ChromiumWebView::screencastFrame(const plat::Value& params) {
-    plat::Value ack = object();
-    ack["sessionId"] = params["sessionId"];
-    send("Page.screencastFrameAck", ack);
     if (!m_live) {
         return;
     }
@@ -547,7 +581,10 @@ void ChromiumWebView::screencastFrame(const plat::Value& params) {
         return;
     }
     image->setScale(ui::Screen::mainScreen().scale());
-    layer()->setContents(std::make_shared<plat::Image>(std::move(*image)));
+    m_newestFrame = std::make_shared<plat::Image>(std::move(*image));
+    m_newestFrameTime = params["metadata"].get("timestamp", 0.0).asDouble();
+    m_newestFrameArrival = plat::Clock::now();
+    layer()->setContents(m_newestFrame);
     ++m_liveFrames;
 }
 

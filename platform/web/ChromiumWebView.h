@@ -8,6 +8,7 @@
 #include "platform/web/WebView.h"
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,10 @@ public:
     static constexpr double kCommandTimeout = 10.0;
     // Frames of about 16 ms that a size change may take to reach the page.
     static constexpr int kViewportFrames = 60;
+    // While live, a picture is the newest screencast frame when it was drawn after the first
+    // screenshot since the last change and arrived at most this long ago (seconds: an animating
+    // page sends more); else a screenshot is taken.
+    static constexpr double kLiveFrameGap = 0.5;
 
     // Sees the URL of every request the page makes (tests check where pages go).
     using RequestMonitor = std::function<void(const std::string& url)>;
@@ -48,6 +53,8 @@ public:
     plat::Image capture(const std::string& format);
     // Live frames taken into the layer so far.
     long liveFrameCount() const { return m_liveFrames; }
+    // Pictures that needed a screenshot of their own so far.
+    long screenshotCount() const { return m_screenshots; }
     // The browser process, null after close() or when it could not start.
     const std::shared_ptr<ChromiumBrowser>& browser() const { return m_browser; }
 
@@ -56,7 +63,7 @@ protected:
     void engineStopLoading() override;
     bool engineIsLoading() const override;
     std::optional<std::string> currentURL() const override { return m_currentURL; }
-    plat::Image capturePicture() override { return capture("png"); }
+    plat::Image capturePicture() override;
     void viewportDidChange() override;
     PageMetrics pageMetrics() override;
     void scrollPageTo(const ui::Point& cssPosition) override;
@@ -84,6 +91,9 @@ private:
     void responseReceived(const plat::Value& params);
     void loadingFailed(const plat::Value& params);
     void screencastFrame(const plat::Value& params);
+    // Something the frames may not show yet changed (a navigation, a scroll, a size or scale): the
+    // next picture is a screenshot, and only frames drawn after it stand for the page.
+    void distrustLiveFrames();
     void reportStartOnce(const std::string& frameId);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
@@ -100,6 +110,12 @@ private:
     bool m_live = false;
     bool m_scrollsUnflushed = false;  // scrolls sent since the last round trip to the page
     long m_liveFrames = 0;
+    long m_screenshots = 0;
+    std::shared_ptr<plat::Image> m_newestFrame;
+    double m_newestFrameTime = 0;     // when Chromium drew it, seconds since the epoch
+    double m_newestFrameArrival = 0;  // plat::Clock
+    // Same clock: the first screenshot after the last change; infinite until there is one.
+    double m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 };
 
 }  // namespace plat::web

@@ -1,0 +1,133 @@
+// The live picture of a real headless Chromium: while on, pictures come from the screencast's
+// frames, but never from a frame older than the last navigation or scroll.
+
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/Window.h"
+#include "platform/web/ChromiumWebView.h"
+#include "platform/web/tests/WebTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace plat::web;
+using plat::testing::waitUntil;
+
+constexpr double kLivePageSeconds = 20;  // real time a page may take
+
+// A page on this background whose corner keeps moving, so the screencast keeps sending frames.
+std::string liveColourPage(const std::string& background, int height = 768) {
+    return "<style>@keyframes liveTurn{to{transform:rotate(360deg)}}"
+           "i{position:fixed;left:0;top:0;width:40px;height:40px;background:#000;animation:liveTurn 1s linear "
+           "infinite}</style><body style='margin:0;background:" +
+           background + "'><div style='height:" + std::to_string(height) + "px'></div><i></i></body>";
+}
+
+bool nearColour(uint32_t pixel, uint32_t expected) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((pixel >> shift) & 0xff) - int((expected >> shift) & 0xff)) > 8) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const uint32_t kLiveBlue = plat::premultipliedPixel(51, 102, 153, 255);
+const uint32_t kLiveRed = plat::premultipliedPixel(204, 0, 0, 255);
+
+class ChromiumWebViewLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
+        window = plat::ui::Window::create({0, 0, 1024, 768});
+        window->makeKeyAndVisible();
+        view = ChromiumWebView::create({0, 0, 1024, 768});
+        ASSERT_TRUE(view->browser());
+        window->addSubview(view);
+        view->setDelegate(delegate);
+        server.html("/blue.html", liveColourPage("#336699"));
+        server.html("/red.html", liveColourPage("#cc0000"));
+    }
+    void TearDown() override { view->close(); }
+
+    void load(const std::string& path) {
+        const long finished = delegate->count("finish");
+        view->loadRequest(URLRequest(server.url(path)));
+        ASSERT_TRUE(
+            waitUntil([&] { return delegate->count("finish") > finished && !view->isLoading(); }, kLivePageSeconds));
+    }
+    uint32_t centre() { return view->pictureWithScale(0).pixel(512, 384); }
+    // Takes a picture after each new frame until one needs no screenshot; each shows `colour`.
+    bool waitForPictureFromFrame(uint32_t colour) {
+        bool fromFrame = false;
+        waitUntil(
+            [&] {
+                const long frames = view->liveFrameCount();
+                if (!waitUntil([&] { return view->liveFrameCount() > frames; }, kLivePageSeconds)) {
+                    return true;
+                }
+                const long screenshots = view->screenshotCount();
+                EXPECT_TRUE(nearColour(centre(), colour));
+                fromFrame = view->screenshotCount() == screenshots;
+                return fromFrame;
+            },
+            kLivePageSeconds);
+        return fromFrame;
+    }
+
+    TestHome home;
+    plat::testing::ManualClock clock;
+    plat::ui::testing::Driver driver;
+    webtest::PageServer server;
+    std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
+    std::shared_ptr<plat::ui::Window> window;
+    std::shared_ptr<ChromiumWebView> view;
+};
+
+TEST_F(ChromiumWebViewLive, PicturesComeFromFramesButNeverFromBeforeANavigation) {
+    view->setShowsLivePicture(true);
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [path, colour] : {std::pair{"/blue.html", kLiveBlue}, std::pair{"/red.html", kLiveRed}}) {
+            load(path);
+            EXPECT_TRUE(nearColour(centre(), colour)) << path << " round " << round;
+        }
+    }
+
+    // The page animates: once its frames are newer than the last screenshot, pictures need none.
+    EXPECT_TRUE(waitForPictureFromFrame(kLiveRed));
+}
+
+TEST_F(ChromiumWebViewLive, AScrollShowsInTheNextPicture) {
+    // Blue above 1000 px, red below.
+    server.html("/split.html", liveColourPage("linear-gradient(#336699 1000px, #cc0000 1000px)", 2000));
+    view->setShowsLivePicture(true);
+    load("/split.html");
+    ASSERT_TRUE(waitForPictureFromFrame(kLiveBlue));
+
+    view->scrollView()->setContentOffset({0, 1200});
+    EXPECT_TRUE(nearColour(centre(), kLiveRed));
+}
+
+// A main queue that is held up gets only a few frames in line behind it: the browser waits for
+// their acknowledgement before it sends more (acknowledged as they arrive, 3 s of frames pile up).
+TEST_F(ChromiumWebViewLive, FramesDoNotPileUpBehindABusyMainQueue) {
+    view->setShowsLivePicture(true);
+    load("/blue.html");
+    ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() > 2; }, kLivePageSeconds));
+
+    // The page's script holds this thread in the call for 3 s; the corner turns on meanwhile.
+    view->stringByEvaluatingJavaScriptFromString("const end = Date.now() + 3000; while (Date.now() < end) {}");
+    const long before = view->liveFrameCount();
+    long waiting = -1;
+    plat::DispatchQueue::main().async([&] { waiting = view->liveFrameCount() - before; });
+    ASSERT_TRUE(waitUntil([&] { return waiting >= 0; }, kLivePageSeconds));
+    EXPECT_LE(waiting, 5);
+}
+
+}  // namespace
