@@ -28,6 +28,11 @@ namespace {
 
 constexpr size_t kOutputTail = 400;  // bytes of the converter's output kept in an error
 
+// The profile's settings entry naming the last LibreOffice version that used it.
+constexpr const char* kOfficeProfileVersionItem =
+    "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
+    "oor:op=\"fuse\"><value>999.0</value></prop></item>\n";
+
 plat::Error converterError(OfficeConverterError code, const std::string& description) {
     return plat::Error{kOfficeConverterErrorDomain, long(code), description, plat::Value()};
 }
@@ -87,6 +92,36 @@ std::string readTail(const fs::path& file) {
 }
 
 }  // namespace
+
+fs::path OfficeConverter::profile() {
+    fs::path folder = plat::paths::caches() / "OfficeProfile";
+    std::error_code ignored;
+    fs::create_directories(folder / "user", ignored);
+    chmod(folder.c_str(), 0700);
+    const fs::path settings = folder / "user" / "registrymodifications.xcu";
+    std::string text;
+    {
+        std::ifstream in(settings, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (text.find("ooSetupLastVersion") != std::string::npos) {
+        return folder;
+    }
+    const std::string end = "</oor:items>";
+    auto at = text.rfind(end);
+    if (at == std::string::npos) {
+        text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n" +
+            end + "\n";
+        at = text.rfind(end);
+    }
+    text.insert(at, kOfficeProfileVersionItem);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << text;
+    return folder;
+}
 
 OfficeConverter& OfficeConverter::shared() {
     static OfficeConverter converter;
@@ -174,10 +209,7 @@ std::optional<fs::path> OfficeConverter::convertHere(const fs::path& given, plat
 
 std::optional<fs::path> OfficeConverter::run(const fs::path& input, const fs::path& outDir, plat::Error* error) {
     std::string executable = plat::Settings::shared().string("officeConverter", "soffice");
-    fs::path profile = plat::paths::caches() / "OfficeProfile";
-    std::error_code ignored;
-    fs::create_directories(profile, ignored);
-    chmod(profile.c_str(), 0700);
+    const fs::path profile = OfficeConverter::profile();
 
     plat::ChildProcess::Options options;
     options.arguments = {executable,     "-env:UserInstallation=file://" + profile.string(),

@@ -7,6 +7,10 @@
 //
 // The executable is the setting "officeConverter" (default "soffice"). The input reaches it only
 // as one absolute path, so no file name can pass for an option.
+//
+// LibreOffice runs a graphics self-test of about ten seconds whenever it takes its profile for one
+// left by an older version, and a headless conversion never records the version it ran as, so it
+// did so on every start. The profile says it was last used by a later version than any installed.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Error.h"
@@ -42,6 +46,10 @@ public:
     void convert(const std::filesystem::path& input, Completion completion);
     // The same, waiting for the conversion's turn and its end (not on the main thread).
     std::optional<std::filesystem::path> convertNow(const std::filesystem::path& input, plat::Error* error);
+
+    // The converter's profile folder (mode 0700), made and marked as above if need be. Whoever else
+    // runs LibreOffice with it (tests making office files) takes it from here.
+    static std::filesystem::path profile();
 
     // Conversions started since the program began (results taken from Caches do not count).
     long conversionsStarted() const { return m_started; }

@@ -60,6 +60,17 @@ void endImageContext() {
     }
 }
 
+Image takeImageEndingImageContext() {
+    if (t_stack.empty() || !t_stack.back().image) {
+        return Image();
+    }
+    Entry top = std::move(t_stack.back());
+    t_stack.pop_back();
+    top.context->flush();
+    top.owned.reset();  // done drawing before the pixels leave
+    return std::move(*top.image);
+}
+
 void pushContext(GraphicsContext& context) {
     t_stack.push_back({nullptr, nullptr, &context});
 }

@@ -18,6 +18,9 @@ GraphicsContext* currentContext();
 Image imageFromCurrentImageContext();
 // Closes the current image context; does nothing when the top is not one.
 void endImageContext();
+// Closes the current image context and gives its image, without copying the pixels; empty
+// (and nothing closed) when the top is not one.
+Image takeImageEndingImageContext();
 
 // Makes `context` current until popContext (for drawing hooks that draw into the current one).
 void pushContext(GraphicsContext& context);

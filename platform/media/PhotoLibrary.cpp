@@ -50,7 +50,10 @@ double modificationTime(const std::filesystem::path& path) {
 // The EXIF original date of a JPEG, read as UTC.
 std::optional<double> exifDate(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> head(kExifWindow);
+    // No larger than the file: a scan reads every picture of the library.
+    std::error_code failed;
+    const auto size = std::filesystem::file_size(path, failed);
+    std::vector<uint8_t> head(failed ? kExifWindow : static_cast<size_t>(std::min<uintmax_t>(size, kExifWindow)));
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<size_t>(in.gcount()));
     auto text = readExifDateTimeOriginal(head.data(), head.size());

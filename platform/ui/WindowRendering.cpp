@@ -28,9 +28,7 @@ Image Window::snapshot(double scale) {
     for (const auto& overlay : Overlay::visible()) {
         paintOverlay(context, overlay, Rect(0, 0, area.width(), area.height()));
     }
-    Image image = imageFromCurrentImageContext();
-    endImageContext();
-    return image;
+    return takeImageEndingImageContext();
 }
 
 void Window::setNeedsRender() {

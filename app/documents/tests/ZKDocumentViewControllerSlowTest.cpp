@@ -2,6 +2,7 @@
 // made at test time is cast 1.0 s after it loads, and a corrupt one ends in one error.
 
 #include "app/documents/tests/DocumentViewerFixture.h"
+#include "platform/documents/OfficeConverter.h"
 #include "platform/documents/PageStack.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
@@ -44,8 +45,8 @@ private:
 TEST_F(WebDocumentSlow, AWordFileIsCastOneSecondAfterLoadingWithItsRedHeading) {
     const auto fixture = std::filesystem::path(std::getenv("LUMORA_TEST_DATA")) / "documents" / "report.fodt";
     std::string log;
-    const auto made =
-        support::makeOfficeFile(fixture, "docx", home.path() / "made", plat::paths::caches() / "OfficeProfile", &log);
+    const auto made = support::makeOfficeFile(fixture, "docx", home.path() / "made",
+                                              plat::documents::OfficeConverter::profile(), &log);
     ASSERT_TRUE(made) << log;
 
     auto screen = open("file://" + made->string());

@@ -72,6 +72,10 @@ protected:
         transmitter->setConnectedDevice(device);
     }
     ~LiveCam() override {
+        // Off screen first: a camera left running would cast through the two seconds below.
+        if (presenter->presentedViewController()) {
+            close();
+        }
         if (window) {
             window->setRootViewController(nullptr);
         }

@@ -57,8 +57,8 @@ std::string firstWord(const std::string& text) {
 TEST_F(PowerpointCutterSlow, CutsAPresentationIntoSlidesThatMatchItsPdf) {
     const fs::path fixture = fs::path(std::getenv("LUMORA_TEST_DATA")) / "documents" / "deck.fodp";
     std::string log;
-    auto deck =
-        support::makeOfficeFile(fixture, "pptx", home.path() / "made", plat::paths::caches() / "OfficeProfile", &log);
+    auto deck = support::makeOfficeFile(fixture, "pptx", home.path() / "made",
+                                        plat::documents::OfficeConverter::profile(), &log);
     ASSERT_TRUE(deck) << log;
 
     constexpr int kWidth = 480;

@@ -48,7 +48,7 @@ TEST_P(OfficeConverterSlow, ConvertsAFileMadeFromAFlatFixture) {
     plat::testing::ManualClock clock;
     const OfficeKind& param = GetParam();
     fs::path made = home.path() / "made";
-    fs::path profile = plat::paths::caches() / "OfficeProfile";
+    fs::path profile = OfficeConverter::profile();
     auto run =
         support::runProcess({"soffice", "-env:UserInstallation=file://" + profile.string(), "--headless", "--norestore",
                              "--convert-to", param.kind, "--outdir", made.string(), fixture(param.source).string()});
@@ -64,6 +64,8 @@ TEST_P(OfficeConverterSlow, ConvertsAFileMadeFromAFlatFixture) {
     });
     ASSERT_TRUE(plat::testing::waitUntil([&] { return done->has_value() || *failed; }, 240)) << input;
     ASSERT_TRUE(done->has_value()) << input;
+    // LibreOffice took the profile as its own: no start-up self-test (ten seconds each start).
+    EXPECT_FALSE(fs::exists(profile / "user" / "GraphicsRenderTests.log"));
     fs::path pdf = **done;
     if (param.pages == 0) {
         EXPECT_GE(pdfPages(pdf), 1);

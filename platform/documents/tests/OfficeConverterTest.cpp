@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -150,6 +153,37 @@ TEST_F(OfficeConverterTest, RefusesWhatItCannotConvert) {
         EXPECT_EQ(OfficeConverter::shared().conversionsStarted() - started,
                   c.code == OfficeConverterError::Failed && c.input == office ? 1 : 0);
     }
+}
+
+// The profile is marked as last used by a later LibreOffice (no self-test at start), in a fresh
+// folder and in settings LibreOffice wrote itself, once, keeping what was there.
+TEST_F(OfficeConverterTest, ProfileSaysALaterVersionUsedIt) {
+    auto marks = [](const fs::path& profile) {
+        std::ifstream in(profile / "user" / "registrymodifications.xcu");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t count = 0;
+        for (size_t at = text.find("ooSetupLastVersion"); at != std::string::npos;
+             at = text.find("ooSetupLastVersion", at + 1)) {
+            ++count;
+        }
+        EXPECT_NE(text.find("<value>999.0</value></prop></item>\n</oor:items>"), std::string::npos) << text;
+        return std::make_pair(count, text);
+    };
+    const fs::path profile = OfficeConverter::profile();
+    struct stat info {};
+    ASSERT_EQ(stat(profile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(marks(profile).first, 1u);
+
+    std::ofstream(profile / "user" / "registrymodifications.xcu", std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\">\n"
+           "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+           "oor:op=\"fuse\"><value>false</value></prop></item>\n</oor:items>\n";
+    EXPECT_EQ(OfficeConverter::profile(), profile);
+    EXPECT_EQ(OfficeConverter::profile(), profile);
+    auto [count, text] = marks(profile);
+    EXPECT_EQ(count, 1u);
+    EXPECT_NE(text.find("FirstRun"), std::string::npos);
 }
 
 }  // namespace

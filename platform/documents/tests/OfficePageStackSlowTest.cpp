@@ -41,8 +41,8 @@ TEST(OfficePageStackSlow, APresentationOpensInChromiumAsItsStackedSlides) {
     plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
     const fs::path fixture = fs::path(std::getenv("LUMORA_TEST_DATA")) / "documents" / "deck.fodp";
     std::string log;
-    auto made =
-        support::makeOfficeFile(fixture, "pptx", home.path() / "made", plat::paths::caches() / "OfficeProfile", &log);
+    auto made = support::makeOfficeFile(fixture, "pptx", home.path() / "made",
+                                        plat::documents::OfficeConverter::profile(), &log);
     ASSERT_TRUE(made) << log;
     const fs::path deck = *made;
 

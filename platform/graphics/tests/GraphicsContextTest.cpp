@@ -141,6 +141,27 @@ TEST(GraphicsContext, ImageContextsCountPixelsByScale) {
     }
     EXPECT_EQ(plat::currentContext(), nullptr);
     EXPECT_TRUE(plat::imageFromCurrentImageContext().isEmpty());
+
+    // Taking the image ends its context and leaves the one below current; a pushed context is
+    // not an image context, so nothing is taken or closed.
+    plat::beginImageContextWithOptions({4, 4}, true, 1.0);
+    GraphicsContext* outer = plat::currentContext();
+    plat::beginImageContextWithOptions({3, 2}, false, 1.0);
+    plat::currentContext()->setFillColor(Color::greenColor());
+    plat::currentContext()->fillRect(Rect(0, 0, 3, 2));
+    Image inner = plat::takeImageEndingImageContext();
+    EXPECT_EQ(inner.width(), 3);
+    EXPECT_EQ(inner.pixel(2, 1), 0xFF00FF00);
+    EXPECT_EQ(plat::currentContext(), outer);
+    Image pushedInto(2, 2);
+    GraphicsContext pushed(pushedInto);
+    plat::pushContext(pushed);
+    EXPECT_TRUE(plat::takeImageEndingImageContext().isEmpty());
+    EXPECT_EQ(plat::currentContext(), &pushed);
+    plat::popContext();
+    EXPECT_EQ(plat::takeImageEndingImageContext().pixel(0, 0), 0xFF000000);
+    EXPECT_EQ(plat::currentContext(), nullptr);
+    EXPECT_TRUE(plat::takeImageEndingImageContext().isEmpty());
     plat::DeviceInfo::resetForTesting();
 }
 
