@@ -9,7 +9,7 @@ namespace plat::media {
 
 namespace {
 
-// The sessions started so far; expired and stopped ones are dropped as new ones start.
+// The sessions started so far, each once; expired and stopped ones are dropped as others start.
 struct CaptureSessionRegistry {
     std::mutex lock;
     std::vector<std::weak_ptr<CaptureSession>> sessions;
@@ -126,9 +126,9 @@ void CaptureSession::startRunning() {
     {
         auto& registry = captureSessionRegistry();
         std::lock_guard guard(registry.lock);
-        std::erase_if(registry.sessions, [](const auto& known) {
+        std::erase_if(registry.sessions, [this](const auto& known) {
             auto session = known.lock();
-            return !session || !session->isRunning();
+            return !session || session.get() == this || !session->isRunning();
         });
         registry.sessions.push_back(weak);
     }
