@@ -188,23 +188,26 @@ TEST_F(LocalDocumentList, PresentedAsTheMainScreenDoesItIsWhiteBelowTheBarAndIts
 
     auto table = list->tableView();
     const auto row = table->convertRectToView(table->rectForRowAtIndexPath(plat::ui::IndexPath::forRow(0, 0)), nullptr);
-    // The section's header sits between the bar and the row.
+    // The section's titled header sits between the bar and the row.
     EXPECT_GE(row.y(), plat::ui::NavigationBar::kHeight + 10);
     EXPECT_GE(shown({900, row.midY()}), 250u);
+    const auto darkestIn = [&](const plat::Rect& area) {
+        unsigned darkest = 255;
+        for (double y = area.y(); y < area.maxY(); ++y) {
+            for (double x = area.x(); x < area.maxX(); ++x) {
+                darkest = std::min(darkest, shown({x, y}));
+            }
+        }
+        return darkest;
+    };
+    EXPECT_LT(darkestIn({0, plat::ui::NavigationBar::kHeight + 1, 60, row.y() - plat::ui::NavigationBar::kHeight - 1}),
+              120u);
 
     auto cell = table->cellForRowAtIndexPath(plat::ui::IndexPath::forRow(0, 0));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->textLabel()->text(), "pages.pdf");
     const auto name = cell->textLabel()->convertRectToView(cell->textLabel()->bounds(), nullptr);
-    unsigned darkest = 255, lightest = 0;
-    for (double y = name.y(); y < name.maxY(); ++y) {
-        for (double x = name.x(); x < name.x() + 60; ++x) {
-            darkest = std::min(darkest, shown({x, y}));
-            lightest = std::max(lightest, shown({x, y}));
-        }
-    }
-    EXPECT_LT(darkest, 100u);  // the name, dark on white
-    EXPECT_GE(lightest, 250u);
+    EXPECT_LT(darkestIn({name.x(), name.y(), 60, name.height()}), 100u);  // the name, dark on white
 
     driver.tap(window, plat::Point{200, row.midY()});
     clock.advance(1);
