@@ -2,7 +2,7 @@
 // A table of documents by kind: one section each for PDF, Word, Excel, PowerPoint, Pages, Numbers
 // and Keynote, a row per document with the kind's icon and the file name. An eighth list, for
 // images, and its row style exist for subclasses but are not shown. Subclasses fill the lists and
-// say what a tap on a row does.
+// say what a tap on a row does. The table is white, its rows start below the navigation bar.
 
 #include "app/shell/ZKBaseTableViewControllerInTabbarController.h"
 #include "platform/foundation/URL.h"

@@ -7,6 +7,21 @@
 
 namespace plat::media {
 
+namespace {
+
+// The sessions started so far, each once; expired and stopped ones are dropped as others start.
+struct CaptureSessionRegistry {
+    std::mutex lock;
+    std::vector<std::weak_ptr<CaptureSession>> sessions;
+};
+
+CaptureSessionRegistry& captureSessionRegistry() {
+    static auto* registry = new CaptureSessionRegistry();  // outlives the exit handlers
+    return *registry;
+}
+
+}  // namespace
+
 CaptureSession::~CaptureSession() {
     stopRunning();
 }
@@ -108,11 +123,38 @@ void CaptureSession::startRunning() {
         duration = m_input->device()->activeVideoMinFrameDuration();
     }
     std::weak_ptr<CaptureSession> weak = weak_from_this();
+    {
+        auto& registry = captureSessionRegistry();
+        std::lock_guard guard(registry.lock);
+        std::erase_if(registry.sessions, [this](const auto& known) {
+            auto session = known.lock();
+            return !session || session.get() == this || !session->isRunning();
+        });
+        registry.sessions.push_back(weak);
+    }
     m_queue.after(duration, [weak, generation] {
         if (auto self = weak.lock()) {
             self->tick(generation);
         }
     });
+}
+
+void CaptureSession::stopAllRunning() {
+    std::vector<std::shared_ptr<CaptureSession>> sessions;
+    {
+        auto& registry = captureSessionRegistry();
+        std::lock_guard guard(registry.lock);
+        for (const auto& known : registry.sessions) {
+            if (auto session = known.lock()) {
+                sessions.push_back(std::move(session));
+            }
+        }
+        registry.sessions.clear();
+    }
+    for (const auto& session : sessions) {
+        session->stopRunning();
+        session->m_queue.sync([] {});  // a tick under way ends first
+    }
 }
 
 void CaptureSession::stopRunning() {

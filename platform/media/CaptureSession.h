@@ -37,6 +37,9 @@ public:
     void startRunning();
     void stopRunning();
     bool isRunning() const;
+    // Stops every running session and waits for a frame being made; the application calls it on
+    // its way out, so that no session works on a pooled thread while the process ends.
+    static void stopAllRunning();
 
     // The picture the camera shows now, upright for `orientation`; for previews and tests.
     static SampleBuffer makeFrame(PixelSize size, long index, CaptureVideoOrientation orientation, double time);

@@ -5,6 +5,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/media/CaptureSession.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/MainThread.h"
@@ -205,6 +206,8 @@ void Application::enterForeground() {
 void Application::terminate() {
     requireMainThread("Application::terminate");
     step(m_state, &ApplicationDelegate::applicationWillTerminate, UIApplicationWillTerminateNotification);
+    // Cameras left running would go on making frames on pooled threads past the end of main.
+    media::CaptureSession::stopAllRunning();
     if (m_runningMain) {
         RunLoop::main().stop();
     }

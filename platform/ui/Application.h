@@ -78,7 +78,8 @@ public:
 
     void enterBackground();
     void enterForeground();
-    // Tells the delegate and stops the main run loop that runApplication() runs.
+    // Tells the delegate, stops the running capture sessions and stops the main run loop that
+    // runApplication() runs.
     void terminate();
     void receiveMemoryWarning();
 

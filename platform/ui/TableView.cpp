@@ -2,6 +2,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 #include <algorithm>
@@ -10,7 +11,21 @@ namespace plat::ui {
 
 namespace {
 constexpr double kTitledHeaderHeight = 28;
+constexpr double kHeaderTitleInset = 15;
+
+// A grey band with the section's title.
+std::shared_ptr<View> makeTableHeaderView(const Rect& frame, const std::string& title) {
+    auto band = View::create(frame);
+    band->setBackgroundColor(Color{0.97, 0.97, 0.97, 1});
+    auto label =
+        Label::create(Rect(kHeaderTitleInset, 0, std::max(0.0, frame.width() - 2 * kHeaderTitleInset), frame.height()));
+    label->setFont(Font::boldSystemFontOfSize(15));
+    label->setTextColor(Color{0.3, 0.3, 0.3, 1});
+    label->setText(title);
+    band->addSubview(label);
+    return band;
 }
+}  // namespace
 
 std::shared_ptr<TableView> TableView::create(const Rect& frame, TableViewStyle style) {
     return ui::create<TableView>(frame, style);
@@ -96,15 +111,22 @@ void TableView::measure() {
     m_measured = true;
     m_tops.clear();
     m_heights.clear();
+    m_headerSpots.clear();
+    for (const auto& [section, header] : m_headerViews) {
+        header->removeFromSuperview();
+    }
+    m_headerViews.clear();
     auto source = dataSource();
     auto delegate = tableDelegate();
     long sections = source ? source->numberOfSectionsInTableView(*this) : 0;
     double y = 0;
     for (long section = 0; section < sections; ++section) {
+        auto title = source->tableViewTitleForHeaderInSection(*this, section);
         double header = delegate ? delegate->tableViewHeightForHeaderInSection(*this, section) : -1;
         if (header < 0) {
-            header = source->tableViewTitleForHeaderInSection(*this, section).empty() ? 0 : kTitledHeaderHeight;
+            header = title.empty() ? 0 : kTitledHeaderHeight;
         }
+        m_headerSpots.push_back({y, header, std::move(title)});
         y += header;
         long rows = std::max(0L, source->tableViewNumberOfRowsInSection(*this, section));
         m_tops.emplace_back();
@@ -174,6 +196,7 @@ void TableView::tile() {
             it = m_visible.erase(it);
         }
     }
+    tileHeaders(visible);
     auto source = dataSource();
     if (!source) {
         return;
@@ -206,6 +229,31 @@ void TableView::tile() {
                 cell->setFrame(rect);
             }
         }
+    }
+}
+
+void TableView::tileHeaders(const Rect& visible) {
+    for (long section = 0; section < static_cast<long>(m_headerSpots.size()); ++section) {
+        const auto& spot = m_headerSpots[static_cast<size_t>(section)];
+        const Rect rect(0, spot.top, bounds().width(), spot.height);
+        const bool shown = !spot.title.empty() && spot.height > 0 && rect.intersects(visible);
+        auto found = m_headerViews.find(section);
+        if (!shown) {
+            if (found != m_headerViews.end()) {
+                found->second->removeFromSuperview();
+                m_headerViews.erase(found);
+            }
+            continue;
+        }
+        if (found != m_headerViews.end() && found->second->frame() == rect) {
+            continue;
+        }
+        if (found != m_headerViews.end()) {
+            found->second->removeFromSuperview();  // the title's width follows the table's
+        }
+        auto header = makeTableHeaderView(rect, spot.title);
+        addSubview(header);
+        m_headerViews[section] = header;
     }
 }
 

@@ -4,6 +4,7 @@
 // prototypes registered by reuse identifier. A tap on a row asks will-select, then selects it
 // (single selection deselects the old row first, telling the delegate) and tells did-select; with
 // multiple selection a tap on a selected row deselects it. Selected rows read in ascending order.
+// A section with a header title shows it in a grey band above its rows.
 
 #include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"
@@ -108,6 +109,7 @@ private:
     void placeBackgroundView();
     void measure();
     void tile();
+    void tileHeaders(const Rect& visible);
     bool multipleSelection() const;
     void recycleAll();
     void remeasure(const std::vector<long>& expectedCounts);
@@ -122,6 +124,12 @@ private:
     std::vector<std::vector<double>> m_tops;     // per section, each row's top
     std::vector<std::vector<double>> m_heights;  // per section, each row's height
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visible;
+    struct HeaderSpot {
+        double top = 0, height = 0;
+        std::string title;
+    };
+    std::vector<HeaderSpot> m_headerSpots;                // per section
+    std::map<long, std::shared_ptr<View>> m_headerViews;  // the titled headers on screen, by section
     std::set<IndexPath> m_selected;
     bool m_measured = false;
     bool m_allowsSelection = true;

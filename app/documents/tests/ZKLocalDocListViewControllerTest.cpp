@@ -1,11 +1,15 @@
 // The local document list over a Documents folder made by each test: what the walk keeps, by kind,
 // next to find(1) on the same tree; the sections' headers and rows; opening the viewer on a row;
-// the list filled once per loaded screen.
+// the list filled once per loaded screen; the list as the main screen presents it, drawn over the
+// window host's black.
 
 #include "app/documents/ZKLocalDocListViewController.h"
 #include "app/documents/tests/DocumentScreensFixture.h"
+#include "app/shell/ZKRotatableViewController.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/support/Subprocess.h"
@@ -159,4 +163,55 @@ TEST_F(LocalDocumentList, ATapPushesTheViewerAndTheListFillsOncePerScreen) {
     navigation->popViewControllerAnimated(true);
     clock.advance(1);
     EXPECT_EQ(rows(*openList())[0], std::vector<std::string>{"Later.pdf"});
+}
+
+TEST_F(LocalDocumentList, PresentedAsTheMainScreenDoesItIsWhiteBelowTheBarAndItsRowsTakeTaps) {
+    write(plat::paths::documents() / "pages.pdf");
+    auto list = std::dynamic_pointer_cast<ZKLocalDocListViewController>(
+        plat::ui::Storyboard::storyboardWithName(ZKLocalDocListViewController::kStoryboardIdentifier)
+            ->instantiateInitialViewController());
+    ASSERT_TRUE(list);
+    auto wrapper = plat::ui::create<ZKRotatableViewController>();
+    wrapper->setViewControllers({list});
+    wrapper->setModalPresentationStyle(plat::ui::ModalPresentationStyle::FullScreen);
+    wrapper->setModalTransitionStyle(plat::ui::ModalTransitionStyle::CrossDissolve);
+    navigation->presentViewController(wrapper, true);
+    clock.advance(1);
+
+    // The host shows the window's picture over black: premultiplied, a pixel is what shows there.
+    const auto picture = window->snapshot(1);
+    const auto shown = [&](plat::Point at) {
+        const uint32_t pixel = picture.pixel(static_cast<int>(at.x), static_cast<int>(at.y));
+        return ((pixel >> 16 & 0xff) + (pixel >> 8 & 0xff) + (pixel & 0xff)) / 3;
+    };
+    EXPECT_GE(shown({512, 600}), 250u);
+
+    auto table = list->tableView();
+    const auto row = table->convertRectToView(table->rectForRowAtIndexPath(plat::ui::IndexPath::forRow(0, 0)), nullptr);
+    // The section's titled header sits between the bar and the row.
+    EXPECT_GE(row.y(), plat::ui::NavigationBar::kHeight + 10);
+    EXPECT_GE(shown({900, row.midY()}), 250u);
+    const auto darkestIn = [&](const plat::Rect& area) {
+        unsigned darkest = 255;
+        for (double y = area.y(); y < area.maxY(); ++y) {
+            for (double x = area.x(); x < area.maxX(); ++x) {
+                darkest = std::min(darkest, shown({x, y}));
+            }
+        }
+        return darkest;
+    };
+    EXPECT_LT(darkestIn({0, plat::ui::NavigationBar::kHeight + 1, 60, row.y() - plat::ui::NavigationBar::kHeight - 1}),
+              120u);
+
+    auto cell = table->cellForRowAtIndexPath(plat::ui::IndexPath::forRow(0, 0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->textLabel()->text(), "pages.pdf");
+    const auto name = cell->textLabel()->convertRectToView(cell->textLabel()->bounds(), nullptr);
+    EXPECT_LT(darkestIn({name.x(), name.y(), 60, name.height()}), 100u);  // the name, dark on white
+
+    driver.tap(window, plat::Point{200, row.midY()});
+    clock.advance(1);
+    auto viewer = std::dynamic_pointer_cast<ZKDocumentViewController>(wrapper->topViewController());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->docURL()->lastPathComponent(), "pages.pdf");
 }

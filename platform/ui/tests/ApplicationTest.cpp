@@ -2,6 +2,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ProgrammingError.h"
 #include "platform/foundation/Files.h"
+#include "platform/media/CaptureSession.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DesktopOpener.h"
 #include "platform/ui/tests/UiFixture.h"
@@ -141,6 +142,29 @@ TEST_F(ApplicationTest, LaunchAndLifeCycleRunInUIKitOrderWithTheirNotifications)
                             "UIApplicationDidReceiveMemoryWarningNotification", "willTerminate",
                             "UIApplicationWillTerminateNotification"}));
     EXPECT_THROW(driver.launch([&] { return std::make_shared<RecordingDelegate>(lines); }), plat::ProgrammingError);
+}
+
+TEST_F(ApplicationTest, TerminatingStopsTheRunningCaptureSessions) {
+    using namespace plat::media;
+    Lines lines;
+    driver.launch([&] { return std::make_shared<RecordingDelegate>(lines); });
+    std::vector<std::shared_ptr<CaptureSession>> sessions;
+    for (const auto& device : CaptureDevice::devicesWithMediaType(AVMediaTypeVideo)) {
+        auto session = CaptureSession::create();
+        session->addInput(CaptureDeviceInput::deviceInputWithDevice(device));
+        session->startRunning();
+        ASSERT_TRUE(session->isRunning());
+        sessions.push_back(session);
+    }
+    ASSERT_EQ(sessions.size(), 2u);
+    sessions.front()->stopRunning();
+    sessions.front()->startRunning();  // a session started again is stopped once
+    clock.advance(0.5);
+
+    driver.terminate();
+    for (const auto& session : sessions) {
+        EXPECT_FALSE(session->isRunning());
+    }
 }
 
 TEST_F(ApplicationTest, OutsideURLsReachOnlyTheDelegate) {

@@ -1,4 +1,5 @@
 #include "platform/core/ProgrammingError.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCellEditControl.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,16 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
 public:
     std::vector<std::string> names;
     std::vector<std::string> log;
+    std::vector<std::string> titles;  // one section per title; none: one untitled section
     long TableViewNumberOfRowsInSectionCalls = 0;
     bool indentWhileEditing = true;
+
+    long numberOfSectionsInTableView(TableView&) override {
+        return titles.empty() ? 1 : static_cast<long>(titles.size());
+    }
+    std::string tableViewTitleForHeaderInSection(TableView&, long section) override {
+        return titles.empty() ? "" : titles[static_cast<size_t>(section)];
+    }
 
     long tableViewNumberOfRowsInSection(TableView&, long) override { return static_cast<long>(names.size()); }
     std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView& table, const IndexPath& path) override {
@@ -90,6 +100,39 @@ TEST_F(TableViewTest, CellsComeFromThePrototypeAndExistOnlyOnScreen) {
 
     EXPECT_THROW(table->dequeueReusableCellWithIdentifier("Unknown", {0, 0}), plat::ProgrammingError);
     EXPECT_EQ(table->dequeueReusableCellWithIdentifier("Unknown"), nullptr);
+}
+
+// The titles the table shows above its sections, with where they stand in the content.
+std::vector<std::pair<std::string, double>> shownHeaders(TableView& table) {
+    std::vector<std::pair<std::string, double>> shown;
+    for (const auto& view : table.subviews()) {
+        if (view->className() == "UITableViewCell" || view->isHidden() || view->subviews().empty()) {
+            continue;
+        }
+        if (auto title = std::dynamic_pointer_cast<Label>(view->subviews().front())) {
+            shown.emplace_back(title->text(), view->frame().y());
+        }
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return shown;
+}
+
+TEST_F(TableViewTest, TitledSectionsShowTheirTitleAboveTheirRows) {
+    rows->titles = {"Fruit", "", "Stones"};
+    fill(2);
+    using Shown = std::vector<std::pair<std::string, double>>;
+    EXPECT_EQ(shownHeaders(*table), (Shown{{"Fruit", 0}, {"Stones", 28 + 88 + 88}}));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).y(), 28);
+
+    fill(12);  // the second title goes below the screen
+    EXPECT_EQ(shownHeaders(*table), (Shown{{"Fruit", 0}}));
+    table->setContentOffset({0, 28 + 44 * 24 - 100});
+    EXPECT_EQ(shownHeaders(*table), (Shown{{"Stones", 28 + 44 * 24}}));
+
+    rows->titles = {"Fruit", "Grain", ""};
+    table->setContentOffset({0, 0});
+    fill(1);
+    EXPECT_EQ(shownHeaders(*table), (Shown{{"Fruit", 0}, {"Grain", 72}}));
 }
 
 TEST_F(TableViewTest, TheFooterFollowsTheLastRowAndLengthensTheContent) {
