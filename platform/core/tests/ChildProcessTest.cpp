@@ -62,7 +62,9 @@ TEST(ChildProcess, WaitTimesOutOnTheClockAndKillEndsTheGroup) {
     child->kill(SIGKILL);
     EXPECT_TRUE(child->waitRealTime(-1));
     EXPECT_EQ(child->exitCode(), -1);
-    EXPECT_NE(::kill(-child->pid(), 0), 0);  // nothing of the group is left
+    // Nothing of the group is left once the orphaned sleep, killed too, has been reaped by
+    // whoever adopted it (which happens on its own time).
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return ::kill(-child->pid(), 0) != 0 && errno == ESRCH; }));
 }
 
 }  // namespace
