@@ -9,11 +9,11 @@
 #include "platform/services/FacebookSession.h"
 #include "platform/services/SecretStore.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/FacebookRoutingDelegate.h"
 #include "tests/support/peers/BrowserVisit.h"
 #include "tests/support/peers/FakeFacebook.h"
 
@@ -29,16 +29,6 @@ namespace {
 using plat::services::FacebookSession;
 using plat::testing::waitUntil;
 
-// Hands the sign-in's return address to the social session, as the app's delegate does.
-class FBShareRoutingDelegate : public plat::ui::ApplicationDelegate {
-public:
-    bool applicationOpenURLSourceApplicationAnnotation(plat::ui::Application&, const plat::URL& url,
-                                                       const std::string& sourceApplication,
-                                                       const plat::Value&) override {
-        return FacebookSession::activeSession()->handleOpenURL(url, sourceApplication);
-    }
-};
-
 class FBShare : public ::testing::Test {
 protected:
     FBShare() {
@@ -48,7 +38,7 @@ protected:
         plat::services::SecretStore::resetForTesting(false);
         FacebookSession::resetForTesting();
         plat::ui::installProgramHooks();
-        driver.launch([] { return std::make_shared<FBShareRoutingDelegate>(); });
+        driver.launch([] { return std::make_shared<support::FacebookRoutingDelegate>(); });
     }
     ~FBShare() override {
         plat::services::FacebookDialogs::resetForTesting();

@@ -9,12 +9,11 @@
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "app/shell/tests/ShellAppFixture.h"
-#include "platform/services/FacebookSession.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "tests/support/app/FacebookRoutingDelegate.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/FakeFacebook.h"
 
@@ -23,15 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class SignInRoutingDelegate : public plat::ui::ApplicationDelegate {
-public:
-    bool applicationOpenURLSourceApplicationAnnotation(plat::ui::Application&, const plat::URL& url,
-                                                       const std::string& sourceApplication,
-                                                       const plat::Value&) override {
-        return plat::services::FacebookSession::activeSession()->handleOpenURL(url, sourceApplication);
-    }
-};
 
 class DongleScreenFixture : public ShellAppFixture {
 protected:
@@ -48,7 +38,7 @@ protected:
         plat::ui::clearImageCacheForTesting();
         plat::DeviceInfo::shared().pinModel("iPad");
         plat::DeviceInfo::shared().pinCountry("TW");
-        driver.launch([] { return std::make_shared<SignInRoutingDelegate>(); });
+        driver.launch([] { return std::make_shared<support::FacebookRoutingDelegate>(); });
 
         auto remote = ZKRemoteHost::create();
         remote->setIpAddress("127.0.0.1");
