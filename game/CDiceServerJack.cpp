@@ -68,6 +68,7 @@ void CDiceServer::NewJackHand(bool freshStart) {
             if (seated) {
                 seat->m_nFlags |= Hollo3D::CWidget::WIDGET_VISIBLE;
                 seat->Reset(freshStart);
+                seat->HideTotalMarks();
                 if (freshStart) {
                     seat->SetName(m_vPlayer[static_cast<size_t>(i)]->m_strName.c_str());
                 }
@@ -83,6 +84,7 @@ void CDiceServer::NewJackHand(bool freshStart) {
     if (table != nullptr) {
         table->m_nState = CUIJackHost::STATE_IDLE;
         table->Reset(false);
+        table->HideTotalMarks();
         table->MarkCurrent(-1);
     }
     SendBitStream(GameMessages::BlackJack(GameMessages::JACK_NEW_HAND), plat::peer::UNASSIGNED_SYSTEM_ADDRESS, true);

@@ -406,7 +406,7 @@ cat >"$bj/bj_host.ui2" <<'UI2'
 *WIDGET_PICTURE 'r_bu' { *TM_XY 490 80 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
 *WIDGET_PICTURE 'insY' { *TM_XY 960 120 *TM_WH 160 40 *IMG_STANDARD "seat_ins_yes.png" { } }
 *WIDGET_PICTURE 'insN' { *TM_XY 960 120 *TM_WH 160 40 *IMG_STANDARD "seat_ins_no.png" { } }
-*WIDGET_TEXT_DC 'pt_t' { *TM_XY 310 70 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER }
+*WIDGET_TEXT_DC 'pt_t' { *TM_XY 310 70 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
 *WIDGET_PICTURE '1pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_none.png" { } }
 *WIDGET_PICTURE '2pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_21.png" { } }
 *WIDGET_PICTURE '3pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_bust.png" { } }
@@ -440,7 +440,7 @@ cat >"$bj/bj_host_player.ui2" <<'UI2'
 *WIDGET_PICTURE 'pok2' { *TM_XY 56 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
 *WIDGET_PICTURE 'pok1' { *TM_XY 28 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
 *WIDGET_PICTURE 'pok0' { *TM_XY 0 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_TEXT_DC 'pt_t' { *TM_XY 0 222 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER }
+*WIDGET_TEXT_DC 'pt_t' { *TM_XY 0 222 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
 *WIDGET_PICTURE '1pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_none.png" { } }
 *WIDGET_PICTURE '2pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_21.png" { } }
 *WIDGET_PICTURE '3pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_bust.png" { } }

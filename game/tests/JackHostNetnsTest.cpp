@@ -39,6 +39,51 @@ constexpr int kFiveOfClubs = 4, kSixOfDiamonds = 13 + 5;
 
 }  // namespace
 
+TEST(JackHostNetns, LayoutsHoldTheirWidgets) {
+    JackTableRig rig;
+    CUIJackHost& table = rig.table();
+    const std::vector<const char*> hand = {"pok0", "pok1", "pok2", "pok3", "pok4", "0pBG", "pt_t",
+                                           "1pBG", "2pBG", "3pBG", "r_bu", "r_bj", "insY", "insN",
+                                           "win_", "lose", "push", "$+-t", "2chp", "$b_t", "$m_t"};
+    for (const char* uid : hand) {
+        EXPECT_NE(table.GetWidget(MakeUID(uid)), nullptr) << "dealer " << uid;
+        EXPECT_NE(rig.seat(5).GetWidget(MakeUID(uid)), nullptr) << "seat " << uid;
+    }
+    for (const char* uid : {"A_tt", "w_BG", "rouT", "Ver0"}) {
+        EXPECT_NE(table.GetWidget(MakeUID(uid)), nullptr) << uid;
+    }
+    for (const char* uid : {"0usr", "curr"}) {
+        EXPECT_NE(rig.seat(0).GetWidget(MakeUID(uid)), nullptr) << uid;
+    }
+    EXPECT_EQ(table.GetWidget(MakeUID("exit")), nullptr);
+    rig.tick();
+    EXPECT_EQ(TextOf(rig, table, "Ver0"), CAppDice::GetVersion());
+    EXPECT_FLOAT_EQ(rig.seat(4).m_fX, 234.0f);
+    EXPECT_FLOAT_EQ(rig.seat(4).m_fY, 247.0f);
+    EXPECT_FALSE(Visible(table, "A_tt"));
+
+    CUIJackResult& panel = *table.Result();
+    const Hollo3D::CWidget* first = panel.GetWidget(MakeUID("1usr"));
+    ASSERT_NE(first, nullptr);
+    for (int row = 1; row <= 6; ++row) {
+        for (const char* column : {"Rnk", "usr", "Chp", "Res", "cps"}) {
+            const std::string uid = std::to_string(row) + column;
+            const Hollo3D::CWidget* widget = panel.GetWidget(MakeUID(uid.c_str()));
+            ASSERT_NE(widget, nullptr) << uid;
+            if (std::string(column) == "usr") {
+                EXPECT_FLOAT_EQ(widget->m_fX, first->m_fX) << uid;
+                EXPECT_FLOAT_EQ(widget->m_fY, first->m_fY + 80.0f * static_cast<float>(row - 1)) << uid;
+            }
+        }
+    }
+    EXPECT_EQ(TextOf(rig, panel, "4Rnk"), "4");
+
+    rig.app->ShowJackResult(1, 3000, 0);
+    for (const char* uid : {"1Rnk", "1Chp", "1Res", "exit", "t_ex"}) {
+        EXPECT_NE(rig.app->m_pUIJackResultClient->GetWidget(MakeUID(uid)), nullptr) << uid;
+    }
+}
+
 TEST(JackHostNetns, ShoeHoldsFourDecksAndReshufflesPastCard155) {
     JackTableRig rig;
     CDiceServer& host = rig.host();
@@ -62,8 +107,8 @@ TEST(JackHostNetns, AHandFromTheBetsToTheNextHand) {
     JackTableRig rig;
     CUIJackHost& table = rig.table();
     CDiceServer& host = rig.host();
-    // Seat 0, seat 1, dealer, seat 0, seat 1, dealer; the fake's hit; the dealer's draw; a spare.
-    rig.stack({kTen, kFiveOfClubs, kKing, kSeven, kSix, kSixOfDiamonds, kThree, kTwo, kTen});
+    // Seat 0, seat 1, dealer, seat 0, seat 1, dealer; the fake's two hits; the dealer's draw; a spare.
+    rig.stack({kTen, kFiveOfClubs, kKing, kSeven, kSix, kSixOfDiamonds, kThree, kKing, kTwo, kTen});
     rig.betAll(100, 50);
 
     EXPECT_EQ(JackTableRig::Cards(rig.seat(0)), (std::vector<int>{kTen, kSeven}));
@@ -96,21 +141,24 @@ TEST(JackHostNetns, AHandFromTheBetsToTheNextHand) {
     rig.fake().send({142, 6});
     ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.heard(0, {142, 13}) == 1; }));
     EXPECT_EQ(rig.fake().withPrefix({142, 13}).front(), (Bytes{142, 13, kThree}));
+    rig.fake().send({142, 6});
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.heard(0, {142, 13}) == 2; }));
     rig.fake().send({142, 8});
     ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState == CUIJackHost::STATE_DEALER_DONE; }));
 
     // 16 draws, 18 stands; the hidden card turns over.
-    EXPECT_EQ(JackTableRig::Cards(rig.seat(1)), (std::vector<int>{kFiveOfClubs, kSix, kThree}));
+    EXPECT_EQ(JackTableRig::Cards(rig.seat(1)), (std::vector<int>{kFiveOfClubs, kSix, kThree, kKing}));
     EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kKing, kSixOfDiamonds, kTwo}));
     EXPECT_EQ(host.m_pTurnCurr, nullptr);
     EXPECT_DOUBLE_EQ(table.m_dTimer, 1.5);
     rig.advance(1.3);
     EXPECT_EQ(SlotTexture(table, 1), rig.app->m_pUIJackClient->CardTexture(kSixOfDiamonds));
-    EXPECT_EQ(TextOf(rig, table, "pt_t"), "18");
     EXPECT_EQ(rig.heard(0, {142, 14}), 0u);
     rig.advance(0.4);
     ASSERT_EQ(rig.heard(0, {142, 14}), 1u);
     EXPECT_EQ(rig.fake().withPrefix({142, 14}).front(), (Bytes{142, 14, 18, 0}));
+    EXPECT_EQ(TextOf(rig, table, "pt_t"), "18");
+    EXPECT_TRUE(Visible(rig.seat(1), "r_bu"));
     EXPECT_EQ(rig.seat(0).m_nMoney, 2900);
     EXPECT_EQ(rig.seat(1).m_nMoney, 2950);
     rig.tick();
@@ -123,6 +171,7 @@ TEST(JackHostNetns, AHandFromTheBetsToTheNextHand) {
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_IDLE);
     EXPECT_TRUE(table.m_cards.empty());
     EXPECT_TRUE(rig.seat(1).m_cards.empty());
+    EXPECT_FALSE(Visible(rig.seat(1), "r_bu")) << "no bust mark left from the last hand";
     EXPECT_EQ(rig.seat(1).m_nMoney, 2950) << "money stays between hands";
     EXPECT_EQ(rig.app->m_nRound, 2u);
     rig.tick();
