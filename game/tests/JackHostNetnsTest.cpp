@@ -23,19 +23,19 @@ namespace {
 using Hollo3D::MakeUID;
 using Bytes = std::vector<uint8_t>;
 
-bool Visible(Hollo3D::CWinUI& window, const char* uid) {
+bool JackHostVisible(Hollo3D::CWinUI& window, const char* uid) {
     const Hollo3D::CWidget* widget = window.GetWidget(MakeUID(uid));
     return widget != nullptr && (widget->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0;
 }
 
-const Hollo3D::CTexture* SlotTexture(const CUIJackPoker& hand, int slot) {
+const Hollo3D::CTexture* JackHostSlotTexture(const CUIJackPoker& hand, int slot) {
     const Hollo3D::CWidgetPicture* picture = hand.m_slots[slot].picture;
     return picture != nullptr && picture->m_pImage != nullptr ? picture->m_pImage->m_pTexture : nullptr;
 }
 
 // Card codes: suit x 13 + rank, rank 0 the ace, 9 the ten, 12 the king.
-constexpr int kAce = 0, kTwo = 1, kThree = 2, kSix = 5, kSeven = 6, kTen = 9, kKing = 12;
-constexpr int kFiveOfClubs = 4, kSixOfDiamonds = 13 + 5;
+constexpr int kJackAce = 0, kJackTwo = 1, kJackThree = 2, kJackSix = 5, kJackSeven = 6, kJackTen = 9, kJackKing = 12;
+constexpr int kJackFiveOfClubs = 4, kJackSixOfDiamonds = 13 + 5;
 
 }  // namespace
 
@@ -60,7 +60,7 @@ TEST(JackHostNetns, LayoutsHoldTheirWidgets) {
     EXPECT_EQ(TextOf(rig, table, "Ver0"), CAppDice::GetVersion());
     EXPECT_FLOAT_EQ(rig.seat(4).m_fX, 234.0f);
     EXPECT_FLOAT_EQ(rig.seat(4).m_fY, 247.0f);
-    EXPECT_FALSE(Visible(table, "A_tt"));
+    EXPECT_FALSE(JackHostVisible(table, "A_tt"));
 
     CUIJackResult& panel = *table.Result();
     const Hollo3D::CWidget* first = panel.GetWidget(MakeUID("1usr"));
@@ -108,57 +108,59 @@ TEST(JackHostNetns, AHandFromTheBetsToTheNextHand) {
     CUIJackHost& table = rig.table();
     CDiceServer& host = rig.host();
     // Seat 0, seat 1, dealer, seat 0, seat 1, dealer; the fake's two hits; the dealer's draw; a spare.
-    rig.stack({kTen, kFiveOfClubs, kKing, kSeven, kSix, kSixOfDiamonds, kThree, kKing, kTwo, kTen});
+    rig.stack({kJackTen, kJackFiveOfClubs, kJackKing, kJackSeven, kJackSix, kJackSixOfDiamonds, kJackThree, kJackKing,
+               kJackTwo, kJackTen});
     rig.betAll(100, 50);
 
-    EXPECT_EQ(JackTableRig::Cards(rig.seat(0)), (std::vector<int>{kTen, kSeven}));
-    EXPECT_EQ(JackTableRig::Cards(rig.seat(1)), (std::vector<int>{kFiveOfClubs, kSix}));
-    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kKing, kSixOfDiamonds}));
-    EXPECT_EQ(rig.fake().withPrefix({142, 4}).front(), (Bytes{142, 4, kKing, kSixOfDiamonds, kFiveOfClubs, kSix}));
+    EXPECT_EQ(JackTableRig::Cards(rig.seat(0)), (std::vector<int>{kJackTen, kJackSeven}));
+    EXPECT_EQ(JackTableRig::Cards(rig.seat(1)), (std::vector<int>{kJackFiveOfClubs, kJackSix}));
+    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kJackKing, kJackSixOfDiamonds}));
+    EXPECT_EQ(rig.fake().withPrefix({142, 4}).front(),
+              (Bytes{142, 4, kJackKing, kJackSixOfDiamonds, kJackFiveOfClubs, kJackSix}));
     // Dealt seat, seat, dealer, then again: each card shows half a second after the one before.
     EXPECT_DOUBLE_EQ(rig.seat(0).m_slots[0].delay, 0.5);
     EXPECT_DOUBLE_EQ(rig.seat(1).m_slots[0].delay, 1.0);
     EXPECT_DOUBLE_EQ(table.m_slots[0].delay, 1.5);
     EXPECT_DOUBLE_EQ(rig.seat(1).m_slots[1].delay, 2.5);
     EXPECT_DOUBLE_EQ(table.m_slots[1].delay, 3.0);
-    EXPECT_EQ(SlotTexture(table, 1), rig.app->m_pUIJackClient->CardTexture(CUIJackPoker::kCardBack));
+    EXPECT_EQ(JackHostSlotTexture(table, 1), rig.app->m_pUIJackClient->CardTexture(CUIJackPoker::kCardBack));
     EXPECT_DOUBLE_EQ(table.m_dTimer, 3.5);
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_READY);
 
     rig.advance(3.4);
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_READY);
-    EXPECT_FALSE(Visible(table, "pt_t")) << "the dealer's total stays hidden while players act";
+    EXPECT_FALSE(JackHostVisible(table, "pt_t")) << "the dealer's total stays hidden while players act";
     rig.advance(0.3);
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_TURNS);
-    EXPECT_FALSE(Visible(table, "A_tt"));
-    EXPECT_TRUE(Visible(rig.seat(0), "curr"));
-    EXPECT_FALSE(Visible(rig.seat(1), "curr"));
+    EXPECT_FALSE(JackHostVisible(table, "A_tt"));
+    EXPECT_TRUE(JackHostVisible(rig.seat(0), "curr"));
+    EXPECT_FALSE(JackHostVisible(rig.seat(1), "curr"));
     EXPECT_EQ(rig.heard(0, {142, 3}), 0u) << "the first turn is the host's own player's";
 
     rig.own().SendJackCode(GameMessages::JACK_STAND);
     ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.heard(0, {142, 3}) == 1; }));
-    EXPECT_TRUE(Visible(rig.seat(1), "curr"));
+    EXPECT_TRUE(JackHostVisible(rig.seat(1), "curr"));
     rig.fake().send({142, 6});
     ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.heard(0, {142, 13}) == 1; }));
-    EXPECT_EQ(rig.fake().withPrefix({142, 13}).front(), (Bytes{142, 13, kThree}));
+    EXPECT_EQ(rig.fake().withPrefix({142, 13}).front(), (Bytes{142, 13, kJackThree}));
     rig.fake().send({142, 6});
     ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.heard(0, {142, 13}) == 2; }));
     rig.fake().send({142, 8});
     ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState == CUIJackHost::STATE_DEALER_DONE; }));
 
     // 16 draws, 18 stands; the hidden card turns over.
-    EXPECT_EQ(JackTableRig::Cards(rig.seat(1)), (std::vector<int>{kFiveOfClubs, kSix, kThree, kKing}));
-    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kKing, kSixOfDiamonds, kTwo}));
+    EXPECT_EQ(JackTableRig::Cards(rig.seat(1)), (std::vector<int>{kJackFiveOfClubs, kJackSix, kJackThree, kJackKing}));
+    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kJackKing, kJackSixOfDiamonds, kJackTwo}));
     EXPECT_EQ(host.m_pTurnCurr, nullptr);
     EXPECT_DOUBLE_EQ(table.m_dTimer, 1.5);
     rig.advance(1.3);
-    EXPECT_EQ(SlotTexture(table, 1), rig.app->m_pUIJackClient->CardTexture(kSixOfDiamonds));
+    EXPECT_EQ(JackHostSlotTexture(table, 1), rig.app->m_pUIJackClient->CardTexture(kJackSixOfDiamonds));
     EXPECT_EQ(rig.heard(0, {142, 14}), 0u);
     rig.advance(0.4);
     ASSERT_EQ(rig.heard(0, {142, 14}), 1u);
     EXPECT_EQ(rig.fake().withPrefix({142, 14}).front(), (Bytes{142, 14, 18, 0}));
     EXPECT_EQ(TextOf(rig, table, "pt_t"), "18");
-    EXPECT_TRUE(Visible(rig.seat(1), "r_bu"));
+    EXPECT_TRUE(JackHostVisible(rig.seat(1), "r_bu"));
     EXPECT_EQ(rig.seat(0).m_nMoney, 2900);
     EXPECT_EQ(rig.seat(1).m_nMoney, 2950);
     rig.tick();
@@ -171,7 +173,7 @@ TEST(JackHostNetns, AHandFromTheBetsToTheNextHand) {
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_IDLE);
     EXPECT_TRUE(table.m_cards.empty());
     EXPECT_TRUE(rig.seat(1).m_cards.empty());
-    EXPECT_FALSE(Visible(rig.seat(1), "r_bu")) << "no bust mark left from the last hand";
+    EXPECT_FALSE(JackHostVisible(rig.seat(1), "r_bu")) << "no bust mark left from the last hand";
     EXPECT_EQ(rig.seat(1).m_nMoney, 2950) << "money stays between hands";
     EXPECT_EQ(rig.app->m_nRound, 2u);
     rig.tick();
@@ -181,7 +183,7 @@ TEST(JackHostNetns, AHandFromTheBetsToTheNextHand) {
 TEST(JackHostNetns, InsuranceAgainstADealerBlackJack) {
     JackTableRig rig;
     CUIJackHost& table = rig.table();
-    rig.stack({kTen, kFiveOfClubs, kAce, kSeven, kSix, kKing});
+    rig.stack({kJackTen, kJackFiveOfClubs, kJackAce, kJackSeven, kJackSix, kJackKing});
     rig.betAll(100, 50);
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_DEALT_ACE);
     EXPECT_EQ(rig.seat(1).m_nInsurance, CUIJackPoker::kInsuranceOffered);
@@ -189,7 +191,7 @@ TEST(JackHostNetns, InsuranceAgainstADealerBlackJack) {
     rig.advance(3.6);
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_INSURANCE);
     EXPECT_EQ(rig.heard(0, {142, 9}), 1u);
-    EXPECT_TRUE(Visible(table, "A_tt"));
+    EXPECT_TRUE(JackHostVisible(table, "A_tt"));
 
     rig.own().SendJackCode(GameMessages::JACK_INSURANCE_TAKE);
     rig.drain();
@@ -203,7 +205,7 @@ TEST(JackHostNetns, InsuranceAgainstADealerBlackJack) {
     EXPECT_EQ(rig.seat(0).m_nMoney, 3100) << "insured against a Black Jack: the bet won";
     EXPECT_EQ(rig.seat(1).m_nMoney, 3000);
     EXPECT_EQ(table.m_nState, CUIJackHost::STATE_DEALER_DONE) << "the dealer plays in the same step";
-    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kAce, kKing}));
+    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kJackAce, kJackKing}));
     EXPECT_EQ(rig.seat(0).m_nInsurance, CUIJackPoker::kInsuranceNone);
     EXPECT_EQ(rig.heard(0, {142, 3}), 0u);
 }
@@ -211,7 +213,7 @@ TEST(JackHostNetns, InsuranceAgainstADealerBlackJack) {
 TEST(JackHostNetns, APlayerLeavingEndsTheGame) {
     JackTableRig rig;
     CUIJackHost& table = rig.table();
-    rig.stack({kTen, kFiveOfClubs, kKing, kSeven, kSix, kSixOfDiamonds, kThree});
+    rig.stack({kJackTen, kJackFiveOfClubs, kJackKing, kJackSeven, kJackSix, kJackSixOfDiamonds, kJackThree});
     rig.betAll();
     rig.advance(3.7);
     ASSERT_EQ(table.m_nState, CUIJackHost::STATE_TURNS);
@@ -223,7 +225,7 @@ TEST(JackHostNetns, APlayerLeavingEndsTheGame) {
     EXPECT_TRUE(rig.app->m_pUIMessage->IsOpen(false));
     rig.tick();
     EXPECT_EQ(TextOf(rig, *rig.app->m_pUIMessage, "A_tt"), "Disconnected");
-    EXPECT_TRUE(Visible(*table.Result(), "2usr")) << "the standings were taken with both players";
+    EXPECT_TRUE(JackHostVisible(*table.Result(), "2usr")) << "the standings were taken with both players";
 
     rig.own().SendJackCode(GameMessages::JACK_HIT);
     rig.drain();
@@ -238,7 +240,8 @@ TEST(JackHostNetns, MovesTheHostMustNotTakeChangeNothing) {
     JackTableRig rig;
     CUIJackHost& table = rig.table();
     CDiceServer& host = rig.host();
-    rig.stack({kTen, kFiveOfClubs, kKing, kSeven, kSix, kSixOfDiamonds, kThree, kThree});
+    rig.stack(
+        {kJackTen, kJackFiveOfClubs, kJackKing, kJackSeven, kJackSix, kJackSixOfDiamonds, kJackThree, kJackThree});
     const uint32_t round = rig.app->m_nRound;
     for (const Bytes& bytes : {JackTableRig::Bet(0), JackTableRig::Bet(501), JackTableRig::Bet(0xFFFFFFFFu),
                                Bytes{142, 1}, Bytes{142, 6}, Bytes{142, 11}, Bytes{142, 5, 0}}) {
@@ -285,13 +288,13 @@ TEST(JackHostNetns, SettlementPaysByTheTotals) {
         int32_t gain;
     };
     const std::vector<Case> cases = {
-        {150, false, {kAce, kKing}, {kTen, 8}, 225},                 // Black Jack pays 150%
-        {3, false, {kAce, kKing}, {kTen, 8}, 4},                     // the fraction dropped
-        {100, true, {kTen, 7}, {kTen, 8}, -200},                     // a doubled loss
-        {100, false, {kAce, kKing}, {kSeven, kSeven, kSeven}, 150},  // against 21 of three cards
-        {100, false, {kAce, kKing}, {kAce, kKing}, 0},               // Black Jack against Black Jack
-        {100, true, {kTen, 5, kSix}, {kTen, kSeven}, -200},          // a doubled bust
-        {500, false, {kTen, 8}, {kTen, kSix, kKing}, 500},           // the dealer busted
+        {150, false, {kJackAce, kJackKing}, {kJackTen, 8}, 225},                         // Black Jack pays 150%
+        {3, false, {kJackAce, kJackKing}, {kJackTen, 8}, 4},                             // the fraction dropped
+        {100, true, {kJackTen, 7}, {kJackTen, 8}, -200},                                 // a doubled loss
+        {100, false, {kJackAce, kJackKing}, {kJackSeven, kJackSeven, kJackSeven}, 150},  // against 21 of three cards
+        {100, false, {kJackAce, kJackKing}, {kJackAce, kJackKing}, 0},       // Black Jack against Black Jack
+        {100, true, {kJackTen, 5, kJackSix}, {kJackTen, kJackSeven}, -200},  // a doubled bust
+        {500, false, {kJackTen, 8}, {kJackTen, kJackSix, kJackKing}, 500},   // the dealer busted
     };
     for (const Case& c : cases) {
         CUIJackHostPlayer& seat = rig.seat(0);
@@ -339,9 +342,9 @@ TEST(JackHostNetns, StandingsOnTheTableAndEachHandset) {
         EXPECT_EQ(TextOf(rig, panel, (std::string(1, digit) + "Chp").c_str()), rows[r][1]);
         EXPECT_EQ(TextOf(rig, panel, (std::string(1, digit) + "Res").c_str()), rows[r][2]);
     }
-    EXPECT_TRUE(Visible(panel, "3Rnk"));
-    EXPECT_FALSE(Visible(panel, "4Rnk"));
-    EXPECT_FALSE(Visible(panel, "6cps"));
+    EXPECT_TRUE(JackHostVisible(panel, "3Rnk"));
+    EXPECT_FALSE(JackHostVisible(panel, "4Rnk"));
+    EXPECT_FALSE(JackHostVisible(panel, "6cps"));
 
     CUIJackResultClient& mine = *rig.app->m_pUIJackResultClient;
     EXPECT_TRUE(mine.IsOpen(false));
@@ -349,13 +352,13 @@ TEST(JackHostNetns, StandingsOnTheTableAndEachHandset) {
     EXPECT_EQ(TextOf(rig, mine, "1Rnk"), "2");
     EXPECT_EQ(TextOf(rig, mine, "1Chp"), "$3000");
     EXPECT_EQ(TextOf(rig, mine, "1Res"), "+0");
-    EXPECT_TRUE(Visible(mine, "exit"));
-    EXPECT_TRUE(Visible(mine, "t_ex"));
+    EXPECT_TRUE(JackHostVisible(mine, "exit"));
+    EXPECT_TRUE(JackHostVisible(mine, "t_ex"));
     EXPECT_EQ(rig.app->m_pUIJackClient->m_nMoney, 3000);
 
     rig.app->m_bHosting = 0;
     mine.ShowRank(3, 2500, -500);
-    EXPECT_FALSE(Visible(mine, "exit")) << "only the host leaves from here";
+    EXPECT_FALSE(JackHostVisible(mine, "exit")) << "only the host leaves from here";
     rig.app->m_bHosting = 1;
     mine.ShowRank(2, 3000, 0);
     ASSERT_TRUE(support::TapWidget(rig.view(), mine, MakeUID("exit")));

@@ -14,18 +14,18 @@ namespace gametest {
 namespace {
 
 // The last TV frame (the controller has turned it top row first).
-plat::Image TableFrame(const CAppDice& app) {
+plat::Image JackTableFrame(const CAppDice& app) {
     const size_t row = 4 * CAppDice::kFrameWidth;
     return plat::Image::fromPixels(CAppDice::kFrameWidth, CAppDice::kFrameHeight, app.m_texFrame.m_pPixels, row,
                                    plat::Image::PixelFormat::RGBA, plat::Image::AlphaMode::Ignored);
 }
 
-std::array<int, 3> Colour(const plat::Image& image, int x, int y) {
+std::array<int, 3> JackTableColour(const plat::Image& image, int x, int y) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(&image.pixels()[y * image.width() + x]);
     return {bytes[0], bytes[1], bytes[2]};
 }
 
-bool White(const std::array<int, 3>& c) {
+bool JackTableWhite(const std::array<int, 3>& c) {
     return c[0] > 220 && c[1] > 220 && c[2] > 220;
 }
 
@@ -45,21 +45,23 @@ TEST(JackTableNetns, DealtHandOnTheTvTable) {
     rig.advance(10.0, 0.25);
     ASSERT_EQ(rig.table().m_nState, CUIJackHost::STATE_TURNS);
     rig.tick();
-    const plat::Image frame = TableFrame(*rig.app);
+    const plat::Image frame = JackTableFrame(*rig.app);
 
     for (int i = 0; i < 5; ++i) {
         const auto& place = CUIJackHost::kSeatPositions[static_cast<size_t>(i)];
-        EXPECT_TRUE(White(Colour(frame, static_cast<int>(place[0]) + 10, static_cast<int>(place[1]) + 200)))
+        EXPECT_TRUE(
+            JackTableWhite(JackTableColour(frame, static_cast<int>(place[0]) + 10, static_cast<int>(place[1]) + 200)))
             << "seat " << i << "'s first card";
     }
     const auto& empty = CUIJackHost::kSeatPositions[5];
-    EXPECT_FALSE(White(Colour(frame, static_cast<int>(empty[0]) + 10, static_cast<int>(empty[1]) + 200)))
+    EXPECT_FALSE(
+        JackTableWhite(JackTableColour(frame, static_cast<int>(empty[0]) + 10, static_cast<int>(empty[1]) + 200)))
         << "nobody sits at seat 5";
     // Where seat 3's face-down fifth card meets seat 2's first, seat 2 is on top.
-    EXPECT_TRUE(White(Colour(frame, 660, 450)));
-    const auto back = Colour(frame, 600, 450);
+    EXPECT_TRUE(JackTableWhite(JackTableColour(frame, 660, 450)));
+    const auto back = JackTableColour(frame, 600, 450);
     EXPECT_GT(back[2], back[0] + 60) << "seat 3's card back beside the overlap";
-    EXPECT_FALSE(White(Colour(frame, 346, 94))) << "no dealer total while players act";
+    EXPECT_FALSE(JackTableWhite(JackTableColour(frame, 346, 94))) << "no dealer total while players act";
 
     // Text is drawn with whatever fonts the process set up first, so the golden goes without it.
     for (const char* uid : {"0usr", "pt_t", "$b_t", "$m_t", "rouT", "Ver0"}) {
@@ -69,7 +71,7 @@ TEST(JackTableNetns, DealtHandOnTheTvTable) {
         }
     }
     rig.tick();
-    support::expectGoldenImage(TableFrame(*rig.app), "jack-table-dealt");
+    support::expectGoldenImage(JackTableFrame(*rig.app), "jack-table-dealt");
 }
 
 }  // namespace gametest
