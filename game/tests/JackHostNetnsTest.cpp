@@ -180,6 +180,33 @@ TEST(JackHostNetns, AHandFromTheBetsToTheNextHand) {
     EXPECT_EQ(TextOf(rig, table, "rouT"), "2");
 }
 
+// Alone at the table, a stand hands over to the dealer at once; the dealer draws to 17, or
+// stops at five cards whatever the total.
+TEST(JackHostNetns, AloneAStandGoesStraightToTheDealer) {
+    JackTableRig rig({});
+    CUIJackHost& table = rig.table();
+    rig.stack({kJackTen, kJackKing, kJackSeven, kJackSix, kJackAce, kJackTen});
+    rig.betAll(100);
+    EXPECT_DOUBLE_EQ(table.m_dTimer, 2.5);
+    rig.advance(2.7);
+    ASSERT_EQ(table.m_nState, CUIJackHost::STATE_TURNS);
+    rig.own().SendJackCode(GameMessages::JACK_STAND);
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState == CUIJackHost::STATE_DEALER_DONE; }));
+    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kJackKing, kJackSix, kJackAce})) << "16 draws, 17 stands";
+    EXPECT_EQ(rig.host().m_pTurnCurr, nullptr);
+
+    rig.advance(5.8);
+    ASSERT_EQ(table.m_nState, CUIJackHost::STATE_IDLE) << "the next hand";
+    rig.stack({kJackTen, kJackTwo, kJackSeven, kJackThree, kJackTwo, kJackTwo, kJackThree, kJackTen});
+    rig.betAll(100);
+    rig.advance(2.7);
+    rig.own().SendJackCode(GameMessages::JACK_STAND);
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState == CUIJackHost::STATE_DEALER_DONE; }));
+    EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kJackTwo, kJackThree, kJackTwo, kJackTwo, kJackThree}))
+        << "five cards at 12";
+    EXPECT_DOUBLE_EQ(table.m_dTimer, 2.5);
+}
+
 TEST(JackHostNetns, InsuranceAgainstADealerBlackJack) {
     JackTableRig rig;
     CUIJackHost& table = rig.table();

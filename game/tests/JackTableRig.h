@@ -30,7 +30,7 @@ inline std::string JackPassword() {
 struct JackTableRig : GameAppRig {
     using Bytes = std::vector<uint8_t>;
 
-    // The host's own player first, then one handset per name.
+    // The host's own player first, then one handset per name (none for an empty list).
     explicit JackTableRig(std::initializer_list<const char*> names = {"Fake One"}) {
         run(1.2);
         closeLobby();
@@ -45,7 +45,7 @@ struct JackTableRig : GameAppRig {
         EXPECT_TRUE(PumpUntil(*this, all(), [&] { return host().GetPlayers().size() == 1 + fakes.size(); }));
         app->StartBlackJack();
         app->StartBlackJackClient();
-        EXPECT_TRUE(PumpUntil(*this, all(), [&] { return !fake().withPrefix({142, 1}).empty(); }));
+        EXPECT_TRUE(PumpUntil(*this, all(), [&] { return fakes.empty() || !fake().withPrefix({142, 1}).empty(); }));
         drain();
     }
 
@@ -98,7 +98,7 @@ struct JackTableRig : GameAppRig {
         }
         drain();
         own().SendJackBet(ownBet);
-        EXPECT_TRUE(PumpUntil(*this, all(), [&] { return !fake().withPrefix({142, 4}).empty(); }));
+        EXPECT_TRUE(PumpUntil(*this, all(), [&] { return table().m_nState != CUIJackHost::STATE_IDLE; }));
         drain();
     }
     size_t heard(size_t i, const Bytes& prefix) const { return fakes[i]->withPrefix(prefix).size(); }
