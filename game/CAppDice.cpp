@@ -11,7 +11,10 @@
 #include "game/CMsound.h"
 #include "game/CThreadWait.h"
 #include "game/CUIJackClient.h"
+#include "game/CUIJackHost.h"
 #include "game/CUIJackMessage.h"
+#include "game/CUIJackResult.h"
+#include "game/CUIJackResultClient.h"
 #include "game/CUILobby.h"
 #include "game/CUIMessage.h"
 #include "game/CUIRoomClient.h"
@@ -109,6 +112,7 @@ CAppDice::~CAppDice() {
     delete m_pUIRoomClient;
     delete m_pUILobby;
     delete m_pUIJackClient;
+    delete m_pUIJackResultClient;
     delete Hollo3D::LoaderPack();
     Hollo3D::LoaderPack() = nullptr;
     s_pApp = nullptr;
@@ -428,6 +432,12 @@ void CAppDice::OnExitAnswer(int uid) {
         }
         s_pApp->GoLobby();
     }
+    if (std::strncmp(s_pApp->m_gameCode, "BJ", 2) == 0) {
+        s_pApp->CloseJackTable();
+        if (s_pServer != nullptr) {
+            s_pServer->SendJackRanks();
+        }
+    }
 }
 
 void CAppDice::StartBlackJackClient() {
@@ -478,4 +488,47 @@ void CAppDice::OnHitAnswer(int uid) {
             screen->EnableActions(false);
         }
     }
+}
+
+CUIJackHost* CAppDice::JackHost() const {
+    return static_cast<CUIJackHost*>(m_pUIJackHost);
+}
+
+void CAppDice::StartBlackJack() {
+    GetController()->SetIdleTimer(false);
+    if (!CMsound::IsMusicPlaying()) {
+        GetController()->SetMusic("data_lumo/sound/bgm_jack_192kbps.mp3");
+        if (m_fMusicVolume > 0.0f) {
+            GetController()->PlayMusic(1);
+        }
+    }
+    if (m_pUIJackHost == nullptr) {
+        m_pUIJackHost = new CUIJackHost();
+    }
+    OpenScreen(m_pUIJackHost);
+    if (s_pServer != nullptr) {
+        s_pServer->ResetTurns();
+        s_pServer->NewJackHand(true);
+    }
+}
+
+void CAppDice::ShowJackResult(int rank, int32_t money, int32_t gain) {
+    GetController()->SetIdleTimer(true);
+    if (m_pUIJackResultClient == nullptr) {
+        m_pUIJackResultClient = new CUIJackResultClient();
+    }
+    OpenScreen(m_pUIJackResultClient);
+    m_pUIJackResultClient->ShowRank(rank, money, gain);
+    if (m_pUIJackClient != nullptr) {
+        m_pUIJackClient->Reset(true);
+    }
+}
+
+void CAppDice::CloseJackTable() {
+    CUIJackHost* table = JackHost();
+    if (m_bHosting == 0 || std::strncmp(m_gameCode, "BJ", 2) != 0 || table == nullptr || !table->IsOpen(false)) {
+        return;
+    }
+    table->Result()->Fill();
+    table->m_nState = CUIJackHost::STATE_OVER;
 }

@@ -20,6 +20,8 @@ class CDiceController;
 class CDiceServer;
 class CUIBase;
 class CUIJackClient;
+class CUIJackHost;
+class CUIJackResultClient;
 class CUIJackMessage;
 class CUILobby;
 class CUIMessage;
@@ -99,6 +101,17 @@ public:
     static void OnInsuranceAnswer(int uid);
     static void OnHitAnswer(int uid);
 
+    // Black Jack on the host: the table opened over the host room and a first hand dealt from a
+    // fresh shoe.
+    void StartBlackJack();
+    // This handset's standing (rank from 1) on its result screen; the player screen's hand reset
+    // for a new game.
+    void ShowJackResult(int rank, int32_t money, int32_t gain);
+    // While hosting Black Jack with its table open: the standings filled and the game over.
+    void CloseJackTable();
+    // The Black Jack table, when one was made.
+    CUIJackHost* JackHost() const;
+
     // Draws the first open host screen into the TV target and sends it; false when none is open.
     bool SendTableFrame();
     // The last table frame over the handset's screen, at 1.5 times the frame's width.
@@ -118,10 +131,11 @@ public:
     CUIBase* m_pUIDiceHost = nullptr;
     CUIBase* m_pUIJackHost = nullptr;
     CUIRoomHost* m_pUIRoomHost = nullptr;
-    CUILobby* m_pUILobby = nullptr;             // owned, made at start
-    CUIRoomClient* m_pUIRoomClient = nullptr;   // owned, made at start
-    CUIJackClient* m_pUIJackClient = nullptr;   // owned; its card pictures serve every hand view
-    char m_gameCode[4] = {'L', 'D', '-', '-'};  // "LD--" or "BJ--"; the lobby sets it
+    CUILobby* m_pUILobby = nullptr;                        // owned, made at start
+    CUIRoomClient* m_pUIRoomClient = nullptr;              // owned, made at start
+    CUIJackClient* m_pUIJackClient = nullptr;              // owned; its card pictures serve every hand view
+    CUIJackResultClient* m_pUIJackResultClient = nullptr;  // owned, made on the first result
+    char m_gameCode[4] = {'L', 'D', '-', '-'};             // "LD--" or "BJ--"; the lobby sets it
     std::string m_strPlayerName;
     uint32_t m_nRound = 0;
     uint8_t m_bHosting = 0;

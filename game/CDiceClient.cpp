@@ -378,7 +378,19 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
             }
             break;
         }
-        default:  // the rank (15) comes with the result screens; the others carry nothing here
+        case GameMessages::JACK_RANK: {
+            uint8_t rank = 0;
+            if (!GameMessages::ReadJackRank(fields, rank)) {
+                return;
+            }
+            const CUIJackClient* screen = JackScreen();
+            const int32_t money = screen != nullptr ? screen->m_nMoney : CUIJackPoker::kStartMoney;
+            if (app != nullptr) {
+                app->ShowJackResult(rank + 1, money, money - CUIJackPoker::kStartMoney);
+            }
+            break;
+        }
+        default:  // the others carry nothing here
             break;
     }
 }

@@ -37,7 +37,13 @@ plat::peer::PluginReceiveResult CDiceServer::OnReceive(plat::peer::Packet* packe
     switch (packet->identifier()) {
         case plat::peer::ID_DISCONNECTION_NOTIFICATION:
         case plat::peer::ID_CONNECTION_LOST:
-            // A running Black Jack game closes its table first (with that game's host half).
+            // A running Black Jack game ends first: its standings are taken while the record is
+            // still there, and the table takes no more commands.
+            if (m_bRoomOpen == 0) {
+                if (CAppDice* app = CAppDice::GetApp()) {
+                    app->CloseJackTable();
+                }
+            }
             OnPlayerLeft(*packet);
             break;
         case MNET_LOGIN:
@@ -57,10 +63,15 @@ plat::peer::PluginReceiveResult CDiceServer::OnReceive(plat::peer::Packet* packe
             Log("MNET_PLAYGAME_LIAR_DICE: [%d]\n", code);
             break;
         case MNET_PLAYGAME_BLACK_JACK:
-            // Bets and commands go to the Black Jack half of the host.
-            if (fields.Read(code)) {
-                Log("MNET_PLAYGAME_BLACK_JACK: [%d]\n", code);
+            if (!fields.Read(code)) {
+                break;
             }
+            if (code == GameMessages::JACK_BET) {
+                RecePlayJackDeal(*packet);
+            } else {
+                RecePlayJackCommand(SenderOf(*packet), code);
+            }
+            Log("MNET_PLAYGAME_BLACK_JACK: [%d]\n", code);
             break;
         default:
             break;

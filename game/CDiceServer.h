@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDataPlayer;
+class CUIJackHost;
 
 class CDiceServer : public CMnetRak, public CGroupPlayer {
 public:
@@ -55,6 +56,27 @@ public:
     void SendDiceLiar();
     void SendDiceResult(uint32_t winner, uint32_t loser);
 
+    // Black Jack: a shoe of four decks dealt to up to six seats and the dealer of the host's
+    // table. Bets count in the betting state only, once a hand, from 1 to kJackBetLimit; hits,
+    // doubles and stands only from the current player during the turns; insurance answers only
+    // from a seat it was offered to while the table waits for them. A handset's deal request
+    // (code 1) is ignored, and nothing changes the table once the game is over.
+    static constexpr uint32_t kJackBetLimit = 500;
+    static constexpr int kJackReshuffleAfter = 155;
+    // The gain of a bet paid at `percent`: bet x percent / 100 toward zero, twice for a doubled bet.
+    static int64_t JackGain(int32_t bet, int percent, bool doubled);
+    void ShuffleShoe();
+    void NewJackHand(bool freshStart);
+    void RecePlayJackDeal(const plat::peer::Packet& packet);
+    void DealJackCards();
+    void RecePlayJackCommand(CDataPlayer* player, uint8_t code);
+    void GiveJackCard();
+    void SendJackTurn();
+    void SendJackCode(uint8_t code);
+    void PlayJackDealer();
+    void SendPlayJackResult();
+    void SendJackRanks();
+
     // Forgets the turn and the standing bid, as a new game or a cleared list needs.
     void ResetTurns() { m_pBidLast = m_pTurnCurr = nullptr; }
 
@@ -71,4 +93,11 @@ private:
     std::vector<GameMessages::PlayerEntry> Entries() const;
     // Whether the player is the one of this handset's own client.
     bool IsOwnPlayer(const CDataPlayer* player) const;
+
+    // Black Jack helpers.
+    CUIJackHost* JackTable() const;
+    int JackSeatOf(const CDataPlayer* player) const;
+    uint8_t DrawJackCard();
+    void PassJackTurn();
+    void CloseJackInsurance();
 };

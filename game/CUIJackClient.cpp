@@ -100,7 +100,7 @@ void CUIJackClient::NewHand() {
     SetWidgetText(Hollo3D::MakeUID("$b_t"), "0");
     ShowMoney();
     SetTotal(0);
-    FadeWidgets({"1pBG", "3pBG", "2pBG", "r_bj", "r_bu"}, false);
+    HideTotalMarks();
     EnableActions(false);
     FadeWidgets({"b_dl", "t_dl", "rbet"}, false);
     const CAppDice* app = CAppDice::GetApp();

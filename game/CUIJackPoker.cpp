@@ -163,6 +163,10 @@ void CUIJackPoker::ShowTotal(const std::vector<int8_t>& cards) {
     }
 }
 
+void CUIJackPoker::HideTotalMarks() {
+    FadeWidgets({"1pBG", "3pBG", "2pBG", "r_bj", "r_bu"}, false);
+}
+
 void CUIJackPoker::SetTotal(int total) {
     FadeWidgets({"0pBG", "pt_t"}, total > 0);
     if (total >= 1) {

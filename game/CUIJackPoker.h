@@ -59,6 +59,8 @@ public:
     void Update(double dt) override;
 
     void ShowTotal(const std::vector<int8_t>& cards);
+    // Fades out the total's marks (no total, 21, bust, Black Jack) for a new hand.
+    void HideTotalMarks();
     virtual void SetTotal(int total);
     void ShowBet();
     void ShowMoney();

@@ -56,4 +56,9 @@ void CUIRoomHost::OnClose() {
     }
     // "play" starts the chosen game on the TV table and this handset's player screen, which come
     // with the games' screens.
+    if (app != nullptr && m_nResult == static_cast<int32_t>(kRoomHostPlay) &&
+        std::strncmp(app->m_gameCode, "BJ", 2) == 0) {
+        app->StartBlackJack();
+        app->StartBlackJackClient();
+    }
 }

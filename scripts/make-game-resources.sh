@@ -370,3 +370,108 @@ cat >"$bj/bj_client.ui2" <<'UI2'
 *WIDGET_CHECKBOX 'snd_' { *TM_XY 100 636 *TM_WH 64 64 *IMG_STANDARD "chk_sound.png" { } *IMG_CHECK "chk_on.png" { } }
 *WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "table_bg.png" { } }
 UI2
+
+# The Black Jack TV table: the dealer's part (a 1280 x 720 window), one seat window (also 1280 x
+# 720, its widgets near the origin, moved to each seat's place), and the standings over it; and
+# a handset's own standing. The first widget of each layout is the front one.
+png -size 1280x720 radial-gradient:'#1a6a3c'-'#06200f' PNG24:"$bj/host_bg.png"
+panel 620x80 '#202020' "$bj/host_caption.png"
+png -size 244x300 xc:none -fill none -stroke '#f0c040' -strokewidth 6 \
+    -draw "roundrectangle 3,3 240,296 18,18" PNG32:"$bj/seat_curr.png"
+mark 72x48 '#f5f5f5' '#000000' 10 '' "$bj/seat_total.png"
+mark 72x48 '#303030' '#c0c0c0' 30 '?' "$bj/seat_none.png"
+mark 72x48 '#e0b020' '#000000' 10 '' "$bj/seat_21.png"
+mark 72x48 '#b01818' '#000000' 10 '' "$bj/seat_bust.png"
+mark 232x50 '#b01818' white 30 BUST "$bj/seat_mark_bust.png"
+mark 232x50 '#111111' '#e0b020' 28 'BLACK JACK' "$bj/seat_mark_bj.png"
+mark 160x40 '#2e7d32' white 20 INSURED "$bj/seat_ins_yes.png"
+mark 160x40 '#5a5a5a' white 16 'NO INSURANCE' "$bj/seat_ins_no.png"
+mark 160x48 '#e0b020' '#000000' 30 WIN "$bj/seat_win.png"
+mark 160x48 '#b01818' white 30 LOSE "$bj/seat_lose.png"
+mark 160x48 '#5a5a5a' white 30 PUSH "$bj/seat_push.png"
+png -size 44x44 xc:none -fill '#c62828' -stroke white -strokewidth 3 -draw "circle 22,26 22,10" \
+    -fill '#1e56b4' -draw "circle 22,18 22,3" PNG32:"$bj/seat_chips.png"
+panel 960x600 '#101820' "$bj/result_bg.png"
+cat >"$bj/bj_host.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "bj_host" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_TEXT_DC 'A_tt' { *TM_XY 340 205 *TM_WH 600 60 *TXT_FONT "DejaVu Sans Bold" 40 *TXT_ALIGN_CENTER *TXT_COLOR 1 0.85 0.2 *TXT_PRINT "INSURANCE?" }
+*WIDGET_PICTURE 'w_BG' { *TM_XY 330 195 *TM_WH 620 80 *IMG_STANDARD "host_caption.png" { } }
+*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 120 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
+*WIDGET_PICTURE 'win_' { *TM_XY 960 60 *TM_WH 160 48 *IMG_STANDARD "seat_win.png" { } }
+*WIDGET_PICTURE 'lose' { *TM_XY 960 60 *TM_WH 160 48 *IMG_STANDARD "seat_lose.png" { } }
+*WIDGET_PICTURE 'push' { *TM_XY 960 60 *TM_WH 160 48 *IMG_STANDARD "seat_push.png" { } }
+*WIDGET_PICTURE 'r_bj' { *TM_XY 440 80 *TM_WH 400 80 *IMG_STANDARD "mark_bj.png" { } }
+*WIDGET_PICTURE 'r_bu' { *TM_XY 490 80 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
+*WIDGET_PICTURE 'insY' { *TM_XY 960 120 *TM_WH 160 40 *IMG_STANDARD "seat_ins_yes.png" { } }
+*WIDGET_PICTURE 'insN' { *TM_XY 960 120 *TM_WH 160 40 *IMG_STANDARD "seat_ins_no.png" { } }
+*WIDGET_TEXT_DC 'pt_t' { *TM_XY 310 70 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
+*WIDGET_PICTURE '1pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_none.png" { } }
+*WIDGET_PICTURE '2pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_21.png" { } }
+*WIDGET_PICTURE '3pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_bust.png" { } }
+*WIDGET_PICTURE '0pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_total.png" { } }
+*WIDGET_PICTURE 'pok4' { *TM_XY 720 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok3' { *TM_XY 640 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok2' { *TM_XY 560 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok1' { *TM_XY 480 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok0' { *TM_XY 400 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_TEXT_DC '$m_t' { *TM_XY 40 660 *TM_WH 200 40 *TXT_FONT "DejaVu Sans Bold" 28 }
+*WIDGET_TEXT_DC '$b_t' { *TM_XY 40 620 *TM_WH 200 40 *TXT_FONT "DejaVu Sans Bold" 28 }
+*WIDGET_PICTURE '2chp' { *TM_XY 250 620 *TM_WH 44 44 *IMG_STANDARD "seat_chips.png" { } }
+*WIDGET_TEXT_DC 'rouT' { *TM_XY 40 24 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_COLOR 1 0.85 0.2 }
+*WIDGET_TEXT_DC 'Ver0' { *TM_XY 1080 684 *TM_WH 180 28 *TXT_FONT "DejaVu Sans" 20 *TXT_ALIGN_RIGHT *TXT_COLOR 0.7 0.7 0.7 }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "host_bg.png" { } }
+UI2
+cat >"$bj/bj_host_player.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "bj_host_player" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_TEXT_DC '$+-t' { *TM_XY 0 150 *TM_WH 232 56 *TXT_FONT "DejaVu Sans Bold" 40 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
+*WIDGET_PICTURE 'r_bj' { *TM_XY 0 110 *TM_WH 232 50 *IMG_STANDARD "seat_mark_bj.png" { } }
+*WIDGET_PICTURE 'r_bu' { *TM_XY 0 110 *TM_WH 232 50 *IMG_STANDARD "seat_mark_bust.png" { } }
+*WIDGET_PICTURE 'win_' { *TM_XY 36 320 *TM_WH 160 48 *IMG_STANDARD "seat_win.png" { } }
+*WIDGET_PICTURE 'lose' { *TM_XY 36 320 *TM_WH 160 48 *IMG_STANDARD "seat_lose.png" { } }
+*WIDGET_PICTURE 'push' { *TM_XY 36 320 *TM_WH 160 48 *IMG_STANDARD "seat_push.png" { } }
+*WIDGET_PICTURE 'insY' { *TM_XY 36 320 *TM_WH 160 40 *IMG_STANDARD "seat_ins_yes.png" { } }
+*WIDGET_PICTURE 'insN' { *TM_XY 36 320 *TM_WH 160 40 *IMG_STANDARD "seat_ins_no.png" { } }
+*WIDGET_PICTURE 'pok4' { *TM_XY 112 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok3' { *TM_XY 84 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok2' { *TM_XY 56 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok1' { *TM_XY 28 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_PICTURE 'pok0' { *TM_XY 0 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
+*WIDGET_TEXT_DC 'pt_t' { *TM_XY 0 222 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
+*WIDGET_PICTURE '1pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_none.png" { } }
+*WIDGET_PICTURE '2pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_21.png" { } }
+*WIDGET_PICTURE '3pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_bust.png" { } }
+*WIDGET_PICTURE '0pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_total.png" { } }
+*WIDGET_PICTURE '2chp' { *TM_XY 84 224 *TM_WH 44 44 *IMG_STANDARD "seat_chips.png" { } }
+*WIDGET_TEXT_DC '$b_t' { *TM_XY 132 226 *TM_WH 110 44 *TXT_FONT "DejaVu Sans Bold" 28 *TXT_COLOR 1 1 1 }
+*WIDGET_TEXT_DC '$m_t' { *TM_XY 0 276 *TM_WH 232 40 *TXT_FONT "DejaVu Sans Bold" 30 *TXT_COLOR 1 0.85 0.2 }
+*WIDGET_TEXT_DC '0usr' { *TM_XY 0 0 *TM_WH 232 40 *TXT_FONT "DejaVu Sans Bold" 28 *TXT_COLOR 1 1 1 }
+*WIDGET_PICTURE 'curr' { *TM_XY -6 -6 *TM_WH 244 300 *IMG_STANDARD "seat_curr.png" { } }
+UI2
+cat >"$bj/bj_host_result.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "bj_host_result" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_TEXT_DC '1Rnk' { *TM_XY 230 140 *TM_WH 80 56 *TXT_FONT "DejaVu Sans Bold" 40 *TXT_ALIGN_CENTER *TXT_COLOR 1 0.85 0.2 *TXT_PRINT "1" }
+*WIDGET_PICTURE '1cps' { *TM_XY 320 146 *TM_WH 44 44 *IMG_STANDARD "seat_chips.png" { } }
+*WIDGET_TEXT_DC '1usr' { *TM_XY 380 140 *TM_WH 360 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_COLOR 1 1 1 }
+*WIDGET_TEXT_DC '1Chp' { *TM_XY 750 140 *TM_WH 180 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_COLOR 1 0.85 0.2 }
+*WIDGET_TEXT_DC '1Res' { *TM_XY 940 140 *TM_WH 140 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_RIGHT *TXT_COLOR 1 1 1 }
+*WIDGET_TEXT_DC 'titl' { *TM_XY 340 76 *TM_WH 600 56 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_ALIGN_CENTER *TXT_PRINT "RESULT" }
+*WIDGET_PICTURE 'rsBG' { *TM_XY 160 60 *TM_WH 960 600 *IMG_STANDARD "result_bg.png" { } }
+UI2
+cat >"$bj/bj_client_result.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "bj_client_result" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_TEXT_DC 'titl' { *TM_XY 340 60 *TM_WH 600 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_PRINT "RESULT" }
+*WIDGET_TEXT_DC '1Rnk' { *TM_XY 540 160 *TM_WH 200 140 *TXT_FONT "DejaVu Sans Bold" 120 *TXT_ALIGN_CENTER *TXT_COLOR 1 0.85 0.2 }
+*WIDGET_TEXT_DC '1Chp' { *TM_XY 340 330 *TM_WH 600 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 0.85 0.2 }
+*WIDGET_TEXT_DC '1Res' { *TM_XY 340 410 *TM_WH 600 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
+*WIDGET_TEXT_DC 't_ex' { *TM_XY 540 572 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "EXIT" }
+*WIDGET_BUTTON 'exit' { *TM_XY 540 560 *TM_WH 200 80 *IMG_STANDARD "btn_red.png" { } }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "table_bg.png" { } }
+UI2

@@ -4,6 +4,8 @@
 #include "game/CAppDice.h"
 #include "game/CDiceClient.h"
 #include "game/CThreadWait.h"
+#include "game/CUIJackClient.h"
+#include "game/CUIJackHost.h"
 #include "game/CUILobby.h"
 #include "game/CUIMessage.h"
 #include "game/CUIRoomClient.h"
@@ -119,6 +121,12 @@ TEST(GameStartUpNetns, PlayClosesTheHostRoomWithItsResult) {
     rig.run(0.3);
     EXPECT_FALSE(room.IsOpen(true));
     EXPECT_EQ(room.m_nResult, static_cast<int32_t>(MakeUID("play")));
+    // Black Jack runs on the TV table, this handset's player screen over it, the room closed.
+    ASSERT_NE(rig.app->JackHost(), nullptr);
+    EXPECT_TRUE(rig.app->JackHost()->IsOpen(false));
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUIJackClient);
+    EXPECT_EQ(CAppDice::GetHost()->m_bRoomOpen, 0);
+    EXPECT_EQ(rig.app->m_nRound, 1u);
 }
 
 TEST(GameStartUpNetns, JoiningFromTheLobbyOpensTheClientRoomAndLeavingReturns) {
