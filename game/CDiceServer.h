@@ -17,6 +17,7 @@
 #include <vector>
 
 class CDataPlayer;
+class CUIDiceHost;
 
 class CDiceServer : public CMnetRak, public CGroupPlayer {
 public:
@@ -71,4 +72,6 @@ private:
     std::vector<GameMessages::PlayerEntry> Entries() const;
     // Whether the player is the one of this handset's own client.
     bool IsOwnPlayer(const CDataPlayer* player) const;
+    // The application's Liar's Dice table, or null.
+    static CUIDiceHost* DiceTable();
 };

@@ -54,6 +54,10 @@ void CUIRoomHost::OnClose() {
     if (app != nullptr && m_nResult == static_cast<int32_t>(kRoomHostExit)) {
         app->GoLobby();
     }
-    // "play" starts the chosen game on the TV table and this handset's player screen, which come
-    // with the games' screens.
+    // "play" starts the chosen game on the TV table and this handset's player screen.
+    if (app != nullptr && m_nResult == static_cast<int32_t>(kRoomHostPlay) &&
+        std::strncmp(app->m_gameCode, "LD", 2) == 0) {
+        app->StartLiarsDice();
+        app->StartLiarsDiceClient();
+    }
 }
