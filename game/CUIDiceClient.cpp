@@ -29,7 +29,7 @@ double s_diceClientReadoutTimer = 0.0;
 
 CUIDiceClient::CUIDiceClient() : CUIBase("data_lumo/ui/dice_client_start.ui2") {
     m_pCup = GetWidgetBodyImage(kDiceClientCup);
-    AddWidgetText(kUIDReadout, 200, 32, nullptr);
+    AddWidgetText(kUIDReadout, 200, 32, "");
 }
 
 void CUIDiceClient::ReadAcceleration(float* acceleration) {

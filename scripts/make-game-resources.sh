@@ -398,6 +398,8 @@ for f in 0 1 2 3 4 5; do
     rows+=("$work/die-row-$f.png")
 done
 png -background none "${rows[@]}" -append PNG32:"$dice/dice_grid.png"
+# The six faces upright in one row, a cell a face.
+png -background none "$work"/die-[0-5]-4.png +append PNG32:"$dice/dice_faces.png"
 png -size 1280x720 radial-gradient:'#2a6e3c'-'#0b2413' PNG24:"$dice/table_bg.png"
 png -size 120x140 xc:none -fill '#7a4a1c' -stroke '#3c2208' -strokewidth 4 -draw "polygon 22,4 98,4 116,136 4,136" \
     -fill '#a0662a' -stroke none -draw "rectangle 30,24 90,40" PNG32:"$dice/cup.png"
@@ -445,9 +447,9 @@ button 240x80 '#8e2424' Exit "$dice/quit.png"
     echo "*WIDGET_BUTTON 'exit' { *TM_XY 20 640 *TM_WH 120 64 *IMG_STANDARD \"dice/exit.png\" { } }"
     echo "*WIDGET_PICTURE 'you_' { *TM_XY 420 450 *TM_WH 440 80 *IMG_STANDARD \"dice/liar.png\" { } }"
     echo "*WIDGET_TEXT_DC 't_di' { *TM_XY 600 552 *TM_WH 140 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
-    echo "*WIDGET_PICTURE '30di' { *TM_XY 520 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 3 10 6 }"
+    echo "*WIDGET_PICTURE '30di' { *TM_XY 520 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 3 0 6 1 }"
     echo "*WIDGET_TEXT_DC 't__1' { *TM_XY 840 552 *TM_WH 120 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
-    echo "*WIDGET_PICTURE '30_1' { *TM_XY 760 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
+    echo "*WIDGET_PICTURE '30_1' { *TM_XY 760 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 0 0 6 1 }"
     echo "*WIDGET_TEXT_DC 'Anum' { *TM_XY 660 322 *TM_WH 110 64 *TXT_FONT \"DejaVu Sans Bold\" 52 *TXT_COLOR 1 1 1 }"
     echo "*WIDGET_PICTURE 'rd63' { *TM_XY 560 314 *TM_WH 80 80 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 3 10 6 }"
     echo "*WIDGET_PICTURE 'rdBG' { *TM_XY 540 300 *TM_WH 200 110 *IMG_STANDARD \"dice/bid_bg.png\" { } }"
@@ -507,7 +509,7 @@ UI2
     done
     echo "*WIDGET_TEXT_DC 'Anum' { *TM_XY 1160 300 *TM_WH 100 64 *TXT_FONT \"DejaVu Sans Bold\" 52 *TXT_COLOR 1 1 1 }"
     echo "*WIDGET_SLIDER 'l_qu' { *TM_XY 540 310 *TM_WH 600 40 *NUM_XY 30 1 *WIDGET_BUTTON 'l_qk' { *TM_WH 40 40 *IMG_STANDARD \"dice/qty_knob.png\" { } } }"
-    echo "*WIDGET_PROGRESS '..qu' { *TM_XY 540 380 *TM_WH 600 16 *PROGRESS_TO 1 *IMG_STANDARD \"dice/qty_bar.png\" { } }"
+    echo "*WIDGET_PROGRESS '..qu' { *TM_XY 540 322 *TM_WH 600 16 *PROGRESS_TO 1 *IMG_STANDARD \"dice/qty_bar.png\" { } }"
     echo "*WIDGET_BUTTON 'bid_' { *TM_XY 600 480 *TM_WH 200 80 *IMG_STANDARD \"dice/bid.png\" { } }"
     echo "*WIDGET_BUTTON 'chal' { *TM_XY 880 480 *TM_WH 200 80 *IMG_STANDARD \"dice/challenge.png\" { } }"
     echo "*WIDGET_PICTURE 'bg_c' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD \"dice/client_bg.png\" { } }"
