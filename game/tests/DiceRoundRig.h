@@ -25,27 +25,27 @@
 namespace gametest {
 
 // Whether the window's widget is shown.
-inline bool Shown(Hollo3D::CWinUI& window, uint32_t uid) {
+inline bool WidgetShown(Hollo3D::CWinUI& window, uint32_t uid) {
     const Hollo3D::CWidget* widget = window.GetWidget(uid);
     return widget != nullptr && (widget->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0;
 }
 
-inline bool Shown(Hollo3D::CWinUI& window, const char* uid) {
-    return Shown(window, Hollo3D::MakeUID(uid));
+inline bool WidgetShown(Hollo3D::CWinUI& window, const char* uid) {
+    return WidgetShown(window, Hollo3D::MakeUID(uid));
 }
 
-inline bool Enabled(Hollo3D::CWinUI& window, const char* uid) {
+inline bool WidgetEnabled(Hollo3D::CWinUI& window, const char* uid) {
     const Hollo3D::CWidget* widget = window.GetWidget(Hollo3D::MakeUID(uid));
     return widget != nullptr && widget->GetState() != Hollo3D::CWidget::STATE_DISABLED;
 }
 
-inline bool Checked(Hollo3D::CWinUI& window, uint32_t uid) {
+inline bool WidgetChecked(Hollo3D::CWinUI& window, uint32_t uid) {
     const Hollo3D::CWidget* widget = window.GetWidget(uid);
     return widget != nullptr && (widget->m_nFlags & Hollo3D::CWidget::WIDGET_CHECKED) != 0;
 }
 
 // The grid cell a picture shows, found by showing each cell on a scratch copy; -1 for none.
-inline int CellOf(Hollo3D::CWinUI& window, uint32_t uid) {
+inline int PictureCell(Hollo3D::CWinUI& window, uint32_t uid) {
     Hollo3D::CWidgetPicture* picture = window.GetWidgetPicture(uid);
     if (picture == nullptr || picture->m_pShape == nullptr) {
         return -1;
@@ -67,7 +67,7 @@ inline int CellOf(Hollo3D::CWinUI& window, uint32_t uid) {
 }
 
 // Ivory die pixels of a table frame inside a rectangle.
-inline int DiePixels(const plat::Image& frame, int left, int top, int width, int height) {
+inline int IvoryPixels(const plat::Image& frame, int left, int top, int width, int height) {
     int count = 0;
     for (int y = top; y < top + height && y < frame.height(); ++y) {
         for (int x = left; x < left + width && x < frame.width(); ++x) {

@@ -25,8 +25,8 @@ namespace {
 using Hollo3D::MakeUID;
 
 // The handset's tilt, delivered to the game's layer.
-struct Tilt {
-    explicit Tilt(GameAppRig& rig) : m_rig(rig) {
+struct DiceTilt {
+    explicit DiceTilt(GameAppRig& rig) : m_rig(rig) {
         static_cast<lumo2d::CAppLumo*>(rig.scene->getChildren()[0])->EnableAccelerometer(1.0f / 60);
         feel(0.0, 0.0, -1.0);
     }
@@ -47,14 +47,14 @@ private:
     GameAppRig& m_rig;
 };
 
-void Tap(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
+void DiceTap(GameAppRig& rig, Hollo3D::CWinUI& window, const char* uid) {
     ASSERT_TRUE(support::TapWidget(rig.view(), window, MakeUID(uid))) << uid;
     rig.run(0.3);  // an animated close ends
 }
 
 TEST(DiceScreensNetns, ShakesRattleTheCupOncePerCooldownAndStillnessNever) {
     GameAppRig rig;
-    Tilt tilt(rig);
+    DiceTilt tilt(rig);
     rig.run(1.2);
     rig.closeLobby();
     rig.app->StartLiarsDiceClient();
@@ -79,7 +79,7 @@ TEST(DiceScreensNetns, ShakesRattleTheCupOncePerCooldownAndStillnessNever) {
     tilt.shake();
     EXPECT_EQ(rig.played("roll"), 2u) << "past the cooldown";
 
-    Tap(rig, screen, "strt");
+    DiceTap(rig, screen, "strt");
     EXPECT_FALSE(screen.m_bShaking);
     EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUIDiceBid) << "the bid screen";
     EXPECT_NE(rig.audio.calls.back().find("stopEffect"), std::string::npos) << rig.audio.calls.back();
@@ -96,14 +96,14 @@ TEST(DiceScreensNetns, ThePeekSliderLiftsTheCupWhileHeldAndDropsItWhenLetGo) {
     const auto lids = [&] {
         std::string shown;
         for (char frame = 'A'; frame <= 'J'; ++frame) {
-            shown += Shown(bid, MakeUID("A_up") + static_cast<uint32_t>(frame - 'A')) ? frame : '.';
+            shown += WidgetShown(bid, MakeUID("A_up") + static_cast<uint32_t>(frame - 'A')) ? frame : '.';
         }
         return shown;
     };
     EXPECT_EQ(lids(), "A.........") << "the cup down";
-    Tap(rig, bid, "strt");
+    DiceTap(rig, bid, "strt");
     rig.run(1.0);
-    ASSERT_TRUE(Shown(bid, "l_pe"));
+    ASSERT_TRUE(WidgetShown(bid, "l_pe"));
     Hollo3D::CWidgetSlider& slider = *bid.m_pPeek;
     const Hollo3D::CWidgetButton& knob = slider.m_knob;
     const auto at = [&](float y) {
@@ -141,11 +141,11 @@ TEST(DiceScreensNetns, QuantitiesRunOverTheDiceInPlayAndTheRoundsFirstTurnTakesA
     bid.ResetQuantity();
     rig.tick();
     EXPECT_EQ(TextOf(*rig.resource, bid, "Anum"), "1");
-    EXPECT_FALSE(Enabled(bid, "chal")) << "nothing to challenge yet";
+    EXPECT_FALSE(WidgetEnabled(bid, "chal")) << "nothing to challenge yet";
     for (int face = 0; face < 6; ++face) {
         bid.CheckRadioGroup(MakeUID("1ptS"), 6, face);
         bid.Validate();
-        EXPECT_TRUE(Enabled(bid, "bid_")) << face;
+        EXPECT_TRUE(WidgetEnabled(bid, "bid_")) << face;
     }
     rig.tick();
     EXPECT_EQ(TextOf(*rig.resource, bid, "turn"), "It's your turn!");
@@ -177,13 +177,13 @@ TEST(DiceScreensNetns, ABidMustRaiseTheStandingOneOnTheOwnTurn) {
         bid.m_pQuantity->SetIndex(c.quantity - 1, 0);
         bid.Validate();
         rig.tick();
-        EXPECT_EQ(Enabled(bid, "bid_"), c.accepted) << c.quantity << " on " << c.face;
+        EXPECT_EQ(WidgetEnabled(bid, "bid_"), c.accepted) << c.quantity << " on " << c.face;
         EXPECT_EQ(TextOf(*rig.resource, bid, "turn"), c.status) << c.quantity << " on " << c.face;
     }
     client.m_pTurnYour = client.GetPlayers()[1].get();
     bid.Validate();
     rig.tick();
-    EXPECT_FALSE(Enabled(bid, "bid_"));
+    EXPECT_FALSE(WidgetEnabled(bid, "bid_"));
     EXPECT_EQ(TextOf(*rig.resource, bid, "turn"), "Please wait...");
 }
 
@@ -201,11 +201,11 @@ TEST(DiceScreensNetns, OutcomesShowTheirPictureAndSoundAndOnlyTheHostMayGoOnOrQu
         CUIDiceResult& result = *rig.app->m_pUIDiceResult;
         EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, &result);
         for (const char* picture : {"win_", "lose", "safe"}) {
-            EXPECT_EQ(Shown(result, picture), std::string(picture) == c.picture) << picture;
+            EXPECT_EQ(WidgetShown(result, picture), std::string(picture) == c.picture) << picture;
         }
         EXPECT_EQ(rig.played(c.picture), before + 1) << c.picture;
-        EXPECT_FALSE(Shown(result, "agai"));
-        EXPECT_FALSE(Shown(result, "exit"));
+        EXPECT_FALSE(WidgetShown(result, "agai"));
+        EXPECT_FALSE(WidgetShown(result, "exit"));
     }
     EXPECT_EQ(rig.played("win_"), 1u) << "the screen's making plays nothing";
 }
@@ -217,21 +217,21 @@ TEST(DiceScreensNetns, TheHostsResultGoesOnToAnotherRoundOrQuitsToTheLobby) {
     rig.app->ShowDiceResult(2);
     CUIDiceResult& result = *rig.app->m_pUIDiceResult;
     rig.run(0.2);
-    ASSERT_TRUE(Shown(result, "agai"));
-    ASSERT_TRUE(Shown(result, "exit"));
-    Tap(rig, result, "agai");
+    ASSERT_TRUE(WidgetShown(result, "agai"));
+    ASSERT_TRUE(WidgetShown(result, "exit"));
+    DiceTap(rig, result, "agai");
     EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUIDiceClient) << "the shake screen again";
     ASSERT_TRUE(rig.frames([&] { return fake.withPrefix({141, 1}).size() == 2; })) << "the host's next round";
 
     rig.app->ShowDiceResult(1);
     rig.run(0.2);
-    Tap(rig, result, "exit");
+    DiceTap(rig, result, "exit");
     CUIMessage& box = *rig.app->m_pUIMessage;
     ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &box);
     rig.tick();
     EXPECT_EQ(TextOf(*rig.resource, box, "A_tt"), "Exit Game");
     EXPECT_EQ(TextOf(*rig.resource, box, "B_tt"), "Do you really want to quit?");
-    Tap(rig, box, "b_iY");
+    DiceTap(rig, box, "b_iY");
     rig.run(0.5);
     EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby);
     EXPECT_EQ(rig.app->m_bHosting, 0);
@@ -239,11 +239,11 @@ TEST(DiceScreensNetns, TheHostsResultGoesOnToAnotherRoundOrQuitsToTheLobby) {
 
 TEST(DiceScreensNetns, ARoundFromTheHostsRoomToItsResultByTapsAndShakes) {
     DiceRoundRig rig({"Fake One", "Fake Two"});
-    Tilt tilt(rig);
+    DiceTilt tilt(rig);
     CAppDice& app = *rig.app;
     app.GoRoomHost();
     rig.run(0.5);
-    Tap(rig, *app.m_pUIRoomHost, "play");
+    DiceTap(rig, *app.m_pUIRoomHost, "play");
     ASSERT_TRUE(rig.frames([&] { return rig.client().m_nTurnCount >= 1; }));
     EXPECT_TRUE(app.GetDiceHost()->IsOpen(false)) << "the table for the TV";
     CUIDiceClient& shake = *app.m_pUIDiceClient;
@@ -251,17 +251,17 @@ TEST(DiceScreensNetns, ARoundFromTheHostsRoomToItsResultByTapsAndShakes) {
     rig.run(0.7);
     tilt.shake();
     EXPECT_EQ(rig.played("roll"), 1u);
-    Tap(rig, shake, "strt");
+    DiceTap(rig, shake, "strt");
     CUIDiceBid& bid = *app.m_pUIDiceBid;
     ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &bid);
     rig.run(1.0);
-    Tap(rig, bid, "4ptS");
+    DiceTap(rig, bid, "4ptS");
     EXPECT_EQ(bid.ChosenFace(), 3);
     const size_t bids = rig.played("bid_");
-    Tap(rig, bid, "bid_");
+    DiceTap(rig, bid, "bid_");
     EXPECT_EQ(rig.played("bid_"), bids + 1);
-    EXPECT_FALSE(Enabled(bid, "bid_"));
-    EXPECT_FALSE(Enabled(bid, "chal"));
+    EXPECT_FALSE(WidgetEnabled(bid, "bid_"));
+    EXPECT_FALSE(WidgetEnabled(bid, "chal"));
     support::FakeGamePlayer& first = *rig.fakes[0];
     ASSERT_TRUE(rig.frames([&] { return DiceRoundRig::Turns(first) >= 2; }));
     CDataPlayer& me = rig.player(0);
@@ -271,9 +271,9 @@ TEST(DiceScreensNetns, ARoundFromTheHostsRoomToItsResultByTapsAndShakes) {
     first.send({141, 5});  // the first scripted handset calls the host's player a liar
     ASSERT_TRUE(rig.frames([&] { return app.m_pUIDiceResult != nullptr && app.m_pUIDiceResult->IsOpen(true); }));
     const bool lied = CDiceServer::DecideChallenge(rig.host().GetPlayers(), 3, 1).challengerWins;
-    EXPECT_TRUE(Shown(*app.m_pUIDiceResult, lied ? "lose" : "win_"));
+    EXPECT_TRUE(WidgetShown(*app.m_pUIDiceResult, lied ? "lose" : "win_"));
     EXPECT_EQ(rig.played("liar"), 1u) << "the host's own player was challenged";
-    EXPECT_TRUE(Shown(*app.m_pUIDiceResult, "agai"));
+    EXPECT_TRUE(WidgetShown(*app.m_pUIDiceResult, "agai"));
 }
 
 }  // namespace

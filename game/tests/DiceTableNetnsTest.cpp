@@ -24,14 +24,14 @@ namespace {
 
 using Hollo3D::MakeUID;
 
-uint32_t Seat(const char* uid, int seat) {
+uint32_t DiceSeat(const char* uid, int seat) {
     return CUIDiceHost::SeatUID(uid, seat);
 }
 
 // The UIDs of a screen: plain ones, and runs of `count` from a first one whose first character
 // counts up.
-std::vector<uint32_t> Uids(std::initializer_list<const char*> plain, std::initializer_list<const char*> runs = {},
-                           int count = 0) {
+std::vector<uint32_t> DiceUids(std::initializer_list<const char*> plain, std::initializer_list<const char*> runs = {},
+                               int count = 0) {
     std::vector<uint32_t> uids;
     for (const char* uid : plain) {
         uids.push_back(MakeUID(uid));
@@ -53,24 +53,24 @@ TEST(DiceTableNetns, TheFourLayoutsHoldEveryWidgetAndTheSeatsAreLaidOut) {
     rig.app->ShowDiceBid();
     rig.app->ShowDiceResult(2);
     std::vector<uint32_t> tableUids =
-        Uids({"rouT", "rd63", "rdBG", "Anum", "you_", "30di", "t_di", "30_1", "t__1", "Ver0", "exit"});
+        DiceUids({"rouT", "rd63", "rdBG", "Anum", "you_", "30di", "t_di", "30_1", "t__1", "Ver0", "exit"});
     for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
         for (const char* uid : {"0man", "0usr", "0_WL", "0cup", "0sta", "0win"}) {
-            tableUids.push_back(Seat(uid, seat));
+            tableUids.push_back(DiceSeat(uid, seat));
         }
         for (int die = 0; die < CUIDiceHost::kDice; ++die) {
             tableUids.push_back(CUIDiceHost::DieUID(die, seat));
         }
     }
     EXPECT_EQ(CUIDiceHost::DieUID(4, 5), MakeUID("e_P5"));
-    std::vector<uint32_t> shakeUids = Uids({"A_up", "strt", "exit"});
+    std::vector<uint32_t> shakeUids = DiceUids({"A_up", "strt", "exit"});
     shakeUids.push_back(CUIDiceClient::kUIDReadout);
     std::vector<uint32_t> bidUids =
-        Uids({"l_pe", "l_qu", "Anum", "..qu", "bid_", "chal", "turn", "bg_c", "strt", "exit"}, {"A_up"}, 10);
-    for (uint32_t uid : Uids({}, {"a_my"}, 5)) {
+        DiceUids({"l_pe", "l_qu", "Anum", "..qu", "bid_", "chal", "turn", "bg_c", "strt", "exit"}, {"A_up"}, 10);
+    for (uint32_t uid : DiceUids({}, {"a_my"}, 5)) {
         bidUids.push_back(uid);
     }
-    for (uint32_t uid : Uids({}, {"1ptS", "1ptD"}, 6)) {
+    for (uint32_t uid : DiceUids({}, {"1ptS", "1ptD"}, 6)) {
         bidUids.push_back(uid);
     }
     struct Screen {
@@ -82,7 +82,7 @@ TEST(DiceTableNetns, TheFourLayoutsHoldEveryWidgetAndTheSeatsAreLaidOut) {
         {"dice_host", &table, tableUids},
         {"dice_client_start", rig.app->m_pUIDiceClient, shakeUids},
         {"dice_client_bid", rig.app->m_pUIDiceBid, bidUids},
-        {"dice_client_result", rig.app->m_pUIDiceResult, Uids({"win_", "lose", "safe", "agai", "exit", "bg_c"})},
+        {"dice_client_result", rig.app->m_pUIDiceResult, DiceUids({"win_", "lose", "safe", "agai", "exit", "bg_c"})},
     };
     for (const Screen& screen : screens) {
         for (uint32_t uid : screen.uids) {
@@ -96,9 +96,9 @@ TEST(DiceTableNetns, TheFourLayoutsHoldEveryWidgetAndTheSeatsAreLaidOut) {
     // centred on it; the first die grown by 1.6 about its centre, the copies stepped from it.
     const float steps[CUIDiceHost::kSeats][2] = {{0, 28}, {-18, 24}, {34, 0}, {34, 0}, {22, 22}, {0, 28}};
     for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
-        const Hollo3D::CWidget& figure = *table.GetWidget(Seat("0man", seat));
-        const Hollo3D::CWidget& name = *table.GetWidget(Seat("0usr", seat));
-        const Hollo3D::CWidget& score = *table.GetWidget(Seat("0_WL", seat));
+        const Hollo3D::CWidget& figure = *table.GetWidget(DiceSeat("0man", seat));
+        const Hollo3D::CWidget& name = *table.GetWidget(DiceSeat("0usr", seat));
+        const Hollo3D::CWidget& score = *table.GetWidget(DiceSeat("0_WL", seat));
         EXPECT_EQ(figure.m_nFlags & Hollo3D::CWidget::WIDGET_TOUCHABLE, 0u);
         EXPECT_EQ(name.m_fY, figure.m_fY + static_cast<float>(figure.m_nHeight) + 8.0f);
         EXPECT_EQ(name.m_fX, figure.m_fX + static_cast<float>((figure.m_nWidth - name.m_nWidth) / 2));
@@ -129,11 +129,11 @@ TEST(DiceTableNetns, SeatsShowThePlayersTheirScoresAndCoveredOrRevealedDice) {
     EXPECT_EQ(TextOf(*rig.resource, table, "0_WL"), "0W  0L");
     const auto seatShows = [&](int seat, bool player, bool dice) {
         for (const char* uid : {"0man", "0usr", "0_WL"}) {
-            EXPECT_EQ(Shown(table, Seat(uid, seat)), player) << uid << " of seat " << seat;
+            EXPECT_EQ(WidgetShown(table, DiceSeat(uid, seat)), player) << uid << " of seat " << seat;
         }
-        EXPECT_EQ(Shown(table, Seat("0cup", seat)), player && !dice) << "cup of seat " << seat;
+        EXPECT_EQ(WidgetShown(table, DiceSeat("0cup", seat)), player && !dice) << "cup of seat " << seat;
         for (int die = 0; die < CUIDiceHost::kDice; ++die) {
-            EXPECT_EQ(Shown(table, CUIDiceHost::DieUID(die, seat)), player && dice) << die << " of seat " << seat;
+            EXPECT_EQ(WidgetShown(table, CUIDiceHost::DieUID(die, seat)), player && dice) << die << " of seat " << seat;
         }
     };
     for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
@@ -142,7 +142,7 @@ TEST(DiceTableNetns, SeatsShowThePlayersTheirScoresAndCoveredOrRevealedDice) {
     // Every die's cell is one of its face's ten.
     for (int seat = 0; seat < 2; ++seat) {
         for (int die = 0; die < CUIDiceHost::kDice; ++die) {
-            EXPECT_EQ(CellOf(table, CUIDiceHost::DieUID(die, seat)) / 10, rig.player(seat).m_dice[die]);
+            EXPECT_EQ(PictureCell(table, CUIDiceHost::DieUID(die, seat)) / 10, rig.player(seat).m_dice[die]);
         }
     }
     rig.player(1).m_nWin = 2;
@@ -153,7 +153,7 @@ TEST(DiceTableNetns, SeatsShowThePlayersTheirScoresAndCoveredOrRevealedDice) {
     }
     rig.tick();
     EXPECT_EQ(TextOf(*rig.resource, table, "1_WL"), "2W  11L");
-    EXPECT_TRUE(Shown(table, "0sta")) << "the marker";
+    EXPECT_TRUE(WidgetShown(table, "0sta")) << "the marker";
 }
 
 TEST(DiceTableNetns, ABidGlidesTheMarkerToTheSeatAndShowsItsQuantityOnItsFace) {
@@ -161,8 +161,8 @@ TEST(DiceTableNetns, ABidGlidesTheMarkerToTheSeatAndShowsItsQuantityOnItsFace) {
     rig.startRound();
     CUIDiceHost& table = rig.table();
     Hollo3D::CBodyImage& marker = *table.m_pMarker;
-    const Hollo3D::CWidget& from = *table.GetWidget(Seat("0sta", 0));
-    const Hollo3D::CWidget& to = *table.GetWidget(Seat("0sta", 2));
+    const Hollo3D::CWidget& from = *table.GetWidget(DiceSeat("0sta", 0));
+    const Hollo3D::CWidget& to = *table.GetWidget(DiceSeat("0sta", 2));
     const float dx = to.m_fX - from.m_fX;
     const float dy = to.m_fY - from.m_fY;
     ASSERT_NE(dx, 0.0f);
@@ -179,23 +179,23 @@ TEST(DiceTableNetns, ABidGlidesTheMarkerToTheSeatAndShowsItsQuantityOnItsFace) {
     EXPECT_NEAR(marker.m_key.x, dx, 0.01f);
     EXPECT_NEAR(marker.m_key.y, dy, 0.01f);
     for (const char* uid : {"rd63", "rdBG", "Anum"}) {
-        EXPECT_TRUE(Shown(table, uid)) << uid;
+        EXPECT_TRUE(WidgetShown(table, uid)) << uid;
     }
-    EXPECT_EQ(CellOf(table, MakeUID("rd63")) / 10, 3);
+    EXPECT_EQ(PictureCell(table, MakeUID("rd63")) / 10, 3);
     rig.tick();
     EXPECT_EQ(TextOf(*rig.resource, table, "Anum"), "*4");
-    EXPECT_EQ((std::vector<bool>{Checked(table, Seat("0man", 0)), Checked(table, Seat("0man", 1)),
-                                 Checked(table, Seat("0man", 2))}),
+    EXPECT_EQ((std::vector<bool>{WidgetChecked(table, DiceSeat("0man", 0)), WidgetChecked(table, DiceSeat("0man", 1)),
+                                 WidgetChecked(table, DiceSeat("0man", 2))}),
               (std::vector<bool>{false, true, false}));
 
     table.ShowBid(nullptr, 0);
     for (const char* uid : {"rd63", "rdBG", "Anum"}) {
-        EXPECT_FALSE(Shown(table, uid)) << uid << " without a bid";
+        EXPECT_FALSE(WidgetShown(table, uid)) << uid << " without a bid";
     }
-    EXPECT_FALSE(Checked(table, Seat("0man", 1)));
+    EXPECT_FALSE(WidgetChecked(table, DiceSeat("0man", 1)));
 }
 
-struct ChallengeCase {
+struct DiceChallengeCase {
     const char* name;
     uint8_t face;
     uint8_t quantity;
@@ -210,7 +210,7 @@ TEST(DiceTableNetns, AChallengeCountsTheFaceAndTheWildOnesAndRaisesTheWinnersBad
     DiceRoundRig rig;
     rig.startRound();
     CUIDiceHost& table = rig.table();
-    const ChallengeCase cases[] = {
+    const DiceChallengeCase cases[] = {
         {"three threes and a zero make four: the bid stands",
          3,
          4,
@@ -223,7 +223,7 @@ TEST(DiceTableNetns, AChallengeCountsTheFaceAndTheWildOnesAndRaisesTheWinnersBad
         {"a bid on face 0 counts no wild ones", 0, 2, {3, 3, 0, 1, 2}, {3, 4, 5, 1, 2}, "*1 ", nullptr, true},
         {"no zeros on the table", 4, 1, {4, 1, 2, 3, 5}, {1, 1, 1, 1, 1}, "*1 ", nullptr, false},
     };
-    for (const ChallengeCase& c : cases) {
+    for (const DiceChallengeCase& c : cases) {
         SCOPED_TRACE(c.name);
         CDataPlayer& bidder = rig.player(0);
         CDataPlayer& challenger = rig.player(1);
@@ -233,24 +233,24 @@ TEST(DiceTableNetns, AChallengeCountsTheFaceAndTheWildOnesAndRaisesTheWinnersBad
         bidder.m_bidNum = c.quantity;
         table.Refresh(true, false);
         table.ShowBid(&bidder, 1);
-        EXPECT_FALSE(Shown(table, "you_"));
+        EXPECT_FALSE(WidgetShown(table, "you_"));
         EXPECT_EQ(table.ShowChallenge(&bidder, &challenger), c.challengerWins);
         EXPECT_EQ(table.ShowChallenge(&bidder, &challenger),
                   CDiceServer::DecideChallenge(rig.host().GetPlayers(), c.face, c.quantity).challengerWins);
         rig.tick();
-        EXPECT_TRUE(Shown(table, "you_"));
-        EXPECT_TRUE(Shown(table, "30di"));
-        EXPECT_EQ(CellOf(table, MakeUID("30di")), c.face);
+        EXPECT_TRUE(WidgetShown(table, "you_"));
+        EXPECT_TRUE(WidgetShown(table, "30di"));
+        EXPECT_EQ(PictureCell(table, MakeUID("30di")), c.face);
         EXPECT_EQ(TextOf(*rig.resource, table, "t_di"), c.count);
-        EXPECT_EQ(Shown(table, "30_1"), c.ones != nullptr);
-        EXPECT_EQ(Shown(table, "t__1"), c.ones != nullptr);
+        EXPECT_EQ(WidgetShown(table, "30_1"), c.ones != nullptr);
+        EXPECT_EQ(WidgetShown(table, "t__1"), c.ones != nullptr);
         if (c.ones != nullptr) {
             EXPECT_EQ(TextOf(*rig.resource, table, "t__1"), c.ones);
         }
         const int winner = c.challengerWins ? 1 : 0;
-        EXPECT_TRUE(Shown(table, Seat("0win", winner)));
-        EXPECT_FALSE(Shown(table, Seat("0win", 1 - winner)));
-        Hollo3D::CBodyImage& badge = *table.GetWidgetBodyImage(Seat("0win", winner));
+        EXPECT_TRUE(WidgetShown(table, DiceSeat("0win", winner)));
+        EXPECT_FALSE(WidgetShown(table, DiceSeat("0win", 1 - winner)));
+        Hollo3D::CBodyImage& badge = *table.GetWidgetBodyImage(DiceSeat("0win", winner));
         EXPECT_GT(badge.m_key.y, CUIDiceHost::kBadgeRise - 10.0f) << "starts 100 lower, a frame ago";
         table.Update(1.0);
         EXPECT_LT(badge.m_key.y, CUIDiceHost::kBadgeRise - 50.0f) << "rising";
@@ -269,7 +269,7 @@ TEST(DiceTableNetns, TheTVSeesCoveredDiceNothingDuringTheWaitThenTheRevealedTabl
         rig.frames([&] { return rig.app->m_pUIDiceClient != nullptr && rig.app->m_pUIDiceClient->IsOpen(false); }));
     rig.run(0.5);
     // Seat 0's five dice, grown and stacked downwards under the cup.
-    const auto seatZeroDice = [](const plat::Image& frame) { return DiePixels(frame, 185, 285, 28, 140); };
+    const auto seatZeroDice = [](const plat::Image& frame) { return IvoryPixels(frame, 185, 285, 28, 140); };
     EXPECT_EQ(seatZeroDice(rig.gameView.lastFrame), 0) << "covered";
     rig.client().SendDiceBid(3, 2);
     support::FakeGamePlayer& fake = *rig.fakes[0];
