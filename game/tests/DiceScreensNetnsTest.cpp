@@ -10,7 +10,9 @@
 #include "game/tests/DiceRoundRig.h"
 #include "game3d/bridge/CAppLumo.h"
 #include "game3d/core/CBodyImage.h"
+#include "game3d/core/CTextureDC.h"
 #include "game3d/ui/CWidgetSlider.h"
+#include "game3d/ui/CWidgetText.h"
 #include "tests/support/engine/ScriptedAccelerometer.h"
 #include "tests/support/game3d/WidgetTap.h"
 
@@ -78,6 +80,12 @@ TEST(DiceScreensNetns, ShakesRattleTheCupOncePerCooldownAndStillnessNever) {
     EXPECT_TRUE(cup.x != 0.0f || cup.y != 0.0f) << "the cup glided";
     tilt.shake();
     EXPECT_EQ(rig.played("roll"), 2u) << "past the cooldown";
+
+    CAppDice::s_bPreview = 1;  // the readout shows the last reading each second
+    rig.run(1.1);
+    const Hollo3D::CWidgetText& readout = *screen.GetWidgetText(CUIDiceClient::kUIDReadout);
+    EXPECT_EQ(rig.resource->lastTextOf[&readout.m_pTextDC->m_texDesc], "Accel( 0.00,  0.00, -1.00)");
+    CAppDice::s_bPreview = 0;
 
     DiceTap(rig, screen, "strt");
     EXPECT_FALSE(screen.m_bShaking);
