@@ -2,6 +2,7 @@
 
 #include "game/CAppDice.h"
 #include "game/CDataPlayer.h"
+#include "game/CDiceClient.h"
 #include "game/CDiceServer.h"
 #include "game3d/core/CBodyImage.h"
 #include "game3d/core/CTextureDC.h"
@@ -259,6 +260,11 @@ void CUIDiceHost::DoCommand(Hollo3D::CWidget* widget) {
         return;
     }
     if (widget->m_nUID == kDiceHostExit) {
+        // The own client leaves first, as from the waiting room, so ending the host shows it no
+        // disconnection.
+        if (CDiceClient* client = CAppDice::GetClient()) {
+            client->Connect(false);
+        }
         Close(static_cast<int>(kDiceHostExit), true);
     }
 }

@@ -195,6 +195,21 @@ TEST(DiceTableNetns, ABidGlidesTheMarkerToTheSeatAndShowsItsQuantityOnItsFace) {
     EXPECT_FALSE(WidgetChecked(table, DiceSeat("0man", 1)));
 }
 
+// The own client leaves before the host ends, so no disconnection box follows the table.
+TEST(DiceTableNetns, ItsExitClicksAndTakesTheHostToTheLobby) {
+    DiceRoundRig rig;
+    rig.startRound();
+    CUIDiceHost& table = rig.table();
+    const size_t clicks = rig.played("bbtn");
+    table.DoCommand(table.GetWidget(MakeUID("exit")));
+    EXPECT_EQ(rig.played("bbtn"), clicks + 1);
+    rig.run(0.5);
+    EXPECT_FALSE(table.IsOpen(true));
+    rig.run(0.5);  // the host's end reaches the own client
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby) << "no disconnection box over it";
+    EXPECT_EQ(rig.app->m_bHosting, 0);
+}
+
 struct DiceChallengeCase {
     const char* name;
     uint8_t face;
