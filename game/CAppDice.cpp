@@ -5,11 +5,16 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/LMEAGLView.h"
+#include "game/CDataPlayer.h"
 #include "game/CDiceClient.h"
 #include "game/CDiceController.h"
 #include "game/CDiceServer.h"
 #include "game/CMsound.h"
 #include "game/CThreadWait.h"
+#include "game/CUIDiceBid.h"
+#include "game/CUIDiceClient.h"
+#include "game/CUIDiceHost.h"
+#include "game/CUIDiceResult.h"
 #include "game/CUIJackClient.h"
 #include "game/CUIJackHost.h"
 #include "game/CUIJackMessage.h"
@@ -113,6 +118,9 @@ CAppDice::~CAppDice() {
     delete m_pUILobby;
     delete m_pUIJackClient;
     delete m_pUIJackResultClient;
+    delete m_pUIDiceClient;
+    delete m_pUIDiceBid;
+    delete m_pUIDiceResult;
     delete Hollo3D::LoaderPack();
     Hollo3D::LoaderPack() = nullptr;
     s_pApp = nullptr;
@@ -531,4 +539,75 @@ void CAppDice::CloseJackTable() {
     }
     table->Result()->Fill();
     table->m_nState = CUIJackHost::STATE_OVER;
+}
+
+CUIDiceHost* CAppDice::GetDiceHost() const {
+    return static_cast<CUIDiceHost*>(m_pUIDiceHost);
+}
+
+void CAppDice::StartLiarsDice() {
+    CDiceController* controller = GetController();
+    controller->SetIdleTimer(false);
+    if (!CMsound::IsMusicPlaying()) {
+        controller->SetMusic("data_lumo/sound/bgm_dice_320kbps.mp3");
+        if (m_fMusicVolume > 0.0f) {
+            controller->PlayMusic(1);
+        }
+    }
+    if (m_pUIRoomHost != nullptr && m_pUIRoomHost->IsOpen(true)) {
+        m_pUIRoomHost->Close(Hollo3D::CWinUI::RESULT_NONE, false);
+    }
+    if (m_pUIDiceHost == nullptr) {
+        m_pUIDiceHost = new CUIDiceHost();
+    }
+    OpenScreen(m_pUIDiceHost);
+    controller->OnTableOpened();
+    if (s_pServer != nullptr) {
+        s_pServer->ResetTurns();
+        for (const auto& player : s_pServer->GetPlayers()) {
+            player->m_nWin = 0;
+            player->m_nLose = 0;
+        }
+        s_pServer->NewDiceRound();
+    }
+}
+
+void CAppDice::StartLiarsDiceClient() {
+    GetController()->SetIdleTimer(false);
+    if (m_pUIRoomClient != nullptr && m_pUIRoomClient->IsOpen(true)) {
+        m_pUIRoomClient->Close(Hollo3D::CWinUI::RESULT_NONE, false);
+    }
+    if (m_pUIDiceBid == nullptr) {
+        m_pUIDiceBid = new CUIDiceBid();
+    }
+    if (m_pUIDiceClient == nullptr) {
+        m_pUIDiceClient = new CUIDiceClient();
+    }
+    m_pUIDiceClient->Open(true, true, false);
+}
+
+void CAppDice::ShowDiceBid() {
+    if (m_pUIDiceBid == nullptr) {
+        m_pUIDiceBid = new CUIDiceBid();
+    }
+    if (m_pUIDiceClient == nullptr) {
+        m_pUIDiceClient = new CUIDiceClient();
+    }
+    OpenScreen(m_pUIDiceBid);
+    m_pUIDiceBid->FadeTo(1, 0.0f, 1.0f, 1.0f);
+    m_pUIDiceBid->ShowWidget(Hollo3D::MakeUID("turn"), true, 0.8f);
+    if (s_pClient != nullptr && s_pClient->m_pPlayerMe != nullptr && s_pClient->m_pTurnYour == s_pClient->m_pPlayerMe) {
+        PlaySound(Hollo3D::MakeUID("turn"));
+    }
+}
+
+void CAppDice::ShowDiceResult(int result) {
+    if (m_pUIDiceResult == nullptr) {
+        m_pUIDiceResult = new CUIDiceResult();
+    }
+    if (m_pUIRoomClient != nullptr && s_pClient != nullptr) {
+        m_pUIRoomClient->SetPlayers(s_pClient->GetPlayers());
+    }
+    OpenScreen(m_pUIDiceResult);
+    m_pUIDiceResult->ShowResult(result);
 }

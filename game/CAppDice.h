@@ -19,6 +19,10 @@ class CDiceClient;
 class CDiceController;
 class CDiceServer;
 class CUIBase;
+class CUIDiceBid;
+class CUIDiceClient;
+class CUIDiceHost;
+class CUIDiceResult;
 class CUIJackClient;
 class CUIJackHost;
 class CUIJackResultClient;
@@ -111,6 +115,18 @@ public:
     void CloseJackTable();
     // The Black Jack table, when one was made.
     CUIJackHost* JackHost() const;
+    // Liar's Dice. The host's table opened in place of its waiting room and a round started on
+    // every handset, the players' wins and losses cleared.
+    void StartLiarsDice();
+    // The shake screen opened over the windows below (kept updating, not drawn); the player
+    // screens made on first use.
+    void StartLiarsDiceClient();
+    // The bid screen faded in over the shake screen; "turn" plays when the turn is this handset's.
+    void ShowDiceBid();
+    // The result screen: 1 won, 0 lost, 2 somebody else's challenge.
+    void ShowDiceResult(int result);
+    // The Liar's Dice table, null until the host first starts the game.
+    CUIDiceHost* GetDiceHost() const;
 
     // Draws the first open host screen into the TV target and sends it; false when none is open.
     bool SendTableFrame();
@@ -135,6 +151,9 @@ public:
     CUIRoomClient* m_pUIRoomClient = nullptr;              // owned, made at start
     CUIJackClient* m_pUIJackClient = nullptr;              // owned; its card pictures serve every hand view
     CUIJackResultClient* m_pUIJackResultClient = nullptr;  // owned, made on the first result
+    CUIDiceClient* m_pUIDiceClient = nullptr;              // owned, the Liar's Dice shake screen
+    CUIDiceBid* m_pUIDiceBid = nullptr;                    // owned
+    CUIDiceResult* m_pUIDiceResult = nullptr;              // owned
     char m_gameCode[4] = {'L', 'D', '-', '-'};             // "LD--" or "BJ--"; the lobby sets it
     std::string m_strPlayerName;
     uint32_t m_nRound = 0;

@@ -4,6 +4,7 @@
 #include "game/CDataPlayer.h"
 #include "game/CDiceController.h"
 #include "game/CMsound.h"
+#include "game/CUIDiceBid.h"
 #include "game/CUIJackClient.h"
 #include "game/CUIJackMessage.h"
 #include "game/CUILobby.h"
@@ -255,7 +256,17 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
                 m_pPlayerMe->m_bidPoint = 0;
                 m_pPlayerMe->m_bidNum = 1;
             }
-            // The Liar's Dice player screens open here, showing the own dice (with those screens).
+            if (CAppDice* app = CAppDice::GetApp()) {
+                app->StartLiarsDiceClient();
+                if (CUIDiceBid* bid = app->m_pUIDiceBid) {
+                    bid->ResetControls();
+                    if (m_pPlayerMe != nullptr) {
+                        bid->SetMyDice(m_pPlayerMe->m_dice);
+                    }
+                    bid->OnTurn(0);
+                    bid->ResetQuantity();
+                }
+            }
             break;
         }
         case GameMessages::DICE_TURN: {
@@ -270,7 +281,9 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
             m_pTurnYour = player;
             player->m_bidPoint = turn.face;
             player->m_bidNum = turn.quantity;
-            // The bid screen takes the turn with m_nTurnCount (with its screen).
+            if (CAppDice* app = CAppDice::GetApp(); app != nullptr && app->m_pUIDiceBid != nullptr) {
+                app->m_pUIDiceBid->OnTurn(m_nTurnCount);
+            }
             ++m_nTurnCount;
             break;
         }
@@ -283,7 +296,12 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
             if (!GameMessages::ReadDiceResult(fields, winner, loser)) {
                 return;
             }
-            // The result screen shows 1 (own win), 0 (own loss) or 2 (with its screen).
+            if (CAppDice* app = CAppDice::GetApp()) {
+                const uint32_t own = m_pPlayerMe != nullptr ? m_pPlayerMe->m_uid : 0;
+                app->ShowDiceResult(m_pPlayerMe != nullptr && own == winner  ? 1
+                                    : m_pPlayerMe != nullptr && own == loser ? 0
+                                                                             : 2);
+            }
             break;
         }
         case GameMessages::DICE_ROOM:

@@ -4,6 +4,7 @@
 #include "game/CDataPlayer.h"
 #include "game/CDiceClient.h"
 #include "game/CMsound.h"
+#include "game/CUIDiceHost.h"
 #include "game/CUIRoomHost.h"
 #include "game3d/io/CIObasic.h"
 #include "platform/peer/MessageIdentifiers.h"
@@ -190,7 +191,11 @@ void CDiceServer::NewDiceRound() {
     if (CAppDice* app = CAppDice::GetApp()) {
         ++app->m_nRound;
     }
-    // The Liar's Dice host table shows the round, its dice covered (with its screen).
+    if (CUIDiceHost* table = DiceTable()) {
+        table->Refresh(true, false);
+        table->ShowBid(nullptr, IndexOf(m_pTurnCurr));
+        table->Update(1.0);
+    }
 }
 
 void CDiceServer::SendDiceTurn(uint8_t face, uint8_t quantity) {
@@ -216,7 +221,9 @@ void CDiceServer::RecePlayDiceBid(const plat::peer::Packet& packet) {
     bidder->m_bidNum = quantity;
     m_pBidLast = bidder;
     m_pTurnCurr = NextPlayer(bidder);
-    // The host table shows the bid and the next player's seat (with its screen).
+    if (CUIDiceHost* table = DiceTable()) {
+        table->ShowBid(bidder, IndexOf(m_pTurnCurr));
+    }
     SendDiceTurn(face, quantity);
 }
 
@@ -226,12 +233,18 @@ void CDiceServer::RecePlayDiceChallenge(const plat::peer::Packet& packet) {
         return;
     }
     CDataPlayer* bidder = m_pBidLast;
-    // The host table shows the count and the winner's seat from the same decision.
-    const Challenge challenge = DecideChallenge(m_vPlayer, bidder->m_bidPoint, bidder->m_bidNum);
-    CDataPlayer* winner = challenge.challengerWins ? challenger : bidder;
-    CDataPlayer* loser = challenge.challengerWins ? bidder : challenger;
+    // The host table decides, showing the count and the winner's seat.
+    CUIDiceHost* table = DiceTable();
+    const bool challengerWins = table != nullptr
+                                    ? table->ShowChallenge(bidder, challenger)
+                                    : DecideChallenge(m_vPlayer, bidder->m_bidPoint, bidder->m_bidNum).challengerWins;
+    CDataPlayer* winner = challengerWins ? challenger : bidder;
+    CDataPlayer* loser = challengerWins ? bidder : challenger;
     ++winner->m_nWin;
     ++loser->m_nLose;
+    if (table != nullptr) {
+        table->Refresh(false, true);
+    }
     if (IsOwnPlayer(bidder)) {
         CMsound::PlayUID(Hollo3D::MakeUID("liar"), false);
     } else {
@@ -240,6 +253,7 @@ void CDiceServer::RecePlayDiceChallenge(const plat::peer::Packet& packet) {
     Log("--- Waiting [You Liar]");
     plat::peer::sleep(kLiarWaitMs);
     SendDiceResult(winner->m_uid, loser->m_uid);
+    ShowPlayersOnScreen();
     m_pTurnCurr = loser;
 }
 
@@ -251,4 +265,9 @@ void CDiceServer::SendDiceLiar() {
 
 void CDiceServer::SendDiceResult(uint32_t winner, uint32_t loser) {
     SendBitStream(GameMessages::DiceResult(winner, loser), plat::peer::UNASSIGNED_SYSTEM_ADDRESS, true);
+}
+
+CUIDiceHost* CDiceServer::DiceTable() {
+    CAppDice* app = CAppDice::GetApp();
+    return app != nullptr ? app->GetDiceHost() : nullptr;
 }

@@ -18,6 +18,7 @@
 
 class CDataPlayer;
 class CUIJackHost;
+class CUIDiceHost;
 
 class CDiceServer : public CMnetRak, public CGroupPlayer {
 public:
@@ -100,4 +101,6 @@ private:
     uint8_t DrawJackCard();
     void PassJackTurn();
     void CloseJackInsurance();
+    // The application's Liar's Dice table, or null.
+    static CUIDiceHost* DiceTable();
 };

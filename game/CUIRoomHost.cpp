@@ -54,10 +54,14 @@ void CUIRoomHost::OnClose() {
     if (app != nullptr && m_nResult == static_cast<int32_t>(kRoomHostExit)) {
         app->GoLobby();
     }
-    // "play" starts the chosen game on the TV table and this handset's player screen, which come
-    // with the games' screens.
-    if (app != nullptr && m_nResult == static_cast<int32_t>(kRoomHostPlay) &&
-        std::strncmp(app->m_gameCode, "BJ", 2) == 0) {
+    // "play" starts the chosen game on the TV table and this handset's player screen.
+    if (app == nullptr || m_nResult != static_cast<int32_t>(kRoomHostPlay)) {
+        return;
+    }
+    if (std::strncmp(app->m_gameCode, "LD", 2) == 0) {
+        app->StartLiarsDice();
+        app->StartLiarsDiceClient();
+    } else if (std::strncmp(app->m_gameCode, "BJ", 2) == 0) {
         app->StartBlackJack();
         app->StartBlackJackClient();
     }

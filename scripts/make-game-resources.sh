@@ -474,4 +474,159 @@ cat >"$bj/bj_client_result.ui2" <<'UI2'
 *WIDGET_TEXT_DC 't_ex' { *TM_XY 540 572 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "EXIT" }
 *WIDGET_BUTTON 'exit' { *TM_XY 540 560 *TM_WH 200 80 *IMG_STANDARD "btn_red.png" { } }
 *WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "table_bg.png" { } }
+# Liar's Dice: the TV table (six seats with figures, cups, dice, markers and badges around the
+# standing bid) and the player's three screens (shake, bid, result). The first widget is the front
+# one, the background last.
+dice=$ui/dice
+mkdir -p "$dice"
+# The die grid: ten cells per face, a row per face (0 shows one pip); the variants turn the die a
+# little. 64 x 64 a cell.
+pips=("32,32" "20,20 44,44" "18,18 32,32 46,46" "20,20 44,20 20,44 44,44" "18,18 46,18 32,32 18,46 46,46"
+    "20,16 44,16 20,32 44,32 20,48 44,48")
+rows=()
+for f in 0 1 2 3 4 5; do
+    cells=()
+    ink='#111111'
+    [ $f = 0 ] && ink='#c81414'
+    for v in 0 1 2 3 4 5 6 7 8 9; do
+        draw=()
+        for p in ${pips[$f]}; do
+            draw+=(-draw "circle $p ${p%,*},$((${p#*,} + 5))")
+        done
+        png -size 64x64 xc:none -fill '#fbf6e8' -stroke '#707070' -strokewidth 2 -draw "roundrectangle 8,8 55,55 9,9" \
+            -stroke none -fill "$ink" "${draw[@]}" -background none -distort SRT "$(((v - 4) * 4))" PNG32:"$work/die-$f-$v.png"
+        cells+=("$work/die-$f-$v.png")
+    done
+    png -background none "${cells[@]}" +append PNG32:"$work/die-row-$f.png"
+    rows+=("$work/die-row-$f.png")
+done
+png -background none "${rows[@]}" -append PNG32:"$dice/dice_grid.png"
+# The six faces upright in one row, a cell a face.
+png -background none "$work"/die-[0-5]-4.png +append PNG32:"$dice/dice_faces.png"
+png -size 1280x720 radial-gradient:'#2a6e3c'-'#0b2413' PNG24:"$dice/table_bg.png"
+png -size 120x140 xc:none -fill '#7a4a1c' -stroke '#3c2208' -strokewidth 4 -draw "polygon 22,4 98,4 116,136 4,136" \
+    -fill '#a0662a' -stroke none -draw "rectangle 30,24 90,40" PNG32:"$dice/cup.png"
+png -size 100x140 xc:none -fill '#d9d2c0' -stroke '#404040' -strokewidth 3 -draw "circle 50,34 50,8" \
+    -draw "roundrectangle 14,66 86,138 20,20" PNG32:"$dice/figure.png"
+png -size 60x40 xc:none -fill '#ffd21e' -stroke '#604800' -strokewidth 3 -draw "polygon 2,2 58,20 2,38 14,20" \
+    PNG32:"$dice/marker.png"
+mark 140x56 '#e0b020' '#000000' 34 WIN "$dice/badge.png"
+panel 200x110 '#1b2a4a' "$dice/bid_bg.png"
+mark 440x80 '#b01818' white 52 'LIAR!' "$dice/liar.png"
+button 120x64 '#8e2424' Exit "$dice/exit.png"
+png -size 1280x720 gradient:'#1d4a2c'-'#061a0e' PNG24:"$dice/client_bg.png"
+png -size 320x380 xc:none -fill '#7a4a1c' -stroke '#3c2208' -strokewidth 6 -draw "polygon 60,6 260,6 314,374 6,374" \
+    -fill '#a0662a' -stroke none -draw "rectangle 80,60 240,90" PNG32:"$dice/cup_big.png"
+button 240x80 '#2e7d32' GO "$dice/start.png"
+button 200x80 '#2e7d32' BID "$dice/bid.png"
+button 200x80 '#8e2424' 'LIAR!' "$dice/challenge.png"
+png -size 100x100 xc:none -fill none -stroke '#808080' -strokewidth 4 -draw "roundrectangle 3,3 96,96 14,14" \
+    PNG32:"$dice/select_off.png"
+png -size 100x100 xc:none -fill none -stroke '#ffd21e' -strokewidth 8 -draw "roundrectangle 4,4 95,95 14,14" \
+    PNG32:"$dice/select_on.png"
+png -size 60x440 xc:none -fill '#202020' -stroke '#808080' -strokewidth 3 -draw "roundrectangle 18,2 41,437 10,10" \
+    PNG32:"$dice/peek_track.png"
+png -size 60x44 xc:none -fill '#e0b020' -stroke '#604800' -strokewidth 3 -draw "roundrectangle 2,2 57,41 12,12" \
+    PNG32:"$dice/peek_knob.png"
+png -size 600x40 xc:none -fill '#202020' -stroke '#808080' -strokewidth 3 -draw "roundrectangle 2,8 597,31 10,10" \
+    PNG32:"$dice/qty_track.png"
+png -size 40x40 xc:none -fill '#e0b020' -stroke '#604800' -strokewidth 3 -draw "circle 20,20 20,2" \
+    PNG32:"$dice/qty_knob.png"
+png -size 600x16 xc:'#e0b020' PNG24:"$dice/qty_bar.png"
+mark 480x140 '#e0b020' '#000000' 80 'YOU WIN' "$dice/result_win.png"
+mark 480x140 '#b01818' white 80 'YOU LOSE' "$dice/result_lose.png"
+mark 480x140 '#5a5a5a' white 80 SAFE "$dice/result_safe.png"
+button 240x80 '#2e7d32' Again "$dice/again.png"
+button 240x80 '#8e2424' Exit "$dice/quit.png"
+
+# The table: for seat i the seat digit is the widgets' last (figure, name, cup, status, badge) or
+# fourth (dice) character. Seats 0 and 5 at the sides, 1 to 4 along the top.
+{
+    echo '*UI2_FORMAT 1'
+    echo '// Made by scripts/make-game-resources.sh; do not edit.'
+    echo '*WIN_UI "dice_host" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }'
+    echo "*WIDGET_TEXT_DC 'rouT' { *TM_XY 40 24 *TM_WH 220 56 *TXT_FONT \"DejaVu Sans Bold\" 44 *TXT_COLOR 1 0.85 0.2 }"
+    echo "*WIDGET_TEXT_DC 'Ver0' { *TM_XY 1080 684 *TM_WH 180 30 *TXT_FONT \"DejaVu Sans\" 22 *TXT_ALIGN_RIGHT }"
+    echo "*WIDGET_BUTTON 'exit' { *TM_XY 20 640 *TM_WH 120 64 *IMG_STANDARD \"dice/exit.png\" { } }"
+    echo "*WIDGET_PICTURE 'you_' { *TM_XY 420 450 *TM_WH 440 80 *IMG_STANDARD \"dice/liar.png\" { } }"
+    echo "*WIDGET_TEXT_DC 't_di' { *TM_XY 600 552 *TM_WH 140 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_PICTURE '30di' { *TM_XY 520 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 3 0 6 1 }"
+    echo "*WIDGET_TEXT_DC 't__1' { *TM_XY 840 552 *TM_WH 120 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_PICTURE '30_1' { *TM_XY 760 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 0 0 6 1 }"
+    echo "*WIDGET_TEXT_DC 'Anum' { *TM_XY 660 322 *TM_WH 110 64 *TXT_FONT \"DejaVu Sans Bold\" 52 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_PICTURE 'rd63' { *TM_XY 560 314 *TM_WH 80 80 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 3 10 6 }"
+    echo "*WIDGET_PICTURE 'rdBG' { *TM_XY 540 300 *TM_WH 200 110 *IMG_STANDARD \"dice/bid_bg.png\" { } }"
+    # seat: figure x y, die x y, cup x y w h, status x y, badge x y
+    seats=("40 300 190 290 160 290 110 170 180 250 40 250"
+        "170 40 330 140 240 120 130 150 340 96 170 0"
+        "430 20 420 200 400 180 190 70 470 260 410 0"
+        "750 20 740 200 720 180 190 70 790 260 730 0"
+        "1010 40 920 140 910 120 130 150 880 96 1010 0"
+        "1140 300 1070 290 1040 290 110 170 1040 250 1120 250")
+    for i in 0 1 2 3 4 5; do
+        read -r mx my dx dy cx cy cw ch sx sy wx wy <<<"${seats[$i]}"
+        echo "*WIDGET_PICTURE '${i}win' { *TM_XY $wx $wy *TM_WH 140 56 *IMG_STANDARD \"dice/badge.png\" { } }"
+        echo "*WIDGET_PICTURE '${i}sta' { *TM_XY $sx $sy *TM_WH 60 40 *IMG_STANDARD \"dice/marker.png\" { } }"
+        echo "*WIDGET_PICTURE '${i}cup' { *TM_XY $cx $cy *TM_WH $cw $ch *IMG_STANDARD \"dice/cup.png\" { } }"
+        echo "*WIDGET_PICTURE 'a_P$i' { *TM_XY $dx $dy *TM_WH 18 18 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
+        echo "*WIDGET_TEXT_DC '${i}usr' { *TM_XY $mx $my *TM_WH 180 36 *TXT_FONT \"DejaVu Sans Bold\" 26 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }"
+        echo "*WIDGET_PICTURE '${i}man' { *TM_XY $mx $my *TM_WH 100 140 *IMG_STANDARD \"dice/figure.png\" { } }"
+    done
+    echo "*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD \"dice/table_bg.png\" { } }"
+} >"$ui/dice_host.ui2"
+
+# The shake screen: the cup, done shaking, leave.
+cat >"$ui/dice_client_start.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "dice_client_start" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_BUTTON 'strt' { *TM_XY 520 600 *TM_WH 240 80 *IMG_STANDARD "dice/start.png" { } }
+*WIDGET_BUTTON 'exit' { *TM_XY 1140 20 *TM_WH 120 64 *IMG_STANDARD "dice/exit.png" { } }
+*WIDGET_PICTURE 'A_up' { *TM_XY 480 160 *TM_WH 320 380 *IMG_STANDARD "dice/cup_big.png" { } }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "dice/client_bg.png" { } }
+UI2
+
+# The bid screen: the peek slider lifting one of ten cup frames off the own dice, the six faces,
+# the quantity, bid and challenge, the turn's status.
+{
+    echo '*UI2_FORMAT 1'
+    echo '// Made by scripts/make-game-resources.sh; do not edit.'
+    echo '*WIN_UI "dice_client_bid" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }'
+    echo "*WIDGET_TEXT_DC 'turn' { *TM_XY 700 24 *TM_WH 560 100 *NUM_LINE 2 *TXT_FONT \"DejaVu Sans Bold\" 36 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_BUTTON 'exit' { *TM_XY 20 20 *TM_WH 120 64 *IMG_STANDARD \"dice/exit.png\" { } }"
+    echo "*WIDGET_BUTTON 'strt' { *TM_XY 120 600 *TM_WH 240 80 *IMG_STANDARD \"dice/start.png\" { } }"
+    echo "*WIDGET_SLIDER 'l_pe' { *TM_XY 40 150 *TM_WH 60 440 *NUM_XY 1 10 *WIDGET_BUTTON 'l_pk' { *TM_WH 60 44 *IMG_STANDARD \"dice/peek_knob.png\" { } } }"
+    for k in 0 1 2 3 4 5 6 7 8 9; do
+        c=$(printf "\\x$(printf %x $((65 + k)))")
+        echo "*WIDGET_PICTURE '${c}_up' { *TM_XY 120 $((180 - 30 * k)) *TM_WH 320 380 *IMG_STANDARD \"dice/cup_big.png\" { } }"
+    done
+    for k in 0 1 2 3 4; do
+        c=$(printf "\\x$(printf %x $((97 + k)))")
+        echo "*WIDGET_PICTURE '${c}_my' { *TM_XY $((150 + 54 * k)) 450 *TM_WH 50 50 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
+    done
+    for f in 1 2 3 4 5 6; do
+        echo "*WIDGET_PICTURE '${f}ptD' { *TM_XY $((520 + 110 * (f - 1) + 14)) 174 *TM_WH 72 72 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
+    done
+    for f in 1 2 3 4 5 6; do
+        echo "*WIDGET_CHECKBOX '${f}ptS' { *TM_XY $((520 + 110 * (f - 1))) 160 *TM_WH 100 100 *IMG_STANDARD \"dice/select_off.png\" { } *IMG_CHECK \"dice/select_on.png\" { } }"
+    done
+    echo "*WIDGET_TEXT_DC 'Anum' { *TM_XY 1160 300 *TM_WH 100 64 *TXT_FONT \"DejaVu Sans Bold\" 52 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_SLIDER 'l_qu' { *TM_XY 540 310 *TM_WH 600 40 *NUM_XY 30 1 *WIDGET_BUTTON 'l_qk' { *TM_WH 40 40 *IMG_STANDARD \"dice/qty_knob.png\" { } } }"
+    echo "*WIDGET_PROGRESS '..qu' { *TM_XY 540 322 *TM_WH 600 16 *PROGRESS_TO 1 *IMG_STANDARD \"dice/qty_bar.png\" { } }"
+    echo "*WIDGET_BUTTON 'bid_' { *TM_XY 600 480 *TM_WH 200 80 *IMG_STANDARD \"dice/bid.png\" { } }"
+    echo "*WIDGET_BUTTON 'chal' { *TM_XY 880 480 *TM_WH 200 80 *IMG_STANDARD \"dice/challenge.png\" { } }"
+    echo "*WIDGET_PICTURE 'bg_c' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD \"dice/client_bg.png\" { } }"
+} >"$ui/dice_client_bid.ui2"
+
+# The result screen: one of three outcomes; on the host, another round or quitting. Its dimmed
+# background is added by the screen.
+cat >"$ui/dice_client_result.ui2" <<'UI2'
+*UI2_FORMAT 1
+// Made by scripts/make-game-resources.sh; do not edit.
+*WIN_UI "dice_client_result" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
+*WIDGET_PICTURE 'win_' { *TM_XY 400 180 *TM_WH 480 140 *IMG_STANDARD "dice/result_win.png" { } }
+*WIDGET_PICTURE 'lose' { *TM_XY 400 180 *TM_WH 480 140 *IMG_STANDARD "dice/result_lose.png" { } }
+*WIDGET_PICTURE 'safe' { *TM_XY 400 180 *TM_WH 480 140 *IMG_STANDARD "dice/result_safe.png" { } }
+*WIDGET_BUTTON 'agai' { *TM_XY 340 480 *TM_WH 240 80 *IMG_STANDARD "dice/again.png" { } }
+*WIDGET_BUTTON 'exit' { *TM_XY 700 480 *TM_WH 240 80 *IMG_STANDARD "dice/quit.png" { } }
 UI2

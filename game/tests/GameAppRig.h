@@ -42,8 +42,12 @@ public:
     void DismissGameView() override { calls.push_back("dismiss"); }
     void SendImage(const plat::Image& frame) override {
         calls.push_back("image " + std::to_string(frame.width()) + "x" + std::to_string(frame.height()));
+        lastFrame = frame;
+        ++frames;
     }
     std::vector<std::string> calls;
+    plat::Image lastFrame;  // the last table frame sent
+    int frames = 0;         // table frames sent
 };
 
 // The engine's resource manager, with its log and every text drawn into a texture recorded, also
@@ -125,6 +129,14 @@ public:
         }
     }
     support::EngineView& view() { return m_engine.view(); }
+    // Effects played so far from the sound file of the UID.
+    size_t played(const std::string& uid) const {
+        size_t found = 0;
+        for (const std::string& call : audio.calls) {
+            found += call.find("sound/" + uid + ".wav") != std::string::npos ? 1 : 0;
+        }
+        return found;
+    }
     const TestHome& home() const { return m_engine.home(); }
     // Closes the lobby the start opened, at once, leaving the window stack empty.
     void closeLobby() {

@@ -33,14 +33,6 @@ struct JackScreenRig : GameAppRig {
         tick();
         return TextOf(*this, *screen, uid);
     }
-    // Effects played so far from the sound file of the UID.
-    size_t played(const std::string& uid) const {
-        size_t found = 0;
-        for (const std::string& call : audio.calls) {
-            found += call.find("sound/" + uid + ".wav") != std::string::npos ? 1 : 0;
-        }
-        return found;
-    }
 
     CUIJackClient* screen = nullptr;  // owned by the application
 };

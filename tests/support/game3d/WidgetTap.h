@@ -20,6 +20,8 @@ class EngineView;
 // The centre of the window's widget with the UID in view points (origin top left); none when the
 // window has no such widget.
 std::optional<lumo2d::Vec2> WidgetCentre(Hollo3D::CWinUI& window, uint32_t uid);
+// A point of the window, in its units, in view points.
+lumo2d::Vec2 WindowToView(Hollo3D::CWinUI& window, float x, float y);
 // Taps it; false, nothing sent, when there is no such widget.
 bool TapWidget(EngineView& view, Hollo3D::CWinUI& window, uint32_t uid);
 
