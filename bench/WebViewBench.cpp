@@ -1,13 +1,14 @@
 // The headless Chromium web view: time from making a view to its first script answer; one
 // 1024x768 picture as PNG and as JPEG, from the request to a decoded plat::Image; frames per
-// second of the live picture of an animated page (1024x768 and 1280x720; bench/compare/web_cast.sh
-// puts the latter next to a bare DevTools screencast client); and the picture a cast takes of that
-// page at 1280x720, from a screenshot (live picture off) or from the newest live frame (on), with
-// how many of them needed a screenshot. Pages are data pages: nothing leaves the host.
+// second of the live picture of an animated page (1024x768 and 1280x720, the latter also drawn;
+// bench/compare/web_cast.sh puts 1280x720 undrawn next to a bare DevTools screencast client);
+// and the picture a cast takes of that page at 1280x720, from a screenshot (live picture off) or from the newest live
+// frame (on), with how many of them needed a screenshot. Pages are data pages: nothing leaves the host.
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Layer.h"
 #include "platform/web/ChromiumWebView.h"
 
 #include <benchmark/benchmark.h>
@@ -67,8 +68,11 @@ void BM_Picture(benchmark::State& state, const std::string& format) {
 BENCHMARK_CAPTURE(BM_Picture, png, std::string("png"))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Picture, jpeg, std::string("jpeg"))->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// With `drawn`, every frame's layer contents are taken as a window drawing the view each frame
+// would (each frame decoded); without, nothing shows the view and frames stay undecoded.
 void BM_LiveFramesPerSecond(benchmark::State& state) {
     auto view = loadedView(kAnimatedPage, double(state.range(0)), double(state.range(1)));
+    const bool drawn = state.range(2) != 0;
     double frames = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -77,7 +81,14 @@ void BM_LiveFramesPerSecond(benchmark::State& state) {
         const long first = view->liveFrameCount() + 1;
         runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
         const double start = plat::Clock::now();
-        runUntil([] { return false; }, kScreencastSeconds);
+        runUntil(
+            [&] {
+                if (drawn) {
+                    benchmark::DoNotOptimize(view->layer()->contents());
+                }
+                return false;
+            },
+            kScreencastSeconds);
         view->setShowsLivePicture(false);
         seconds += plat::Clock::now() - start;
         frames += double(view->liveFrameCount() - first);
@@ -86,8 +97,9 @@ void BM_LiveFramesPerSecond(benchmark::State& state) {
     view->close();
 }
 BENCHMARK(BM_LiveFramesPerSecond)
-    ->Args({1024, 768})
-    ->Args({1280, 720})
+    ->Args({1024, 768, 0})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

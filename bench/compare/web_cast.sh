@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Live frames of an animating page in a 1280x720 web view, from Chromium's JPEG screencast with
-# each frame acknowledged, decoded and shown (bench_WebViewBench's BM_LiveFramesPerSecond/1280/720)
+# each frame acknowledged and taken in, decoded only when drawn or cast, and no window drawing it
+# (bench_WebViewBench's BM_LiveFramesPerSecond/1280/720/0; /1280/720 in builds before the undrawn case)
 # next to a bare DevTools screencast client (bench/devtools_screencast.py: acknowledges, decodes
 # nothing) on the same cores, alternating. Frames a second.
 source "$(dirname "$0")/lib/row.sh"
@@ -8,7 +9,7 @@ bench_programs bench_WebViewBench
 
 ours=() tool=()
 for ((i = 0; i < BENCH_RUNS; i++)); do
-    ours+=("$(pinned "$bin/bench_WebViewBench" --benchmark_format=json --benchmark_filter='Live.*/1280/720' |
+    ours+=("$(pinned "$bin/bench_WebViewBench" --benchmark_format=json --benchmark_filter='Live.*/1280/720(/0)?/it' |
         jq '.benchmarks[0].frames_per_second')")
     tool+=("$(pinned python3 bench/devtools_screencast.py 3 | awk '{ print $1 }')")
 done

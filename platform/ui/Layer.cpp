@@ -5,6 +5,7 @@
 #include "platform/ui/ViewRenderer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plat::ui {
 
@@ -16,6 +17,23 @@ std::shared_ptr<Layer> Layer::createForView(const std::weak_ptr<View>& view) {
     auto layer = create();
     layer->m_view = view;
     return layer;
+}
+
+const std::shared_ptr<const Image>& Layer::contents() const {
+    if (m_contentsSource) {
+        m_contents = std::exchange(m_contentsSource, nullptr)();
+    }
+    return m_contents;
+}
+
+void Layer::setContents(std::shared_ptr<const Image> contents) {
+    m_contentsSource = nullptr;
+    m_contents = std::move(contents);
+}
+
+void Layer::setContentsSource(ContentsSource source) {
+    m_contents.reset();
+    m_contentsSource = std::move(source);
 }
 
 Rect Layer::frame() const {

@@ -7,6 +7,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,8 +35,13 @@ public:
     double opacity() const;
     void setOpacity(double opacity);
 
-    const std::shared_ptr<const Image>& contents() const { return m_contents; }
-    void setContents(std::shared_ptr<const Image> contents) { m_contents = std::move(contents); }
+    // Makes the contents when they are first asked for, once: a picture nobody draws costs nothing.
+    using ContentsSource = std::function<std::shared_ptr<const Image>()>;
+
+    const std::shared_ptr<const Image>& contents() const;
+    void setContents(std::shared_ptr<const Image> contents);
+    // Replaces the contents (and any source not yet asked) with one made on demand.
+    void setContentsSource(ContentsSource source);
     double zPosition() const { return m_zPosition; }
     void setZPosition(double z) { m_zPosition = z; }
     double cornerRadius() const { return m_cornerRadius; }
@@ -65,7 +71,8 @@ private:
     Rect m_frame;
     std::optional<Color> m_backgroundColor;
     double m_opacity = 1.0;
-    std::shared_ptr<const Image> m_contents;
+    mutable std::shared_ptr<const Image> m_contents;
+    mutable ContentsSource m_contentsSource;
     double m_zPosition = 0;
     double m_cornerRadius = 0;
     bool m_masksToBounds = false;

@@ -9,6 +9,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumBrowser.h"
+#include "platform/web/ScreencastFrame.h"
 #include "platform/web/WebErrors.h"
 
 #include <algorithm>
@@ -534,7 +535,9 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
 plat::Image ChromiumWebView::capturePicture() {
     if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
         plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
-        return *m_newestFrame;
+        if (auto frame = m_newestFrame->image()) {
+            return *frame;
+        }
     }
     plat::Image picture = capture("png");
     ++m_screenshots;
@@ -570,21 +573,18 @@ void ChromiumWebView::setShowsLivePicture(bool shows) {
     send("Page.startScreencast", params);
 }
 
-// The browser object acknowledges the frame.
+// The browser object acknowledges the frame. It is decoded when the layer is drawn or a picture
+// takes it, if ever: a newer frame replaces it undecoded.
 void ChromiumWebView::screencastFrame(const plat::Value& params) {
     if (!m_live) {
         return;
     }
-    auto bytes = plat::base64Decode(params["data"].asString());
-    auto image = bytes ? plat::decodeJPEG(*bytes) : std::nullopt;
-    if (!image) {
-        return;
-    }
-    image->setScale(ui::Screen::mainScreen().scale());
-    m_newestFrame = std::make_shared<plat::Image>(std::move(*image));
+    auto frame = std::make_shared<ScreencastFrame>(params["data"].asString(), ui::Screen::mainScreen().scale(),
+                                                   m_liveFrameDecodes);
+    m_newestFrame = frame;
     m_newestFrameTime = params["metadata"].get("timestamp", 0.0).asDouble();
     m_newestFrameArrival = plat::Clock::now();
-    layer()->setContents(m_newestFrame);
+    layer()->setContentsSource([frame] { return frame->image(); });
     ++m_liveFrames;
 }
 

@@ -18,6 +18,7 @@
 namespace plat::web {
 
 class ChromiumBrowser;
+class ScreencastFrame;
 
 class ChromiumWebView : public WebView {
 public:
@@ -51,8 +52,10 @@ public:
 
     // The page as the browser encodes it ("png" or "jpeg"), decoded; empty on failure.
     plat::Image capture(const std::string& format);
-    // Live frames taken into the layer so far.
+    // Live frames taken in so far (each becomes the layer's contents, decoded only when drawn).
     long liveFrameCount() const { return m_liveFrames; }
+    // Live frames decoded so far, for the layer or for a picture.
+    long liveFrameDecodeCount() const { return *m_liveFrameDecodes; }
     // Pictures that needed a screenshot of their own so far.
     long screenshotCount() const { return m_screenshots; }
     // The browser process, null after close() or when it could not start.
@@ -111,7 +114,8 @@ private:
     bool m_scrollsUnflushed = false;  // scrolls sent since the last round trip to the page
     long m_liveFrames = 0;
     long m_screenshots = 0;
-    std::shared_ptr<plat::Image> m_newestFrame;
+    std::shared_ptr<long> m_liveFrameDecodes = std::make_shared<long>(0);
+    std::shared_ptr<ScreencastFrame> m_newestFrame;
     double m_newestFrameTime = 0;     // when Chromium drew it, seconds since the epoch
     double m_newestFrameArrival = 0;  // plat::Clock
     // Same clock: the first screenshot after the last change; infinite until there is one.

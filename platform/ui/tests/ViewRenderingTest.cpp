@@ -185,6 +185,37 @@ TEST_F(ViewRendering, ImageViewsFitOrFillByContentMode) {
     EXPECT_EQ(fill.pixel(319, 319), kGreen);
 }
 
+// A source is made into contents when drawn, once; one replaced before that is never asked.
+TEST_F(ViewRendering, ALayerMakesContentsFromItsSourceOnlyWhenDrawn) {
+    auto view = View::create(Rect(0, 0, 10, 10));
+    int made = 0;
+    auto source = [&made](const Color& colour) {
+        return [&made, colour] {
+            ++made;
+            auto image = std::make_shared<Image>(10, 10);
+            {
+                plat::GraphicsContext context(*image);
+                context.setFillColor(colour);
+                context.fillRect(Rect(0, 0, 10, 10));
+            }
+            return std::shared_ptr<const Image>(image);
+        };
+    };
+    view->layer()->setContentsSource(source(Color::redColor()));
+    view->layer()->setContentsSource(source(Color::greenColor()));
+    EXPECT_EQ(made, 0);
+
+    auto draw = [&] { return drawn({10, 10}, [&](plat::GraphicsContext& c) { view->layer()->renderInContext(c); }); };
+    EXPECT_EQ(draw().pixel(5, 5), kGreen);
+    EXPECT_EQ(draw().pixel(5, 5), kGreen);
+    EXPECT_EQ(made, 1);
+
+    view->layer()->setContentsSource(source(Color::blueColor()));
+    view->layer()->setContents(nullptr);
+    EXPECT_EQ(draw().pixel(5, 5) >> 24, 0u);
+    EXPECT_EQ(made, 1);
+}
+
 TEST_F(ViewRendering, AWindowRendersOnceAfterChangesAndNeverWithoutOne) {
     auto window = Window::create(Rect(0, 0, 320, 480));
     window->setBackgroundColor(Color::whiteColor());

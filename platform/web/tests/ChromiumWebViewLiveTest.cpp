@@ -1,5 +1,6 @@
 // The live picture of a real headless Chromium: while on, pictures come from the screencast's
-// frames, but never from a frame older than the last navigation or scroll.
+// frames, but never from a frame older than the last navigation or scroll; frames are decoded
+// only when something draws them.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
@@ -112,6 +113,21 @@ TEST_F(ChromiumWebViewLive, AScrollShowsInTheNextPicture) {
 
     view->scrollView()->setContentOffset({0, 1200});
     EXPECT_TRUE(nearColour(centre(), kLiveRed));
+}
+
+// Frames are taken in undecoded; drawing the view decodes the newest one, once.
+TEST_F(ChromiumWebViewLive, FramesAreDecodedOnlyWhenDrawn) {
+    view->setShowsLivePicture(true);
+    load("/blue.html");
+    ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() > 0; }, kLivePageSeconds));
+    const long decodes = view->liveFrameDecodeCount();
+    const long frames = view->liveFrameCount();
+    ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() >= frames + 4; }, kLivePageSeconds));
+    EXPECT_EQ(view->liveFrameDecodeCount(), decodes);
+
+    EXPECT_TRUE(nearColour(window->snapshot(1).pixel(512, 384), kLiveBlue));
+    EXPECT_TRUE(nearColour(window->snapshot(1).pixel(512, 384), kLiveBlue));
+    EXPECT_EQ(view->liveFrameDecodeCount(), decodes + 1);
 }
 
 // A main queue that is held up gets only a few frames in line behind it: the browser waits for
