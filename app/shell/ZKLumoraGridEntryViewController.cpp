@@ -269,6 +269,7 @@ void ZKLumoraGridEntryViewController::connectToRemoteDevice(const std::shared_pt
             }
             ZKSchemaPushController::sharedInstance()->setDeviceHost(connected);
             screen->m_connectedDevice = connected;
+            screen->m_marksAwaitingTiles.emplace();
             screen->uploadLanguageToRemote(connected);
             screen->m_networkReachableValidator->startValidation();
             auto transmitter = gridEntryTransmitter();
@@ -293,6 +294,7 @@ void ZKLumoraGridEntryViewController::connectToRemoteDevice(const std::shared_pt
                                     auto transmitter = gridEntryTransmitter();
                                     screen->validateCollectionViewCellData(transmitter ? transmitter->connectedDevice()
                                                                                        : nullptr);
+                                    screen->markTilesAwaitingTheBuild();
                                 });
                             },
                             [](const std::optional<plat::Error>&) {});

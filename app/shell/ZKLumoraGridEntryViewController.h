@@ -42,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,8 @@ public:
     void resetAllCollectionViews();
     // Gives the first body tile with this title its "_new" picture, when there is one.
     void updateIconWithNewTagForGridCell(const std::string& title);
+    // The connection's tiles are built: marks that came before them are given again.
+    void markTilesAwaitingTheBuild();
     Tiles& bodyCellAppDataArray() { return m_bodyCellAppDataArray; }
     Tiles& footerCellAppDataArray() { return m_footerCellAppDataArray; }
 
@@ -327,6 +330,9 @@ private:
     mutable std::mutex m_alertLock;  // guards m_hcWaitAlert
     std::shared_ptr<plat::ui::AlertView> m_hcWaitAlert;
     std::shared_ptr<ZKPrototypeDevice> m_connectedDevice;  // main thread
+    // Tiles marked new since the connection's success while its tiles are not built yet: the
+    // internet check's answers may come before keys 100 and 112, and the build would drop them.
+    std::optional<std::set<std::string>> m_marksAwaitingTiles;  // main thread
     std::shared_ptr<ZKLumoraSupportListJsonDownloader> m_jsonDownloader;
     std::vector<plat::NotificationCenter::ObserverToken> m_observers;
     std::shared_ptr<void> m_tavroMainViewController;  // the game's screen

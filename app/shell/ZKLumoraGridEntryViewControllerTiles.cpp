@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -164,6 +165,9 @@ void ZKLumoraGridEntryViewController::setupDataSource(Tiles& tiles, const std::s
 }
 
 void ZKLumoraGridEntryViewController::updateIconWithNewTagForGridCell(const std::string& title) {
+    if (m_marksAwaitingTiles) {
+        m_marksAwaitingTiles->insert(title);
+    }
     for (size_t index = 0; index < m_bodyCellAppDataArray.size(); ++index) {
         const auto& tile = m_bodyCellAppDataArray[index];
         if (tile->name() != title) {
@@ -178,6 +182,13 @@ void ZKLumoraGridEntryViewController::updateIconWithNewTagForGridCell(const std:
             m_bodyCollectionView->reloadItemsAtIndexPaths({plat::ui::IndexPath::forItem(static_cast<long>(index), 0)});
         }
         return;
+    }
+}
+
+void ZKLumoraGridEntryViewController::markTilesAwaitingTheBuild() {
+    const auto marks = std::exchange(m_marksAwaitingTiles, std::nullopt);
+    for (const auto& title : marks.value_or(std::set<std::string>{})) {
+        updateIconWithNewTagForGridCell(title);
     }
 }
 

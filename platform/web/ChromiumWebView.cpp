@@ -508,13 +508,18 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
     if (format == "jpeg") {
         params["quality"] = kJpegQuality;
     }
-    // Scrolls go to the page without waiting; one round trip behind them makes the picture show them.
+    // Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what
+    // is painted by then (under load, not yet what the scroll uncovers): so the page first draws two
+    // frames, as the second starts only once the first, with the scroll, is on screen.
     // Only then: while a navigation waits on the delegate's answer (which this thread gives), the
     // browser holds scripts back until the call times out.
     if (std::exchange(m_scrollsUnflushed, false)) {
-        plat::Value flush = object();
-        flush["expression"] = "0";
-        call("Runtime.evaluate", flush);
+        plat::Value painted = object();
+        painted["expression"] =
+            "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
+            "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
+        painted["awaitPromise"] = true;
+        call("Runtime.evaluate", painted);
     }
     auto shot = call("Page.captureScreenshot", params);
     if (!shot) {

@@ -26,6 +26,8 @@ public:
     static constexpr double kCommandTimeout = 10.0;
     // Frames of about 16 ms that a size change may take to reach the page.
     static constexpr int kViewportFrames = 60;
+    // The longest a picture waits for the page to draw a scroll (a hidden page draws no frames).
+    static constexpr int kPaintWaitMs = 2000;
     // While live, a picture is the newest screencast frame when it was drawn after the first
     // screenshot since the last change and arrived at most this long ago (seconds: an animating
     // page sends more); else a screenshot is taken.

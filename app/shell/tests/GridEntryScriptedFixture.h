@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 class GridEntryCountingScanner : public ZKPrototypeDeviceScanner {
 public:
@@ -43,12 +44,16 @@ protected:
         registry->scannerForClass("GridEntryCountingScanner");
         registry->setSelectedDevice(record);
     }
-    // Launches with the record and answers the connection and keys 100 and 112.
-    void connect(const std::shared_ptr<ZKPrototypeDevice>& record) {
+    // Launches with the record and answers the connection and keys 100 and 112; `beforeKeys` runs
+    // between the connection's answer and the keys'.
+    void connect(const std::shared_ptr<ZKPrototypeDevice>& record, const std::function<void()>& beforeKeys = {}) {
         selectScripted(record);
         ASSERT_TRUE(launch());
         ASSERT_TRUE(settle([&] { return !scripted->calls("connectToRemoteDevice").empty(); }));
         scripted->fire<ZKConnectSuccessBlock>("connectToRemoteDevice.success", record);
+        if (beforeKeys) {
+            beforeKeys();
+        }
         for (const auto* key : {"100", "112"}) {
             ASSERT_TRUE(settle([&] { return !scripted->calls().empty() && scripted->calls().back().detail == key; }))
                 << key;

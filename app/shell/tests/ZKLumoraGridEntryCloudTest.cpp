@@ -195,6 +195,24 @@ TEST_F(GridEntryCloudTest, CommentAndUpdateMarks) {
     EXPECT_TRUE(isPicture(bodyTile("Update")->icon(), "update_new"));
 }
 
+// The internet check may answer before the receiver answers keys 100 and 112: its marks still show
+// on the tiles built then.
+TEST_F(GridEntryCloudTest, MarksThatComeBeforeTheTilesShowOnThem) {
+    cloud.script(kLookupPath, 200, R"({"results": [{"version": "9.9"}]})");
+    cloud.script(commentPath(), 200, R"({"new_notice": 1})", "text/html");
+    connect(record, [&] {
+        ASSERT_TRUE(settle([&] { return requestCount(kLookupPath) == 1 && requestCount(commentPath()) == 1; }));
+        drainCloud();
+        EXPECT_TRUE(screen()->bodyCellAppDataArray().empty());
+    });
+    EXPECT_TRUE(isPicture(bodyTile("Update")->icon(), "update_new"));
+    EXPECT_TRUE(isPicture(bodyTile("Comment")->icon(), "comment_new"));
+
+    // Only the connection's own build gives them again.
+    screen()->validateCollectionViewCellData(record);
+    EXPECT_TRUE(isPicture(bodyTile("Update")->icon(), "update"));
+}
+
 TEST_F(GridEntryCloudTest, OnlyAnAdvertisementOfOneWithAWebAddressIsFetched) {
     auto answer = [](const std::string& iOS) { return *plat::parseJson(R"({"iOS": )" + iOS + "}"); };
     struct Case {

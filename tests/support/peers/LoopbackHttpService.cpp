@@ -5,6 +5,7 @@
 
 #include <strings.h>
 
+#include <condition_variable>
 #include <stdexcept>
 
 namespace support {
@@ -52,12 +53,36 @@ std::map<std::string, std::string> RecordedRequest::form() const {
     return decodePairs(body);
 }
 
+// Answers still being made when the service stops are waited for; later ones never reach it.
+struct LoopbackHttpService::Gate {
+    std::mutex mutex;
+    std::condition_variable idle;
+    bool open = true;
+    int answering = 0;
+};
+
 class LoopbackHttpService::Connection : public plat::http::HttpConnection {
 public:
-    explicit Connection(LoopbackHttpService* owner) : m_owner(owner) {}
+    explicit Connection(LoopbackHttpService* owner) : m_owner(owner), m_gate(owner->m_gate) {}
     bool supportsMethod(const std::string&, const std::string&) override { return true; }
     bool expectsRequestBody(const std::string& method) override { return method != "GET" && method != "HEAD"; }
     std::shared_ptr<plat::http::HttpResponse> responseFor(const std::string& method, const std::string& uri) override {
+        {
+            std::lock_guard lock(m_gate->mutex);
+            if (!m_gate->open) {
+                return text("stopped", 503);
+            }
+            ++m_gate->answering;
+        }
+        struct Done {
+            Gate& gate;
+            ~Done() {
+                std::lock_guard lock(gate.mutex);
+                if (--gate.answering == 0) {
+                    gate.idle.notify_all();
+                }
+            }
+        } done{*m_gate};
         RecordedRequest recorded{method, uri, request().path, request().headers, request().bodyString()};
         m_owner->record(recorded);
         auto response = m_owner->m_handler ? m_owner->m_handler(recorded) : nullptr;
@@ -66,9 +91,11 @@ public:
 
 private:
     LoopbackHttpService* m_owner;
+    std::shared_ptr<Gate> m_gate;
 };
 
-LoopbackHttpService::LoopbackHttpService(Handler handler) : m_handler(std::move(handler)) {
+LoopbackHttpService::LoopbackHttpService(Handler handler)
+    : m_handler(std::move(handler)), m_gate(std::make_shared<Gate>()) {
     m_server = plat::http::HttpServer::create([this] { return std::make_shared<Connection>(this); });
     m_server->setBindAddress("127.0.0.1");
     if (auto error = m_server->start()) {
@@ -89,6 +116,11 @@ std::string LoopbackHttpService::baseURL() const {
 }
 
 void LoopbackHttpService::stop() {
+    {
+        std::unique_lock lock(m_gate->mutex);
+        m_gate->open = false;
+        m_gate->idle.wait(lock, [this] { return m_gate->answering == 0; });
+    }
     m_server->stop();
 }
 

@@ -52,6 +52,7 @@ public:
     std::vector<RecordedRequest> requests() const;
     // The recorded requests to one path.
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    // Waits for the answers being made; later requests are neither recorded nor handled.
     void stop();
 
     static std::shared_ptr<plat::http::HttpResponse> json(const plat::Value& value, int status = 200);
@@ -61,9 +62,11 @@ public:
     class Connection;
 
 private:
+    struct Gate;
     void record(const RecordedRequest& request);
 
     Handler m_handler;
+    std::shared_ptr<Gate> m_gate;
     std::shared_ptr<plat::http::HttpServer> m_server;
     mutable std::mutex m_mutex;  // guards m_requests
     std::vector<RecordedRequest> m_requests;
