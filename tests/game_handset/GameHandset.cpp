@@ -1,0 +1,250 @@
+#include "tests/game_handset/GameHandset.h"
+
+#include "app/shell/ZKPartyGameEntry.h"
+#include "engine/base/Director.h"
+#include "game/CAppDice.h"
+#include "game/RootViewController.h"
+#include "game3d/core/CAppEngine.h"
+#include "game3d/core/CTextureDC.h"
+#include "game3d/io/CIObasic.h"
+#include "game3d/ui/CWidgetText.h"
+#include "game3d/ui/CWinUI.h"
+#include "platform/core/RunLoop.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Driver.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/game_handset/HandsetAudio.h"
+#include "tests/game_handset/HandsetResource.h"
+#include "tests/support/engine/ScriptedAccelerometer.h"
+#include "tests/support/game3d/WidgetTap.h"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <typeinfo>
+
+namespace handset {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+
+double HandsetNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+std::string ClassNameOf(const Hollo3D::CWinUI& window) {
+    const char* mangled = typeid(window).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+uint32_t UidOf(const std::string& uid) {
+    return Hollo3D::MakeUID(uid.c_str());
+}
+
+}  // namespace
+
+GameHandset::GameHandset(Options options) : m_options(std::move(options)) {
+    m_driver = std::make_unique<plat::ui::testing::Driver>();  // before the window: it resets the application
+    m_accelerometer = std::make_unique<support::ScriptedAccelerometer>();
+    m_audio = std::make_unique<HandsetAudio>();
+    plat::DeviceInfo::shared().pinScreen({static_cast<double>(m_options.width), static_cast<double>(m_options.height)},
+                                         1.0);
+    m_window = plat::ui::Window::create(plat::ui::Rect(0, 0, m_options.width, m_options.height));
+    m_root = plat::ui::ViewController::create();
+    m_window->setRootViewController(m_root);
+    m_window->makeKeyAndVisible();
+}
+
+GameHandset::~GameHandset() {
+    Finish();
+    m_game.reset();
+    m_window.reset();
+}
+
+bool GameHandset::Start() {
+    m_resource = new HandsetResource();
+    Hollo3D::CAppEngine::m_pResource = m_resource;
+    // What the resource manager reads from the director, which gets its view only now.
+    Hollo3D::CAppEngine::m_nWinWidth = m_options.width;
+    Hollo3D::CAppEngine::m_nWinHeight = m_options.height;
+    Hollo3D::CAppEngine::m_fContentScale = 1.0f;
+    ZKPartyGameEntry::setCreateDuvoReve(
+        [] { return std::static_pointer_cast<void>(RootViewController::createDuvoReve()); });
+    m_game = std::static_pointer_cast<RootViewController>(ZKPartyGameEntry::createDuvoReve());
+    m_started = HandsetNow();
+    return m_game != nullptr;
+}
+
+bool GameHandset::Play(const std::vector<HandsetStep>& steps) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const HandsetStep& step = steps[i];
+        const double began = HandsetNow();
+        if (!PlayStep(step)) {
+            std::printf("handset: step %zu failed after %.1f s (line %d): %s\nhandset: open: %s\n", i + 1,
+                        HandsetNow() - began, step.line, step.source.c_str(), DescribeWindows().c_str());
+            return false;
+        }
+        std::printf("handset: step %zu done: %s\n", i + 1, step.source.c_str());
+    }
+    return true;
+}
+
+bool GameHandset::PlayStep(const HandsetStep& step) {
+    using Verb = HandsetStep::Verb;
+    switch (step.verb) {
+        case Verb::Tap:
+            return Tap(step);
+        case Verb::Shake:
+            Shake(step.seconds);
+            return true;
+        case Verb::WaitWindow:
+            return RunUntil([&] { return OpenWindow(step.window) != nullptr; });
+        case Verb::WaitText:
+            return RunUntil([&] {
+                Hollo3D::CWinUI* window = OpenWindow(step.window);
+                return window != nullptr && TextOf(*window, step.uid) == step.text;
+            });
+        case Verb::WaitLeft:
+            return RunUntil(
+                [&] { return CAppDice::GetApp() == nullptr && m_root->presentedViewController() == nullptr; });
+        case Verb::Signal: {
+            std::ofstream(m_options.signals / step.text) << "\n";
+            return std::filesystem::exists(m_options.signals / step.text);
+        }
+        case Verb::WaitSignal:
+            return RunUntil([&] { return std::filesystem::exists(m_options.signals / step.text); });
+        case Verb::Run: {
+            const double until = HandsetNow() + step.seconds;
+            while (HandsetNow() < until) {
+                RunFrame();
+            }
+            return true;
+        }
+        case Verb::Timeout:
+            m_bound = step.seconds;
+            return true;
+    }
+    return false;
+}
+
+bool GameHandset::RunUntil(const std::function<bool()>& condition) {
+    const double deadline = HandsetNow() + m_bound;
+    while (!condition()) {
+        if (HandsetNow() > deadline) {
+            return false;
+        }
+        RunFrame();
+    }
+    return true;
+}
+
+void GameHandset::RunFrame() {
+    plat::RunLoop::main().runFor(kFrameSeconds);
+    if (const lumo2d::Director* director = lumo2d::Director::getExistingInstance();
+        director != nullptr && CAppDice::GetApp() != nullptr) {
+        m_frames = director->getTotalFrames();
+        m_lastFrameAt = HandsetNow();
+    }
+    NoteWindows();
+}
+
+void GameHandset::NoteWindows() {
+    std::set<const Hollo3D::CWinUI*> open;
+    for (Hollo3D::CWinUI* window = Hollo3D::CWinUI::s_pWinStack; window != nullptr; window = window->m_pOwner) {
+        open.insert(window);
+    }
+    // Message boxes are logged a frame late, once their texts were drawn.
+    for (const Hollo3D::CWinUI* shown : m_newWindows) {
+        if (open.count(shown) != 0) {
+            auto& window = *const_cast<Hollo3D::CWinUI*>(shown);
+            std::printf("handset: message %s / %s\n", TextOf(window, "A_tt").c_str(), TextOf(window, "B_tt").c_str());
+        }
+    }
+    m_newWindows.clear();
+    for (const Hollo3D::CWinUI* window : open) {
+        if (m_openWindows.count(window) != 0) {
+            continue;
+        }
+        const std::string name = ClassNameOf(*window);
+        if (name.find("Message") != std::string::npos) {
+            m_newWindows.push_back(window);
+        } else {
+            std::printf("handset: window %s\n", name.c_str());
+        }
+    }
+    m_openWindows = std::move(open);
+}
+
+Hollo3D::CWinUI* GameHandset::OpenWindow(const std::string& className) const {
+    for (Hollo3D::CWinUI* window = Hollo3D::CWinUI::s_pWinStack; window != nullptr; window = window->m_pOwner) {
+        if (window->IsOpen(false) && ClassNameOf(*window) == className) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+std::string GameHandset::TextOf(Hollo3D::CWinUI& window, const std::string& uid) const {
+    const Hollo3D::CWidgetText* widget = window.GetWidgetText(UidOf(uid));
+    if (widget == nullptr || widget->m_pTextDC == nullptr) {
+        return {};
+    }
+    const std::string* text = m_resource->LastTextOf(&widget->m_pTextDC->m_texDesc);
+    return text != nullptr ? *text : std::string();
+}
+
+std::string GameHandset::DescribeWindows() const {
+    std::string text;
+    for (Hollo3D::CWinUI* window = Hollo3D::CWinUI::s_pWinStack; window != nullptr; window = window->m_pOwner) {
+        text += (text.empty() ? "" : ", ") + ClassNameOf(*window) + (window->IsOpen(false) ? "" : " (closing)");
+    }
+    return text.empty() ? "(none)" : text;
+}
+
+bool GameHandset::Tap(const HandsetStep& step) {
+    const uint32_t uid = UidOf(step.uid);
+    Hollo3D::CWinUI* window = nullptr;
+    const bool ready = RunUntil([&] {
+        window = OpenWindow(step.window);
+        const Hollo3D::CWidget* widget = window != nullptr ? window->GetWidget(uid) : nullptr;
+        return widget != nullptr && widget->GetState() != Hollo3D::CWidget::STATE_DISABLED &&
+               (widget->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0;
+    });
+    if (!ready) {
+        return false;
+    }
+    const auto at = support::WidgetCentre(*window, uid);
+    m_driver->tap(m_game->view(), plat::ui::Point{at->x, at->y});
+    RunFrame();
+    return true;
+}
+
+void GameHandset::Shake(double seconds) {
+    const double until = HandsetNow() + seconds;
+    for (int frame = 0; HandsetNow() < until; ++frame) {
+        const double swing = (frame / 3) % 2 == 0 ? 2.5 : -2.5;
+        m_accelerometer->inject({swing, -swing / 2, -1.0, HandsetNow()});
+        RunFrame();
+    }
+}
+
+void GameHandset::Finish() {
+    if (CAppDice::GetApp() != nullptr) {
+        CAppDice::ExitDuvoReve();
+        const double until = HandsetNow() + 1.0;
+        while (HandsetNow() < until) {
+            RunFrame();
+        }
+    }
+}
+
+}  // namespace handset
