@@ -158,30 +158,41 @@ void GameHandset::RunFrame() {
 }
 
 void GameHandset::NoteWindows() {
-    std::set<const Hollo3D::CWinUI*> open;
+    std::set<Hollo3D::CWinUI*> open;
     for (Hollo3D::CWinUI* window = Hollo3D::CWinUI::s_pWinStack; window != nullptr; window = window->m_pOwner) {
         open.insert(window);
     }
-    // Message boxes are logged a frame late, once their texts were drawn.
-    for (const Hollo3D::CWinUI* shown : m_newWindows) {
-        if (open.count(shown) != 0) {
-            auto& window = *const_cast<Hollo3D::CWinUI*>(shown);
-            std::printf("handset: message %s / %s\n", TextOf(window, "A_tt").c_str(), TextOf(window, "B_tt").c_str());
-        }
+    // A message box whose texts were not drawn when it opened is logged a frame later.
+    for (Hollo3D::CWinUI* shown : m_newWindows) {
+        NoteMessage(*shown, open.count(shown) != 0, true);
     }
     m_newWindows.clear();
-    for (const Hollo3D::CWinUI* window : open) {
+    for (Hollo3D::CWinUI* window : open) {
         if (m_openWindows.count(window) != 0) {
             continue;
         }
         const std::string name = ClassNameOf(*window);
-        if (name.find("Message") != std::string::npos) {
-            m_newWindows.push_back(window);
-        } else {
+        if (name.find("Message") == std::string::npos) {
             std::printf("handset: window %s\n", name.c_str());
+        } else if (!NoteMessage(*window, true, false)) {
+            m_newWindows.push_back(window);
         }
     }
     m_openWindows = std::move(open);
+}
+
+bool GameHandset::NoteMessage(Hollo3D::CWinUI& window, bool onStack, bool late) {
+    const std::string title = onStack ? TextOf(window, "A_tt") : std::string();
+    const std::string text = onStack ? TextOf(window, "B_tt") : std::string();
+    if (!late && (title.empty() || text.empty())) {
+        return false;
+    }
+    if (onStack) {
+        std::printf("handset: message %s / %s\n", title.c_str(), text.c_str());
+    } else {
+        std::printf("handset: message (closed before it was drawn)\n");
+    }
+    return true;
 }
 
 Hollo3D::CWinUI* GameHandset::OpenWindow(const std::string& className) const {

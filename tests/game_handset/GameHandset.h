@@ -65,6 +65,9 @@ private:
     void RunFrame();
     // Logs the windows that opened since the last frame.
     void NoteWindows();
+    // Logs a message box with its title and text; false, nothing logged, when they were not drawn
+    // yet and it is not late.
+    bool NoteMessage(Hollo3D::CWinUI& window, bool onStack, bool late);
     Hollo3D::CWinUI* OpenWindow(const std::string& className) const;
     std::string TextOf(Hollo3D::CWinUI& window, const std::string& uid) const;
     std::string DescribeWindows() const;
@@ -83,8 +86,8 @@ private:
     std::shared_ptr<plat::ui::Window> m_window;
     std::shared_ptr<plat::ui::ViewController> m_root;
     std::shared_ptr<RootViewController> m_game;
-    std::set<const Hollo3D::CWinUI*> m_openWindows;
-    std::vector<const Hollo3D::CWinUI*> m_newWindows;  // message boxes, logged on the next frame
+    std::set<Hollo3D::CWinUI*> m_openWindows;
+    std::vector<Hollo3D::CWinUI*> m_newWindows;  // message boxes not drawn yet when they opened
 };
 
 }  // namespace handset
