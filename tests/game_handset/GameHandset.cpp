@@ -32,6 +32,7 @@ namespace handset {
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
+constexpr const char* kBusyIndicator = "Hollo3D::CWinHUD";  // takes no touches
 
 double HandsetNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -48,6 +49,14 @@ std::string ClassNameOf(const Hollo3D::CWinUI& window) {
 
 uint32_t UidOf(const std::string& uid) {
     return Hollo3D::MakeUID(uid.c_str());
+}
+
+std::string HandsetUidText(uint32_t uid) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        text += static_cast<char>((uid >> (8 * i)) & 0xff);
+    }
+    return text;
 }
 
 }  // namespace
@@ -103,6 +112,9 @@ bool GameHandset::PlayStep(const HandsetStep& step) {
     switch (step.verb) {
         case Verb::Tap:
             return Tap(step);
+        case Verb::AutoTap:
+            m_autoTaps.push_back({step.window, UidOf(step.uid), 0.0});
+            return true;
         case Verb::Shake:
             Shake(step.seconds);
             return true;
@@ -113,6 +125,18 @@ bool GameHandset::PlayStep(const HandsetStep& step) {
                 Hollo3D::CWinUI* window = OpenWindow(step.window);
                 return window != nullptr && TextOf(*window, step.uid) == step.text;
             });
+        case Verb::WaitDrawn: {
+            std::string text;
+            const bool drawn = RunUntil([&] {
+                Hollo3D::CWinUI* window = OpenWindow(step.window);
+                text = window != nullptr ? TextOf(*window, step.uid) : std::string();
+                return !text.empty();
+            });
+            if (drawn) {
+                std::printf("handset: text %s %s: %s\n", step.window.c_str(), step.uid.c_str(), text.c_str());
+            }
+            return drawn;
+        }
         case Verb::WaitLeft:
             return RunUntil(
                 [&] { return CAppDice::GetApp() == nullptr && m_root->presentedViewController() == nullptr; });
@@ -155,6 +179,7 @@ void GameHandset::RunFrame() {
         m_lastFrameAt = HandsetNow();
     }
     NoteWindows();
+    AutoTap();
 }
 
 void GameHandset::NoteWindows() {
@@ -204,6 +229,15 @@ Hollo3D::CWinUI* GameHandset::OpenWindow(const std::string& className) const {
     return nullptr;
 }
 
+Hollo3D::CWinUI* GameHandset::FrontWindow() {
+    for (Hollo3D::CWinUI* window = Hollo3D::CWinUI::s_pWinStack; window != nullptr; window = window->m_pOwner) {
+        if (window->IsOpen(false) && ClassNameOf(*window) != kBusyIndicator) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
 std::string GameHandset::TextOf(Hollo3D::CWinUI& window, const std::string& uid) const {
     const Hollo3D::CWidgetText* widget = window.GetWidgetText(UidOf(uid));
     if (widget == nullptr || widget->m_pTextDC == nullptr) {
@@ -225,7 +259,10 @@ bool GameHandset::Tap(const HandsetStep& step) {
     const uint32_t uid = UidOf(step.uid);
     Hollo3D::CWinUI* window = nullptr;
     const bool ready = RunUntil([&] {
-        window = OpenWindow(step.window);
+        window = FrontWindow();
+        if (window != nullptr && ClassNameOf(*window) != step.window) {
+            window = nullptr;
+        }
         const Hollo3D::CWidget* widget = window != nullptr ? window->GetWidget(uid) : nullptr;
         return widget != nullptr && widget->GetState() != Hollo3D::CWidget::STATE_DISABLED &&
                (widget->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0;
@@ -237,6 +274,27 @@ bool GameHandset::Tap(const HandsetStep& step) {
     m_driver->tap(m_game->view(), plat::ui::Point{at->x, at->y});
     RunFrame();
     return true;
+}
+
+void GameHandset::AutoTap() {
+    constexpr double kAutoTapPause = 0.5;  // a closing question is not answered twice
+    Hollo3D::CWinUI* top = FrontWindow();
+    if (top == nullptr) {
+        return;
+    }
+    for (AutoTapRule& rule : m_autoTaps) {
+        const Hollo3D::CWidget* widget = top->GetWidget(rule.uid);
+        if (widget == nullptr || widget->GetState() == Hollo3D::CWidget::STATE_DISABLED ||
+            (widget->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) == 0 || HandsetNow() - rule.lastTap < kAutoTapPause ||
+            ClassNameOf(*top) != rule.window) {
+            continue;
+        }
+        rule.lastTap = HandsetNow();
+        const auto at = support::WidgetCentre(*top, rule.uid);
+        std::printf("handset: auto-tap %s %s\n", rule.window.c_str(), HandsetUidText(rule.uid).c_str());
+        m_driver->tap(m_game->view(), plat::ui::Point{at->x, at->y});
+        return;
+    }
 }
 
 void GameHandset::Shake(double seconds) {

@@ -6,6 +6,7 @@
 
 #include "tests/game_handset/HandsetStep.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -69,9 +70,13 @@ private:
     // yet and it is not late.
     bool NoteMessage(Hollo3D::CWinUI& window, bool onStack, bool late);
     Hollo3D::CWinUI* OpenWindow(const std::string& className) const;
+    // The top window that is open and not the busy indicator.
+    static Hollo3D::CWinUI* FrontWindow();
     std::string TextOf(Hollo3D::CWinUI& window, const std::string& uid) const;
     std::string DescribeWindows() const;
     bool Tap(const HandsetStep& step);
+    // Taps the widgets of the standing rules whose window is on top.
+    void AutoTap();
     void Shake(double seconds);
 
     Options m_options;
@@ -86,6 +91,12 @@ private:
     std::shared_ptr<plat::ui::Window> m_window;
     std::shared_ptr<plat::ui::ViewController> m_root;
     std::shared_ptr<RootViewController> m_game;
+    struct AutoTapRule {
+        std::string window;
+        uint32_t uid = 0;
+        double lastTap = 0.0;
+    };
+    std::vector<AutoTapRule> m_autoTaps;
     std::set<Hollo3D::CWinUI*> m_openWindows;
     std::vector<Hollo3D::CWinUI*> m_newWindows;  // message boxes not drawn yet when they opened
 };

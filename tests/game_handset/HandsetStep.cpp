@@ -19,9 +19,11 @@ const std::map<std::string, StepShape>& StepShapes() {
     using Verb = HandsetStep::Verb;
     static const std::map<std::string, StepShape> shapes = {
         {"tap", {Verb::Tap, 2, false}},
+        {"auto-tap", {Verb::AutoTap, 2, false}},
         {"shake", {Verb::Shake, 0, true}},
         {"wait-window", {Verb::WaitWindow, 1, false}},
         {"wait-text", {Verb::WaitText, 3, false}},
+        {"wait-drawn", {Verb::WaitDrawn, 2, false}},
         {"wait-left", {Verb::WaitLeft, 0, false}},
         {"signal", {Verb::Signal, 1, false}},
         {"wait-signal", {Verb::WaitSignal, 1, false}},
@@ -92,6 +94,8 @@ std::optional<HandsetStep> HandsetStep::Parse(const std::string& line, int numbe
     step.source = line;
     switch (shape.verb) {
         case Verb::Tap:
+        case Verb::AutoTap:
+        case Verb::WaitDrawn:
             step.window = words[0];
             step.uid = words[1];
             break;
@@ -131,7 +135,8 @@ std::optional<HandsetStep> HandsetStep::Parse(const std::string& line, int numbe
     return step;
 }
 
-std::optional<std::vector<HandsetStep>> HandsetStep::ReadFile(const std::string& path, std::string* error) {
+std::optional<std::vector<HandsetStep>> HandsetStep::ReadFile(const std::string& path,
+                                                              const std::set<std::string>& parts, std::string* error) {
     std::ifstream in(path);
     if (!in) {
         *error = "cannot read " + path;
@@ -140,6 +145,18 @@ std::optional<std::vector<HandsetStep>> HandsetStep::ReadFile(const std::string&
     std::vector<HandsetStep> steps;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && (line[0] == '?' || line[0] == '!')) {
+            const size_t space = line.find(' ');
+            if (space == std::string::npos || space == 1) {
+                *error = "line " + std::to_string(number) + ": a part's name and a step";
+                return std::nullopt;
+            }
+            const bool played = parts.count(line.substr(1, space - 1)) != 0;
+            if (played != (line[0] == '?')) {
+                continue;
+            }
+            line = line.substr(space + 1);
+        }
         auto step = Parse(line, number, error);
         if (!step) {
             return std::nullopt;
