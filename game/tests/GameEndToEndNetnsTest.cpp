@@ -3,6 +3,7 @@
 // table and is turned away. The handsets play step files on the real clock; the test follows them
 // through signal files, watches the dongle's pictures and records the host's traffic with tshark.
 
+#include "platform/core/ManualClock.h"
 #include "platform/foundation/Bundle.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/BridgedHosts.h"
@@ -76,7 +77,7 @@ std::string ReadText(const fs::path& path) {
 }
 
 // Whether the lines appear in the text in this order (others between them).
-bool InOrder(const std::string& text, const std::vector<std::string>& lines) {
+bool LinesInOrder(const std::string& text, const std::vector<std::string>& lines) {
     size_t at = 0;
     for (const std::string& line : lines) {
         at = text.find(line + "\n", at);
@@ -88,7 +89,7 @@ bool InOrder(const std::string& text, const std::vector<std::string>& lines) {
     return true;
 }
 
-size_t CountOf(const std::string& text, const std::string& part) {
+size_t TimesIn(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
         ++count;
@@ -253,20 +254,25 @@ public:
     // Real time until the condition holds, at most `seconds`, and never past a handset that failed
     // before it.
     bool waitFor(const std::function<bool()>& condition, double seconds = 120.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            for (Handset& handset : handsets) {
-                if (handset.ended() && *handset.exitCode != 0 && !condition()) {
-                    ADD_FAILURE() << handset.name << " ended with " << *handset.exitCode;
-                    return false;
+        const Handset* failed = nullptr;
+        plat::testing::waitUntil(
+            [&] {
+                if (condition()) {
+                    return true;
                 }
-            }
-            ::usleep(20000);
+                for (Handset& handset : handsets) {
+                    if (handset.ended() && *handset.exitCode != 0) {
+                        failed = &handset;
+                    }
+                }
+                return failed != nullptr;
+            },
+            seconds);
+        if (failed != nullptr && !condition()) {
+            ADD_FAILURE() << failed->name << " ended with " << *failed->exitCode;
+            return false;
         }
-        return true;
+        return condition();
     }
     bool waitForSignal(const std::string& name) {
         return waitFor([&] { return fs::exists(m_work / "signals" / name); });
@@ -350,6 +356,7 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
     // The host in the lobby: the TV is let go and gets nothing.
     ASSERT_TRUE(network.waitForSignal("in-lobby"));
     ASSERT_TRUE(network.dongle->projector().waitForDisconnection(30.0));
+    network.keepPictures("dice-last");
     const size_t inLobby = network.pictures.count();
     EXPECT_FALSE(network.waitFor([&] { return network.pictures.count() > inLobby; }, 2.0));
     network.signal("lobby-checked");
@@ -361,6 +368,7 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
     network.signal("jack-room-checked");
 
     EXPECT_EQ(network.waitForEnd(), (std::vector<int>{0, 0, 0, 0}));
+    network.keepPictures("jack-last");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::printf("whole run %.1f s\n", seconds);
 
@@ -378,7 +386,7 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
             screens.insert(screens.end(), {"handset: window CUIJackClient", "handset: window CUIJackResultClient"});
         }
         screens.insert(screens.end(), {"handset: window CUILobby", "handset: finished"});
-        EXPECT_TRUE(InOrder(log, screens)) << name;
+        EXPECT_TRUE(LinesInOrder(log, screens)) << name;
         if (kPlaysJackHand) {
             const std::string line = "handset: text CUIJackResultClient 1Rnk: ";
             const size_t rank = log.find(line);
@@ -387,18 +395,18 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
         }
     }
     const std::string host = network.logOf("Host");
-    EXPECT_TRUE(
-        InOrder(host, {"handset: receiver " + network.hosts.address(3) + " connected", "handset: window CUILobby"}));
-    EXPECT_EQ(CountOf(host, "Server Start [Success]"), 2u);
+    EXPECT_TRUE(LinesInOrder(
+        host, {"handset: receiver " + network.hosts.address(3) + " connected", "handset: window CUILobby"}));
+    EXPECT_EQ(TimesIn(host, "Server Start [Success]"), 2u);
     for (const char* player : {"Ann", "Bo"}) {
-        EXPECT_EQ(CountOf(network.logOf(player), "CUIRoomHost"), 0u) << player;
+        EXPECT_EQ(TimesIn(network.logOf(player), "CUIRoomHost"), 0u) << player;
     }
     const std::string old = network.logOf("Old");
-    EXPECT_TRUE(InOrder(old, {"handset: message Connect Fail / Game version is incorrect, please update your app.",
-                              "handset: finished"}));
-    EXPECT_EQ(CountOf(old, "ID_INVALID_PASSWORD"), 1u);
-    EXPECT_EQ(CountOf(old, "LOGIN_REPLY_OK"), 0u);
-    EXPECT_EQ(CountOf(host, ": Old("), 0u) << "the host never lists the other version";
+    EXPECT_TRUE(LinesInOrder(old, {"handset: message Connect Fail / Game version is incorrect, please update your app.",
+                                   "handset: finished"}));
+    EXPECT_EQ(TimesIn(old, "ID_INVALID_PASSWORD"), 1u);
+    EXPECT_EQ(TimesIn(old, "LOGIN_REPLY_OK"), 0u);
+    EXPECT_EQ(TimesIn(host, ": Old("), 0u) << "the host never lists the other version";
 
     // The players' pings to the limited broadcast and the host's answers, with the room's
     // advertisement after the time stamp.
