@@ -168,7 +168,11 @@ void CDiceClient::OnPong(const plat::peer::Packet& packet) {
     plat::peer::BitStream fields = GameMessages::Fields(packet);
     uint32_t stamp = 0;
     GameMessages::ReadPong(fields, stamp, m_strHost);
-    m_addrHost = packet.systemAddress;
+    // A join under way or held keeps its host's address: the hosting handset's own client hears
+    // its host again on the LAN address, and another host may answer meanwhile.
+    if (!IsConnected()) {
+        m_addrHost = packet.systemAddress;
+    }
     std::printf("ts(%d), server[%s]\n", static_cast<int>(stamp), m_strHost.c_str());
     ShowHostOnScreens(m_strHost.c_str());
 }

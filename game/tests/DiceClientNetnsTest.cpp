@@ -103,6 +103,25 @@ TEST(DiceClientNetns, HearsHostsAndJoinsTheLastWithTheVersionPassword) {
     EXPECT_FALSE(client.Connect(true));
 }
 
+// A joined handset goes on sending to its host when another answers a ping; the answer's text is
+// still shown.
+TEST(DiceClientNetns, AJoinedClientKeepsItsHostWhenAnotherAnswers) {
+    GameAppRig rig;
+    CDiceClient& client = *CAppDice::GetClient();
+    FakeGameHost dice(gametest::DicePassword(), kDiceAdvertisement, 55015);
+    FakeGameHost other("x", "LD26Liar's Dice", 55016);
+    ASSERT_TRUE(dice.started() && other.started());
+    JoinHost(rig, dice);
+    ASSERT_TRUE(client.IsConnected());
+
+    ASSERT_TRUE(client.GetPeer()->Ping("127.0.0.1", 55016, false));
+    ASSERT_TRUE(PumpHosts(rig, {&dice, &other}, [&] { return client.m_strHost == "LD26Liar's Dice"; }));
+    EXPECT_EQ(client.m_addrHost, plat::peer::SystemAddress("127.0.0.1", 55015));
+    const size_t before = dice.messages.size();
+    client.SendJackBet(50);
+    EXPECT_TRUE(PumpHosts(rig, {&dice}, [&] { return dice.messages.size() > before; }));
+}
+
 // Each way of not getting in, or of being let go, and what the handset shows for it.
 TEST(DiceClientNetns, ShowsWhyItIsNotOrNoLongerInAGame) {
     GameAppRig rig;

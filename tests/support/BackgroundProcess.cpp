@@ -5,17 +5,34 @@
 
 namespace support {
 
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, std::vector<std::pair<int, int>> fds) {
-    if (argv.empty()) {
+namespace {
+
+std::unique_ptr<plat::ChildProcess> StartBackgroundProcess(const plat::ChildProcess::Options& options) {
+    if (options.arguments.empty()) {
         throw std::runtime_error("no program to start");
     }
+    auto process = plat::ChildProcess::start(options);
+    if (!process) {
+        throw std::runtime_error("cannot start " + options.arguments[0]);
+    }
+    return process;
+}
+
+}  // namespace
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, std::vector<std::pair<int, int>> fds) {
     plat::ChildProcess::Options options;
     options.arguments = argv;
     options.fds = std::move(fds);
-    m_process = plat::ChildProcess::start(options);
-    if (!m_process) {
-        throw std::runtime_error("cannot start " + argv[0]);
-    }
+    m_process = StartBackgroundProcess(options);
+}
+
+BackgroundProcess::BackgroundProcess(const std::vector<std::string>& argv, const std::filesystem::path& outputFile) {
+    plat::ChildProcess::Options options;
+    options.arguments = argv;
+    options.output = plat::ChildProcess::Output::File;
+    options.outputFile = outputFile;
+    m_process = StartBackgroundProcess(options);
 }
 
 BackgroundProcess::~BackgroundProcess() {
@@ -29,6 +46,13 @@ void BackgroundProcess::stop() {
     m_process->kill(SIGTERM);
     m_process->waitRealTime(-1);
     m_process.reset();
+}
+
+std::optional<int> BackgroundProcess::waitForExit(double seconds) {
+    if (!m_process || !m_process->waitRealTime(seconds)) {
+        return std::nullopt;
+    }
+    return m_process->exitCode();
 }
 
 }  // namespace support
