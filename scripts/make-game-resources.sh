@@ -474,6 +474,8 @@ cat >"$bj/bj_client_result.ui2" <<'UI2'
 *WIDGET_TEXT_DC 't_ex' { *TM_XY 540 572 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER *TXT_PRINT "EXIT" }
 *WIDGET_BUTTON 'exit' { *TM_XY 540 560 *TM_WH 200 80 *IMG_STANDARD "btn_red.png" { } }
 *WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "table_bg.png" { } }
+UI2
+
 # Liar's Dice: the TV table (six seats with figures, cups, dice, markers and badges around the
 # standing bid) and the player's three screens (shake, bid, result). The first widget is the front
 # one, the background last.
