@@ -27,19 +27,6 @@
 #include <string>
 #include <vector>
 
-// The dice round needs the Liar's Dice screens and the hand the Black Jack host; in a tree without
-// them the handsets open each room and close it again.
-#if __has_include("game/CUIDiceHost.h")
-constexpr bool kPlaysDiceRound = true;
-#else
-constexpr bool kPlaysDiceRound = false;
-#endif
-#if __has_include("game/CUIJackHost.h")
-constexpr bool kPlaysJackHand = true;
-#else
-constexpr bool kPlaysJackHand = false;
-#endif
-
 namespace gametest {
 namespace {
 
@@ -54,14 +41,6 @@ fs::path HandsetProgram() {
     }
     // Built beside the tests: <build>/game/game_tests and <build>/tests/game_handset/game_handset.
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tests" / "game_handset" / "game_handset";
-}
-
-std::string PartsPlayed() {
-    std::string parts = kPlaysDiceRound ? "dice-round" : "";
-    if (kPlaysJackHand) {
-        parts += parts.empty() ? "jack-hand" : ",jack-hand";
-    }
-    return parts;
 }
 
 fs::path StepFile(const std::string& name) {
@@ -232,9 +211,7 @@ public:
                                          "--signals",
                                          (m_work / "signals").string(),
                                          "--steps",
-                                         StepFile(steps).string(),
-                                         "--with",
-                                         PartsPlayed()};
+                                         StepFile(steps).string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         handset.process = std::make_unique<support::BackgroundProcess>(argv, handset.log);
         handsets.push_back(std::move(handset));
@@ -376,23 +353,22 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
         const std::string log = network.logOf(name);
         const std::string room =
             name == std::string("Host") ? "handset: window CUIRoomHost" : "handset: window CUIRoomClient";
-        std::vector<std::string> screens = {"handset: window CUILobby", room};
-        if (kPlaysDiceRound) {
-            screens.insert(screens.end(), {"handset: window CUIDiceClient", "handset: window CUIDiceBid",
-                                           "handset: window CUIDiceResult"});
-        }
-        screens.insert(screens.end(), {"handset: window CUILobby", room});
-        if (kPlaysJackHand) {
-            screens.insert(screens.end(), {"handset: window CUIJackClient", "handset: window CUIJackResultClient"});
-        }
-        screens.insert(screens.end(), {"handset: window CUILobby", "handset: finished"});
+        const std::vector<std::string> screens = {"handset: window CUILobby",
+                                                  room,
+                                                  "handset: window CUIDiceClient",
+                                                  "handset: window CUIDiceBid",
+                                                  "handset: window CUIDiceResult",
+                                                  "handset: window CUILobby",
+                                                  room,
+                                                  "handset: window CUIJackClient",
+                                                  "handset: window CUIJackResultClient",
+                                                  "handset: window CUILobby",
+                                                  "handset: finished"};
         EXPECT_TRUE(LinesInOrder(log, screens)) << name;
-        if (kPlaysJackHand) {
-            const std::string line = "handset: text CUIJackResultClient 1Rnk: ";
-            const size_t rank = log.find(line);
-            ASSERT_NE(rank, std::string::npos) << name;
-            EXPECT_NE(std::string("123").find(log[rank + line.size()]), std::string::npos) << log.substr(rank, 60);
-        }
+        const std::string line = "handset: text CUIJackResultClient 1Rnk: ";
+        const size_t rank = log.find(line);
+        ASSERT_NE(rank, std::string::npos) << name;
+        EXPECT_NE(std::string("123").find(log[rank + line.size()]), std::string::npos) << log.substr(rank, 60);
     }
     const std::string host = network.logOf("Host");
     EXPECT_TRUE(LinesInOrder(

@@ -135,8 +135,7 @@ std::optional<HandsetStep> HandsetStep::Parse(const std::string& line, int numbe
     return step;
 }
 
-std::optional<std::vector<HandsetStep>> HandsetStep::ReadFile(const std::string& path,
-                                                              const std::set<std::string>& parts, std::string* error) {
+std::optional<std::vector<HandsetStep>> HandsetStep::ReadFile(const std::string& path, std::string* error) {
     std::ifstream in(path);
     if (!in) {
         *error = "cannot read " + path;
@@ -145,18 +144,6 @@ std::optional<std::vector<HandsetStep>> HandsetStep::ReadFile(const std::string&
     std::vector<HandsetStep> steps;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && (line[0] == '?' || line[0] == '!')) {
-            const size_t space = line.find(' ');
-            if (space == std::string::npos || space == 1) {
-                *error = "line " + std::to_string(number) + ": a part's name and a step";
-                return std::nullopt;
-            }
-            const bool played = parts.count(line.substr(1, space - 1)) != 0;
-            if (played != (line[0] == '?')) {
-                continue;
-            }
-            line = line.substr(space + 1);
-        }
         auto step = Parse(line, number, error);
         if (!step) {
             return std::nullopt;

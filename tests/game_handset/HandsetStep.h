@@ -1,7 +1,6 @@
 #pragma once
 // One line of a handset's step file: a verb and its words, the last word running to the end of
-// the line (texts keep their spaces). Blank lines and lines starting with '#' are no steps. A line
-// "?part <step>" is a step only when the handset plays that part, "!part <step>" only when not.
+// the line (texts keep their spaces). Blank lines and lines starting with '#' are no steps.
 //
 //   tap <window class> <widget UID>         once the window is in front and the widget enabled
 //   auto-tap <window class> <widget UID>    from now on, whenever the window is on top and the
@@ -16,7 +15,6 @@
 //   timeout <seconds>                       the bound of the waits after it (default 30 s)
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -48,10 +46,9 @@ struct HandsetStep {
     // Null with `error` set for a line that is not a step; a blank or comment line gives a step
     // with line 0, which the caller skips.
     static std::optional<HandsetStep> Parse(const std::string& line, int number, std::string* error);
-    // Every step of the file for the parts played; none, with `error` set, when the file cannot be
+    // Every step of the file; none, with `error` set, when the file cannot be
     // read or a line is wrong (the error names the line).
-    static std::optional<std::vector<HandsetStep>> ReadFile(const std::string& path, const std::set<std::string>& parts,
-                                                            std::string* error);
+    static std::optional<std::vector<HandsetStep>> ReadFile(const std::string& path, std::string* error);
 };
 
 }  // namespace handset

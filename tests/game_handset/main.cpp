@@ -4,7 +4,7 @@
 // (see HandsetStep.h). Every line goes to standard output; the exit code is 0 when every step
 // passed, 1 for a failed step and 2 for wrong arguments or a start that failed.
 //
-//   game_handset --name Ann --home DIR --steps FILE [--with PART,PART...] [--signals DIR]
+//   game_handset --name Ann --home DIR --steps FILE [--signals DIR]
 //                [--receiver ADDRESS] [--bundle DIR] [--size WxH]
 
 #include "app/receivers/ZKDeviceController.h"
@@ -19,15 +19,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 
 namespace {
 
 int HandsetUsage(const std::string& problem) {
     std::fprintf(stderr,
-                 "game_handset: %s\nusage: game_handset --name NAME --home DIR --steps FILE [--with PART,PART...] "
+                 "game_handset: %s\nusage: game_handset --name NAME --home DIR --steps FILE "
                  "[--signals DIR] [--receiver ADDRESS] [--bundle DIR] [--size WxH]\n",
                  problem.c_str());
     return 2;
@@ -52,13 +50,8 @@ int main(int argc, char** argv) {
             return HandsetUsage(std::string("--") + required + " is missing");
         }
     }
-    std::set<std::string> parts;
-    std::istringstream with(options["with"]);
-    for (std::string part; std::getline(with, part, ',');) {
-        parts.insert(part);
-    }
     std::string error;
-    const auto steps = handset::HandsetStep::ReadFile(options["steps"], parts, &error);
+    const auto steps = handset::HandsetStep::ReadFile(options["steps"], &error);
     if (!steps) {
         return HandsetUsage(error);
     }
