@@ -416,12 +416,31 @@ void Peer::service() {
 }
 
 int Peer::intercept(ENetHost* host, ENetEvent*) {
-    if (!t_servicing || host != t_servicing->m_host || host->receivedDataLength < kOfflineMagic.size() ||
+    if (!t_servicing || host != t_servicing->m_host) {
+        return 0;
+    }
+    if (host->receivedDataLength < kOfflineMagic.size() ||
         std::memcmp(host->receivedData, kOfflineMagic.data(), kOfflineMagic.size()) != 0) {
+        t_servicing->takeReceived();
         return 0;
     }
     t_servicing->handleOffline(host->receivedData, host->receivedDataLength);
     return 1;
+}
+
+// ENet forgets the messages it has received but not yet handed out when a later datagram of the
+// same read ends the connection; they are taken before ENet reads the next one.
+void Peer::takeReceived() {
+    for (const auto& [peer, connection] : m_connections) {
+        if (connection.stage != Connection::Stage::Connected || peer->state != ENET_PEER_STATE_CONNECTED) {
+            continue;
+        }
+        uint8_t channel = 0;
+        while (ENetPacket* packet = enet_peer_receive(peer, &channel)) {
+            handleMessage(peer, channel, packet->data, packet->dataLength);
+            enet_packet_destroy(packet);
+        }
+    }
 }
 
 void Peer::handleOffline(const uint8_t* data, size_t length) {

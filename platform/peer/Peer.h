@@ -142,6 +142,7 @@ private:
     void handleMessage(_ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t length);
     void handleDisconnect(_ENetPeer* peer, uint32_t data);
     void handleOffline(const uint8_t* data, size_t length);
+    void takeReceived();
     void expireAttempts();
     void refuse(_ENetPeer* peer, Connection& connection, uint8_t reason);
     void applyTimeout(_ENetPeer* peer) const;

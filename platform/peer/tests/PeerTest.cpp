@@ -320,6 +320,20 @@ void lateCopiesOfARefusalLeaveTheNextAttemptAlone(ManualClock&) {
     EXPECT_EQ(caller.identifiers(), (std::vector<uint8_t>{ID_INVALID_PASSWORD, ID_CONNECTION_REQUEST_ACCEPTED}));
 }
 
+// A host that leaves right after sending: what it sent reaches the client before the notice, also
+// when the client reads both in one go.
+void messagesSentBeforeLeavingArriveBeforeTheNotice(ManualClock&) {
+    Station host(6, 6);
+    passwordHost(host);
+    Station client;
+    join(host, client);
+    sendNumbered(host, client.address(), 200, 3);
+    host.peer.Shutdown(600);
+    ASSERT_TRUE(pumpUntil({&client}, [&] { return client.count(ID_DISCONNECTION_NOTIFICATION) == 1; }));
+    EXPECT_EQ(client.identifiers(),
+              (std::vector<uint8_t>{ID_CONNECTION_REQUEST_ACCEPTED, 200, 200, 200, ID_DISCONNECTION_NOTIFICATION}));
+}
+
 struct Scenario {
     const char* name;
     void (*run)(ManualClock&);
@@ -338,17 +352,18 @@ TEST_P(Peers, OnLoopback) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, Peers,
-    testing::Values(Scenario{"HostForSixTakesTwoClients", hostForSixTakesTwoClients},
-                    Scenario{"WrongPasswordsAreRefused", wrongPasswordsAreRefused},
-                    Scenario{"FullHostTurnsACallerAway", fullHostTurnsACallerAway},
-                    Scenario{"ConnectToASilentPortGivesUpAtSixSeconds", connectToASilentPortGivesUpAtSixSeconds},
-                    Scenario{"TakenPortFailsAndAShutDownPeerStartsAgain", takenPortFailsAndAShutDownPeerStartsAgain},
-                    Scenario{"ClosedAndVanishedConnectionsEnd", closedAndVanishedConnectionsEnd},
-                    Scenario{"PingsAreAnsweredUnlessTheHostIsFull", pingsAreAnsweredUnlessTheHostIsFull},
-                    Scenario{"APluginSendsFromOnReceive", aPluginSendsFromOnReceive},
-                    Scenario{"SendsFromAnotherThreadKeepTheirOrder", sendsFromAnotherThreadKeepTheirOrder},
-                    Scenario{"LateCopiesOfARefusalLeaveTheNextAttemptAlone",
-                             lateCopiesOfARefusalLeaveTheNextAttemptAlone}),
+    testing::Values(
+        Scenario{"HostForSixTakesTwoClients", hostForSixTakesTwoClients},
+        Scenario{"WrongPasswordsAreRefused", wrongPasswordsAreRefused},
+        Scenario{"FullHostTurnsACallerAway", fullHostTurnsACallerAway},
+        Scenario{"ConnectToASilentPortGivesUpAtSixSeconds", connectToASilentPortGivesUpAtSixSeconds},
+        Scenario{"TakenPortFailsAndAShutDownPeerStartsAgain", takenPortFailsAndAShutDownPeerStartsAgain},
+        Scenario{"ClosedAndVanishedConnectionsEnd", closedAndVanishedConnectionsEnd},
+        Scenario{"PingsAreAnsweredUnlessTheHostIsFull", pingsAreAnsweredUnlessTheHostIsFull},
+        Scenario{"APluginSendsFromOnReceive", aPluginSendsFromOnReceive},
+        Scenario{"SendsFromAnotherThreadKeepTheirOrder", sendsFromAnotherThreadKeepTheirOrder},
+        Scenario{"MessagesSentBeforeLeavingArriveBeforeTheNotice", messagesSentBeforeLeavingArriveBeforeTheNotice},
+        Scenario{"LateCopiesOfARefusalLeaveTheNextAttemptAlone", lateCopiesOfARefusalLeaveTheNextAttemptAlone}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace
