@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -358,6 +359,7 @@ void CAppDice::GoLobby() {
         s_pServer->Disconnect(0.6);
     }
     m_bHosting = 0;
+    m_bDiceRoundAsked = false;
     ClearWindowStack();
     if (m_pUILobby == nullptr) {
         m_pUILobby = new CUILobby();
@@ -584,6 +586,20 @@ void CAppDice::StartLiarsDiceClient() {
         m_pUIDiceClient = new CUIDiceClient();
     }
     m_pUIDiceClient->Open(true, true, false);
+}
+
+void CAppDice::AskDiceRound() {
+    StartLiarsDiceClient();
+    m_bDiceRoundAsked = true;
+}
+
+void CAppDice::OnDiceRound() {
+    const bool asked = std::exchange(m_bDiceRoundAsked, false);
+    const Hollo3D::CWinUI* front = Hollo3D::CWinUI::s_pWinStack;
+    if (asked && front != nullptr && (front == m_pUIDiceClient || front == m_pUIDiceBid) && front->IsOpen(false)) {
+        return;
+    }
+    StartLiarsDiceClient();
 }
 
 void CAppDice::ShowDiceBid() {

@@ -121,6 +121,11 @@ public:
     // The shake screen opened over the windows below (kept updating, not drawn); the player
     // screens made on first use.
     void StartLiarsDiceClient();
+    // The hosting handset's player screens opened as it asks for a round ("play", "agai").
+    void AskDiceRound();
+    // A round arrived: the shake screen opens, unless this handset asked for the round and its
+    // player is already shaking or bidding.
+    void OnDiceRound();
     // The bid screen faded in over the shake screen; "turn" plays when the turn is this handset's.
     void ShowDiceBid();
     // The result screen: 1 won, 0 lost, 2 somebody else's challenge.
@@ -158,7 +163,8 @@ public:
     std::string m_strPlayerName;
     uint32_t m_nRound = 0;
     uint8_t m_bHosting = 0;
-    TextureDescription m_texFrame;  // the last table frame, bottom row first
+    bool m_bDiceRoundAsked = false;  // the player screens opened ahead of the round asked for
+    TextureDescription m_texFrame;   // the last table frame, bottom row first
 
     // Set at program start, cleared by each application; a set flag shows the table frame on the
     // handset too.

@@ -261,7 +261,7 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
                 m_pPlayerMe->m_bidNum = 1;
             }
             if (CAppDice* app = CAppDice::GetApp()) {
-                app->StartLiarsDiceClient();
+                app->OnDiceRound();
                 if (CUIDiceBid* bid = app->m_pUIDiceBid) {
                     bid->ResetControls();
                     if (m_pPlayerMe != nullptr) {

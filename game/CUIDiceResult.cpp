@@ -86,6 +86,6 @@ void CUIDiceResult::OnClose() {
         client->SendDiceNext();
     }
     if (CAppDice* app = CAppDice::GetApp()) {
-        app->StartLiarsDiceClient();
+        app->AskDiceRound();
     }
 }

@@ -60,7 +60,7 @@ void CUIRoomHost::OnClose() {
     }
     if (std::strncmp(app->m_gameCode, "LD", 2) == 0) {
         app->StartLiarsDice();
-        app->StartLiarsDiceClient();
+        app->AskDiceRound();
     } else if (std::strncmp(app->m_gameCode, "BJ", 2) == 0) {
         app->StartBlackJack();
         app->StartBlackJackClient();

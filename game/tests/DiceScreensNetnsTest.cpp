@@ -245,6 +245,32 @@ TEST(DiceScreensNetns, TheHostsResultGoesOnToAnotherRoundOrQuitsToTheLobby) {
     EXPECT_EQ(rig.app->m_bHosting, 0);
 }
 
+// The host's "agai" opens the shake screen at once and its own client opens it again when the
+// round it asked for comes back; a player already on to the bid screen must stay there.
+TEST(DiceScreensNetns, TheRoundAskedForLeavesTheHostOnTheScreenItReached) {
+    DiceRoundRig rig;
+    rig.startRound();
+    support::FakeGamePlayer& fake = *rig.fakes[0];
+    CAppDice& app = *rig.app;
+    app.ShowDiceBid();  // the last round's bid screen stays under its result
+    app.ShowDiceResult(2);
+    CUIDiceResult& result = *app.m_pUIDiceResult;
+    rig.run(0.2);
+    rig.client().m_nTurnCount = 9;  // a count the next round starts again
+    ASSERT_TRUE(support::TapWidget(rig.view(), result, MakeUID("agai")));
+    ASSERT_TRUE(rig.frames([&] { return !result.IsOpen(true); })) << "the result's close ends";
+    CUIDiceClient& shake = *app.m_pUIDiceClient;
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &shake);
+    ASSERT_TRUE(support::TapWidget(rig.view(), shake, MakeUID("strt")));
+    rig.tick();
+    CUIDiceBid& bid = *app.m_pUIDiceBid;
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &bid) << "before the round came back";
+    ASSERT_TRUE(rig.frames([&] { return rig.client().m_nTurnCount < 9; })) << "the round reached the own client";
+    rig.run(0.5);
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, &bid);
+    EXPECT_EQ(fake.withPrefix({141, 1}).size(), 2u) << "one round asked for, one started";
+}
+
 TEST(DiceScreensNetns, ARoundFromTheHostsRoomToItsResultByTapsAndShakes) {
     DiceRoundRig rig({"Fake One", "Fake Two"});
     DiceTilt tilt(rig);
