@@ -393,17 +393,22 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
         EXPECT_NE(traffic.find(address + " 55001 255.255.255.255 55015 "), std::string::npos) << address;
         EXPECT_NE(traffic.find(hostAddress + " 55015 " + address + " 55001 "), std::string::npos) << address;
     }
-    const size_t alone = traffic.find(Hex("LD16Liar's Dice"));
+    // Before the players join the room is empty or holds the host's own player, as its own
+    // client may join after the first player's ping.
+    const std::vector<std::string> early = {Hex("LD06Liar's Dice"), Hex("LD16Liar's Dice")};
+    const size_t alone = std::min(traffic.find(early[0]), traffic.find(early[1]));
     const size_t full = traffic.find(Hex("LD36Liar's Dice"));
     ASSERT_NE(alone, std::string::npos);
     ASSERT_NE(full, std::string::npos);
     EXPECT_LT(alone, full);
     std::istringstream lines(traffic);
     for (std::string line; std::getline(lines, line);) {
-        const size_t at = line.find(Hex("LD16Liar's Dice"));
-        if (at != std::string::npos) {
-            EXPECT_EQ(line.rfind(hostAddress + " 55015 ", 0), 0u) << line;
-            EXPECT_GE(at - line.rfind(' ') - 1, 2u * 5) << "the advertisement follows the time stamp: " << line;
+        for (const std::string& advertisement : early) {
+            const size_t at = line.find(advertisement);
+            if (at != std::string::npos) {
+                EXPECT_EQ(line.rfind(hostAddress + " 55015 ", 0), 0u) << line;
+                EXPECT_GE(at - line.rfind(' ') - 1, 2u * 5) << "the advertisement follows the time stamp: " << line;
+            }
         }
     }
 }
