@@ -117,7 +117,13 @@ void CDiceServer::OnLogin(const plat::peer::Packet& packet) {
     Log("numConnection(%d)", static_cast<int>(m_pPeer->GetConnectionList().size()));
     auto player = std::make_unique<CDataPlayer>(name);
     player->m_pAddress = std::make_unique<plat::peer::SystemAddress>(packet.systemAddress);
-    SendPlayerList(packet.systemAddress, {{player->m_uid, player->m_strName}}, true);
+    // The newcomer goes to the players only: a handset connected but not yet logged in gets the
+    // whole list, newcomer included, after its own login.
+    for (const auto& other : m_vPlayer) {
+        if (other->m_pAddress) {
+            SendPlayerList(*other->m_pAddress, {{player->m_uid, player->m_strName}}, false);
+        }
+    }
     AddPlayer(std::move(player));
     SendPlayerList(packet.systemAddress, Entries(), false);
     ShowPlayersOnScreen();

@@ -50,6 +50,27 @@ void Settle(GameAppRig& rig, const std::vector<FakeGamePlayer*>& fakes) {
 
 }  // namespace
 
+// A handset connected but not logged in yet hears of nobody joining before it; its own login
+// brings the whole list, so each player is listed once and the last entry is its own.
+TEST(DiceHostNetns, AHandsetLoggingInLaterGetsEachPlayerOnce) {
+    GameAppRig rig;
+    gametest::HostWithOwnClient(rig);
+    FakeGamePlayer late("Late", false), one("Fake One");
+    std::vector<FakeGamePlayer*> fakes{&late, &one};
+    ASSERT_TRUE(late.join(gametest::DicePassword()));
+    ASSERT_TRUE(PumpUntil(rig, fakes, [&] { return late.connected(); }));
+    gametest::JoinFake(rig, one, fakes);
+    Settle(rig, fakes);
+    EXPECT_TRUE(late.withPrefix({137}).empty());
+    std::vector<uint8_t> login{135, 'L', 'a', 't', 'e', 0, 0, 0};
+    late.send(login);
+    ASSERT_TRUE(PumpUntil(rig, fakes, [&] { return !late.withPrefix({137}).empty(); }));
+    Settle(rig, fakes);
+    ASSERT_EQ(late.withPrefix({137}).size(), 1u);
+    EXPECT_EQ(NamesOf(late.withPrefix({137}).at(0)), (Names{"Dice Tester", "Fake One", "Late"}));
+    EXPECT_EQ(NamesOf(one.withPrefix({137}).back()), Names{"Late"});
+}
+
 // A joining player gets the whole list, the others only the newcomer; the room advertises its
 // count, takes six, and closes when a round starts.
 TEST(DiceHostNetns, TakesPlayersUntilTheRoomIsFullOrClosed) {
