@@ -10,6 +10,7 @@
 #include "game/tests/DecodedPicture.h"
 #include "game/tests/DiceNetworkRig.h"
 #include "game/tests/GameBridgeRig.h"
+#include "game/tests/TableDongle.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/game3d/FakeGamePlayer.h"
 
@@ -21,10 +22,6 @@
 
 namespace gametest {
 namespace {
-
-struct DiceTvRegistryCleanup {
-    ~DiceTvRegistryCleanup() { ZKDeviceController::resetForTesting(); }
-};
 
 constexpr uint32_t kDiceTvPictureTag = 2;
 
@@ -41,14 +38,11 @@ int SeatZeroDice(const DecodedPicture& picture) {
 }
 
 TEST(DiceTvNetns, TheDongleShowsTheDiceCoveredThenRevealedAfterAChallenge) {
-    DiceTvRegistryCleanup cleanup;
+    RegistryCleanup cleanup;
     GameBridgeRig rig;
     support::FakeDongleHost dongle(support::FakeDongleHost::onLoopback());
-    auto transmitter = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), dongle);
-    ASSERT_TRUE(transmitter);
-    transmitter->stopWifiDisplay();  // the game starts it
+    ASSERT_TRUE(SelectIdleDongle(dongle));
     support::FakeProjector& projector = dongle.projector();
-    ASSERT_TRUE(projector.waitForDisconnection());
     rig.start();
     CAppDice& app = *CAppDice::GetApp();
     support::FakeGamePlayer fake("Fake One");

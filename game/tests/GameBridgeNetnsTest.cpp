@@ -13,6 +13,7 @@
 #include "game/CUIRoomHost.h"
 #include "game/tests/DecodedPicture.h"
 #include "game/tests/GameBridgeRig.h"
+#include "game/tests/TableDongle.h"
 #include "game3d/ui/CWinHUD.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GLBackedView.h"
@@ -39,10 +40,6 @@ namespace {
 using Hollo3D::MakeUID;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-
-struct RegistryCleanup {
-    ~RegistryCleanup() { ZKDeviceController::resetForTesting(); }
-};
 
 bool BusyShown() {
     return Hollo3D::CAppEngine::m_pWinBusy != nullptr && Hollo3D::CAppEngine::m_pWinBusy->IsOpen(false);
@@ -212,11 +209,8 @@ TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
     support::FakeDongleHost dongle(support::FakeDongleHost::onLoopback());
-    auto transmitter = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), dongle);
-    ASSERT_TRUE(transmitter);
-    transmitter->stopWifiDisplay();  // the game starts it
+    ASSERT_TRUE(SelectIdleDongle(dongle));
     support::FakeProjector& projector = dongle.projector();
-    ASSERT_TRUE(projector.waitForDisconnection());
     rig.start();
     CAppDice& app = *CAppDice::GetApp();
     for (int tap = 0; tap < 5; ++tap) {
