@@ -10,18 +10,22 @@ ThreadPool& ThreadPool::shared() {
 }
 
 void ThreadPool::submit(int priority, std::function<void()> job) {
-    std::lock_guard lock(m_mutex);
-    m_jobs[priority].push_back(std::move(job));
-    ++m_queued;
-    if (m_queued > static_cast<size_t>(m_idle) && m_threads < kMaxThreads) {
-        ++m_threads;
-        uint64_t worker = m_nextWorker++;
-        // The jobs count themselves: the worker does not.
-        m_workers.emplace(worker, Thread(
-                                      "plat.worker", [this, worker] { work(worker); }, Thread::Counting::Uncounted));
-    } else {
-        m_available.notify_one();
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs[priority].push_back(std::move(job));
+        ++m_queued;
+        if (m_queued > static_cast<size_t>(m_idle) && m_threads < kMaxThreads) {
+            ++m_threads;
+            uint64_t worker = m_nextWorker++;
+            // The jobs count themselves: the worker does not.
+            m_workers.emplace(worker,
+                              Thread(
+                                  "plat.worker", [this, worker] { work(worker); }, Thread::Counting::Uncounted));
+            return;
+        }
     }
+    // Woken after the lock is let go, so the worker does not wake only to wait for it.
+    m_available.notify_one();
 }
 
 void ThreadPool::work(uint64_t worker) {

@@ -12,9 +12,13 @@
 #include <boost/beast/http/status.hpp>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -29,8 +33,10 @@ namespace {
 constexpr size_t kReadSize = 16 * 1024;
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr size_t kFileChunkSize = 256 * 1024;
+constexpr uint64_t kFileTurn = 4 << 20;
 constexpr uint32_t kHeaderLimit = 64 * 1024;
 constexpr double kLingerSeconds = 2.0;
+constexpr double kTimerSlack = 1e-6;  // a re-scheduled event may land a rounding short of its mark
 constexpr size_t kMaxDrained = 64 << 20;
 
 Error errorFrom(const boost::system::error_code& error) {
@@ -197,25 +203,50 @@ void HttpSession::startRequest(bool armed) {
     parseHeader();
 }
 
+// One time-out at a time: a later deadline moves the mark and the waiting event looks again when it
+// fires, so a request costs no event of its own. Only an earlier deadline schedules another.
 void HttpSession::armTimeout(double seconds) {
-    long generation = ++m_timerGeneration;
-    if (seconds < 0) {
-        return;
+    m_timeoutDeadline = seconds < 0 ? kNever : Clock::now() + seconds;
+    if (m_timeoutDeadline < m_timerDue) {
+        scheduleTimer(m_timeoutDeadline);
     }
+}
+
+void HttpSession::disarmTimeout() {
+    m_timeoutDeadline = kNever;
+}
+
+void HttpSession::scheduleTimer(double due) {
+    m_timerDue = due;
     std::weak_ptr<HttpSession> weak = shared_from_this();
-    DispatchQueue::global().after(seconds, [weak, generation] {
-        asio::post(IoService::shared().context(), [weak, generation] {
-            auto self = weak.lock();
-            if (!self || self->m_timerGeneration != generation) {
-                return;
-            }
-            if (self->m_state == State::Header) {
-                self->end(net::socketError(net::SocketErrorCode::ReadTimeout));
-            } else if (self->m_state == State::Draining) {
-                self->end(std::nullopt);
+    DispatchQueue::global().after(due - Clock::now(), [weak, due] {
+        asio::post(IoService::shared().context(), [weak, due] {
+            if (auto self = weak.lock()) {
+                self->timerFired(due);
             }
         });
     });
+}
+
+void HttpSession::timerFired(double due) {
+    if (due == m_timerDue) {
+        m_timerDue = kNever;
+    }
+    if (m_isEnded || m_timeoutDeadline == kNever) {
+        return;
+    }
+    if (m_timeoutDeadline - Clock::now() > kTimerSlack) {
+        if (m_timeoutDeadline < m_timerDue) {
+            scheduleTimer(m_timeoutDeadline);
+        }
+        return;
+    }
+    m_timeoutDeadline = kNever;
+    if (m_state == State::Header) {
+        end(net::socketError(net::SocketErrorCode::ReadTimeout));
+    } else if (m_state == State::Draining) {
+        end(std::nullopt);
+    }
 }
 
 void HttpSession::readMore() {
@@ -288,7 +319,7 @@ void HttpSession::parseHeader() {
 }
 
 void HttpSession::headerDone() {
-    ++m_timerGeneration;
+    disarmTimeout();
     m_state = State::Body;
     auto& message = m_parser->get();
     m_request = HttpRequest{};
@@ -302,22 +333,32 @@ void HttpSession::headerDone() {
     m_keepAlive = message.keep_alive();
     m_isHead = m_request.method == "HEAD";
     uint64_t length = m_parser->content_length().value_or(0);
+    // A request without a body is answered in the same visit to the connection's queue.
+    const bool bodiless = m_parser->is_done();
+    if (bodiless) {
+        m_state = State::Writing;
+    }
     onQueue(
-        [this, length](HttpConnection& connection) {
+        [this, length, bodiless](HttpConnection& connection) {
             connection.m_request = m_request;
             m_supported = connection.supportsMethod(m_request.method, m_request.path);
             m_expectsBody = m_supported && connection.expectsRequestBody(m_request.method);
             if (m_expectsBody) {
                 connection.prepareForBody(length);
             }
+            if (m_supported && bodiless) {
+                m_response = connection.responseFor(m_request.method, m_request.uri);
+            }
         },
-        [this] {
+        [this, bodiless] {
             if (!m_supported) {
                 writeSimple(405, true);
-                return;
+            } else if (bodiless) {
+                write(std::move(m_response));
+            } else {
+                m_chunk.resize(kChunkSize);
+                readBody();
             }
-            m_chunk.resize(kChunkSize);
-            readBody();
         });
 }
 
@@ -486,32 +527,119 @@ void HttpSession::writeFile(const HttpResponse& response) {
     sendFileChunk();
 }
 
-// The header goes out together with the first piece of the file, in one write.
-void HttpSession::sendFileChunk() {
-    std::vector<asio::const_buffer> buffers;
-    if (m_headPending) {
-        m_headPending = false;
-        buffers.push_back(asio::buffer(m_head));
+namespace {
+
+// sendfile() raises SIGPIPE on a closed peer, where send() takes MSG_NOSIGNAL: the signal is held
+// on the threads that call it and taken back after an EPIPE.
+bool holdPipeSignal() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    return pthread_sigmask(SIG_BLOCK, &pipe, nullptr) == 0;
+}
+
+void takeBackPipeSignal() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    timespec none{};
+    while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
     }
-    if (m_fileRemaining > 0) {
-        m_fileBuffer.resize(size_t(std::min<uint64_t>(kFileChunkSize, m_fileRemaining)));
-        ssize_t count = ::pread(m_file, m_fileBuffer.data(), m_fileBuffer.size(), off_t(m_fileOffset));
-        if (count <= 0) {
-            // The file shrank or failed under us: the length is already promised, so end here.
-            end(net::posixError(count < 0 ? errno : EIO));
+}
+
+}  // namespace
+
+// The header goes out first, marked as more to come, then the file straight from the page cache
+// while the socket takes it; a full socket waits for room, and a long answer gives the thread to
+// others between turns. A file sendfile() cannot read goes through a buffer.
+void HttpSession::sendFileChunk() {
+    [[maybe_unused]] thread_local const bool held = holdPipeSignal();
+    boost::system::error_code ignored;
+    m_socket.native_non_blocking(true, ignored);
+    const int socket = m_socket.native_handle();
+    uint64_t turn = 0;
+    for (;;) {
+        ssize_t count = 0;
+        if (m_headPending) {
+            count = ::send(socket, m_head.data(), m_head.size(), MSG_NOSIGNAL | (m_fileRemaining > 0 ? MSG_MORE : 0));
+            if (count > 0) {
+                m_head.erase(0, size_t(count));
+                m_headPending = !m_head.empty();
+                continue;
+            }
+        } else if (m_fileRemaining == 0) {
+            ::close(m_file);
+            m_file = -1;
+            finishResponse();
+            return;
+        } else if (turn >= kFileTurn) {
+            asio::post(m_socket.get_executor(), [self = shared_from_this()] {
+                if (!self->m_isEnded) {
+                    self->sendFileChunk();
+                }
+            });
+            return;
+        } else {
+            off_t offset = off_t(m_fileOffset);
+            count = ::sendfile(socket, m_file, &offset, size_t(std::min<uint64_t>(m_fileRemaining, kFileTurn)));
+            if (count > 0) {
+                m_fileOffset += uint64_t(count);
+                m_fileRemaining -= uint64_t(count);
+                turn += uint64_t(count);
+                continue;
+            }
+            if (count == 0) {
+                // The file shrank under us: the length is already promised, so end here.
+                end(net::posixError(EIO));
+                return;
+            }
+            if (errno == EINVAL || errno == ENOSYS) {
+                sendFileBuffered();
+                return;
+            }
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            m_socket.async_wait(asio::socket_base::wait_write,
+                                [self = shared_from_this()](const boost::system::error_code& error) {
+                                    if (self->m_isEnded) {
+                                        return;
+                                    }
+                                    if (error) {
+                                        self->end(errorFrom(error));
+                                    } else {
+                                        self->sendFileChunk();
+                                    }
+                                });
             return;
         }
-        m_fileOffset += uint64_t(count);
-        m_fileRemaining -= uint64_t(count);
-        buffers.push_back(asio::buffer(m_fileBuffer.data(), size_t(count)));
+        if (errno == EPIPE) {
+            takeBackPipeSignal();
+        }
+        end(errorFrom(boost::system::error_code(errno, boost::system::system_category())));
+        return;
     }
-    if (buffers.empty()) {
+}
+
+void HttpSession::sendFileBuffered() {
+    if (m_fileRemaining == 0) {
         ::close(m_file);
         m_file = -1;
         finishResponse();
         return;
     }
-    asio::async_write(m_socket, buffers, whenWritten(&HttpSession::sendFileChunk));
+    m_fileBuffer.resize(size_t(std::min<uint64_t>(kFileChunkSize, m_fileRemaining)));
+    ssize_t count = ::pread(m_file, m_fileBuffer.data(), m_fileBuffer.size(), off_t(m_fileOffset));
+    if (count <= 0) {
+        end(net::posixError(count < 0 ? errno : EIO));
+        return;
+    }
+    m_fileOffset += uint64_t(count);
+    m_fileRemaining -= uint64_t(count);
+    asio::async_write(m_socket, asio::buffer(m_fileBuffer.data(), size_t(count)),
+                      whenWritten(&HttpSession::sendFileBuffered));
 }
 
 void HttpSession::streamWrite(Data bytes) {
@@ -605,7 +733,7 @@ void HttpSession::end(std::optional<Error> error) {
         return;
     }
     m_isEnded = true;
-    ++m_timerGeneration;
+    disarmTimeout();
     if (m_writer) {
         m_writer->markClosed();
     }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ private:
 
     void startRequest(bool armed);
     void armTimeout(double seconds);
+    void disarmTimeout();
+    void scheduleTimer(double due);
+    void timerFired(double due);
     void readMore();
     void parseHeader();
     bool scanLines();
@@ -63,6 +67,7 @@ private:
     void writeSimple(int status, bool close);
     void writeFile(const HttpResponse& response);
     void sendFileChunk();
+    void sendFileBuffered();
     void writeStreamNext();
     void finishResponse();
     void closeGracefully();
@@ -88,7 +93,9 @@ private:
     bool m_firstLineSeen = false;
     bool m_headerEndSeen = false;
     size_t m_drained = 0;
-    std::atomic<long> m_timerGeneration{0};
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    double m_timeoutDeadline = kNever;  // Clock::now() time
+    double m_timerDue = kNever;         // when the earliest waiting event fires
     Data m_chunk;
 
     HttpRequest m_request;
@@ -100,7 +107,7 @@ private:
     std::shared_ptr<HttpResponse> m_response;
 
     std::string m_head;
-    bool m_headPending = false;  // a file answer's header waits to go out with its first piece
+    bool m_headPending = false;  // a file answer's header is still (partly) to go out
     int m_file = -1;
     uint64_t m_fileOffset = 0;
     uint64_t m_fileRemaining = 0;
