@@ -260,8 +260,10 @@ TEST_F(DropboxTest, ACancelMidFileLeavesNoPartialFile) {
     app.clock.advance(1);
     dropbox.releaseHeldDownloads();
     app.clock.advance(1);
+    // The transfer ends on the HTTP client's own thread, which the clock does not wait for.
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::is_empty(folder); }));
+    app.clock.advance(1);
     EXPECT_TRUE(log->events.empty());  // a cancel reports nothing
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(DropboxTest, AnExpiredTokenReachesTheSessionDelegateAndIsNeverLogged) {
