@@ -18,6 +18,7 @@
 #include <limits>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace plat::web {
 
@@ -184,8 +185,23 @@ bool ChromiumWebView::isApproved(const std::string& url) {
     return false;
 }
 
+// The browser reports a stopped load late, or loses a stop that comes while a page is handed to
+// its renderer: the view ends its loads here, as cancelled, and stops a page committed after it.
 void ChromiumWebView::engineStopLoading() {
     send("Page.stopLoading");
+    std::vector<std::string> loading;
+    for (auto& [frameId, frame] : m_frames) {
+        if (frame.loading && !frame.suppressed) {
+            if (!frame.failure) {
+                frame.failure = cancelledLoadError(m_currentURL.value_or(""));
+            }
+            loading.push_back(frameId);
+        }
+    }
+    for (const auto& frameId : loading) {
+        frameStoppedLoading(frameId);
+    }
+    m_stopPending = !loading.empty();
 }
 
 bool ChromiumWebView::engineIsLoading() const {
@@ -270,6 +286,10 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         const plat::Value& frame = params["frame"];
         if (!frame.isMember("parentId")) {
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
+            if (m_stopPending) {
+                m_stopPending = false;
+                send("Page.stopLoading");
+            }
         }
         distrustLiveFrames();
     } else if (method == "Page.navigatedWithinDocument") {
@@ -293,6 +313,9 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
 }
 
 void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
+    if (frameId == m_mainFrame) {
+        m_stopPending = false;
+    }
     Frame& frame = m_frames[frameId];
     auto type = frame.type;
     frame = Frame{};
@@ -319,6 +342,9 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
         return;
     }
     found->second.loading = false;
+    if (frameId == m_mainFrame) {
+        m_stopPending = false;
+    }
     if (found->second.suppressed) {
         return;
     }
