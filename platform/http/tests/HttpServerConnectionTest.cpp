@@ -1,15 +1,17 @@
 // Connection handling checked with a raw loopback peer: first-line time-outs on the manual clock,
-// header-line bounds, and serving a socket the program connected itself.
+// header-line bounds, serving a socket the program connected itself, and peers leaving mid-file.
 
 #include "platform/core/ManualClock.h"
 #include "platform/http/HttpServer.h"
 #include "platform/http/tests/RawClient.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <atomic>
+#include <fstream>
 
 namespace {
 
@@ -142,6 +144,40 @@ TEST(HttpServerConnected, ServesASocketTheProgramConnected) {
     server->stop();
     ::close(peer);
     ::close(listener);
+}
+
+// Files go out with sendfile(), which raises SIGPIPE on a peer that has gone: that must end only
+// its connection, never the process (this suite never ignores the signal).
+TEST(HttpServerFilePeers, PeersLeavingMidFileEndOnlyTheirConnections) {
+    TestHome home;
+    auto server = HttpServer::create();
+    server->setDocumentRoot(home.path());
+    server->setBindAddress("127.0.0.1");
+    ASSERT_EQ(server->start(), std::nullopt);
+    {
+        std::ofstream big(home.path() / "big.bin", std::ios::binary);
+        auto bytes = support::randomBytes(32 << 20, 3);
+        big.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(home.path() / "small.txt") << "small";
+    }
+    for (int leaving = 0; leaving < 4; ++leaving) {
+        RawClient leaver(server->listeningPort());
+        leaver.send("GET /big.bin HTTP/1.1\r\nHost: here\r\n\r\n");
+        char some[4096];
+        ASSERT_GT(::recv(leaver.fd(), some, sizeof some, 0), 0);
+        if (leaving % 2 == 0) {
+            linger reset{1, 0};  // closing resets the connection
+            ::setsockopt(leaver.fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        } else {
+            ::shutdown(leaver.fd(), SHUT_RDWR);
+        }
+    }
+    RawClient next(server->listeningPort());
+    next.send("GET /small.txt HTTP/1.1\r\nHost: here\r\nConnection: close\r\n\r\n");
+    std::string answer = next.readFor(5.0);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_TRUE(answer.ends_with("\r\n\r\nsmall")) << answer;
+    server->stop();
 }
 
 }  // namespace
