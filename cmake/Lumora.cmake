@@ -70,7 +70,9 @@ function(lumora_test_environment out)
         "LUMORA_BUNDLE=${PROJECT_SOURCE_DIR}/resources"
         "LUMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
         "LUMORA_TEST_BUILD_DATA=${CMAKE_BINARY_DIR}/tests/data"
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+        # The runtime's record of dynamic TLS blocks misreads this glibc's layout, and the leak
+        # check at exit can then crash reading a made-up block (it depends on where the heap lies).
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1")

@@ -30,7 +30,7 @@ else
 fi
 cmake --build "$build" --target "${targets[@]/%/_fuzz}" ${LUMORA_JOBS:+-j "$LUMORA_JOBS"}
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LUMORA_HOME="$PWD/$build/fuzz-home" LUMORA_BUNDLE="$PWD/resources"
