@@ -138,8 +138,11 @@ TEST_F(ZKLumoraReachableTest, ANewCheckResetsAndADelegateWithoutHooksStillReads)
     auto checker = ZKLumoraReachable::create(plain);
     checker->startValidationWithURL(server.baseURL() + "/missing");
     ASSERT_TRUE(waitUntil([&] { return checker->reachableReturn() == 1; }));
-    checker->startValidationWithURL(server.baseURL() + "/ok");
+    // A peer that never answers, so that nothing can finish the check before the read.
+    SilentTcpPeer silent;
+    checker->startValidationWithURL(silent.url());
     EXPECT_EQ(checker->reachableReturn(), 0);
+    checker->startValidationWithURL(server.baseURL() + "/ok");
     ASSERT_TRUE(waitUntil([&] { return checker->reachableReturn() == 2; }));
 }
 
