@@ -127,6 +127,8 @@ protected:
                           [this] { return discovered(boxName, boxAddress) && discovered(castName, castAddress); });
         auto list = receiverList();
         ASSERT_TRUE(list);
+        // The list takes the registry's news on the main queue, which may come after the scan ends.
+        settle([&] { return receiverRow(*list, boxName, boxAddress) && receiverRow(*list, castName, castAddress); });
         EXPECT_TRUE(receiverRow(*list, boxName, boxAddress)) << "no row for the box";
         EXPECT_TRUE(receiverRow(*list, castName, castAddress)) << "no row for the Cast device";
         const auto row = receiverRow(*list, name, address);
