@@ -239,9 +239,9 @@ TEST_F(GridEntryScreenTest, HostAnswersGuestsInRequestOrder) {
     ask("10.0.0.10", "Ann", 13);
     EXPECT_TRUE(settle([&] { return driver.alerts() == std::vector<ShownAlert>{gridHostAlert("Bob(10.0.0.7)")}; }));
     ASSERT_TRUE(driver.tapAlertButton("Accept"));
-    EXPECT_EQ(settledAlerts(), std::vector<ShownAlert>{gridHostAlert("NO NAME(10.0.0.8)")});
+    EXPECT_TRUE(settle([&] { return driver.alerts() == std::vector<ShownAlert>{gridHostAlert("NO NAME(10.0.0.8)")}; }));
     ASSERT_TRUE(driver.tapAlertButton("Deny"));
-    EXPECT_EQ(settledAlerts(), std::vector<ShownAlert>{gridHostAlert("Eve(10.0.0.9)")});
+    EXPECT_TRUE(settle([&] { return driver.alerts() == std::vector<ShownAlert>{gridHostAlert("Eve(10.0.0.9)")}; }));
     request("common.cancel_request_stream", R"({"ip_address":"10.0.0.9"})", 14);
     EXPECT_TRUE(settle([&] { return driver.alerts() == std::vector<ShownAlert>{gridHostAlert("Ann(10.0.0.10)")}; }));
     ASSERT_TRUE(driver.tapAlertButton("Accept"));
@@ -376,12 +376,12 @@ TEST_F(GridEntryScreenTest, GuestWaitsCancelsAndIsDenied) {
     launchWithRole("guest");
     const ShownAlert waiting{"Host Control", "Waiting for host to reply", {"Cancel"}};
     screen()->transmitterHostControlWaitForResponse(transmitter);
-    EXPECT_EQ(settledAlerts(), std::vector<ShownAlert>{waiting});
+    EXPECT_TRUE(settle([&] { return driver.alerts() == std::vector<ShownAlert>{waiting}; }));
     ASSERT_TRUE(driver.tapAlertButton("Cancel"));
     ASSERT_TRUE(settle([&] { return sent("common.cancel_request_stream").size() == 1; }));
 
     screen()->transmitterHostControlWaitForResponse(transmitter);
-    EXPECT_EQ(settledAlerts(), std::vector<ShownAlert>{waiting});
+    EXPECT_TRUE(settle([&] { return driver.alerts() == std::vector<ShownAlert>{waiting}; }));
     request("common.answer_request_stream", R"({"result":"deny"})", 30);
     EXPECT_TRUE(settle([&] {
         return driver.alerts() ==
