@@ -531,17 +531,20 @@ namespace {
 
 // sendfile() raises SIGPIPE on a closed peer, where send() takes MSG_NOSIGNAL: the signal is held
 // on the threads that call it and taken back after an EPIPE.
-bool holdPipeSignal() {
+sigset_t pipeSignal() {
     sigset_t pipe;
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
+    return pipe;
+}
+
+bool holdPipeSignal() {
+    const sigset_t pipe = pipeSignal();
     return pthread_sigmask(SIG_BLOCK, &pipe, nullptr) == 0;
 }
 
 void takeBackPipeSignal() {
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
+    const sigset_t pipe = pipeSignal();
     timespec none{};
     while (sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
     }

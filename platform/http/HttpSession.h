@@ -12,7 +12,6 @@
 #include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/parser.hpp>
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <limits>

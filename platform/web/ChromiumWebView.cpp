@@ -342,9 +342,6 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
         return;
     }
     found->second.loading = false;
-    if (frameId == m_mainFrame) {
-        m_stopPending = false;
-    }
     if (found->second.suppressed) {
         return;
     }

@@ -113,7 +113,7 @@ private:
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
     std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed
     bool m_live = false;
-    bool m_stopPending = false;       // a stop was asked while the main frame loaded
+    bool m_stopPending = false;       // a stop ended loads: the next main-frame commit is stopped too
     bool m_scrollsUnflushed = false;  // scrolls sent since the last round trip to the page
     long m_liveFrames = 0;
     long m_screenshots = 0;
