@@ -1,5 +1,6 @@
 # Writes every target's direct links for the layer test (tests/layers), one target a line:
 #   <target> <type> <folder, relative to the source tree> <links separated by ';'>
+# The links are private, public and interface ones alike, generator expressions left as written.
 # Called at the end of the top CMakeLists, once every target and link exists.
 
 include_guard(GLOBAL)
@@ -18,10 +19,19 @@ function(lumora_write_layer_links file)
         endif()
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
-            if(type STREQUAL "UTILITY" OR type STREQUAL "INTERFACE_LIBRARY")
+            if(type STREQUAL "UTILITY")
                 continue()
             endif()
-            get_target_property(links ${target} LINK_LIBRARIES)
+            set(links "")
+            if(NOT type STREQUAL "INTERFACE_LIBRARY")
+                get_target_property(links ${target} LINK_LIBRARIES)
+            endif()
+            get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+            if(interface_links)
+                list(APPEND links ${interface_links})
+            endif()
+            list(REMOVE_ITEM links "links-NOTFOUND")
+            list(REMOVE_DUPLICATES links)
             if(NOT links)
                 set(links "-")
             endif()

@@ -38,8 +38,13 @@ bool skipped(const std::string& relativeFolder) {
            relativeFolder == "tests/data";
 }
 
-// The file of `#include "file"`, else nothing.
-std::string includedName(std::string_view line) {
+struct Included {
+    std::string name;
+    bool angled = false;  // <file> rather than "file"
+};
+
+// The file of `#include "file"` or `#include <file>`, else an empty name.
+Included includedName(std::string_view line) {
     auto skipSpace = [&line] {
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
             line.remove_prefix(1);
@@ -56,22 +61,38 @@ std::string includedName(std::string_view line) {
     }
     line.remove_prefix(7);
     skipSpace();
-    if (!line.starts_with('"')) {
+    if (line.empty() || (line.front() != '"' && line.front() != '<')) {
         return {};
     }
+    const bool angled = line.front() == '<';
     line.remove_prefix(1);
-    const size_t end = line.find('"');
-    return end == std::string_view::npos ? std::string() : std::string(line.substr(0, end));
+    const size_t end = line.find(angled ? '>' : '"');
+    if (end == std::string_view::npos) {
+        return {};
+    }
+    return {std::string(line.substr(0, end)), angled};
 }
 
-// "$<LINK_LIBRARY:WHOLE_ARCHIVE,lib>" and "$<LINK_ONLY:lib>" name lib.
-std::string linkedName(const std::string& item) {
-    if (!item.starts_with("$<") || !item.ends_with(">")) {
-        return item;
+// Every name a link item mentions, generator expressions unwrapped whatever their condition:
+// "$<LINK_LIBRARY:WHOLE_ARCHIVE,lib>", "$<LINK_ONLY:lib>" and "$<$<BOOL:ON>:lib>" all name lib (a
+// condition false here may be true in another tree).
+std::vector<std::string> linkedNames(const std::string& item) {
+    std::vector<std::string> names;
+    std::string name;
+    for (size_t i = 0; i <= item.size(); ++i) {
+        const char c = i < item.size() ? item[i] : ';';
+        if (c == '$' && i + 1 < item.size() && item[i + 1] == '<') {
+            ++i;
+        } else if (c == '>' || c == ':' || c == ',' || c == ';' || c == ' ') {
+            if (!name.empty()) {
+                names.push_back(name);
+            }
+            name.clear();
+        } else {
+            name += c;
+        }
     }
-    const std::string inner = item.substr(2, item.size() - 3);
-    const size_t start = inner.starts_with("LINK_LIBRARY:") ? inner.find(',') : inner.find(':');
-    return start == std::string::npos ? item : inner.substr(start + 1);
+    return names;
 }
 
 }  // namespace
@@ -178,14 +199,15 @@ std::vector<std::string> LayerGraph::checkIncludes(const fs::path& root) const {
         std::istringstream lines(readFile(it->path()));
         std::string line;
         while (std::getline(lines, line)) {
-            const std::string name = includedName(line);
+            const auto [name, angled] = includedName(line);
             if (name.empty()) {
                 continue;
             }
+            // <file> is ours when the tree's root holds it; "file" may also sit beside the includer.
             std::string target;
-            if (fs::exists(root / name)) {
+            if (fs::is_regular_file(root / name)) {
                 target = name;
-            } else if (fs::exists(it->path().parent_path() / name)) {
+            } else if (!angled && fs::is_regular_file(it->path().parent_path() / name)) {
                 target = fs::relative(it->path().parent_path() / name, root).lexically_normal().string();
             } else {
                 continue;  // not a project file
@@ -195,11 +217,12 @@ std::vector<std::string> LayerGraph::checkIncludes(const fs::path& root) const {
                 continue;
             }
             const std::string edge = from.layer + " -> " + to.layer;
+            const std::string written = angled ? "<" + name + ">" : "\"" + name + "\"";
             if (to.test && !from.test) {
-                faults.push_back(relative + " includes \"" + name + "\": production code includes test code (" + edge +
+                faults.push_back(relative + " includes " + written + ": production code includes test code (" + edge +
                                  ")");
             } else if (!allows(from, to.layer)) {
-                faults.push_back(relative + " includes \"" + name + "\": " + edge + " points up or sideways");
+                faults.push_back(relative + " includes " + written + ": " + edge + " points up or sideways");
             }
         }
     }
@@ -213,7 +236,8 @@ std::vector<std::string> LayerGraph::checkLinks(const fs::path& linksFile) const
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string target, type, folder, links;
-        fields >> target >> type >> folder >> links;
+        fields >> target >> type >> folder;
+        std::getline(fields >> std::ws, links);
         Owner from;
         if (m_layers.count(target)) {
             from = {target, false};
@@ -223,11 +247,9 @@ std::vector<std::string> LayerGraph::checkLinks(const fs::path& linksFile) const
         } else {
             from.test = from.test || target.ends_with("_tests");
         }
-        std::istringstream items(links);
-        std::string item;
-        while (std::getline(items, item, ';')) {
-            const std::string to = linkedName(item);
-            if (m_layers.count(to) && !allows(from, to)) {
+        std::set<std::string> reported;
+        for (const auto& to : linkedNames(links)) {
+            if (m_layers.count(to) && !allows(from, to) && reported.insert(to).second) {
                 faults.push_back("target " + target + " (" + folder + ") links " + to + ": " + from.layer + " -> " +
                                  to + " points up or sideways");
             }

@@ -1,6 +1,7 @@
 #pragma once
-// The layer graph of layers.json checked against the code: every `#include "..."` of a project
-// file and every CMake link between project targets must point down the graph. A layer may use
+// The layer graph of layers.json checked against the code: every include of a project file (written
+// "..." or <...>) and every CMake link between project targets (private, public or interface, and
+// inside generator expressions whatever their condition) must point down the graph. A layer may use
 // itself and the layers it names in "uses", and what those use in turn; code under a folder's
 // tests/ may also use its layer's "tests_use" and the "every_test_uses" layers, as may all code of a
 // layer marked "test_code". Production code never includes test code, and every C++ file belongs
@@ -32,7 +33,8 @@ public:
     // left out); each fault is one line naming the file, the include and the edge.
     std::vector<std::string> checkIncludes(const std::filesystem::path& root) const;
     // Checks the links listed in `linksFile`, one target a line: name, type, folder and its links
-    // separated by ';' (as cmake/LayerLinks.cmake writes them).
+    // separated by ';' (as cmake/LayerLinks.cmake writes them); a generator expression counts as a
+    // link to every target it names.
     std::vector<std::string> checkLinks(const std::filesystem::path& linksFile) const;
 
     const std::vector<std::string>& problems() const { return m_problems; }
