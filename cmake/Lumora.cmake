@@ -1,7 +1,9 @@
 # Helpers that keep each folder's CMakeLists to a few lines.
 #
-#   lumora_add_library(<target> [REGISTERS] [DEPS <libs>...])
+#   lumora_add_library(<target> [REGISTERS] [DEPS <libs>...] [PRIVATE_DEPS <libs>...])
 #       A static library whose sources come from the folders that call lumora_folder(<target>).
+#       All of its links are named here, in the CMakeLists that makes it: DEPS are public (its
+#       headers show them), PRIVATE_DEPS stay inside its sources. Its folders add sources only.
 #       REGISTERS marks a library whose classes register themselves with the object factory from
 #       file-static records that nothing references: every library and test that links it through
 #       these helpers links it whole, so the linker keeps those records.
@@ -47,7 +49,7 @@ function(lumora_link_items out)
 endfunction()
 
 function(lumora_add_library target)
-    cmake_parse_arguments(ARG "REGISTERS" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "REGISTERS" "" "DEPS;PRIVATE_DEPS" ${ARGN})
     set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/${target}_library.cpp")
     if(NOT EXISTS "${placeholder}")
         file(WRITE "${placeholder}" "// ${target}\n")
@@ -57,6 +59,9 @@ function(lumora_add_library target)
     target_compile_options(${target} PRIVATE ${LUMORA_WARNINGS})
     lumora_link_items(deps ${ARG_DEPS})
     target_link_libraries(${target} PUBLIC Threads::Threads ${deps})
+    if(ARG_PRIVATE_DEPS)
+        target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_DEPS})
+    endif()
     if(ARG_REGISTERS)
         set_property(TARGET ${target} PROPERTY LUMORA_REGISTERS ON)
     endif()
