@@ -24,9 +24,9 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <fcntl.h>
 #include <spawn.h>

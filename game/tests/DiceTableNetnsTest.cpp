@@ -8,7 +8,7 @@
 #include "game/CUIDiceResult.h"
 #include "game/tests/DiceRoundRig.h"
 #include "game3d/core/CBodyImage.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // while players act, and a dealt hand against its golden picture (its texts left out).
 
 #include "game/tests/JackTableRig.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/documents/tests/DocumentScreensFixture.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/ProgressHUD.h"
-#include "tests/support/PdfFixture.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -17,11 +17,11 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/web/FakeWeb.h"
-#include "tests/support/Golden.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/graphics/Golden.h"
+#include "tests/support/graphics/PdfFixture.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/photos/tests/PhotoTestImages.h"
 #include "app/photos/tests/PhotoUiFixture.h"
 #include "platform/ui/Window.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/PngCodec.h"
-#include "tests/support/Golden.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/Golden.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

@@ -32,8 +32,8 @@
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "tests/support/Bytes.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/graphics/GoldenImage.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Window.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

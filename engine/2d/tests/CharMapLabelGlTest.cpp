@@ -8,8 +8,8 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "tests/support/Golden.h"
 #include "tests/support/engine/EngineView.h"
+#include "tests/support/graphics/Golden.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "engine/2d/tests/LabelFixture.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
-#include "tests/support/Golden.h"
-#include "tests/support/GoldenImage.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/engine/EngineView.h"
+#include "tests/support/graphics/Golden.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

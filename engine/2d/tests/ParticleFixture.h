@@ -12,7 +12,7 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/tests/RendererFixture.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -7,8 +7,8 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
 #include "engine/platform/tests/ResourceFolder.h"
-#include "tests/support/Golden.h"
 #include "tests/support/engine/EngineView.h"
+#include "tests/support/graphics/Golden.h"
 
 #include <gtest/gtest.h>
 

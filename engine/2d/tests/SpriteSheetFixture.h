@@ -10,7 +10,7 @@
 #include "engine/platform/tests/ResourceFolder.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/tests/RendererFixture.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <cstdlib>
 #include <filesystem>

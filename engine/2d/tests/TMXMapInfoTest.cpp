@@ -7,7 +7,7 @@
 #include "engine/platform/tests/ResourceFolder.h"
 #include "engine/renderer/tests/RendererFixture.h"
 #include "tests/support/BuildData.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

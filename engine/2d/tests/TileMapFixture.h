@@ -9,7 +9,7 @@
 #include "engine/base/Vec2.h"
 #include "engine/platform/tests/ResourceFolder.h"
 #include "engine/renderer/tests/RendererFixture.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "engine/base/Configuration.h"
 
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "platform/core/ManualClock.h"
-#include "tests/support/RecordingGL.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

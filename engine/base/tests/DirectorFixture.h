@@ -8,7 +8,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "platform/core/ManualClock.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include "platform/foundation/ProgramHooks.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/InstallProgramHooks.h"
-#include "tests/support/RecordingGL.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/engine/ScriptedAccelerometer.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
 #include "platform/core/ManualClock.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

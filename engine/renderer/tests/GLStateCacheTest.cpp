@@ -3,7 +3,7 @@
 
 #include "engine/base/Configuration.h"
 #include "engine/renderer/GLStateCache.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

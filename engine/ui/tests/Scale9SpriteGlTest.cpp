@@ -10,8 +10,8 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/tests/NineCellImage.h"
-#include "tests/support/Golden.h"
 #include "tests/support/engine/EngineView.h"
+#include "tests/support/graphics/Golden.h"
 
 #include <gtest/gtest.h>
 

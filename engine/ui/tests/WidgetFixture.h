@@ -12,8 +12,8 @@
 #include "engine/platform/GLViewProtocol.h"
 #include "engine/ui/Widget.h"
 #include "platform/gl/GLFunctions.h"
-#include "tests/support/Golden.h"
 #include "tests/support/engine/EngineView.h"
+#include "tests/support/graphics/Golden.h"
 
 #include <gtest/gtest.h>
 

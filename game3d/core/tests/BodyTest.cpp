@@ -11,7 +11,7 @@
 #include "game3d/core/tests/RecordingEngine.h"
 #include "game3d/render/RenderFlags.h"
 #include "game3d/ui/CWinUI.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "game3d/core/CTexture.h"
 #include "game3d/core/CacheLists.h"
 #include "game3d/core/GeomBuilders.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

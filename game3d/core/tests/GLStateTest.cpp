@@ -4,7 +4,7 @@
 #include "game3d/core/CTexture.h"
 #include "game3d/core/GLState.h"
 #include "game3d/core/SFrameBuffer.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "game3d/core/BufferObject.h"
 #include "game3d/core/GeomBuilders.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

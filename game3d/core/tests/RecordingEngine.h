@@ -10,7 +10,7 @@
 #include "game3d/render/CRenderEngineES2.h"
 #include "game3d/ui/CShape.h"
 #include "platform/foundation/Bundle.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <cstdint>
 #include <utility>

@@ -14,7 +14,7 @@
 #include "game3d/scene/CEffectWater.h"
 #include "game3d/scene/CLight.h"
 #include "game3d/scene/CProjection.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "game3d/render/RenderFlags.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/gl/RenderTargetFunctions.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "game3d/scene/CLight.h"
 #include "game3d/scene/CScene.h"
 #include "platform/foundation/Bundle.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "platform/documents/PdfDocument.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/PngCodec.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/core/ManualClock.h"
 #include "platform/documents/OfficeConverter.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <sys/stat.h>
 

@@ -2,9 +2,9 @@
 #include "platform/documents/PageStack.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/web/ChromiumWebView.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>
 

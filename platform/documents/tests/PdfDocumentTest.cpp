@@ -1,8 +1,8 @@
 #include "platform/documents/PdfDocument.h"
 #include "platform/graphics/PngCodec.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/Window.h"
-#include "tests/support/PdfFixture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>
 

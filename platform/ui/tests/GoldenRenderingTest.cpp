@@ -22,7 +22,7 @@
 #include "platform/ui/TableViewDataSource.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
-#include "tests/support/GoldenImage.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "engine/studio/armature/Tween.h"
 #include "engine/studio/armature/tests/ArmatureFixture.h"
 #include "platform/core/ManualClock.h"
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <string>
 

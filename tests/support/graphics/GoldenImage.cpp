@@ -1,6 +1,6 @@
-#include "tests/support/GoldenImage.h"
+#include "tests/support/graphics/GoldenImage.h"
 
-#include "tests/support/Golden.h"
+#include "tests/support/graphics/Golden.h"
 
 #include <gtest/gtest.h>
 

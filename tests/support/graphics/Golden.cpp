@@ -1,4 +1,4 @@
-#include "tests/support/Golden.h"
+#include "tests/support/graphics/Golden.h"
 
 #include "platform/foundation/Data.h"
 #include "platform/graphics/PngCodec.h"

@@ -1,4 +1,4 @@
-#include "tests/support/RecordingGL.h"
+#include "tests/support/graphics/RecordingGL.h"
 
 #include <algorithm>
 #include <cstdio>
