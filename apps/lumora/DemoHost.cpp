@@ -1,10 +1,10 @@
 #include "apps/lumora/DemoHost.h"
 
 #include "engine/base/Director.h"
+#include "engine/host/EngineView.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/LMEAGLView.h"
-#include "engine/ui/platform/EngineView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/Window.h"

@@ -6,8 +6,8 @@
 // (return key, closeKeyboard, another field taking focus) it reports end and then return.
 // Script notifications are not sent: no script engine is registered.
 
-#include "engine/ui/platform/EditBoxImplIOS.h"
-#include "engine/ui/platform/LMCustomUITextField.h"
+#include "engine/host/EditBoxImplIOS.h"
+#include "engine/host/LMCustomUITextField.h"
 #include "platform/ui/TextFieldDelegate.h"
 
 #include <memory>

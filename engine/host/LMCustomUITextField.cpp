@@ -1,6 +1,6 @@
-#include "engine/ui/platform/LMCustomUITextField.h"
+#include "engine/host/LMCustomUITextField.h"
 
-#include "engine/ui/platform/EngineViews.h"
+#include "engine/host/EngineViews.h"
 #include "platform/ui/Create.h"
 
 namespace lumo2d::ui {

@@ -1,6 +1,6 @@
-#include "engine/ui/platform/UIVideoViewWrapperIos.h"
+#include "engine/host/UIVideoViewWrapperIos.h"
 
-#include "engine/ui/platform/EngineViews.h"
+#include "engine/host/EngineViews.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Color.h"
 

@@ -2,7 +2,7 @@
 // The engine side of a handset edit box, as its native half sees it: whom to tell, the limit, the
 // text, and the two hooks around the end of an edit. It outlives the native half.
 
-#include "engine/ui/platform/EditBoxDelegate.h"
+#include "engine/host/EditBoxDelegate.h"
 
 namespace lumo2d::ui {
 

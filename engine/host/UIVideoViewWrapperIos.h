@@ -4,7 +4,7 @@
 // stops and completes. Every call before setURL does nothing. The owner is not owned and outlives
 // this object.
 
-#include "engine/ui/platform/VideoPlayer.h"
+#include "engine/host/VideoPlayer.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/MoviePlayerController.h"
 

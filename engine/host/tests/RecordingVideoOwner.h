@@ -1,7 +1,7 @@
 #pragma once
 // An engine video view's owner that records the event codes it hears.
 
-#include "engine/ui/platform/VideoPlayer.h"
+#include "engine/host/VideoPlayer.h"
 
 #include <vector>
 

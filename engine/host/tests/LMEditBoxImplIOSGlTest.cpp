@@ -1,9 +1,9 @@
 // The native edit box over a headless engine view: where the field goes, its margin, the view's
 // second shift when the keyboard is already up, and the field seen over the engine's pixels.
 
+#include "engine/host/LMEditBoxImplIOS_objc.h"
+#include "engine/host/tests/RecordingEditBoxOwner.h"
 #include "engine/platform/GLView.h"
-#include "engine/ui/platform/LMEditBoxImplIOS_objc.h"
-#include "engine/ui/platform/tests/RecordingEditBoxOwner.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gl/Context.h"

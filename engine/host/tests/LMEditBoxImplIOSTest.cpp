@@ -1,8 +1,8 @@
 // The native half of an engine edit box: its length rule, what it reports while the user types
 // and when editing ends, and the field it makes.
 
-#include "engine/ui/platform/LMEditBoxImplIOS_objc.h"
-#include "engine/ui/platform/tests/RecordingEditBoxOwner.h"
+#include "engine/host/LMEditBoxImplIOS_objc.h"
+#include "engine/host/tests/RecordingEditBoxOwner.h"
 #include "platform/core/ManualClock.h"
 #include "platform/ui/Driver.h"
 #include "tests/support/TestHome.h"

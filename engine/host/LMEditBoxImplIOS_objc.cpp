@@ -1,6 +1,6 @@
-#include "engine/ui/platform/LMEditBoxImplIOS_objc.h"
+#include "engine/host/LMEditBoxImplIOS_objc.h"
 
-#include "engine/ui/platform/EngineViews.h"
+#include "engine/host/EngineViews.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/TextRange.h"
 

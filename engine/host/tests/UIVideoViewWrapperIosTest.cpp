@@ -1,11 +1,11 @@
 // The native video view: what the owner hears as a real clip plays on the manual clock, the frame
 // it shows, where its player comes from and goes, and movies that must not play.
 
+#include "engine/host/EngineViews.h"
+#include "engine/host/UIVideoViewWrapperIos.h"
+#include "engine/host/tests/RecordingVideoOwner.h"
+#include "engine/host/tests/ScriptedMoviePlayer.h"
 #include "engine/platform/LMEAGLView.h"
-#include "engine/ui/platform/EngineViews.h"
-#include "engine/ui/platform/UIVideoViewWrapperIos.h"
-#include "engine/ui/platform/tests/RecordingVideoOwner.h"
-#include "engine/ui/platform/tests/ScriptedMoviePlayer.h"
 #include "platform/core/ManualClock.h"
 #include "platform/http/HttpResponse.h"
 #include "platform/ui/Driver.h"

@@ -2,7 +2,7 @@
 // The engine side of a handset edit box, for tests: it is its own delegate, reads its text from
 // the native field it is given, and records every call in order.
 
-#include "engine/ui/platform/EditBoxImplIOS.h"
+#include "engine/host/EditBoxImplIOS.h"
 #include "platform/ui/TextField.h"
 
 #include <memory>

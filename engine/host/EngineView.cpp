@@ -1,4 +1,4 @@
-#include "engine/ui/platform/EngineView.h"
+#include "engine/host/EngineView.h"
 
 #include "engine/platform/LMES2Renderer.h"
 #include "platform/ui/Create.h"
