@@ -13,4 +13,8 @@ namespace lumo2d::ui {
 
 void fitLabelToWidget(Label* label, const Size& widgetSize, bool ignoreSize);
 
+// A label side in whole points: fractions dropped, and a size from a file that is negative, not a
+// number or beyond the range held at the range's ends.
+unsigned int labelSide(float side);
+
 }  // namespace lumo2d::ui

@@ -14,7 +14,7 @@ namespace lumo2d::ui {
 namespace {
 
 Widget* s_focusedWidget = nullptr;  // not retained
-std::unique_ptr<FocusNavigator> s_focusNavigator;
+std::shared_ptr<FocusNavigator> s_focusNavigator;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void Widget::enableDpadNavigation(bool enable) {
     if (!enable) {
         s_focusNavigator.reset();
     } else if (!s_focusNavigator) {
-        s_focusNavigator = std::make_unique<FocusNavigator>();
+        s_focusNavigator = std::make_shared<FocusNavigator>();
         s_focusNavigator->setFirstFocusedWidget(s_focusedWidget);
     }
 }

@@ -132,5 +132,22 @@ TEST_F(WidgetFocus, TheNavigatorForgetsADestroyedWidgetItWouldStartFrom) {
     EXPECT_EQ(keyboardListeners(), 1u);
 }
 
+TEST_F(WidgetFocus, AFocusListenerMayDestroyTheFocusedWidgetDuringAnArrowPress) {
+    Widget* a = named("a");
+    Widget* b = named("b");
+    tick();
+    a->setFocused(true);
+    Widget::enableDpadNavigation(true);
+    a->onFocusChanged = nullptr;  // the focus stays with a until it goes
+    b->onFocusChanged = nullptr;
+    a->onNextFocusedWidget = [b](Widget::FocusDirection) { return b; };
+    dispatcher()->addEventListenerWithFixedPriority(FocusListener::create([a](EventFocus*) { a->removeFromParent(); }),
+                                                    1);
+
+    press(EventKeyboard::KeyCode::KEY_RIGHT_ARROW);  // a goes, and with it the navigator
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+    EXPECT_EQ(keyboardListeners(), 0u);
+}
+
 }  // namespace
 }  // namespace lumo2d::ui

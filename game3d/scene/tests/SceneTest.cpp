@@ -8,9 +8,11 @@
 #include "game3d/core/LoadTextureCached.h"
 #include "game3d/core/tests/EngineRig.h"
 #include "game3d/scene/CScene.h"
+#include "game3d/scene/TestContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -146,6 +148,21 @@ TEST_F(SceneGl, TheTestSceneHas19BodiesOf7GeometriesAndOnlyLitOnesReflect) {
     EXPECT_EQ(scene->CountBodies(CFlag::FLAG_REFLECTIVE), 6);
     EXPECT_EQ(scene->CountBodies(CFlag::FLAG_SIMPLE), 1) << "the axes have no normals";
     EXPECT_EQ(scene->CountBodies(CFlag::FLAG_LIT | CFlag::FLAG_SIMPLE), 19);
+}
+
+// The water program samples its waves from the normal map: the test scene makes one, outside the
+// texture cache and deleted with the scene.
+TEST_F(SceneGl, TheTestSceneGivesTheWaterItsWaveNormalMap) {
+    auto scene = std::make_unique<CScene>();
+    scene->Init();
+    scene->BuildTestScene();
+    const CTexture* waves = scene->m_water.m_pNormalTexture;
+    ASSERT_NE(waves, nullptr);
+    EXPECT_NE(waves->m_nTexture, 0u);
+    EXPECT_EQ(waves->m_nWidth, uint32_t(kWaveSize));
+    EXPECT_EQ(std::count(TextureCache().begin(), TextureCache().end(), waves), 0);
+    scene->BuildTestScene();
+    EXPECT_EQ(scene->m_water.m_pNormalTexture, waves) << "one is kept";
 }
 
 // The sky box comes after the two test textures, so the geometries find a cube map last and take
