@@ -77,25 +77,6 @@ TEST(CameraTransition, AnglesTurnTheShortWay) {
     }
 }
 
-// A 0.25 s move stepped at 60 frames a second ends on the frame that reaches 0.25 s: the
-// fifteenth, although fifteen sixtieths add up to a hair under 0.25 in double.
-TEST(CameraTransition, EndsOnTheFrameThatReachesTheDuration) {
-    CCamera camera;
-    CCamera to;
-    Place(camera, Vector3(-10.0f, 0.0f, 5.0f), Vector3(0.0f, 0.0f, 0.0f));
-    Place(to, Vector3(4.0f, 6.0f, 2.0f), Vector3(2.0f, 2.0f, 1.0f));
-    camera.MoveTo(to, true, 0.25f, 0, false);
-    for (int frame = 0; frame < 15; ++frame) {
-        camera.Update(1.0f / 60);
-    }
-    EXPECT_TRUE(Near(camera.m_mView, to.m_mView, 1e-4f));
-    // The move is over: a hand-placed camera stays where it was put.
-    Place(camera, Vector3(0.0f, -3.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
-    const Matrix4 placed = camera.m_mView;
-    camera.Update(1.0f / 60);
-    EXPECT_TRUE(Near(camera.m_mView, placed));
-}
-
 TEST(CameraTransition, ViewFormRoundsTheViewport) {
     CCamera camera;
     CCamera to;

@@ -101,7 +101,7 @@ const ArmatureCase kArmatureCases[] = {
                                    mid->isTransformDirty() ? 1.0f : 0.0f};
      },
      {0, 1, 0}},
-    {"changeBoneParent to the bone itself or a descendant is refused and logged; update ends",
+    {"changeBoneParent to the bone itself or a descendant is refused and logged",
      [](ArmatureRuntime& t) {
          Armature* a = t.make("chain");
          Bone* root = a->getBone("root");
@@ -113,8 +113,10 @@ const ArmatureCase kArmatureCases[] = {
          const std::string log = ::testing::internal::GetCapturedStdout();
          root->setTransformDirty(true);
          a->update(0);
-         return std::vector<float>{root->getParentBone() == nullptr ? 1.0f : 0.0f, isChildOf(mid, root),
-                                   isChildOf(tip, mid), float(std::count(log.begin(), log.end(), '\n'))};
+         std::vector<float> seen{root->getParentBone() == nullptr ? 1.0f : 0.0f, isChildOf(mid, root),
+                                 isChildOf(tip, mid), float(std::count(log.begin(), log.end(), '\n'))};
+         a->removeBone(root, true);  // walks the children: a cycle would never end
+         return seen;
      },
      {1, 11, 11, 2}},
     {"an equal anchor point marks nothing dirty, another one does",
