@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace Hollo3D {
 namespace {
@@ -150,8 +151,8 @@ TEST_F(SceneGl, TheTestSceneHas19BodiesOf7GeometriesAndOnlyLitOnesReflect) {
     EXPECT_EQ(scene->CountBodies(CFlag::FLAG_LIT | CFlag::FLAG_SIMPLE), 19);
 }
 
-// The water program samples its waves from the normal map: the test scene makes one, outside the
-// texture cache and deleted with the scene.
+// The water program samples its waves from the normal map: the test scene makes one of unit
+// normals, outside the texture cache and deleted with the scene.
 TEST_F(SceneGl, TheTestSceneGivesTheWaterItsWaveNormalMap) {
     auto scene = std::make_unique<CScene>();
     scene->Init();
@@ -161,6 +162,17 @@ TEST_F(SceneGl, TheTestSceneGivesTheWaterItsWaveNormalMap) {
     EXPECT_NE(waves->m_nTexture, 0u);
     EXPECT_EQ(waves->m_nWidth, uint32_t(kWaveSize));
     EXPECT_EQ(std::count(TextureCache().begin(), TextureCache().end(), waves), 0);
+    // Unit normals stored as (n + 1) / 2, facing up, and not all flat.
+    const std::vector<uint8_t> texels = rig.pixels(*waves);
+    ASSERT_EQ(texels.size(), size_t(kWaveSize * kWaveSize * 4));
+    int tilted = 0;
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        const Vector3 n = Vector3(texels[i], texels[i + 1], texels[i + 2]) / 127.5f - 1.0f;
+        ASSERT_NEAR(length(n), 1.0f, 0.02f) << i / 4;
+        ASSERT_GT(n.z, 0.5f) << i / 4;
+        tilted += n.z < 0.99f;
+    }
+    EXPECT_GT(tilted, kWaveSize * kWaveSize / 2);
     scene->BuildTestScene();
     EXPECT_EQ(scene->m_water.m_pNormalTexture, waves) << "one is kept";
 }
