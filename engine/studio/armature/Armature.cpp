@@ -200,10 +200,10 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
     if (bone == nullptr) {
         return;
     }
-    // The bone itself or one of its descendants as parent would close a cycle that every update
-    // would walk without end.
-    Bone* newParent = parentName.empty() ? nullptr : m_boneDic.at(parentName);
-    for (Bone* above = newParent; above != nullptr; above = above->getParentBone()) {
+    // The bone itself or one of its descendants as parent would close a cycle that the walks down
+    // the bones (update, removal) would follow without end.
+    Bone* above = parentName.empty() ? nullptr : m_boneDic.at(parentName);
+    for (size_t steps = 0; above != nullptr && steps <= m_boneDic.size(); ++steps, above = above->getParentBone()) {
         if (above == bone) {
             lumo2d::log("Armature: bone %s cannot take its descendant %s as parent", bone->getName().c_str(),
                         parentName.c_str());
