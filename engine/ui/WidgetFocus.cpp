@@ -7,6 +7,7 @@
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Widget.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace lumo2d::ui {
@@ -76,6 +77,12 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     if (losing == gaining) {
         return;
     }
+    // A callback may remove either widget from the scene: both live until everyone is told.
+    for (Widget* widget : {losing, gaining}) {
+        if (widget != nullptr) {
+            widget->retain();
+        }
+    }
     if (gaining != nullptr && gaining->onFocusChanged) {
         gaining->onFocusChanged(losing, gaining);
     }
@@ -84,6 +91,11 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     }
     EventFocus event(losing, gaining);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    for (Widget* widget : {losing, gaining}) {
+        if (widget != nullptr) {
+            widget->release();
+        }
+    }
 }
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {

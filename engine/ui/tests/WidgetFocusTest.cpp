@@ -149,5 +149,19 @@ TEST_F(WidgetFocus, AFocusListenerMayDestroyTheFocusedWidgetDuringAnArrowPress) 
     EXPECT_EQ(keyboardListeners(), 0u);
 }
 
+// The gaining widget's callback removes the losing one from the scene before the losing one is told.
+TEST_F(WidgetFocus, AFocusCallbackMayRemoveTheOtherWidget) {
+    Widget* a = named("a");
+    Widget* b = named("b");
+    tick();
+    a->setFocused(true);
+    logFocusChanges(a);
+    b->onFocusChanged = [a](Widget*, Widget*) { a->removeFromParent(); };
+
+    a->dispatchFocusEvent(a, b);
+    EXPECT_THAT(log, ElementsAre("a told a -> b"));
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), b);
+}
+
 }  // namespace
 }  // namespace lumo2d::ui
