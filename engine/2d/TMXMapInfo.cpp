@@ -3,6 +3,7 @@
 #include "engine/2d/Autoreleased.h"
 #include "engine/base/Base64.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/ZipUtils.h"
 #include "engine/platform/FileUtils.h"
 
@@ -59,7 +60,19 @@ TMXMapInfo* TMXMapInfo::create(const std::string& tmxFile) {
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
     internalInit(tmxFile, "");
-    return parseXMLFile(m_TMXFileName);
+    m_malformed = false;
+    if (!parseXMLFile(m_TMXFileName) || m_malformed) {
+        log("TMXMapInfo: cannot read the map %s", tmxFile.c_str());
+        return false;
+    }
+    return true;
+}
+
+void TMXMapInfo::errorHandler(void*, const char*, int) {
+    // A tileset file of the map is the map's own business only when it is the map itself.
+    if (m_externalDepth == 0) {
+        m_malformed = true;
+    }
 }
 
 void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string& resourcePath) {
@@ -93,10 +106,14 @@ std::string TMXMapInfo::pathBesideMap(const std::string& source) const {
     if (files == nullptr) {
         return {};
     }
-    if (m_TMXFileName.find('/') != std::string::npos) {
-        return files->fullPathFromRelativeFile(source, m_TMXFileName);
-    }
-    return files->fullPathFromRelativeFile(source, m_resources.empty() ? m_resources : m_resources + "/");
+    const size_t slash = m_TMXFileName.rfind('/');
+    const std::string folder = slash != std::string::npos ? m_TMXFileName.substr(0, slash + 1)
+                               : m_resources.empty()      ? m_resources
+                                                          : m_resources + "/";
+    const std::string path =
+        files->fullPathFromRelativeFile(source, slash != std::string::npos ? m_TMXFileName : folder);
+    // Wherever the map lies, what it names stays in its folder tree.
+    return !path.empty() && FileUtils::staysUnder(folder, path) ? path : std::string();
 }
 
 void TMXMapInfo::startElement(void*, const char* name, const char** atts) {
@@ -259,6 +276,8 @@ void TMXMapInfo::startData(const ValueMap& attributes) {
             m_layerAttribs |= TMXLayerAttribZlib;
         }
     } else {
+        log("TMXMapInfo: layer %s uses the encoding %s, which is not read; it gets no tiles", layer->m_name.c_str(),
+            encoding.c_str());
         m_layerAttribs = 0;
     }
 }

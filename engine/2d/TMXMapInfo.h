@@ -1,10 +1,12 @@
 #pragma once
 // Reads a TMX tile map into plain records: orientation and sizes, tilesets (external .tsx files
 // included, at most kMaxExternalDepth deep), tile layers with their decoded gids, object groups
-// with one dictionary per object, and properties. It is the delegate of the XML reader; an XML
-// error leaves the records with what came before it. Layer grids that are too large, or whose data
-// decode to fewer than width x height gids, are not kept. Paths a file names are resolved against
-// the map file and may not leave its folder tree.
+// with one dictionary per object, and properties. It is the delegate of the XML reader; a map file
+// that is not well formed is not read (logged; create gives null), while an XML error in a tileset
+// file leaves the records with what came before it. Layer grids that are too large, or whose data
+// decode to fewer than width x height gids, are not kept; a layer in an encoding other than XML
+// and base64 is logged and gets no tiles. Paths a file names are resolved against the map file and
+// may not leave its folder tree, wherever the map lies.
 
 #include "engine/2d/TMXLayerInfo.h"
 #include "engine/2d/TMXObjectGroup.h"
@@ -47,7 +49,7 @@ public:
     static constexpr int kMaxExternalDepth = 8;
     static constexpr int64_t kMaxLayerCells = 4096 * 4096;
 
-    // A parsed map (autoreleased), or null when the file cannot be read.
+    // A parsed map (autoreleased), or null when the file cannot be read or is not well formed.
     static TMXMapInfo* create(const std::string& tmxFile);
 
     TMXMapInfo() = default;
@@ -59,6 +61,7 @@ public:
     void startElement(void* ctx, const char* name, const char** atts) override;
     void endElement(void* ctx, const char* name) override;
     void textHandler(void* ctx, const char* s, int len) override;
+    void errorHandler(void* ctx, const char* message, int line) override;
 
     int getOrientation() const { return m_orientation; }
     const Size& getMapSize() const { return m_mapSize; }
@@ -106,7 +109,8 @@ private:
     ValueMapIntKey m_tileProperties;
     int m_currentFirstGID = -1;
     bool m_recordFirstGID = true;
-    int m_externalDepth = 0;  // external tileset files being read
+    int m_externalDepth = 0;   // external tileset files being read
+    bool m_malformed = false;  // the map file itself had an XML error
 };
 
 }  // namespace lumo2d

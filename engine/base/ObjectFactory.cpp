@@ -25,8 +25,9 @@ void ObjectFactory::registerType(const TInfo& t) {
 }
 
 Ref* ObjectFactory::createObject(const std::string& name) {
-    TInfo info = m_typeMap[name];
-    return info.m_fun != nullptr ? info.m_fun() : nullptr;
+    // A name a file gives may be anything: looking it up must not record it.
+    const auto found = m_typeMap.find(name);
+    return found != m_typeMap.end() && found->second.m_fun != nullptr ? found->second.m_fun() : nullptr;
 }
 
 }  // namespace lumo2d

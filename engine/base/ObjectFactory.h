@@ -34,6 +34,7 @@ public:
 
     virtual ~ObjectFactory() = default;
 
+    // Null for a name no class registered; the name is not recorded.
     Ref* createObject(const std::string& name);
     void registerType(const TInfo& t);
 

@@ -5,6 +5,9 @@
 #include "engine/ui/ClassRegistration.h"
 #include "engine/ui/TextField.h"
 
+#include <optional>
+#include <string>
+
 namespace lumostudio {
 
 using lumo2d::Size;
@@ -52,9 +55,11 @@ void TextFieldReader::setPropsFromJson(Widget* widget, const rapidjson::Value& o
 
 void TextFieldReader::setPropsFromBinary(Widget* widget, const UibLoader* loader, const UibNode* options) {
     auto* field = dynamic_cast<TextField*>(widget);
+    // Set after every other attribute, so the limit and the mask apply whatever the file's order.
+    std::optional<std::string> text;
     const BinaryAttribute own[] = {
         {"placeHolder", [&](const UibNode&, const char* value) { field->setPlaceHolder(value); }},
-        {"text", [&](const UibNode&, const char* value) { field->setText(value); }},
+        {"text", [&](const UibNode&, const char* value) { text = value; }},
         {"fontSize", [&](const UibNode&, const char* value) { field->setFontSize(valueToInt(value)); }},
         {"fontName", [&](const UibNode&, const char* value) { field->setFontName(getFontName(value)); }},
         {"touchSizeWidth",
@@ -72,6 +77,9 @@ void TextFieldReader::setPropsFromBinary(Widget* widget, const UibLoader* loader
     };
     beginSetBasicProperties(widget);
     setAttributesFromBinary(widget, loader, options, attributesFor(field, own));
+    if (text) {
+        field->setText(*text);
+    }
     endSetBasicProperties(widget);
 }
 

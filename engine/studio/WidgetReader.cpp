@@ -203,8 +203,13 @@ void WidgetReader::setOwnAttributesFromBinary(const UibLoader* loader, const Uib
 std::string WidgetReader::getFontName(const std::string& name) {
     const std::string candidate = ReaderHelpers::resourcePath(GUIReader::getInstance()->getFilePath(), name);
     lumo2d::FileUtils* files = lumo2d::FileUtils::getInstance();
-    const bool inFolder = !candidate.empty() && files != nullptr && files->isFileExist(candidate);
-    return inFolder ? candidate : name;
+    if (!candidate.empty() && files != nullptr && files->isFileExist(candidate)) {
+        return candidate;
+    }
+    // Otherwise a system font's name or a file under the search paths; a path above them is refused
+    // for the widgets' own default font.
+    const std::string confined = ReaderHelpers::resourcePath("", name);
+    return confined.empty() && !name.empty() ? std::string(kDefaultFontName) : confined;
 }
 
 bool WidgetReader::setBasicAttributeFromBinary(Widget* widget, const UibLoader* loader, const char* name,
@@ -319,6 +324,14 @@ void WidgetReader::setLayoutParameterFromBinary(Widget* widget, const UibLoader*
 }
 
 void WidgetReader::beginSetBasicProperties(Widget* widget) {
+    // What a node lacks takes the defaults a JSON node gets, never the previous node's values.
+    m_sizePercentX = 0;
+    m_sizePercentY = 0;
+    m_positionPercentX = 0;
+    m_positionPercentY = 0;
+    m_width = 0;
+    m_height = 0;
+    m_isAdaptScreen = false;
     m_position = widget->getPosition();
     m_color = lumo2d::Color3B(255, 255, 255);
     widget->setColor(m_color);

@@ -3,9 +3,8 @@
 // tags, touch, scale, rotation, visibility, z-order, layout rule; colour, opacity, anchor and flips
 // in a second pass), and the base of the per-widget readers. Each reader class has one instance for
 // the process. A binary node's size, percents, position, colour, opacity and anchor are gathered in
-// the reader and applied at the end of the node; the size and the percents are not refreshed from
-// the widget, so a node that lacks them takes those of the node this reader read before it.
-// Main thread only; one load at a time.
+// the reader and applied at the end of the node; a node that lacks the size, the percents or the
+// adapt-screen flag takes the JSON defaults (0, and off). Main thread only; one load at a time.
 
 #include "engine/base/Color.h"
 #include "engine/base/Ref.h"
@@ -40,7 +39,9 @@ public:
     void setAnchorPointForWidget(lumo2d::ui::Widget* widget, const rapidjson::Value& options) const;
 
     // A font a file names: the file of that name in the UI file's folder when there is one, else
-    // the name as given (a system font, or a file the widget finds itself).
+    // the name as given (a system font, or a file the widget finds under the search paths). An
+    // absolute name or one that climbs above the search paths gives the widgets' default font.
+    static constexpr const char* kDefaultFontName = "Thonburi";
     static std::string getFontName(const std::string& name);
 
     void beginSetBasicProperties(lumo2d::ui::Widget* widget);

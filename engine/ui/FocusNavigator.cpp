@@ -28,6 +28,8 @@ FocusNavigator::~FocusNavigator() {
 }
 
 void FocusNavigator::onKeypadKeyPressed(EventKeyboard::KeyCode keyCode) {
+    // A focus callback may destroy the focused widget, which drops the navigator.
+    const std::shared_ptr<FocusNavigator> keepAlive = weak_from_this().lock();
     if (m_firstFocusedWidget == nullptr) {
         return;
     }

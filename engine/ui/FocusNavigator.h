@@ -1,9 +1,12 @@
 #pragma once
 // Moves the keyboard focus with the arrow keys: a key press asks the first focused widget for the
 // next one in that direction, which becomes the first focused widget. Its keyboard listener sits on
-// the director's event dispatcher from construction until destruction. Main thread only.
+// the director's event dispatcher from construction until destruction. Held by a shared pointer: a
+// key press keeps it alive until its handler returns, whoever drops it meanwhile. Main thread only.
 
 #include "engine/base/EventKeyboard.h"
+
+#include <memory>
 
 namespace lumo2d {
 class EventDispatcher;
@@ -14,7 +17,7 @@ namespace lumo2d::ui {
 
 class Widget;
 
-class FocusNavigator {
+class FocusNavigator : public std::enable_shared_from_this<FocusNavigator> {
 public:
     FocusNavigator();
     ~FocusNavigator();

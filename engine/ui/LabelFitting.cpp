@@ -2,6 +2,8 @@
 
 #include "engine/2d/Label.h"
 
+#include <cmath>
+
 namespace lumo2d::ui {
 
 void fitLabelToWidget(Label* label, const Size& widgetSize, bool ignoreSize) {
@@ -17,6 +19,14 @@ void fitLabelToWidget(Label* label, const Size& widgetSize, bool ignoreSize) {
         label->setScaleY(widgetSize.height / textSize.height);
     }
     label->setPosition(Vec2(widgetSize.width * 0.5f, widgetSize.height * 0.5f));
+}
+
+unsigned int labelSide(float side) {
+    if (!(side > 0.0f)) {
+        return 0;
+    }
+    constexpr float kLargest = 4294967040.0f;  // the largest float below 2^32
+    return static_cast<unsigned int>(std::fmin(side, kLargest));
 }
 
 }  // namespace lumo2d::ui

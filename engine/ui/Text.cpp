@@ -3,6 +3,7 @@
 #include "engine/2d/Label.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/ClassRegistration.h"
+#include "engine/ui/LabelFitting.h"
 
 namespace lumo2d::ui {
 
@@ -95,7 +96,7 @@ void Text::setFontSize(int size) {
 }
 
 void Text::setTextAreaSize(const Size& size) {
-    m_labelRenderer->setDimensions(static_cast<unsigned int>(size.width), static_cast<unsigned int>(size.height));
+    m_labelRenderer->setDimensions(labelSide(size.width), labelSide(size.height));
     updateSizeFromLabel();
 }
 
@@ -140,7 +141,7 @@ void Text::labelScaleChangedWithSize() {
         m_normalScaleValueX = 1.0f;
         m_normalScaleValueY = 1.0f;
     } else {
-        m_labelRenderer->setDimensions(static_cast<unsigned int>(size.width), static_cast<unsigned int>(size.height));
+        m_labelRenderer->setDimensions(labelSide(size.width), labelSide(size.height));
         const Size& textSize = m_labelRenderer->getContentSize();
         if (textSize.width <= 0.0f || textSize.height <= 0.0f) {
             m_labelRenderer->setScale(1.0f);

@@ -3,6 +3,7 @@
 #include "engine/2d/FontDefinition.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/ClassRegistration.h"
+#include "engine/ui/LabelFitting.h"
 #include "engine/ui/UILMTextField.h"
 #include "engine/ui/Utf8Characters.h"
 
@@ -19,16 +20,6 @@ constexpr int kTextFieldRendererTag = -1;
 constexpr const char* kTextFieldPlaceHolder = "input words here";
 constexpr const char* kTextFieldRendererFont = "Thonburi";
 constexpr float kTextFieldRendererFontSize = 20.0f;
-
-// A label side in whole points: fractions dropped, and a size from a file that is negative, not a
-// number or beyond the range held at the range's ends.
-unsigned int textFieldLabelSide(float side) {
-    if (!(side > 0.0f)) {
-        return 0;
-    }
-    constexpr float kLargest = 4294967040.0f;  // the largest float below 2^32
-    return static_cast<unsigned int>(std::fmin(side, kLargest));
-}
 
 }  // namespace
 
@@ -236,7 +227,7 @@ void TextField::adaptRenderers() {
 void TextField::textfieldRendererScaleChangedWithSize() {
     const Size size = m_contentSize;
     if (!m_ignoreSize) {
-        m_textFieldRenderer->setDimensions(textFieldLabelSide(size.width), textFieldLabelSide(size.height));
+        m_textFieldRenderer->setDimensions(labelSide(size.width), labelSide(size.height));
     }
     m_textFieldRenderer->setPosition(Vec2(size.width / 2.0f, size.height / 2.0f));
 }

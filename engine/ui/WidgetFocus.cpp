@@ -7,6 +7,7 @@
 #include "engine/ui/FocusNavigator.h"
 #include "engine/ui/Widget.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace lumo2d::ui {
@@ -14,7 +15,7 @@ namespace lumo2d::ui {
 namespace {
 
 Widget* s_focusedWidget = nullptr;  // not retained
-std::unique_ptr<FocusNavigator> s_focusNavigator;
+std::shared_ptr<FocusNavigator> s_focusNavigator;
 
 }  // namespace
 
@@ -26,7 +27,7 @@ void Widget::enableDpadNavigation(bool enable) {
     if (!enable) {
         s_focusNavigator.reset();
     } else if (!s_focusNavigator) {
-        s_focusNavigator = std::make_unique<FocusNavigator>();
+        s_focusNavigator = std::make_shared<FocusNavigator>();
         s_focusNavigator->setFirstFocusedWidget(s_focusedWidget);
     }
 }
@@ -76,6 +77,12 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     if (losing == gaining) {
         return;
     }
+    // A callback may remove either widget from the scene: both live until everyone is told.
+    for (Widget* widget : {losing, gaining}) {
+        if (widget != nullptr) {
+            widget->retain();
+        }
+    }
     if (gaining != nullptr && gaining->onFocusChanged) {
         gaining->onFocusChanged(losing, gaining);
     }
@@ -84,6 +91,11 @@ void Widget::dispatchFocusEvent(Widget* losing, Widget* gaining) {
     }
     EventFocus event(losing, gaining);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    for (Widget* widget : {losing, gaining}) {
+        if (widget != nullptr) {
+            widget->release();
+        }
+    }
 }
 
 Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {

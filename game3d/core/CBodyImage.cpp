@@ -37,7 +37,7 @@ CBodyImage::~CBodyImage() {
 
 void CBodyImage::Update(double seconds) {
     CBodyAnim::Update(seconds);
-    if (m_pTransit != nullptr && m_pTransit->m_dElapsed < m_pTransit->m_fDuration) {
+    if (m_pTransit != nullptr && m_pTransit->IsRunning()) {
         m_pTransit->Update(seconds);
         m_pTransit->Apply(m_key);
     } else if (m_pAnimSet != nullptr && HasFlag(FLAG_FRAME_CHANGED)) {

@@ -40,6 +40,15 @@ void CTransition::Begin(float seconds) {
     m_fProgress = 0.0f;
 }
 
+float CTransition::Fraction() const {
+    return static_cast<float>(m_dElapsed / m_fDuration);
+}
+
+bool CTransition::IsRunning() const {
+    // The fraction Update ends on, so the last step is the one that reaches the end.
+    return m_fDuration > 0.0f && Fraction() < 1.0f;
+}
+
 void CTransition::Update(double seconds) {
     m_dElapsed += seconds;
     const float end = m_fA + m_fB + m_fC;
@@ -47,7 +56,7 @@ void CTransition::Update(double seconds) {
         m_fProgress = end;
         return;
     }
-    const float t = static_cast<float>(m_dElapsed / m_fDuration);
+    const float t = Fraction();
     if (t <= 0.0f) {
         m_fProgress = 0.0f;
     } else if (t >= 1.0f) {

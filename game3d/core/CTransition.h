@@ -2,8 +2,8 @@
 // A timed interpolator: elapsed time over the duration gives a fraction t, and one of thirteen
 // cubic curves p(t) = a t + b t^2 + c t^3 turns it into progress. Every transition of the engine
 // (window moves and fades, image-body keys, progress bars, camera moves) uses this one step and
-// differs only in what it interpolates with the progress. A transition runs while elapsed <
-// duration; its users stop stepping it afterwards.
+// differs only in what it interpolates with the progress. A transition runs until the step that
+// reaches the curve's end (IsRunning); its users stop stepping it afterwards.
 
 #include <cstdint>
 
@@ -23,6 +23,8 @@ public:
     void SetParam(ENUM_INTERPOLATION kind);
     // Restarts from the beginning: duration = seconds, elapsed and progress 0. The curve stays.
     void Begin(float seconds);
+    // False from the step on that put the progress at the curve's end (and without a duration).
+    bool IsRunning() const;
 
     float m_fDuration = 0.0f;
     double m_dElapsed = 0.0;
@@ -30,6 +32,10 @@ public:
     float m_fB = 0.0f;
     float m_fC = 0.0f;
     float m_fProgress = 0.0f;
+
+private:
+    // Elapsed over duration, in the float the curve takes.
+    float Fraction() const;
 };
 
 }  // namespace Hollo3D

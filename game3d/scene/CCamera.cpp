@@ -15,7 +15,7 @@ CCamera::CCamera() {
 CCamera::~CCamera() = default;
 
 void CCamera::Update(float seconds) {
-    if (m_pTransition && m_pTransition->m_dElapsed < m_pTransition->m_fDuration) {
+    if (m_pTransition && m_pTransition->IsRunning()) {
         m_pTransition->Update(seconds);
         m_pTransition->Apply(*this);
     }

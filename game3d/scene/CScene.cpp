@@ -90,6 +90,9 @@ void CScene::BuildTestScene() {
             m_pSkyBox = static_cast<CTexture*>(sky->AttachCache());
         }
     }
+    if (m_water.m_pNormalTexture == nullptr) {
+        m_water.m_pNormalTexture = CreateWaveNormalTexture();
+    }
     const size_t first = GeomCache().size();
     const int count = CreateTestGeometries();
     m_vBodies.push_back(new CBodyModel(GeomCache().front()));

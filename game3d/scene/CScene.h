@@ -32,8 +32,8 @@ public:
     virtual void Update(float seconds);
     virtual void DrawDebug() {}
 
-    // The test content: its textures, the sky box (unless one is set), seven geometries and 19
-    // bodies of them.
+    // The test content: its textures, the sky box (unless one is set), the water's wave normal map
+    // (unless one is set), seven geometries and 19 bodies of them.
     void BuildTestScene();
     // The bodies whose flags share a bit with the mask.
     int CountBodies(uint32_t mask) const;

@@ -2,6 +2,8 @@
 
 #include "game3d/scene/CCamera.h"
 
+#include <cmath>
+
 namespace Hollo3D {
 
 namespace {
@@ -10,11 +12,19 @@ Vector3 Angles(const CCamera& camera) {
     return Vector3(camera.m_euler.m_fYaw, camera.m_euler.m_fPitch, camera.m_euler.m_fRoll);
 }
 
+// The end angle reached from start the short way round: at most half a turn away.
+float ShortWayTo(float start, float end) {
+    constexpr float kTurn = 6.28318530718f;
+    return start + std::remainder(end - start, kTurn);
+}
+
 }  // namespace
 
 void CTransitCamera::Start(const CCamera& from, const CCamera& to, bool orbit, float seconds) {
     m_vAngleStart = Angles(from);
-    m_vAngleEnd = Angles(to);
+    const Vector3 end = Angles(to);
+    m_vAngleEnd = Vector3(ShortWayTo(m_vAngleStart.x, end.x), ShortWayTo(m_vAngleStart.y, end.y),
+                          ShortWayTo(m_vAngleStart.z, end.z));
     if (orbit) {
         m_vPointStart = from.m_vTarget;
         m_vPointEnd = to.m_vTarget;

@@ -48,7 +48,7 @@ void CWidgetCheckbox::Draw() {
     const bool checked = (m_nFlags & WIDGET_CHECKED) != 0;
     if (m_pImageCheck != nullptr) {
         const CTransitKey2D* fade = m_pImageCheck->m_pTransit;
-        if (checked || (fade != nullptr && fade->m_dElapsed < fade->m_fDuration)) {
+        if (checked || (fade != nullptr && fade->IsRunning())) {
             m_pImageCheck->Render(nullptr);
         }
         return;

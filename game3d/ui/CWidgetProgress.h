@@ -37,7 +37,7 @@ public:
     void AnimateTo(float value, float seconds);
     // The animated value while the curve runs, else the value.
     float GetShownValue() const;
-    bool IsAnimating() const { return m_transit.m_dElapsed < m_transit.m_fDuration; }
+    bool IsAnimating() const { return m_transit.IsRunning(); }
 
     uint32_t m_nDirection = FROM_LEFT;
     float m_vFillColor[4] = {0.0f, 0.3f, 1.0f, 1.0f};

@@ -99,7 +99,7 @@ Vector3 CWinUI::ToWindow(float x, float y) const {
 }
 
 bool CWinUI::IsTransitRunning() const {
-    return m_pTransit != nullptr && m_pTransit->m_dElapsed < m_pTransit->m_fDuration;
+    return m_pTransit != nullptr && m_pTransit->IsRunning();
 }
 
 void CWinUI::Update(double dt) {
@@ -140,8 +140,7 @@ void CWinUI::Draw() {
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         CWidget* child = *it;
         const CBodyImage* image = child->GetBodyImage();
-        const bool fading = image != nullptr && image->m_pTransit != nullptr &&
-                            image->m_pTransit->m_dElapsed < image->m_pTransit->m_fDuration;
+        const bool fading = image != nullptr && image->m_pTransit != nullptr && image->m_pTransit->IsRunning();
         if ((child->m_nFlags & WIDGET_VISIBLE) != 0 || fading) {
             child->Draw();
         }

@@ -1,6 +1,7 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -425,6 +426,11 @@ bool GraphicsContext::hasFontFamily(const std::string& family) {
     }
     g_free(families);
     return found;
+}
+
+void GraphicsContext::reloadFonts() {
+    FcInitReinitialize();
+    pango_cairo_font_map_set_default(nullptr);
 }
 
 Size GraphicsContext::sizeOfText(const std::string& text, const Font& font, double width) {

@@ -87,6 +87,9 @@ public:
     static Size sizeOfText(const std::string& text, const Font& font, double width = 0);
     // Whether the installed fonts include this family (names compared without letter case).
     static bool hasFontFamily(const std::string& family);
+    // Reads fontconfig's configuration again (FONTCONFIG_FILE included) and drops this thread's
+    // font map, so text drawn from now on uses the fonts it offers.
+    static void reloadFonts();
 
     // Makes everything drawn so far visible in the image's pixels.
     void flush();

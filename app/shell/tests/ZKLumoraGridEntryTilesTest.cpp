@@ -35,6 +35,8 @@ protected:
     // The main screen up and connected to a receiver without capabilities.
     void SetUp() override { connect(genericRecord("127.0.0.1", std::nullopt)); }
 
+    support::GoldenFonts fonts{home.path()};  // before the screen lays out its first text
+
     static Texts titles(const ZKLumoraGridEntryViewController::Tiles& tiles) {
         Texts found;
         for (const auto& tile : tiles) {
@@ -207,7 +209,6 @@ TEST_F(GridEntryTilesTest, NewMarkGoesOnTheNamedBodyTileOnly) {
 }
 
 TEST_F(GridEntryTilesTest, PadScreenWithEveryTile) {
-    support::GoldenFonts fonts{home.path()};
     plat::DeviceInfo::shared().pinSystemVersion("9.3");
     screen()->validateCollectionViewCellData(genericRecord("192.168.111.1", allTileKeys()));
     clock.advance(0.5);

@@ -104,7 +104,8 @@ TEST_F(TMXMapInfoTest, OrientationsAndAnUnreadableFile) {
         {"tmx/orthogonal.tmx", TMXOrientationOrtho},
         {"tmx/isometric.tmx", TMXOrientationIso},
         {"tmx/hexagonal.tmx", TMXOrientationHex},
-        {write("absent.tmx", tmxMap("", "width=\"1\" height=\"1\" orientation=\"diagonal\"")), TMXOrientationOrtho},
+        {write("absent.tmx", R"(<map version="1.0" orientation="diagonal" width="1" height="1"/>)"),
+         TMXOrientationOrtho},
     };
     for (const auto& c : cases) {
         TMXMapInfo* info = TMXMapInfo::create(c.file);
@@ -167,20 +168,40 @@ TEST_F(TMXMapInfoTest, LayerAttributesAndXmlTiles) {
     EXPECT_EQ(info->getLayers()[2]->m_tiles, nullptr);
 }
 
-// A map cut inside its second layer keeps the tileset and the whole first layer read before the cut.
-TEST_F(TMXMapInfoTest, ACutMapKeepsWhatCameBeforeTheCut) {
+// A map cut inside its second layer is not read as a map of one layer: the failure is logged and
+// nothing is made. A tileset file cut short still leaves the map whole.
+TEST_F(TMXMapInfoTest, ACutMapIsNotRead) {
     std::string text = fixtureText("grid_base64.tmx");
     text = text.substr(0, text.rfind("</map>")) +
            R"(<layer name="second" width="6" height="4"><data encoding="base64">AQAAAAIAAAADAAAABAA)";
     const std::string map = write("tmx/cut.tmx", text);
     ::testing::internal::CaptureStdout();
-    TMXMapInfo* info = TMXMapInfo::create(map);
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("SAXParser: the document is malformed"), std::string::npos);
+    EXPECT_EQ(TMXMapInfo::create(map), nullptr);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("SAXParser: the document is malformed"), std::string::npos);
+    EXPECT_NE(log.find("TMXMapInfo: cannot read the map " + map), std::string::npos) << log;
+
+    write("tmx/cut.tsx", R"(<tileset name="cut" tilewidth="8" tileheight="8"><image source="tiles.png"/>)");
+    ::testing::internal::CaptureStdout();
+    TMXMapInfo* info =
+        TMXMapInfo::create(write("tmx/uses-cut.tmx", tmxMap(R"(<tileset firstgid="1" source="cut.tsx"/>)")));
+    ::testing::internal::GetCapturedStdout();
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(info->getTilesets().size(), 1u);
-    ASSERT_EQ(info->getLayers().size(), 2u);
-    EXPECT_EQ(gids(info->getLayers()[0]), kTmxGrid);
-    EXPECT_EQ(info->getLayers()[1]->m_tiles, nullptr) << "its data never ended";
+    EXPECT_EQ(info->getTilesets()[0]->m_sourceImage, (resources() / "tmx/tiles.png").string());
+}
+
+TEST_F(TMXMapInfoTest, ALayerInAnEncodingNotReadIsLoggedAndGetsNoTiles) {
+    const std::string map = write(
+        "csv.tmx", tmxMap(R"(<layer name="ground" width="6" height="4"><data encoding="csv">1,2,3</data></layer>)"));
+    ::testing::internal::CaptureStdout();
+    TMXMapInfo* info = TMXMapInfo::create(map);
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getLayers().size(), 1u);
+    EXPECT_EQ(info->getLayers()[0]->m_tiles, nullptr);
+    EXPECT_NE(log.find("ground"), std::string::npos) << log;
+    EXPECT_NE(log.find("csv"), std::string::npos) << log;
 }
 
 TEST_F(TMXMapInfoTest, CompressionIsKnownByItsHeaderNotItsName) {
@@ -335,6 +356,24 @@ TEST_F(TMXMapInfoTest, SelfNamingAndEscapingTilesetFilesEnd) {
     ASSERT_EQ(escaping->getTilesets().size(), 1u);
     EXPECT_EQ(escaping->getTilesets()[0]->m_name, "in");
     EXPECT_EQ(escaping->getTilesets()[0]->m_sourceImage, "");
+}
+
+// Outside the bundle and the writable folder too, a map names only files in its own folder tree.
+TEST_F(TMXMapInfoTest, AMapAnywhereNamesOnlyFilesInItsFolderTree) {
+    const std::filesystem::path away = scratch() / "away";
+    std::filesystem::create_directories(away / "maps");
+    std::ofstream(away / "x.tsx") << R"(<tileset firstgid="1" name="outside"/>)";
+    std::ofstream(away / "maps/in.tsx") << R"(<tileset name="in-file"><image source="pics/in.png"/></tileset>)";
+    std::ofstream(away / "maps/escape.tmx") << tmxMap(
+        R"(<tileset firstgid="1" source="../x.tsx"/><tileset firstgid="1" source="in.tsx"/>)"
+        R"(<tileset firstgid="9" name="in" tilewidth="8" tileheight="8"><image source="../secret.png"/></tileset>)");
+    TMXMapInfo* info = TMXMapInfo::create((away / "maps/escape.tmx").string());
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getTilesets().size(), 2u);
+    EXPECT_EQ(info->getTilesets()[0]->m_name, "in-file");
+    EXPECT_EQ(info->getTilesets()[0]->m_sourceImage, (away / "maps/pics/in.png").string());
+    EXPECT_EQ(info->getTilesets()[1]->m_name, "in");
+    EXPECT_EQ(info->getTilesets()[1]->m_sourceImage, "");
 }
 
 TEST_F(TMXMapInfoTest, RecordlessElementsAreIgnored) {

@@ -1,5 +1,6 @@
-// The object factory makes objects by registered name; the first registration of a name wins, and
-// registrations in a library that nothing references survive the static link.
+// The object factory makes objects by registered name; the first registration of a name wins, an
+// unknown name is not recorded, and registrations in a library that nothing references survive the
+// static link.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/ObjectFactory.h"
@@ -37,10 +38,11 @@ TEST_F(ObjectFactoryTest, TheFirstRegistrationOfANameWins) {
     EXPECT_NE(a, b);
 }
 
-TEST_F(ObjectFactoryTest, AnUnknownNameStaysUnknownForGood) {
-    EXPECT_EQ(factory->createObject("NeverRegistered"), nullptr);
-    ObjectFactory::TInfo late("NeverRegistered", &makeFirst);
-    EXPECT_EQ(factory->createObject("NeverRegistered"), nullptr);
+// Looking up a name records nothing: a class registered after its name was asked for is found.
+TEST_F(ObjectFactoryTest, AnUnknownNameCreatesNothingAndRecordsNothing) {
+    EXPECT_EQ(factory->createObject("RegisteredLate"), nullptr);
+    ObjectFactory::TInfo late("RegisteredLate", &makeFirst);
+    EXPECT_NE(dynamic_cast<FirstButton*>(factory->createObject("RegisteredLate")), nullptr);
 }
 
 TEST_F(ObjectFactoryTest, FindsAClassRegisteredInALibraryNothingReferences) {

@@ -4,6 +4,7 @@
 #include "engine/2d/DrawPrimitives.h"
 #include "engine/base/AffineTransform.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/ScriptEngineManager.h"
 #include "engine/base/ScriptEngineProtocol.h"
 #include "engine/renderer/GLProgram.h"
@@ -42,6 +43,17 @@ bool eraseFromArmatureList(lumo2d::Vector<T>& list, lumo2d::Node* bone) {
     return true;
 }
 
+// Particle displays are placed in the armature's space without being its children; they may
+// outlive it, or the bone's membership, in their bones.
+void detachParticleDisplays(Bone* bone, const lumo2d::Node* armature) {
+    for (DecorativeDisplay* display : bone->getDisplayManager()->getDecorativeDisplayList()) {
+        lumo2d::Node* node = display->getDisplay();
+        if (node != nullptr && node->getParent() == armature) {
+            node->setParent(nullptr);
+        }
+    }
+}
+
 }  // namespace
 
 Armature* Armature::create() {
@@ -58,15 +70,8 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
 }
 
 Armature::~Armature() {
-    // Particle displays are placed in this armature's space without being its children; they may
-    // outlive it in their bones.
     for (const auto& entry : m_boneDic) {
-        for (DecorativeDisplay* display : entry.second->getDisplayManager()->getDecorativeDisplayList()) {
-            lumo2d::Node* node = display->getDisplay();
-            if (node != nullptr && node->getParent() == this) {
-                node->setParent(nullptr);
-            }
-        }
+        detachParticleDisplays(entry.second, this);
     }
     m_boneDic.clear();
     m_topBoneList.clear();
@@ -192,6 +197,19 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
 }
 
 void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
+    if (bone == nullptr) {
+        return;
+    }
+    // The bone itself or one of its descendants as parent would close a cycle that the walks down
+    // the bones (update, removal) would follow without end.
+    Bone* above = parentName.empty() ? nullptr : m_boneDic.at(parentName);
+    for (size_t steps = 0; above != nullptr && steps <= m_boneDic.size(); ++steps, above = above->getParentBone()) {
+        if (above == bone) {
+            lumo2d::log("Armature: bone %s cannot take its descendant %s as parent", bone->getName().c_str(),
+                        parentName.c_str());
+            return;
+        }
+    }
     if (Bone* oldParent = bone->getParentBone()) {
         eraseFromArmatureList(oldParent->getChildren(), bone);
         bone->setParentBone(nullptr);
@@ -212,6 +230,7 @@ void Armature::removeBone(Bone* bone, bool recursion) {
         return;
     }
     bone->retain();  // the table's reference goes before the node's
+    detachParticleDisplays(bone, this);
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     eraseFromArmatureList(m_topBoneList, bone);
@@ -232,6 +251,24 @@ void Armature::removeBone(Bone* bone, bool recursion) {
     m_boneDic.erase(bone->getName());
     removeChild(bone, true);
     bone->release();
+}
+
+void Armature::setAnimation(ArmatureAnimation* animation) {
+    if (animation == m_animation) {
+        return;
+    }
+    ArmatureAnimation* previous = m_animation;
+    m_animation = animation;
+    if (m_animation != nullptr) {
+        m_animation->retain();
+    }
+    for (const auto& entry : m_boneDic) {
+        entry.second->getTween()->setAnimation(m_animation);
+    }
+    // Not released at once: the call may come from one of the previous player's own listeners.
+    if (previous != nullptr) {
+        previous->autorelease();
+    }
 }
 
 void Armature::updateOffsetPoint() {

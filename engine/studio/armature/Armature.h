@@ -39,16 +39,19 @@ public:
     // A bone whose parent name is empty or unknown is a top-level bone.
     virtual void addBone(Bone* bone, const std::string& parentName);
     virtual Bone* getBone(const std::string& name) const { return m_boneDic.at(name); }
-    // An empty parent name only detaches the bone; it then belongs to no top-level list.
+    // An empty parent name only detaches the bone; it then belongs to no top-level list. The bone
+    // itself or one of its descendants is refused (logged; nothing changes).
     virtual void changeBoneParent(Bone* bone, const std::string& parentName);
-    // Without recursion the bone's children lose their parent bone and stay in the table.
+    // Without recursion the bone's children lose their parent bone and stay in the table. The
+    // bone's particle displays leave the armature's space.
     virtual void removeBone(Bone* bone, bool recursion);
     void setBlendFunc(const lumo2d::BlendFunc& blendFunc) override { m_blendFunc = blendFunc; }
     const lumo2d::BlendFunc& getBlendFunc() const override { return m_blendFunc; }
     // Re-centres the node on its bounding box.
     virtual void updateOffsetPoint();
-    // Owns whichever player is stored last.
-    virtual void setAnimation(ArmatureAnimation* animation) { m_animation = animation; }
+    // Keeps a reference to the player and binds every bone's tween to it; the previous player is
+    // released once the current frame is over.
+    virtual void setAnimation(ArmatureAnimation* animation);
     virtual ArmatureAnimation* getAnimation() const { return m_animation; }
     virtual bool getArmatureTransformDirty() const { return m_armatureTransformDirty; }
     virtual void drawContour();

@@ -191,19 +191,21 @@ void Bone::update(float delta) {
     }
 
     if (m_boneTransformDirty) {
-        if (m_dataVersion >= kRestPoseVersion) {
-            TransformMath::addNode(*m_tweenData, *m_boneData);
-            m_tweenData->scaleX -= 1;
-            m_tweenData->scaleY -= 1;
-        }
+        // The rest pose joins the tween's offsets here only, so the tween data keeps what the tween
+        // wrote and a bone made dirty again stays where it is.
         m_worldInfo->copy(*m_tweenData);
-        m_worldInfo->x = m_tweenData->x + m_position.x;
-        m_worldInfo->y = m_tweenData->y + m_position.y;
-        m_worldInfo->scaleX = m_tweenData->scaleX * m_scaleX;
-        m_worldInfo->scaleY = m_tweenData->scaleY * m_scaleY;
+        if (m_dataVersion >= kRestPoseVersion) {
+            TransformMath::addNode(*m_worldInfo, *m_boneData);
+            m_worldInfo->scaleX -= 1;
+            m_worldInfo->scaleY -= 1;
+        }
+        m_worldInfo->x += m_position.x;
+        m_worldInfo->y += m_position.y;
+        m_worldInfo->scaleX *= m_scaleX;
+        m_worldInfo->scaleY *= m_scaleY;
         // Degrees onto radians, as they are stored.
-        m_worldInfo->skewX = m_tweenData->skewX + m_skewX + m_rotationZ_X;
-        m_worldInfo->skewY = m_tweenData->skewY + m_skewY - m_rotationZ_Y;
+        m_worldInfo->skewX += m_skewX + m_rotationZ_X;
+        m_worldInfo->skewY += m_skewY - m_rotationZ_Y;
 
         Bone* parent = m_parentBone != nullptr ? m_parentBone : m_armatureParentBone;
         if (parent != nullptr) {

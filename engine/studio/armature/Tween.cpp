@@ -4,11 +4,9 @@
 #include "engine/base/Easing.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
-#include "engine/studio/armature/ArmatureData.h"
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/armature/DisplayManager.h"
 #include "engine/studio/armature/MovementBoneData.h"
-#include "engine/studio/armature/TransformMath.h"
 
 #include <cmath>
 #include <cstddef>
@@ -59,14 +57,6 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
 
     FrameData* nextKeyFrame = movementBoneData->getFrameData(0);
     m_tweenData->displayIndex = nextKeyFrame->displayIndex;
-
-    Armature* armature = m_bone->getArmature();
-    if (armature != nullptr && armature->getArmatureData() != nullptr &&
-        armature->getArmatureData()->version >= Bone::kRestPoseVersion) {
-        TransformMath::subtractNode(*m_tweenData, *m_bone->getBoneData());
-        m_tweenData->scaleX += 1;
-        m_tweenData->scaleY += 1;
-    }
 
     if (m_rawDuration == 0) {
         m_loopType = kSingleFrame;

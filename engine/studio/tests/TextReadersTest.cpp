@@ -75,6 +75,24 @@ TEST_F(TextReaders, AFontNameIsLookedForBesideTheUiFileFirst) {
     EXPECT_EQ(text->getType(), Text::Type::TTF);
 }
 
+TEST_F(TextReaders, AFontNameOutsideTheUiFolderAndSearchPathsIsNotLoaded) {
+    const std::filesystem::path outside = std::filesystem::path(write("elsewhere/readme", "")).parent_path();
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", outside / "outside.ttf");
+    const std::string file =
+        write("ui/escape.json", R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel",
+        "options": {"width": 10, "height": 10}, "children": [
+        {"classname": "Text", "options": {"name": "absolute", "fontName": ")" +
+                                    (outside / "outside.ttf").string() + R"("}},
+        {"classname": "Text", "options": {"name": "climbing", "fontName": "../../../../../../../../)" +
+                                    (outside / "outside.ttf").relative_path().string() + R"("}}]}})");
+    Widget* root = GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
+    for (const char* name : {"absolute", "climbing"}) {
+        Text* text = child<Text>(root, name);
+        EXPECT_EQ(text->getFontName(), "Thonburi") << name;
+        EXPECT_EQ(text->getType(), Text::Type::SYSTEM) << name;
+    }
+}
+
 TEST_F(TextReaders, CharMapsAreSetOnlyFromAFileBesideTheUiFile) {
     Widget* root = load("reader-defaults");
     // A char map named as a sprite frame: only the common and colour options.

@@ -1,13 +1,18 @@
 // The options every widget shares, from JSON and from binary nodes: JSON gives every absent option
 // its default; binary applies only what a node carries, gathering size, percents and position to
-// apply at the end, and keeps the size and percents in the reader from one node to the next.
+// apply at the end, and starts each node from the defaults whatever the node before it carried.
 
 #include "engine/studio/GUIReader.h"
+#include "engine/studio/LayoutReader.h"
+#include "engine/studio/TextFieldReader.h"
 #include "engine/studio/WidgetReader.h"
 #include "engine/studio/tests/StudioProbeWidget.h"
 #include "engine/studio/tests/UibTestFile.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/LinearLayoutParameter.h"
 #include "engine/ui/RelativeLayoutParameter.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/UILMTextField.h"
 #include "engine/ui/tests/WidgetFixture.h"
 
 #include <gtest/gtest.h>
@@ -156,10 +161,11 @@ TEST_F(WidgetReaderOptions, BinaryOptionsApplyWhatTheNodeCarries) {
     EXPECT_EQ(wh(ignoring->getContentSize()), std::make_pair(100.0f, 40.0f));
     EXPECT_EQ(wh(ignoring->getCustomSize()), std::make_pair(100.0f, 40.0f));
 
-    // The next node without a width takes the one read before it; an empty name is "default".
+    // The next node without a width does not take the one read before it; an empty name is
+    // "default".
     EXPECT_EQ(readBinary(4)->getName(), "default");
     Widget* next = readBinary(5);
-    EXPECT_EQ(wh(next->getContentSize()), std::make_pair(30.0f, 5.0f));
+    EXPECT_EQ(wh(next->getContentSize()), std::make_pair(0.0f, 5.0f));
     EXPECT_EQ(next->getTag(), 12);
     EXPECT_EQ(next->getActionTag(), 13);
     EXPECT_EQ(next->getScaleX(), 2.0f);
@@ -181,6 +187,36 @@ TEST_F(WidgetReaderOptions, BinaryOptionsApplyWhatTheNodeCarries) {
     EXPECT_EQ(large->getTag(), INT_MAX);
     EXPECT_EQ(large->getLocalZOrder(), INT_MIN);
     EXPECT_EQ(large->getActionTag(), 12);
+}
+
+// Pairs of nodes read one after the other by one reader: the second lacks what the first carried,
+// or carries the same attributes in another order.
+TEST_F(WidgetReaderOptions, EachBinaryNodeStartsFromItsOwnDefaults) {
+    BoundUib nodes{uibTwin("node-defaults")};
+    ASSERT_TRUE(nodes.bound());
+    auto read = [&nodes](WidgetReader* with, int node, Widget* widget) {
+        with->setPropsFromBinary(widget, nodes.get(), nodes.at({"nodes", "#" + std::to_string(node)}));
+        return widget;
+    };
+
+    read(reader, 0, StudioProbeWidget::create());
+    Widget* second = read(reader, 1, StudioProbeWidget::create());
+    EXPECT_EQ(wh(second->getContentSize()), std::make_pair(0.0f, 5.0f));
+    EXPECT_EQ(xy(second->getSizePercent()), std::make_pair(0.0f, 0.0f));
+    EXPECT_EQ(xy(second->getPositionPercent()), std::make_pair(0.0f, 0.0f));
+
+    LayoutReader* panels = LayoutReader::getInstance();
+    EXPECT_EQ(wh(read(panels, 2, lumo2d::ui::Layout::create())->getContentSize()), std::make_pair(480.0f, 320.0f));
+    EXPECT_EQ(wh(read(panels, 3, lumo2d::ui::Layout::create())->getContentSize()), std::make_pair(10.0f, 10.0f));
+
+    // The limit cuts the text whether it comes before or after it.
+    for (int node : {4, 5, 6}) {
+        auto* field = lumo2d::ui::TextField::create();
+        read(TextFieldReader::getInstance(), node, field);
+        auto* renderer = dynamic_cast<lumo2d::ui::UILMTextField*>(field->getVirtualRenderer());
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->getString(), "abcd") << node;
+    }
 }
 
 TEST_F(WidgetReaderOptions, BinaryLayoutParametersAndResources) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,12 @@ TEST_F(TextGl, TruncatesItsAreaAndClonesItsFontTextAlignmentsAndArea) {
     EXPECT_EQ(wh(area->getTextAreaSize()), wh(Size(0, 0)));
     area->setTextAreaSize(Size(100.7f, 20.2f));
     EXPECT_EQ(wh(area->getTextAreaSize()), wh(Size(100, 20)));
+    // Sizes from a file that no unsigned side holds end at the range's ends.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    area->setTextAreaSize(Size(kInfinity, -5));
+    EXPECT_EQ(wh(area->getTextAreaSize()), wh(Size(4294967040.0f, 0)));
+    area->setTextAreaSize(Size(std::numeric_limits<float>::quiet_NaN(), -kInfinity));
+    EXPECT_EQ(wh(area->getTextAreaSize()), wh(Size(0, 0)));
 
     Text* model = Text::create();
     model->setString("AVB");

@@ -132,5 +132,36 @@ TEST_F(WidgetFocus, TheNavigatorForgetsADestroyedWidgetItWouldStartFrom) {
     EXPECT_EQ(keyboardListeners(), 1u);
 }
 
+TEST_F(WidgetFocus, AFocusListenerMayDestroyTheFocusedWidgetDuringAnArrowPress) {
+    Widget* a = named("a");
+    Widget* b = named("b");
+    tick();
+    a->setFocused(true);
+    Widget::enableDpadNavigation(true);
+    a->onFocusChanged = nullptr;  // the focus stays with a until it goes
+    b->onFocusChanged = nullptr;
+    a->onNextFocusedWidget = [b](Widget::FocusDirection) { return b; };
+    dispatcher()->addEventListenerWithFixedPriority(FocusListener::create([a](EventFocus*) { a->removeFromParent(); }),
+                                                    1);
+
+    press(EventKeyboard::KeyCode::KEY_RIGHT_ARROW);  // a goes, and with it the navigator
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+    EXPECT_EQ(keyboardListeners(), 0u);
+}
+
+// The gaining widget's callback removes the losing one from the scene before the losing one is told.
+TEST_F(WidgetFocus, AFocusCallbackMayRemoveTheOtherWidget) {
+    Widget* a = named("a");
+    Widget* b = named("b");
+    tick();
+    a->setFocused(true);
+    logFocusChanges(a);
+    b->onFocusChanged = [a](Widget*, Widget*) { a->removeFromParent(); };
+
+    a->dispatchFocusEvent(a, b);
+    EXPECT_THAT(log, ElementsAre("a told a -> b"));
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), b);
+}
+
 }  // namespace
 }  // namespace lumo2d::ui

@@ -78,7 +78,7 @@ TEST(Transition, SlideInOvershootsSlightlyAndSettles) {
     move.StartMove(Vector4(x + 840.0f, 50.0f, 0.0f, 1.0f), Vector4(x, 50.0f, 0.0f, 1.0f), 9, 0.6f);
     float furthest = x + 840.0f;
     Vector4 value(0.0f);
-    while (move.m_dElapsed < move.m_fDuration) {
+    while (move.IsRunning()) {
         move.Update(1.0 / 60);
         value = move.GetValue();
         furthest = std::min(furthest, value.x);

@@ -56,6 +56,27 @@ TEST(CameraTransition, WithoutOrbitTheEyeMoves) {
     EXPECT_TRUE(Near(Angles(camera), Angles(to) * 0.5f));  // from all zero
 }
 
+// Angles across the half turn: 350 to 10 degrees passes 0, -170 to 170 passes 180.
+TEST(CameraTransition, AnglesTurnTheShortWay) {
+    constexpr float kDegree = 3.14159265f / 180.0f;
+    struct Case {
+        float from, to, halfWay;  // yaw in degrees
+    };
+    for (const Case& c : {Case{350, 10, 0}, Case{-170, 170, 180}, Case{10, 350, 0}, Case{20, 80, 50}}) {
+        CCamera camera;
+        CCamera to;
+        camera.SetEuler(c.from * kDegree, 0.0f, 0.0f, 5.0f);
+        to.SetEuler(c.to * kDegree, 0.0f, 0.0f, 5.0f);
+        camera.MoveTo(to, true, 1.0f, 0, false);
+        camera.Update(0.5f);
+        const float yaw = camera.m_euler.m_fYaw;
+        EXPECT_NEAR(std::cos(yaw), std::cos(c.halfWay * kDegree), 1e-4) << c.from << " to " << c.to;
+        EXPECT_NEAR(std::sin(yaw), std::sin(c.halfWay * kDegree), 1e-4) << c.from << " to " << c.to;
+        camera.Update(0.5f);
+        EXPECT_TRUE(Near(camera.m_mView, to.m_mView, 1e-4f)) << c.from << " to " << c.to;
+    }
+}
+
 TEST(CameraTransition, ViewFormRoundsTheViewport) {
     CCamera camera;
     CCamera to;

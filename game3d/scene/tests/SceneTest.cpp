@@ -8,12 +8,15 @@
 #include "game3d/core/LoadTextureCached.h"
 #include "game3d/core/tests/EngineRig.h"
 #include "game3d/scene/CScene.h"
+#include "game3d/scene/TestContent.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace Hollo3D {
 namespace {
@@ -146,6 +149,32 @@ TEST_F(SceneGl, TheTestSceneHas19BodiesOf7GeometriesAndOnlyLitOnesReflect) {
     EXPECT_EQ(scene->CountBodies(CFlag::FLAG_REFLECTIVE), 6);
     EXPECT_EQ(scene->CountBodies(CFlag::FLAG_SIMPLE), 1) << "the axes have no normals";
     EXPECT_EQ(scene->CountBodies(CFlag::FLAG_LIT | CFlag::FLAG_SIMPLE), 19);
+}
+
+// The water program samples its waves from the normal map: the test scene makes one of unit
+// normals, outside the texture cache and deleted with the scene.
+TEST_F(SceneGl, TheTestSceneGivesTheWaterItsWaveNormalMap) {
+    auto scene = std::make_unique<CScene>();
+    scene->Init();
+    scene->BuildTestScene();
+    const CTexture* waves = scene->m_water.m_pNormalTexture;
+    ASSERT_NE(waves, nullptr);
+    EXPECT_NE(waves->m_nTexture, 0u);
+    EXPECT_EQ(waves->m_nWidth, uint32_t(kWaveSize));
+    EXPECT_EQ(std::count(TextureCache().begin(), TextureCache().end(), waves), 0);
+    // Unit normals stored as (n + 1) / 2, facing up, and not all flat.
+    const std::vector<uint8_t> texels = rig.pixels(*waves);
+    ASSERT_EQ(texels.size(), size_t(kWaveSize * kWaveSize * 4));
+    int tilted = 0;
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        const Vector3 n = Vector3(texels[i], texels[i + 1], texels[i + 2]) / 127.5f - 1.0f;
+        ASSERT_NEAR(length(n), 1.0f, 0.02f) << i / 4;
+        ASSERT_GT(n.z, 0.5f) << i / 4;
+        tilted += n.z < 0.99f;
+    }
+    EXPECT_GT(tilted, kWaveSize * kWaveSize / 2);
+    scene->BuildTestScene();
+    EXPECT_EQ(scene->m_water.m_pNormalTexture, waves) << "one is kept";
 }
 
 // The sky box comes after the two test textures, so the geometries find a cube map last and take

@@ -126,6 +126,22 @@ TEST(Progress, ANewWidgetShowsTwoThirdsAndAnAnimationMayPassFullButEndsThere) {
     EXPECT_EQ(static_cast<CWidgetProgress*>(clone.get())->GetShownValue(), 0.0f);
 }
 
+// A 0.25 s change stepped at 60 frames a second ends on the fifteenth frame, the one that reaches
+// 0.25 s, although fifteen sixtieths add up to a hair under 0.25 in double.
+TEST(Progress, AnAnimationEndsOnTheFrameThatReachesItsDuration) {
+    RecordingWindow window;
+    window.AddWidget(MakeUID("pgs"), MakeUID("bar"), 100, 10, nullptr);
+    CWidgetProgress* bar = window.GetWidgetProgress(MakeUID("bar"));
+    ASSERT_NE(bar, nullptr);
+    window.SetWidgetProgress(MakeUID("bar"), 0.0f, 0.25f);
+    for (int frame = 1; frame <= 15; ++frame) {
+        EXPECT_TRUE(bar->IsAnimating()) << "before frame " << frame;
+        window.Update(1.0 / 60);
+    }
+    EXPECT_FALSE(bar->IsAnimating());
+    EXPECT_EQ(bar->GetShownValue(), 0.0f);
+}
+
 TEST(AddWidget, MakesTheFourKindsAtTheFrontAndRefusesOthersAndTakenUids) {
     FakeTexture texture(64, 32, 61);
     RecordingWindow window;

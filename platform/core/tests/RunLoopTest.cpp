@@ -41,19 +41,29 @@ TEST(RunLoop, NestedRunForServesPostsFromOtherThreadsAndReturnsToTheHandler) {
 
 TEST(RunLoop, RealClockNestedRunForWakesForAPostFromARawThread) {
     std::vector<std::string> steps;
-    double elapsed = 0;
+    double woke = 0;
+    double waited = 0;
     std::thread poster;
     plat::testing::runOnMain([&] {
         double start = plat::Clock::now();
-        poster = std::thread([&] { RunLoop::main().post([&] { steps.push_back("posted"); }); });
-        RunLoop::current().runFor(0.1);
-        elapsed = plat::Clock::now() - start;
+        poster = std::thread([&] {
+            RunLoop::main().post([&] {
+                steps.push_back("posted");
+                RunLoop::current().stop();
+            });
+        });
+        RunLoop::current().runFor(20.0);  // asleep until the post wakes it, however late the thread runs
+        woke = plat::Clock::now() - start;
         steps.push_back("handler continues");
+        start = plat::Clock::now();
+        RunLoop::current().runFor(0.1);  // nothing posted: the whole period
+        waited = plat::Clock::now() - start;
     });
     poster.join();
 
     EXPECT_EQ(steps, (std::vector<std::string>{"posted", "handler continues"}));
-    EXPECT_GE(elapsed, 0.1);
+    EXPECT_LT(woke, 10.0);
+    EXPECT_GE(waited, 0.1);
 }
 
 TEST(RunLoop, StopEndsTheInnermostRun) {

@@ -9,6 +9,7 @@
 #include "platform/graphics/tests/TestImages.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,8 @@ TEST(GraphicsContext, NineSlicesKeepTheCorners) {
 }
 
 TEST(GraphicsContext, TextIsMeasuredWrappedAndDrawnInsideItsRectangle) {
+    TestHome home;
+    support::GoldenFonts fonts{home.path()};  // some faces ink a pixel above their line
     const plat::Font font = plat::Font::systemFontOfSize(17);
     const plat::Size one = GraphicsContext::sizeOfText("Lumora", font);
     const plat::Size longer = GraphicsContext::sizeOfText("Lumora Lumora", font);

@@ -75,9 +75,18 @@ TEST(HttpServerTimeouts, EachRequestGetsItsOwnTimeoutAndNegativeWaitsForever) {
     clock.advance(4.0);
     second.send("GET /two HTTP/1.1\r\nHost: x\r\n\r\n");  // a kept-alive connection's next request
     EXPECT_NE(second.readFor(0.5).find("hello /two"), std::string::npos);
-    clock.advance(5.0);
-    second.readFor(5.0);
-    EXPECT_TRUE(second.closed());
+    // The server re-arms after its answer has left, which the client can see first: step the
+    // clock until the close comes, and check it did not come before the second request's five
+    // seconds were up.
+    double closedAt = -1;
+    for (double t = 4.25; t <= 20.0 && closedAt < 0; t += 0.25) {
+        clock.advance(0.25);
+        second.readFor(0.05);
+        if (second.closed()) {
+            closedAt = t;
+        }
+    }
+    EXPECT_GE(closedAt, 9.0);
 }
 
 TEST(HttpServerLimits, HeaderLinesAreBounded) {

@@ -1,5 +1,6 @@
 #include "tests/support/graphics/GoldenImage.h"
 
+#include "platform/graphics/GraphicsContext.h"
 #include "tests/support/graphics/Golden.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ GoldenFonts::GoldenFonts(const std::filesystem::path& folder) {
 </fontconfig>
 )";
     setenv(kFontConfigVariable, conf.c_str(), 1);
+    plat::GraphicsContext::reloadFonts();
 }
 
 GoldenFonts::~GoldenFonts() {
@@ -48,6 +50,7 @@ GoldenFonts::~GoldenFonts() {
     } else {
         unsetenv(kFontConfigVariable);
     }
+    plat::GraphicsContext::reloadFonts();
 }
 
 }  // namespace support

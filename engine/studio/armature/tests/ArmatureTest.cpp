@@ -101,6 +101,24 @@ const ArmatureCase kArmatureCases[] = {
                                    mid->isTransformDirty() ? 1.0f : 0.0f};
      },
      {0, 1, 0}},
+    {"changeBoneParent to the bone itself or a descendant is refused and logged",
+     [](ArmatureRuntime& t) {
+         Armature* a = t.make("chain");
+         Bone* root = a->getBone("root");
+         Bone* mid = a->getBone("mid");
+         Bone* tip = a->getBone("tip");
+         ::testing::internal::CaptureStdout();
+         a->changeBoneParent(root, "tip");
+         a->changeBoneParent(mid, "mid");
+         const std::string log = ::testing::internal::GetCapturedStdout();
+         root->setTransformDirty(true);
+         a->update(0);
+         std::vector<float> seen{root->getParentBone() == nullptr ? 1.0f : 0.0f, isChildOf(mid, root),
+                                 isChildOf(tip, mid), float(std::count(log.begin(), log.end(), '\n'))};
+         a->removeBone(root, true);  // walks the children: a cycle would never end
+         return seen;
+     },
+     {1, 11, 11, 2}},
     {"an equal anchor point marks nothing dirty, another one does",
      [](ArmatureRuntime& t) {
          Armature* a = t.make("single");
@@ -142,6 +160,45 @@ const ArmatureCase kArmatureCases[] = {
          return xs;
      },
      {7, 2}},
+    {"a bone made dirty again without a tween write stays at tween plus rest pose",
+     [](ArmatureRuntime& t) {
+         t.registry()->getArmatureData("single")->getBoneData("bone")->x = 5;
+         Bone* bone = t.make("single", 0.3f)->getBone("bone");
+         bone->getTweenData()->x = 2;
+         std::vector<float> seen;
+         for (int i = 0; i < 3; ++i) {
+             bone->setTransformDirty(true);
+             bone->getArmature()->update(0);
+             seen.push_back(bone->getWorldInfo()->x);
+         }
+         seen.push_back(bone->getTweenData()->x);
+         seen.push_back(bone->getTweenData()->scaleX);
+         return seen;
+     },
+     {7, 7, 7, 2, 1}},
+    {"setAnimation binds every tween to the new player and releases the previous one once",
+     [](ArmatureRuntime& t) {
+         Armature* a = t.make("chain");
+         a->retain();
+         ArmatureAnimation* previous = a->getAnimation();
+         previous->retain();  // watched
+         ArmatureAnimation* player = ArmatureAnimation::create(a);
+         player->setAnimationData(previous->getAnimationData());
+         a->setAnimation(player);
+         lumo2d::PoolManager::getInstance()->getCurrentPool()->clear();
+         float bound = 0;
+         for (const auto& entry : a->getBoneDic()) {
+             bound += entry.second->getTween()->getAnimation() == player ? 1.0f : 0.0f;
+         }
+         std::vector<float> seen{bound, float(a->getBoneDic().size()), a->getAnimation() == player ? 1.0f : 0.0f,
+                                 float(previous->getReferenceCount()), float(player->getReferenceCount())};
+         a->getAnimation()->play("swing");
+         a->update(1.0f / 60);
+         previous->release();
+         a->release();
+         return seen;
+     },
+     {4, 4, 1, 1, 1}},
     {"key-frame z-order 5 gives 5 at version 0.2 and 2 + 5 at 0.3",
      [](ArmatureRuntime& t) {
          std::vector<float> zs;

@@ -172,6 +172,24 @@ TEST_F(BoneDisplays, AParticleDisplayFollowsPositionAndScaleButNotRotation) {
     EXPECT_GT(particles->getParticleCount(), 0);
 }
 
+// A bone kept by someone else after its removal must not leave its particles pointing at an
+// armature that may be gone.
+TEST_F(BoneDisplays, RemovingABoneTakesItsParticlesOutOfTheArmaturesSpace) {
+    Armature* armature = armatureShowing("sparks", {display<ParticleDisplayData>("particles/gravity.plist")});
+    Bone* bone = armature->getBone("bone");
+    bone->changeDisplayWithIndex(0, false);
+    lumo2d::Node* particles = bone->getDisplayRenderNode();
+    ASSERT_NE(particles, nullptr);
+    bone->retain();
+
+    armature->removeBone(bone, false);
+    EXPECT_EQ(particles->getParent(), nullptr);
+    lumo2d::PoolManager::getInstance()->getCurrentPool()->clear();  // the armature goes, the bone stays
+    bone->update(0.25f);
+    EXPECT_EQ(particles->getParent(), nullptr);
+    bone->release();
+}
+
 TEST_F(BoneDisplays, VisibilityCollapsesSkinsKeepsNestedArmaturesAndHidesParticles) {
     Armature* painted = Armature::create("painted");
     ASSERT_NE(painted, nullptr);
