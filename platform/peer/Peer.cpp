@@ -69,22 +69,22 @@ bool sendReliable(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t l
     return true;
 }
 
-// Blocks until the socket has a datagram to read, or `slice` seconds pass, or the deadline on
-// plat::Clock does. Under a manual clock real time moves nothing: a datagram already there ends
-// the wait at once, else it waits on the clock like every other wait.
-void awaitTraffic(int socket, double deadline, double slice) {
+// Blocks until the socket has a datagram to read (true), or `slice` seconds pass, or the deadline
+// on plat::Clock does. Under a manual clock real time moves nothing: a datagram already there
+// ends the wait at once, else it waits on the clock like every other wait.
+bool awaitTraffic(int socket, double deadline, double slice) {
     const double wait = std::min(slice, deadline - Clock::now());
-    if (wait <= 0) {
-        return;
-    }
     pollfd watched{socket, POLLIN, 0};
-    if (Clock::isManual()) {
-        if (::poll(&watched, 1, 0) == 0) {
+    if (wait <= 0 || Clock::isManual()) {
+        if (::poll(&watched, 1, 0) > 0) {
+            return true;
+        }
+        if (wait > 0) {
             sleep(static_cast<unsigned>(std::ceil(wait * 1000.0)));
         }
-        return;
+        return false;
     }
-    ::poll(&watched, 1, static_cast<int>(std::ceil(wait * 1000.0)));
+    return ::poll(&watched, 1, static_cast<int>(std::ceil(wait * 1000.0))) > 0;
 }
 
 }  // namespace
@@ -160,23 +160,28 @@ void Peer::Shutdown(unsigned blockDurationMs) {
 }
 
 void Peer::WaitForTraffic(unsigned timeoutMs) {
-    std::unique_lock guard(m_mutex);
-    if (!m_host) {
-        return;
-    }
     const double deadline = Clock::now() + timeoutMs / 1000.0;
-    const int socket = m_host->socket;
-    double slice = 0;
-    {
-        auto enet = EnetLibrary::enter();
-        service();
-        if (!m_queue.empty()) {
+    for (;;) {
+        int socket = 0;
+        double slice = 0;
+        {
+            std::lock_guard guard(m_mutex);
+            if (!m_host) {
+                return;
+            }
+            auto enet = EnetLibrary::enter();
+            service();
+            if (!m_queue.empty() || Clock::now() >= deadline) {
+                return;
+            }
+            socket = m_host->socket;
+            slice = nextTimerSlice();
+        }
+        // Neither lock held: other threads send and receive meanwhile.
+        if (awaitTraffic(socket, deadline, slice)) {
             return;
         }
-        slice = nextTimerSlice();
     }
-    guard.unlock();
-    awaitTraffic(socket, deadline, slice);
 }
 
 bool Peer::IsActive() const {
