@@ -272,19 +272,18 @@ TEST(GameAppNetns, LeavingLetsTheScreenSleepEndsTheDirectorAndASecondStartWorks)
         EXPECT_EQ(CAppDice::GetClient(), nullptr);
     }
     // The program keeps what the first start added to the search; a second start adds nothing.
-    lumo2d::FileUtils* files = lumo2d::FileUtils::getInstance();
-    const std::vector<std::string> before = files->getSearchPaths();
-    files->addSearchPath("res_tavro");
+    const std::vector<std::string> before = lumo2d::FileUtils::getInstance()->getSearchPaths();
+    lumo2d::FileUtils::getInstance()->addSearchPath("res_tavro");
     {
         GameAppRig again;
         EXPECT_EQ(CAppDice::GetApp(), again.app);
         EXPECT_THAT(again.startOutput, HasSubstr("Client (port:55001) Start [Success]\n"));
-        const std::vector<std::string>& paths = files->getSearchPaths();
+        const std::vector<std::string>& paths = lumo2d::FileUtils::getInstance()->getSearchPaths();
         for (const std::string& path : paths) {
             EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 1) << path << " is searched once";
         }
     }
-    files->setSearchPaths(before);
+    lumo2d::FileUtils::getInstance()->setSearchPaths(before);
 }
 
 // The version text comes from the bundle, and a handset of another version cannot join.
