@@ -212,6 +212,25 @@ TEST(DiceTableNetns, ItsExitClicksAndTakesTheHostToTheLobby) {
     EXPECT_EQ(rig.app->m_bHosting, 0);
 }
 
+// On the hosting handset the table lies under the player's screens; closing the shake screen
+// brings it up, and a tap on its "exit" takes the host to the lobby.
+TEST(DiceTableNetns, ItsExitIsTappedOnceTheShakeScreenIsClosed) {
+    DiceRoundRig rig;
+    rig.startRound();
+    ASSERT_TRUE(
+        rig.frames([&] { return rig.app->m_pUIDiceClient != nullptr && rig.app->m_pUIDiceClient->IsOpen(false); }));
+    rig.run(1.0);
+    ASSERT_TRUE(support::TapWidget(rig.view(), *rig.app->m_pUIDiceClient, MakeUID("exit")));
+    rig.run(0.5);
+    CUIDiceHost& table = rig.table();
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &table);
+    ASSERT_TRUE(support::TapWidget(rig.view(), table, MakeUID("exit")));
+    rig.run(1.0);
+    EXPECT_FALSE(table.IsOpen(true));
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby);
+    EXPECT_EQ(rig.app->m_bHosting, 0);
+}
+
 struct DiceChallengeCase {
     const char* name;
     uint8_t face;
