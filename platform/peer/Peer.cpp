@@ -1,6 +1,7 @@
 #include "platform/peer/Peer.h"
 
 #include "platform/core/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/net/NetworkInterface.h"
 #include "platform/peer/EnetLibrary.h"
 #include "platform/peer/MessageIdentifiers.h"
@@ -9,8 +10,6 @@
 
 #include <enet/enet.h>
 #include <enet/time.h>
-
-#include "platform/foundation/Log.h"
 
 #include <arpa/inet.h>
 #include <poll.h>
