@@ -54,6 +54,14 @@ plat::peer::PluginReceiveResult CDiceClient::OnReceive(plat::peer::Packet* packe
                                  "Game host is disconnected, please join a new game.");
             }
             break;
+        case plat::peer::ID_NO_FREE_INCOMING_CONNECTIONS:
+            // Turned away by a full room: back to the lobby, with the reason over it.
+            if (app != nullptr) {
+                app->GoLobby();
+                app->ShowMessage(nullptr, "Connect Fail", "The game is full, please join another game.");
+            }
+            ShowHostOnScreens(nullptr);
+            break;
         case plat::peer::ID_INVALID_PASSWORD:
             if (app != nullptr) {
                 app->ShowMessage(nullptr, "Connect Fail", "Game version is incorrect, please update your app.");
@@ -333,7 +341,7 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
     switch (code) {
         case GameMessages::JACK_NEW_HAND:
             if (app != nullptr) {
-                app->StartBlackJackClient();
+                app->OnJackNewHand();
             }
             break;
         case GameMessages::JACK_YOUR_TURN:
