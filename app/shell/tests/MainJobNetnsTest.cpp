@@ -18,6 +18,7 @@
 #include "app/shell/tests/MainJobNetnsWorld.h"
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
@@ -342,8 +343,9 @@ TEST_F(MainJobNetns, TheLiveCameraFromTheMainScreen) {
     cameraStep();
 }
 
-// One launch, every feature in turn, each left through its own back item.
+// One launch, every feature in turn, each left through its own back item, which closes it once.
 TEST_F(MainJobNetns, FromFeatureToFeatureInOneLaunch) {
+    plat::LogCapture log;
     walkToTheGrid();
     if (HasFatalFailure()) {
         return;
@@ -357,6 +359,9 @@ TEST_F(MainJobNetns, FromFeatureToFeatureInOneLaunch) {
     cameraStep();
     EXPECT_EQ(dongle->dongle().connections(), 1);
     EXPECT_EQ(dongle->projector().connectionsAccepted(), 4);
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find("Attempt to"), std::string::npos) << line;
+    }
 }
 
 // A first run without the settings a dongle needs (none at all; the vendor text alone): one alert
