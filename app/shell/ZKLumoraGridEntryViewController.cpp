@@ -269,10 +269,19 @@ void ZKLumoraGridEntryViewController::returnToOptions() {
         std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(bottom)) {
         return;
     }
-    // viewDidAppear opens the options once the screen is closed, also when a dismissal already
-    // under way (the display's end) closes it instead of this one.
+    // viewDidAppear opens the options once the screen is closed. A screen still coming or going
+    // (the display's end may be closing it already) is looked at again once that is over.
     m_optionsOnReappearing = true;
-    dismissViewControllerAnimated(false);
+    if (presented->isAppeared()) {
+        dismissViewControllerAnimated(false);
+        return;
+    }
+    plat::DispatchQueue::main().after(kTransitionSettle, [weak = weakSelf()] {
+        auto screen = weak.lock();
+        if (screen && screen->m_optionsOnReappearing && screen->presentedViewController()) {
+            screen->returnToOptions();
+        }
+    });
 }
 
 void ZKLumoraGridEntryViewController::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device) {

@@ -114,6 +114,8 @@ public:
 
     inline static const std::string kSegueGuidance = "showGuidance";
     inline static const std::string kSegueOptions = "showLumoraOptions";
+    // How long returnToOptions waits for a screen still coming or going.
+    static constexpr double kTransitionSettle = 0.5;
     inline static const std::string kSegueSetting = "showSetting";
     inline static const std::string kSegueDeviceList = "showDeviceList";
     inline static const std::string kSegueMusicPlaylist = "showMusicPlaylist";

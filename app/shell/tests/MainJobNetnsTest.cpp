@@ -425,9 +425,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainJobSettingsNetns,
                          ::testing::Values(std::pair{"", "vendorString"},
                                            std::pair{"vendorString", "discoverySecret"}));
 
-// The receiver goes away while a feature's screen is up: its alert, then the options screen, from
-// which a new discovery and the receiver's row reach the main screen again.
+// The receiver goes away while a feature's screen is up (its picture channel, then its control
+// channel close): its alert, then the options screen, from which a new discovery and the
+// receiver's row reach the main screen again. The screen is closed once.
 TEST_F(MainJobNetns, TheReceiverGoingAwayLeadsBackToTheOptionsFromEveryFeature) {
+    plat::LogCapture log;
     walkToTheGrid();
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
@@ -453,9 +455,17 @@ TEST_F(MainJobNetns, TheReceiverGoingAwayLeadsBackToTheOptionsFromEveryFeature) 
         ASSERT_TRUE(settle(c.onTop));
         clock.advance(1);
 
+        log.clear();
+        dongle->projector().closeConnection();
+        // The display's end comes first and starts closing the screen.
+        EXPECT_TRUE(settle([this] {
+            const auto presented = mainScreen()->presentedViewController();
+            return !presented || !presented->isAppeared();
+        }));
         dongle->dongle().closeConnection();
         std::shared_ptr<ZKLumoraOptionsViewController> options;
-        ASSERT_TRUE(settle([&] {
+        ASSERT_TRUE(plat::testing::waitUntil([&] {
+            clock.advance(0.1);  // the closing screen's animation runs on the clock
             options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
             return options != nullptr;
         }));
@@ -467,6 +477,10 @@ TEST_F(MainJobNetns, TheReceiverGoingAwayLeadsBackToTheOptionsFromEveryFeature) 
         clock.advance(1);
         selectTheDongle(options);
         ASSERT_FALSE(HasFatalFailure());
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.find("Attempt to"), std::string::npos) << line;
+        }
+        log.clear();
     }
 }
 

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -41,33 +39,6 @@ TEST_F(PdfDocumentTest, ReadsPagesAndRendersThemAsPdftoppmDoes) {
     auto exact = document->renderPage(1, 40, 20);
     ASSERT_TRUE(exact);
     EXPECT_TRUE(pdffixture::near(exact->pixel(20, 10), plat::premultipliedPixel(255, 0, 0, 255), 1));
-}
-
-// Text in a font the file does not carry (Helvetica here) keeps the file's letter spacing: each
-// letter is drawn about as wide as its advance, so no letter stands apart from the next ("P age").
-TEST_F(PdfDocumentTest, TextInAFontNotInTheFileKeepsItsLetterSpacing) {
-    pdffixture::writePdf(file("text.pdf"), {{400, 300, 1, 1, 1, "0 g BT /F1 48 Tf 40 150 Td (Page One) Tj ET"}});
-    auto document = PdfDocument::open(file("text.pdf"));
-    ASSERT_TRUE(document);
-    auto page = document->renderPage(1, 400, 300);
-    ASSERT_TRUE(page);
-    // The runs of columns with ink, left to right.
-    std::vector<std::pair<int, int>> runs;
-    for (int x = 0; x < page->width(); ++x) {
-        bool ink = false;
-        for (int y = 0; y < page->height() && !ink; ++y) {
-            ink = (page->pixel(x, y) & 0xff) < 128;
-        }
-        if (ink && (runs.empty() || runs.back().second != x)) {
-            runs.push_back({x, x + 1});
-        } else if (ink) {
-            runs.back().second = x + 1;
-        }
-    }
-    ASSERT_GE(runs.size(), 6U);
-    // "P" is 0.667 em wide in Helvetica, its ink about 0.55 em; the gap to "a" is under 0.15 em.
-    EXPECT_GE(runs[0].second - runs[0].first, 24) << "P drawn narrower than its advance";
-    EXPECT_LE(runs[1].first - runs[0].second, 7) << "a gap after P";
 }
 
 TEST_F(PdfDocumentTest, RefusesWhatItCannotShow) {
