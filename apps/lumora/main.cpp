@@ -3,6 +3,8 @@
 // application's will-terminate the main run loop turns for at most one more second of clock time,
 // so that writes queued on the way out (the last key to the receiver) leave. Without a display, or
 // with `--screenshots DIR`, pictures of the window go to DIR (by default <app home>/screenshots).
+// `--help` prints every flag; a flag it does not know is an error with the same text. On the way
+// out the app's own objects go before the exit handlers run.
 
 #include "app/shell/WindowPictureFolder.h"
 #include "app/shell/ZKAppDelegate.h"
