@@ -1,5 +1,6 @@
 #include "app/receivers/ZKDeviceController.h"
 
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/receivers/ZKDeviceControllerDelegate.h"
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/receivers/Zorkon.h"
@@ -22,6 +23,11 @@ std::shared_ptr<ZKDeviceController> ZKDeviceController::sharedDeviceController()
 }
 
 void ZKDeviceController::resetForTesting() {
+    releaseShared();
+    DiscoveryNotices::resetForTesting();
+}
+
+void ZKDeviceController::releaseShared() {
     std::shared_ptr<ZKDeviceController> previous;
     {
         std::lock_guard guard(sharedLock);
@@ -143,6 +149,7 @@ void ZKDeviceController::startScan() {
         }
     }
     plat::RunLoop::current().runFor(kScanWait);
+    DiscoveryNotices::shared().scanEnded(disvoceredDevices().empty());
 }
 
 void ZKDeviceController::stopScan() {
@@ -269,7 +276,9 @@ void ZKDeviceController::scannerDisappearedDevice(ZKPrototypeDeviceScanner& /*sc
 }
 
 void ZKDeviceController::scannerFailToScan(ZKPrototypeDeviceScanner& /*scanner*/, const plat::Error& error) {
-    Zorkon::showError(error);
+    if (!DiscoveryNotices::shared().holdScanFailure(error)) {
+        Zorkon::showError(error);
+    }
 }
 
 void ZKDeviceController::postChange(const std::string& type, const std::shared_ptr<ZKPrototypeDevice>& device) {

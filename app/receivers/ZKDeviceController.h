@@ -57,7 +57,10 @@ public:
     };
 
     static std::shared_ptr<ZKDeviceController> sharedDeviceController();
-    // Unregisters everything of the shared registry and makes the next call start a new one.
+    // Unregisters everything of the shared registry (its transmitters stop) and lets it go; the
+    // next call starts a new one. The program calls it on the way out, while the platform lives.
+    static void releaseShared();
+    // releaseShared, and a new run for the discovery notices.
     static void resetForTesting();
 
     // Scanner::create(duration, delegate), Transmitter::create() and the three kClassName
