@@ -33,6 +33,7 @@ packages=(
     libpango1.0-dev
     fontconfig
     fonts-dejavu-core
+    fonts-urw-base35
     libimage-exiftool-perl
     mesa-utils
     xvfb
