@@ -84,11 +84,11 @@ void TcpSocketWrites(benchmark::State& state) {
     socket->connect("127.0.0.1", sink.port(), 5.0);
     counter->waitFor(1);
     const auto size = static_cast<size_t>(state.range(0));
-    plat::Data buffer(size, 'x');
+    auto buffer = std::make_shared<const plat::Data>(size, 'x');
     long expected = 1;
     for (auto _ : state) {
         for (int i = 0; i < kBuffersPerIteration; ++i) {
-            socket->write(buffer, 5.0, i);  // a copy, as a caller that keeps its buffer pays
+            socket->write(buffer, 5.0, i);  // held by reference, as by a caller that keeps its buffer
         }
         expected += kBuffersPerIteration;
         counter->waitFor(expected);
