@@ -7,8 +7,8 @@
 #include "game/CUIJackClient.h"
 #include "game3d/core/CacheLists.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/gl/GLFunctions.h"
 
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -51,20 +51,21 @@ void BM_StbImageAndUpload53Cards(benchmark::State& state) {
     }
     std::sort(paths.begin(), paths.end());
     std::vector<GLuint> names(paths.size());
+    const plat::gl::GLFunctions& gl = plat::gl::api();
     for (auto _ : state) {
-        glGenTextures(GLsizei(names.size()), names.data());
+        gl.glGenTextures(GLsizei(names.size()), names.data());
         for (size_t i = 0; i < paths.size(); ++i) {
             int width = 0;
             int height = 0;
             int channels = 0;
             stbi_uc* pixels = stbi_load(paths[i].c_str(), &width, &height, &channels, 4);
-            glBindTexture(GL_TEXTURE_2D, names[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            gl.glBindTexture(GL_TEXTURE_2D, names[i]);
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
             stbi_image_free(pixels);
         }
         s.finish();
         state.PauseTiming();
-        glDeleteTextures(GLsizei(names.size()), names.data());
+        gl.glDeleteTextures(GLsizei(names.size()), names.data());
         state.ResumeTiming();
     }
     state.counters["pictures"] = double(paths.size());
