@@ -501,7 +501,7 @@ public:
         if (m_state == State::Disconnected) {
             return;
         }
-        const bool idle = m_state == State::Connected && !m_writing && m_writes.empty();
+        const bool idle = m_state == State::Connected && !m_writing && m_writes.empty() && !m_release;
         size_t taken = 0;
         if (idle && !drained) {
             taken = sendNow(*data);
@@ -612,7 +612,7 @@ void TcpSocket::write(Data data, double timeout, long tag) {
 }
 
 void TcpSocket::write(std::shared_ptr<const Data> data, double timeout, long tag) {
-    m_impl->queueWrite(std::move(data), timeout, tag, false);
+    m_impl->queueWrite(data ? std::move(data) : std::make_shared<const Data>(), timeout, tag, false);
 }
 
 void TcpSocket::writeDrained(Data data, double timeout, long tag) {
