@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <thread>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -244,6 +246,70 @@ TEST(TcpSocket, WriteTimesOutWhenThePeerStopsReading) {
     clock.advance(5.0);
     ASSERT_TRUE(pair.clientRecorder->waitForDisconnect());
     EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::WriteTimeout});
+}
+
+// Writes from several threads at once, some taken by the system at once and some queued behind
+// others, some handed over by reference: each arrives whole and in its thread's order, and the
+// completions come in the order the writes went out.
+TEST(TcpSocket, WritesFromSeveralThreadsLeaveWholeAndInOrder) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 150;
+    // A write: its tag (thread * 1000 + number) in four bytes, then a run of one byte value.
+    auto message = [](int thread, int number) {
+        const size_t length = 4 + size_t(number * 7919 % (96 * 1024));
+        plat::Data bytes(length, uint8_t(thread * 50 + number % 50));
+        const uint32_t tag = uint32_t(thread * 1000 + number);
+        std::memcpy(bytes.data(), &tag, 4);
+        return bytes;
+    };
+    size_t total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int n = 0; n < kWrites; ++n) {
+            total += message(t, n).size();
+        }
+    }
+    pair.server->readToLength(total, 30.0, 1);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int n = 0; n < kWrites; ++n) {
+                if (n % 2 == 0) {
+                    pair.client->write(message(t, n), 30.0, t * 1000 + n);
+                } else {
+                    pair.client->write(std::make_shared<const plat::Data>(message(t, n)), 30.0, t * 1000 + n);
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    ASSERT_TRUE(pair.serverRecorder->waitFor([&] { return pair.serverRecorder->reads.size() == 1; }));
+    const std::string stream = pair.serverRecorder->readsNow()[0].second;
+    ASSERT_EQ(stream.size(), total);
+
+    std::vector<std::string> sent;  // in the order the stream holds them
+    std::vector<int> next(kThreads, 0);
+    for (size_t at = 0; at < stream.size();) {
+        uint32_t tag = 0;
+        std::memcpy(&tag, stream.data() + at, 4);
+        const int thread = int(tag / 1000);
+        const int number = int(tag % 1000);
+        ASSERT_LT(thread, kThreads);
+        ASSERT_EQ(number, next[size_t(thread)]++) << "thread " << thread;
+        const plat::Data expected = message(thread, number);
+        ASSERT_EQ(stream.compare(at, expected.size(), reinterpret_cast<const char*>(expected.data()), expected.size()),
+                  0)
+            << "write " << tag;
+        sent.push_back("write " + std::to_string(tag));
+        at += expected.size();
+    }
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1 + sent.size()));
+    const auto events = pair.clientRecorder->eventsNow();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 1, events.end()), sent);
 }
 
 // A raw peer on a free loopback port whose receive buffer is fixed before it accepts, and which
