@@ -7,6 +7,13 @@
 # oversized inputs to build/fuzz/findings/<target>/. Each input gets at most 10 s and 2 GiB.
 # LUMORA_FUZZ_PARALLEL=N runs N targets at once; LUMORA_JOBS sets the build's jobs.
 # Prints per target: executions, coverage (edges and features), crashes found.
+# The targets (fuzz/CMakeLists.txt), by what they read:
+#   peers and the network: discovery channel projector jsonrpc httpfield http cast txt url cloud
+#                          gamemessage (game messages from other handsets)
+#   stored files:          plist archive defaults picture image container bmfont sax plistvalue uib
+#   2D engine files:       tilemap particle
+#   editors' files:        armaturexml armaturejson armaturebinary exportjson
+#   3D engine and game:    texttag animset ui2 layoutjson pvr texture3d soundlist
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
