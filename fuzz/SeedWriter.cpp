@@ -321,6 +321,11 @@ void writeGameMessageSeeds(const fs::path& folder) {
         cut.toHost(2, shorter).toHost(2, message);
     }
     writeSeed(folder, "cut-short", cut.bytes());
+
+    // Names longer than the readers keep, and an empty one.
+    MessageRun names;
+    names.toHost(0, Login(std::string(300, 'a'), "")).toClient(PlayerList({{1, std::string(300, 'n')}, {2, ""}}));
+    writeSeed(folder, "long-names", names.bytes());
 }
 
 int main(int argc, char** argv) {
