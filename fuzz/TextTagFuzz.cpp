@@ -11,8 +11,8 @@
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 20)) {
-        return 0;
+    if (size == 0 || size > (1u << 20)) {
+        return 0;  // an empty file never opens: its reader stays closed
     }
     Hollo3D::CIOmemory io;
     io.SetBuffer(data, static_cast<int>(size));
