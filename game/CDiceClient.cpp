@@ -26,6 +26,9 @@ constexpr uint8_t kDiceClientLastCard = 51;
 
 plat::peer::PluginReceiveResult CDiceClient::OnReceive(plat::peer::Packet* packet) {
     CMnetRak::OnReceive(packet);
+    if (!GameMessages::Fits(*packet)) {
+        return plat::peer::RR_CONTINUE_PROCESSING;
+    }
     CAppDice* app = CAppDice::GetApp();
     switch (packet->identifier()) {
         case plat::peer::ID_UNCONNECTED_PING:

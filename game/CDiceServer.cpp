@@ -33,6 +33,9 @@ CDiceServer::Challenge CDiceServer::DecideChallenge(const std::vector<std::uniqu
 
 plat::peer::PluginReceiveResult CDiceServer::OnReceive(plat::peer::Packet* packet) {
     CMnetRak::OnReceive(packet);
+    if (!GameMessages::Fits(*packet)) {
+        return plat::peer::RR_CONTINUE_PROCESSING;
+    }
     plat::peer::BitStream fields = GameMessages::Fields(*packet);
     uint8_t code = 0;
     switch (packet->identifier()) {
