@@ -47,6 +47,7 @@ std::shared_ptr<plat::ui::CollectionViewCell> makeIntroGuideCell(
     text->setTag(ZKLumoraIntroGuideViewController::kTextTag);
     text->setTextAlignment(plat::TextAlignment::Center);
     text->setNumberOfLines(0);
+    text->setTextColor(plat::Color::whiteColor());  // on the guide's black
     auto start = plat::ui::Button::create();
     start->setTag(ZKLumoraIntroGuideViewController::kStartButtonTag);
     start->setTitle(plat::localized("Start"), plat::ui::ControlStateNormal);
