@@ -22,6 +22,7 @@ namespace {
 // last of them (so that a stray pixel neither passes nor fails an element).
 constexpr size_t kDrawnPixels = 3;
 constexpr double kDifferent = 1.1;
+constexpr double kBarEdge = 2;
 
 double channelLuminance(uint32_t value) {
     const double c = value / 255.0;
@@ -140,7 +141,9 @@ private:
         if (item.isSpace() || item.customView() || rect.isEmpty()) {
             return;
         }
-        add(describeItem(item), intersection(visible, toWindow(bar, rect)), item.isEnabled());
+        // Clear of the bar's edges, where its hairline lies.
+        const plat::Rect inner(rect.x(), rect.y() + kBarEdge, rect.width(), rect.height() - 2 * kBarEdge);
+        add(describeItem(item), intersection(visible, toWindow(bar, inner)), item.isEnabled());
     }
     void add(const std::string& what, const plat::Rect& frame, bool enabled = true) {
         if (!frame.isEmpty()) {
