@@ -136,7 +136,8 @@ std::shared_ptr<plat::ui::CollectionViewCell> ZKLumoraIntroGuideViewController::
     plat::ui::CollectionView& collectionView, const plat::ui::IndexPath& path) {
     auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
     const auto& record = m_rowObjects.at(static_cast<size_t>(path.row));
-    const auto bounds = cell->contentView()->bounds();
+    // The page's own size: a new cell is not laid out yet when it is filled in.
+    const plat::Rect bounds(plat::Point{0, 0}, view()->bounds().size);
     if (auto text = std::dynamic_pointer_cast<plat::ui::Label>(cell->viewWithTag(kTextTag))) {
         text->setFrame({20, bounds.height() - 200, bounds.width() - 40, 80});
         text->setText(record.name());
