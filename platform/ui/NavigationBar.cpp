@@ -1,5 +1,7 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/BarItemGlyphs.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/NavigationItem.h"
@@ -28,9 +30,16 @@ void NavigationBar::show(NavigationItem* item, bool hasBackItem, std::function<v
     if (item) {
         // A handler left on an item no longer shown finds another item on top and does nothing.
         item->setChangeHandler([weak = weak_from_this(), item] {
-            auto bar = std::static_pointer_cast<NavigationBar>(weak.lock());
-            if (bar && bar->m_topItem == item) {
-                bar->itemChanged();
+            auto refresh = [weak, item] {
+                auto bar = std::static_pointer_cast<NavigationBar>(weak.lock());
+                if (bar && bar->m_topItem == item) {
+                    bar->itemChanged();
+                }
+            };
+            if (RunLoop::isMainThread()) {
+                refresh();
+            } else {
+                DispatchQueue::main().async(refresh);
             }
         });
     }
