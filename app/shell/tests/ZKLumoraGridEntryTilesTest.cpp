@@ -206,8 +206,14 @@ TEST_F(GridEntryTilesTest, NewMarkGoesOnTheNamedBodyTileOnly) {
     EXPECT_TRUE(isPicture(screen()->bodyCellAppDataArray().at(0)->icon(), "photo"));
 }
 
-TEST_F(GridEntryTilesTest, PadScreenWithEveryTile) {
+// A suite (a process) of its own: the golden fonts are set before anything in the process draws
+// text, which fixes the fonts for the rest of it.
+class GridEntryTilesGolden : public GridEntryTilesTest {
+protected:
     support::GoldenFonts fonts{home.path()};
+};
+
+TEST_F(GridEntryTilesGolden, PadScreenWithEveryTile) {
     plat::DeviceInfo::shared().pinSystemVersion("9.3");
     screen()->validateCollectionViewCellData(genericRecord("192.168.111.1", allTileKeys()));
     clock.advance(0.5);
