@@ -156,7 +156,9 @@ void ZKLumoraGridEntryViewController::layoutInCode() {
     m_wifiModeImageView->setHidden(true);
     root->addSubview(m_wifiModeImageView);
 
-    m_mainViewHelpButton = plat::ui::Button::create(plat::ui::Rect(width - 54, 10 + logoHeight / 2 - 22, 44, 44));
+    // A system button: its title takes the tint, which reads on the white screen.
+    m_mainViewHelpButton = plat::ui::Button::buttonWithType(plat::ui::ButtonType::System);
+    m_mainViewHelpButton->setFrame(plat::ui::Rect(width - 54, 10 + logoHeight / 2 - 22, 44, 44));
     m_mainViewHelpButton->setTitle("?", plat::ui::ControlStateNormal);
     m_mainViewHelpButton->addTarget(
         [weak = weakSelf()](plat::ui::Control&) {
