@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/SocketError.h"
+#include "tests/support/BusyLoad.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/Subprocess.h"
@@ -374,6 +375,28 @@ TEST(ZKDPFImageSender, SlowProjectorGetsTheNewestPictureNotABacklog) {
             return session.fake.framesWithFormat(kJPEG).back().payload;
         });
     sendingtest::expectNewestPictures(read, 100);
+}
+
+// On a busy machine too, a projector reading slowly keeps getting the newest picture until the
+// last: no wait for a write or for a frame is lost (each read gives up after 10 s of real time).
+TEST(ZKDPFImageSender, PicturesKeepReachingASlowProjectorOnABusyMachine) {
+    constexpr uint32_t kPictures = 600;
+    support::BusyLoad load;
+    Session session({.receiveBuffer = sendingtest::kReceiveBuffer, .pacedPictures = true}, "1");
+    ASSERT_TRUE(session.delegate->waitForEvents(1));
+    const auto read = sendingtest::runSlowReceiver(
+        session.clock, kPictures, [&](plat::Data frame) { session.sender->sendImageWithData(std::move(frame)); },
+        [&]() -> std::optional<plat::Data> {
+            if (!session.fake.readPicture()) {
+                return std::nullopt;
+            }
+            return session.fake.framesWithFormat(kJPEG).back().payload;
+        });
+    ASSERT_FALSE(read.empty());
+    for (size_t i = 1; i < read.size(); ++i) {
+        EXPECT_GT(read[i].number, read[i - 1].number) << "read " << i;
+    }
+    EXPECT_EQ(read.back().number, kPictures - 1);
 }
 
 TEST(ZKDPFImageSender, PcmQueuedBeforeStartKeepsTheLastTwentyInOrder) {
