@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -327,6 +328,28 @@ TEST(ZKDPFImageSender, PeerCloseCleansUpAndTheSenderConnectsAgain) {
     EXPECT_EQ(session.fake.connectionsAccepted(), 2);
     EXPECT_TRUE(session.fake.framesWithFormat(kPCM).empty());
     EXPECT_EQ(sequencesOf(frames), consecutive(frames.size()));  // numbering goes on
+}
+
+// A split accepted just before the projector closes is handled before the disconnection, so the
+// consumers it starts are stopped by it: none runs once the disconnection has been reported.
+TEST(ZKDPFImageSender, ConsumersStartedByASplitStopBeforeTheDisconnectionIsReported) {
+    support::BusyLoad load;
+    Session session;
+    session.connected(2);
+    const auto count = [&](const std::string& event) {
+        const auto events = session.delegate->events();
+        return size_t(std::count(events.begin(), events.end(), event));
+    };
+    for (size_t round = 1; round <= 100; ++round) {
+        session.fake.sendSplitAnswer(true, 2, 1);
+        session.fake.closeConnection();
+        ASSERT_TRUE(waitUntil([&] { return count("disconnected with error") == round; }));
+        session.clock.advance(0);
+        EXPECT_TRUE(session.sender->bufferController()->stopThread()) << "round " << round;
+        session.sender->connectToProjector(projectorAt("127.0.0.1", "2"));
+        ASSERT_TRUE(waitUntil([&] { return count("connected") == round + 1; }));
+        ASSERT_TRUE(session.fake.waitFor([&] { return session.fake.connectionsAccepted() == int(round + 1); }));
+    }
 }
 
 // With the receiver not reading, a large picture stays in flight; of three frames handed in
