@@ -2,23 +2,22 @@
 
 #include "app/receivers/ZKJSONRPCMessage.h"
 #include "app/receivers/ZKJSONRPCNotification.h"
+#include "platform/core/Guarded.h"
 #include "platform/foundation/Log.h"
 
 namespace {
 
-std::mutex slotLock;
-std::shared_ptr<ZKNetworkDealer> slot;
+plat::Guarded<std::shared_ptr<ZKNetworkDealer>> slot;
 
 }  // namespace
 
 std::shared_ptr<ZKNetworkDealer> ZKNetworkDealer::currentDealer() {
-    std::lock_guard lock(slotLock);
-    return slot;
+    return slot.get();
 }
 
 void ZKNetworkDealer::registerDealer(std::shared_ptr<ZKNetworkDealer> dealer) {
-    std::lock_guard lock(slotLock);
-    slot = std::move(dealer);
+    // The one replaced goes outside the lock: it closes its links as it goes.
+    slot.exchange(std::move(dealer));
 }
 
 void ZKNetworkDealer::unregisterDealer(const std::shared_ptr<ZKNetworkDealer>& /*dealer*/) {
@@ -26,9 +25,7 @@ void ZKNetworkDealer::unregisterDealer(const std::shared_ptr<ZKNetworkDealer>& /
 }
 
 void ZKNetworkDealer::resetForTesting() {
-    std::shared_ptr<ZKNetworkDealer> gone;
-    std::lock_guard lock(slotLock);
-    gone.swap(slot);
+    slot.exchange(nullptr);
 }
 
 std::shared_ptr<ZKNetworkDealer> ZKNetworkDealer::create(const std::string& serviceEndpoint, uint32_t port,
