@@ -11,6 +11,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/SocketError.h"
+#include "tests/support/BridgedHosts.h"
 #include "tests/support/BusyLoad.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/NetNamespace.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -496,6 +498,35 @@ TEST(ZKDPFImageSenderNetns, ConnectTimeOutReportsOnlyTheDisconnection) {
     clock.advance(0.1);
     ASSERT_TRUE(delegate->waitForEvents(1));
     EXPECT_EQ(delegate->events(), Events{"disconnected with error"});
+}
+
+// A projector whose link goes down without a close is reported disconnected within 15 s of real
+// time, while nothing is being sent.
+TEST(ZKDPFImageSenderNetns, ProjectorGoneSilentIsReportedWithinFifteenSeconds) {
+    TestHome home;
+    ManualClock clock;  // no heartbeat goes out: only the connection's own probes notice
+    support::BridgedHosts hosts(2);
+    std::unique_ptr<FakeProjector> fake;
+    {
+        support::NetNamespace::Enter inside(hosts.host(0));
+        fake = std::make_unique<FakeProjector>(FakeProjector::Options{.bindAddress = hosts.address(0)});
+    }
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto sender = ZKDPFImageSender::create(fake->port());
+    sender->setApplicationDelegate(delegate);
+    {
+        support::NetNamespace::Enter inside(hosts.host(1));
+        sender->connectToProjector(projectorAt(hosts.address(0), "2"));
+    }
+    ASSERT_TRUE(delegate->waitForEvents(1));
+    ASSERT_TRUE(fake->waitForConnection());
+
+    hosts.host(0).ip({"link", "set", "eth0", "down"});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return delegate->events().size() >= 2; }, 20.0));
+    EXPECT_LE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+    EXPECT_EQ(delegate->events(), (Events{"connected", "disconnected with error"}));
+    ZKDPFImageSender::resetForTesting();
 }
 
 }  // namespace
