@@ -146,6 +146,8 @@ TEST(TcpSocket, OneSegmentIsCutIntoExactReads) {
     ASSERT_TRUE(pair.clientRecorder->waitFor([&] { return pair.clientRecorder->reads.size() == 4; }));
     using Reads = std::vector<std::pair<long, std::string>>;
     EXPECT_EQ(pair.clientRecorder->readsNow(), (Reads{{104, first}, {105, "hi"}, {104, second}, {105, "you"}}));
+    // The server hears of its write on its own queue, which may come after the client's reads.
+    ASSERT_TRUE(pair.serverRecorder->waitForEvents(1));
     EXPECT_EQ(pair.serverRecorder->eventsNow(), std::vector<std::string>{"write 1000"});
 }
 
