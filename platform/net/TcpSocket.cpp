@@ -5,6 +5,7 @@
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
 #include "platform/net/IoService.h"
+#include "platform/net/KeepAlive.h"
 #include "platform/net/SocketError.h"
 
 #include <boost/asio/write.hpp>
@@ -592,6 +593,7 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
     if (error) {
         return errorFrom(error);
     }
+    KeepAlive::turnOn(made.native_handle());
     impl.m_link = std::make_shared<Link>(std::move(made));
     impl.m_state = Impl::State::Connecting;
     impl.m_pending.clear();

@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -146,6 +148,8 @@ TEST(TcpSocket, OneSegmentIsCutIntoExactReads) {
     ASSERT_TRUE(pair.clientRecorder->waitFor([&] { return pair.clientRecorder->reads.size() == 4; }));
     using Reads = std::vector<std::pair<long, std::string>>;
     EXPECT_EQ(pair.clientRecorder->readsNow(), (Reads{{104, first}, {105, "hi"}, {104, second}, {105, "you"}}));
+    // The server hears of its write on its own queue, which may come after the client's reads.
+    ASSERT_TRUE(pair.serverRecorder->waitForEvents(1));
     EXPECT_EQ(pair.serverRecorder->eventsNow(), std::vector<std::string>{"write 1000"});
 }
 
@@ -382,6 +386,40 @@ TEST(TcpSocket, DrainedWriteIsReportedOnlyOnceThePeerHoldsNearlyAllOfIt) {
     }
 }
 
+// Each drained write ends once a quiet peer (one that sends nothing back) reads its bytes, also
+// after a write that had to wait for room: the system wakes a waiting writer only once it has
+// been seen blocked, and nothing from the peer's side comes to look.
+TEST(TcpSocket, DrainedWritesEndWhenAQuietPeerCatchesUp) {
+    SlowPeer peer;
+    auto readAll = [&](size_t total) {
+        for (size_t read = 0; read < total;) {
+            const size_t got = peer.read(256 * 1024);
+            if (got == 0) {
+                return false;
+            }
+            read += got;
+        }
+        return true;
+    };
+    constexpr size_t kBlocking = 8 * 1024 * 1024;  // more than both buffers hold: the writer waits
+    peer.client->write(plat::Data(kBlocking, 'a'), kNoTimeout, 1);
+    ASSERT_TRUE(readAll(kBlocking));
+    ASSERT_TRUE(peer.recorder->waitForEvents(2));
+
+    constexpr size_t kPicture = 512 * 1024;
+    for (size_t round = 0; round < 5; ++round) {
+        peer.client->writeDrained(plat::Data(kPicture, 'p'), kNoTimeout, long(10 + round));
+        // The picture fills the peer's buffer and waits, mostly unsent, before the peer reads it.
+        ASSERT_TRUE(plat::testing::waitUntil([&] {
+            int queued = 0;
+            ::ioctl(peer.connection, FIONREAD, &queued);
+            return queued >= SlowPeer::kReceiveBuffer / 2;
+        }));
+        ASSERT_TRUE(readAll(kPicture));
+        ASSERT_TRUE(peer.recorder->waitForEvents(3 + round)) << "round " << round;
+    }
+}
+
 // The write's time-out also covers the wait for the bytes to leave: a quarter megabyte the system
 // would take at once never drains into a peer that reads nothing.
 TEST(TcpSocket, DrainedWriteTimesOutWhenThePeerStopsReading) {
@@ -440,6 +478,50 @@ TEST(TcpSocketNetns, ConnectToASilentAddressTimesOut) {
     clock.advance(0.1);
     ASSERT_TRUE(recorder->waitForDisconnect());
     EXPECT_EQ(recorder->failuresNow(), std::vector{SocketFailure::ConnectTimeout});
+}
+
+// A peer whose link goes down without closing is reported within 15 s of real time (the kernel's
+// probes), whether the connection was idle or had bytes on their way.
+TEST(TcpSocketNetns, APeerGoneSilentEndsTheConnection) {
+    support::BridgedHosts hosts(2);
+    int listening = -1;
+    {
+        support::NetNamespace::Enter inside(hosts.host(0));
+        listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(63631);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 4), 0);
+
+    struct Client {
+        std::shared_ptr<TcpRecorder> recorder = std::make_shared<TcpRecorder>();
+        std::shared_ptr<TcpSocket> socket = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
+    };
+    Client idle;
+    Client busy;
+    {
+        support::NetNamespace::Enter inside(hosts.host(1));
+        ASSERT_EQ(idle.socket->connect(hosts.address(0), 63631, 5.0), std::nullopt);
+        ASSERT_EQ(busy.socket->connect(hosts.address(0), 63631, 5.0), std::nullopt);
+    }
+    ASSERT_TRUE(idle.recorder->waitForEvents(1));
+    ASSERT_TRUE(busy.recorder->waitForEvents(1));
+    int accepted[] = {::accept(listening, nullptr, nullptr), ::accept(listening, nullptr, nullptr)};
+
+    hosts.host(0).ip({"link", "set", "eth0", "down"});
+    auto start = std::chrono::steady_clock::now();
+    busy.socket->write(plat::Data(256 * 1024, 'x'), kNoTimeout, 1);
+    EXPECT_TRUE(plat::testing::waitUntil(
+        [&] { return !idle.recorder->failuresNow().empty() && !busy.recorder->failuresNow().empty(); }, 20.0));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(seconds, 15.0);
+    EXPECT_NE(idle.recorder->failuresNow(), std::vector{SocketFailure::None});
+    EXPECT_NE(busy.recorder->failuresNow(), std::vector{SocketFailure::None});
+    for (int fd : {accepted[0], accepted[1], listening}) {
+        ::close(fd);
+    }
 }
 
 }  // namespace
