@@ -103,14 +103,17 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
     auto lumora = plat::ChildProcess::start(options);
     ASSERT_TRUE(lumora);
 
+    auto said = [&] { return support::textOf(plat::files::readFile(output).value_or(plat::Data())); };
     std::string window;
     ASSERT_TRUE(plat::testing::waitUntil(
         [&] {
             const auto found = xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
             window = found.out.substr(0, found.out.find('\n'));
-            return !window.empty();
+            return !window.empty() || lumora->exited();
         },
-        60));
+        60))
+        << said();
+    ASSERT_FALSE(lumora->exited()) << said();
     auto& dongle = world.dongle->dongle();
     // A scan that found nothing leaves the options screen up: click again until the row connects.
     const bool connected = plat::testing::waitUntil(
@@ -124,15 +127,16 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
             return plat::testing::waitUntil([&] { return dongle.connections() > 0; }, 10);
         },
         90);
-    ASSERT_TRUE(connected);
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the main screen comes up
+    ASSERT_TRUE(connected) << said();
+    // The app has spoken on the control channel: the receiver is in use.
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return !dongle.frames().empty(); }, 30)) << said();
 
     lumora->kill(SIGTERM);
     ASSERT_TRUE(lumora->waitRealTime(120));
-    const std::string said = support::textOf(plat::files::readFile(output).value_or(plat::Data()));
-    EXPECT_EQ(lumora->exitCode(), 0) << said;
+    const std::string reported = said();
+    EXPECT_EQ(lumora->exitCode(), 0) << reported;
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error"}) {
-        EXPECT_EQ(said.find(report), std::string::npos) << said;
+        EXPECT_EQ(reported.find(report), std::string::npos) << reported;
     }
 }
 
