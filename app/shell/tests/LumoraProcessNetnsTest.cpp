@@ -79,6 +79,8 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
             std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
             std::vector<std::pair<int, int>>{{pipe[1], 3}});
     } catch (const std::exception& e) {
+        close(pipe[0]);
+        close(pipe[1]);
         FAIL() << e.what();
     }
     close(pipe[1]);
@@ -122,6 +124,7 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
             if (!plat::testing::waitUntil([&] { return dongle.remoteAnswers() > 0; }, 5)) {
                 return false;
             }
+            // The list comes up once the scan's second is over.
             std::this_thread::sleep_for(std::chrono::seconds(2));
             click(display, window, kFirstRow);
             return plat::testing::waitUntil([&] { return dongle.connections() > 0; }, 10);
