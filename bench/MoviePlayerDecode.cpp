@@ -6,10 +6,19 @@
 #include "platform/media/MovieDecoder.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdlib>
 
 namespace {
+
+// As the app does at start-up: large blocks (each frame's pixels) come from the heap instead of
+// fresh mappings.
+const int kMallocTuned = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return 0;
+}();
 
 void decodeOnce(benchmark::State& state) {
     const char* path = std::getenv("LUMORA_MOVIE_FILE");

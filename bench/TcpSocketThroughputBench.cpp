@@ -1,5 +1,6 @@
-// Loopback throughput of TcpSocket writing buffers back to back (64 KiB and 200 KiB), next to a
-// plain blocking send() loop of the same buffers into the same kind of sink, in the same run.
+// Loopback throughput of TcpSocket writing buffers back to back (64 KiB and 200 KiB), issued from
+// another thread or from the delegate's queue, next to a plain blocking send() loop of the same
+// buffers into the same kind of sink, in the same run.
 //
 //   taskset -c 6,7 build/bench/bench/bench_TcpSocketThroughputBench --benchmark_repetitions=5
 
@@ -77,24 +78,42 @@ private:
     long m_count = 0;
 };
 
-void TcpSocketWrites(benchmark::State& state) {
+// Each round of writes is issued from another thread, or a block on the delegate's own
+// queue, as the app's senders write (their completions then need no thread hop each).
+void writeRounds(benchmark::State& state, bool onDelegateQueue) {
     Sink sink;
     auto counter = std::make_shared<Counter>();
-    auto socket = plat::net::TcpSocket::create(counter, plat::DispatchQueue::serial("bench.tcp"));
+    const plat::DispatchQueue queue = plat::DispatchQueue::serial("bench.tcp");
+    auto socket = plat::net::TcpSocket::create(counter, queue);
     socket->connect("127.0.0.1", sink.port(), 5.0);
     counter->waitFor(1);
     const auto size = static_cast<size_t>(state.range(0));
-    plat::Data buffer(size, 'x');
+    auto buffer = std::make_shared<const plat::Data>(size, 'x');
+    auto round = [&] {
+        for (int i = 0; i < kBuffersPerIteration; ++i) {
+            socket->write(buffer, 5.0, i);  // held by reference, as by a caller that keeps its buffer
+        }
+    };
     long expected = 1;
     for (auto _ : state) {
-        for (int i = 0; i < kBuffersPerIteration; ++i) {
-            socket->write(buffer, 5.0, i);  // a copy, as a caller that keeps its buffer pays
+        if (onDelegateQueue) {
+            queue.async(round);
+        } else {
+            round();
         }
         expected += kBuffersPerIteration;
         counter->waitFor(expected);
     }
     state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * state.range(0));
     socket->disconnect();
+}
+
+void TcpSocketWrites(benchmark::State& state) {
+    writeRounds(state, false);
+}
+
+void TcpSocketWritesFromDelegateQueue(benchmark::State& state) {
+    writeRounds(state, true);
 }
 
 void BlockingSendLoop(benchmark::State& state) {
@@ -117,4 +136,5 @@ void BlockingSendLoop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(TcpSocketWrites)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();
+BENCHMARK(TcpSocketWritesFromDelegateQueue)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();
 BENCHMARK(BlockingSendLoop)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();

@@ -6,6 +6,9 @@
 #
 #   bench/clipping_panels_vs_retrace.sh [build/bench]
 set -euo pipefail
+cd "$(dirname "$0")/.."
+bench_targets=(bench_ClippingPanels)
+source bench/lib/side_by_side.sh
 build=${1:-build/bench}
 program="$build/bench/bench_ClippingPanels"
 work=$(mktemp -d)

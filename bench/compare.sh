@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs every comparison row (bench/compare/<row>.sh) and prints one table: our figure, the public
-# tool's figure on the same work in the same run, the ratio and the target. Each row script prints
-# exactly one line "row|ours|tool|unit|ratio|target" (higher is better on both sides).
+# tool's figure on the same work in the same run, the ratio, the target and the load average when
+# the row ended. Each row script prints exactly one line "row|ours|tool|unit|ratio|target|load"
+# (higher is better on both sides). Both sides of every row run on BENCH_CPUS.
 #
 #   bench/compare.sh                  every row, from this tree's bench build (build/bench)
+#   BENCH_BUILD=1 bench/compare.sh    builds the rows' programs first, on the other cores
 #   bench/compare.sh inflate pdf      only the rows named
 #   BENCH_BIN=/old/build/bench/bench bench/compare.sh
 #                                     our side from another build (e.g. an older commit: "before")
@@ -36,9 +38,9 @@ for script in "${rows[@]}"; do
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-printf '%-22s %12s %12s %-14s %7s %7s  %s\n' row ours tool unit ratio target met
+printf '%-16s %12s %12s %-14s %7s %7s %-4s  %s\n' row ours tool unit ratio target met load
 for line in "${lines[@]}"; do
-    IFS='|' read -r row ours tool unit ratio target <<<"$line"
+    IFS='|' read -r row ours tool unit ratio target load <<<"$line"
     met=$(awk -v r="$ratio" -v t="$target" 'BEGIN { if (r + 0 == r && t + 0 == t) print (r >= t ? "yes" : "no"); else print "-" }')
-    printf '%-22s %12s %12s %-14s %7s %7s  %s\n' "$row" "$ours" "$tool" "$unit" "$ratio" "$target" "$met"
+    printf '%-16s %12s %12s %-14s %7s %7s %-4s  %s\n' "$row" "$ours" "$tool" "$unit" "$ratio" "$target" "$met" "${load:--}"
 done

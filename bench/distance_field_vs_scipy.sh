@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Distance fields of printable ASCII in DejaVu Sans at 50 px: the engine (rasterise plus field, and
 # the field alone) against scipy's exact transform in both directions, on the same glyph bitmaps.
-# Needs the bench preset built: cmake --preset bench && cmake --build build/bench --target bench_DistanceFieldBench
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_DistanceFieldBench)
+source bench/lib/side_by_side.sh
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-LUMORA_DISTANCE_FIELD_DUMP="$dir" build/bench/bench/bench_DistanceFieldBench --benchmark_repetitions=5 \
+LUMORA_DISTANCE_FIELD_DUMP="$dir" $bin/bench_DistanceFieldBench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true --benchmark_out="$dir/engine.json"
 scipy=$(/usr/bin/python3 tests/data/fonts/scipy_distance_field.py --time "$dir")
 echo "$scipy"

@@ -7,6 +7,9 @@
 #
 #   bench/hollo_scene_pass_vs_apitrace.sh [build/bench]
 set -euo pipefail
+cd "$(dirname "$0")/.."
+bench_targets=(bench_HolloScenePassBench)
+source bench/lib/side_by_side.sh
 build=${1:-build/bench}
 program="$build/bench/bench_HolloScenePassBench"
 work=$(mktemp -d)

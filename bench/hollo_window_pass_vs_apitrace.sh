@@ -7,6 +7,9 @@
 #
 #   bench/hollo_window_pass_vs_apitrace.sh [build/bench]
 set -euo pipefail
+cd "$(dirname "$0")/.."
+bench_targets=(bench_HolloWindowPassBench)
+source bench/lib/side_by_side.sh
 build=${1:-build/bench}
 program="$build/bench/bench_HolloWindowPassBench"
 work=$(mktemp -d)

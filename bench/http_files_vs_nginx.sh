@@ -5,10 +5,10 @@
 # its resident memory before and after. Throughputs are per wall-clock second, best of two runs each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_HttpFileServingBench)
+source bench/lib/side_by_side.sh
 
-scripts/setup.sh
-scripts/build.sh bench >/dev/null
-bench=build/bench/bench/bench_HttpFileServingBench
+bench=$bin/bench_HttpFileServingBench
 
 source bench/nginx_loopback.sh
 work=$(mktemp -d)

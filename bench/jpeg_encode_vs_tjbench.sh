@@ -6,14 +6,13 @@
 # same process, their repetitions interleaved at random.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_jpeg_encode)
+source bench/lib/side_by_side.sh
 
 rounds=${ROUNDS:-3}
-# Every run is pinned to the same CPU, so that both sides meet the same share of other load.
-pin=(taskset -c "${BENCH_CPU:-$(($(nproc) - 1))}")
+pin=()  # the whole script runs pinned
 seconds=${SECONDS_PER_RUN:-2}
-scripts/setup.sh
-scripts/build.sh bench >/dev/null
-bench=build/bench/bench/bench_jpeg_encode
+bench=$bin/bench_jpeg_encode
 
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT

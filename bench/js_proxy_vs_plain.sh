@@ -4,10 +4,7 @@
 # bench_JsProxyBench. Prints requests/s and p99 latency (ms) of each run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_JsProxyBench)
+source bench/lib/side_by_side.sh
 
-scripts/setup.sh
-if [ ! -f build/bench/build.ninja ]; then
-    cmake --preset bench >/dev/null
-fi
-cmake --build build/bench --target bench_JsProxyBench ${LUMORA_JOBS:+-j "$LUMORA_JOBS"} >/dev/null
-build/bench/bench/bench_JsProxyBench --benchmark_counters_tabular=true
+$bin/bench_JsProxyBench --benchmark_counters_tabular=true

@@ -6,13 +6,10 @@
 # (bench_media_camera_jpeg).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_LiveCamFrameRoadBench bench_media_camera_jpeg)
+source bench/lib/side_by_side.sh
 
-pin=(taskset -c "${BENCH_CPU:-$(($(nproc) - 1))}")
-bin=${BENCH_BIN:-build/bench/bench}
-if [ -z "${BENCH_BIN:-}" ]; then
-    scripts/setup.sh
-    scripts/build.sh bench >/dev/null
-fi
+pin=()  # the whole script runs pinned
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Serves a 200 MB film to the fake projector over loopback (bench_MediaStreamingBench: one read
 # request, 32 KiB blocks one in flight) and pipes the same file over a loopback TCP connection
-# with socat, a few rounds each, in the same run. Both copies are checked with sha256sum; prints
-# the best MB/s of each and their ratio.
+# with socat (1 MiB transfers), a few rounds each, in the same run. Both copies are checked with
+# sha256sum; prints the best MB/s of each and their ratio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_MediaStreamingBench)
+source bench/lib/side_by_side.sh
 
 rounds=${ROUNDS:-3}
 megabytes=${MEGABYTES:-200}
-scripts/setup.sh
-scripts/build.sh bench >/dev/null
-bench=build/bench/bench/bench_MediaStreamingBench
+bench=$bin/bench_MediaStreamingBench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -34,11 +34,11 @@ for ((round = 1; round <= rounds; round++)); do
     check "$work/ours"
 
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    socat -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "CREATE:$work/theirs" &
+    socat -b 1M -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "CREATE:$work/theirs" &
     listener=$!
     until ss -ltn "sport = :$port" | grep -q LISTEN; do sleep 0.05; done
     start=$(date +%s.%N)
-    socat -u "OPEN:$film" "TCP:127.0.0.1:$port"
+    socat -b 1M -u "OPEN:$film" "TCP:127.0.0.1:$port"
     wait "$listener"
     end=$(date +%s.%N)
     socat_rate=$(python3 -c "print($bytes / 1e6 / ($end - $start))")

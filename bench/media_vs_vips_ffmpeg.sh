@@ -6,11 +6,10 @@
 # 99th-percentile time of one frame) next to ffmpeg's MJPEG encoder on the same frames.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_media_camera_jpeg bench_media_thumbnails)
+source bench/lib/side_by_side.sh
 
 count=${PHOTOS:-1000}
-scripts/setup.sh
-scripts/build.sh bench >/dev/null
-bin=build/bench/bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,11 +4,10 @@
 # each and their ratio (medians of the repetitions).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_MJpegServerStream)
+source bench/lib/side_by_side.sh
 
-scripts/setup.sh
-[ -f build/bench/build.ninja ] || cmake --preset bench >/dev/null
-cmake --build build/bench --target bench_MJpegServerStream ${LUMORA_JOBS:+-j "$LUMORA_JOBS"} >/dev/null
-bench=build/bench/bench/bench_MJpegServerStream
+bench=$bin/bench_MJpegServerStream
 
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT

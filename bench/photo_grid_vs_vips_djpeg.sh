@@ -5,11 +5,10 @@
 # visible files, and next to bench_media_thumbnails on those files (one thread, no grid: the floor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_media_thumbnails bench_photo_grid_open)
+source bench/lib/side_by_side.sh
 
 count=${PHOTOS:-1000}
-scripts/setup.sh
-scripts/build.sh bench >/dev/null
-bin=build/bench/bench
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -5,12 +5,12 @@
 # in the same run on the same CPU. Prints the best time of each over a few rounds and the ratio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bench_targets=(bench_SnapshotTree)
+source bench/lib/side_by_side.sh
 
 rounds=${ROUNDS:-3}
-pin=(taskset -c "${BENCH_CPU:-$(($(nproc) - 1))}")
-scripts/setup.sh
-scripts/build.sh bench >/dev/null
-bench=build/bench/bench/bench_SnapshotTree
+pin=()  # the whole script runs pinned
+bench=$bin/bench_SnapshotTree
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,10 +2,11 @@
 # Loading the UI file bench's 2,000-panel layout into widgets, as JSON, stored ".uib" and compressed
 # ".uib", next to jq parsing the same JSON (jq . >/dev/null, timed by hyperfine: process start
 # included) in the same run.
-# Needs the bench preset built: cmake --preset bench && cmake --build build/bench --target bench_UiFileLoadBench
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench=build/bench/bench/bench_UiFileLoadBench
+bench_targets=(bench_UiFileLoadBench)
+source bench/lib/side_by_side.sh
+bench=$bin/bench_UiFileLoadBench
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 "$bench" --write-layout="$dir"

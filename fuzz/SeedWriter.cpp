@@ -10,6 +10,8 @@
 #include "app/sending/ZKPicoMediaStreamingCommand.h"
 #include "app/sending/ZKPicoRequest.h"
 #include "engine/renderer/tests/ImageTestFiles.h"
+#include "game/GameMessages.h"
+#include "game3d/core/tests/PvrFiles.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -29,7 +31,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -229,6 +233,101 @@ void writeTxtSeeds(const fs::path& folder) {
 
 }  // namespace
 
+// PVR files of both versions: plain, with levels and metadata, a cube map, and PVRTC.
+void writePvrSeeds(const fs::path& folder) {
+    using Hollo3D::testing::pvrFile;
+    using Hollo3D::testing::PvrShape;
+    const std::vector<std::pair<std::string, PvrShape>> shapes = {
+        {"v3-rgba.pvr", PvrShape{}},
+        {"v3-levels-metadata.pvr", PvrShape{.width = 8, .height = 4, .levels = 4, .metadata = 12}},
+        {"v3-cube.pvr", PvrShape{.faces = 6, .levels = 2}},
+        {"v3-pvrtc.pvr", PvrShape{.format = 3, .bytesPerPixel = 0, .width = 8, .height = 8}},
+        {"v2-rgba.pvr", PvrShape{.version = 2, .format = 0x12, .levels = 3}},
+        {"v2-cube.pvr", PvrShape{.version = 2, .format = 0x12, .faces = 6}},
+    };
+    for (const auto& [name, shape] : shapes) {
+        const std::string bytes = pvrFile(shape);
+        writeSeed(folder, name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+}
+
+// The 3D engine's loader takes the extension from the first byte (0 ".png", 1 ".jpg", 2 ".bmp",
+// 3 ".pvr"): the engine image seeds and the PVR seeds behind theirs.
+void writeTexture3DSeeds(const fs::path& folder, const fs::path& seeds) {
+    const std::vector<std::pair<std::string, uint8_t>> sources = {
+        {"image/rgba.png", 0}, {"image/small.jpg", 1}, {"pvr/v3-levels-metadata.pvr", 3 | 8}, {"pvr/v2-cube.pvr", 3}};
+    for (const auto& [source, extension] : sources) {
+        std::ifstream in(seeds / source, std::ios::binary);
+        std::vector<uint8_t> seed = {extension};
+        seed.insert(seed.end(), std::istreambuf_iterator<char>(in), {});
+        writeSeed(folder, fs::path(source).filename().string(), seed);
+    }
+}
+
+// Game messages as the game message target takes them: a head byte (bit 0 to the host, bits 1-2
+// the sender), a big-endian u16 length and the message.
+class MessageRun {
+public:
+    MessageRun& toHost(int sender, const plat::peer::BitStream& message) { return add(1 | sender << 1, message); }
+    MessageRun& toClient(const plat::peer::BitStream& message) { return add(0, message); }
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+
+private:
+    MessageRun& add(int head, const plat::peer::BitStream& message) {
+        m_bytes.push_back(uint8_t(head));
+        m_bytes.push_back(uint8_t(message.GetNumberOfBytesUsed() >> 8));
+        m_bytes.push_back(uint8_t(message.GetNumberOfBytesUsed()));
+        m_bytes.insert(m_bytes.end(), message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+        return *this;
+    }
+    std::vector<uint8_t> m_bytes;
+};
+
+void writeGameMessageSeeds(const fs::path& folder) {
+    using namespace GameMessages;
+    const std::vector<PlayerEntry> players = {{1, "Ann"}, {2, "Bo"}};
+    MessageRun dice;
+    dice.toHost(0, Login("Ann", "pw")).toHost(1, Login("Bo", "pw")).toHost(0, LiarDice(DICE_NEXT));
+    dice.toHost(0, DiceBid(3, 2)).toHost(1, DiceBid(4, 2)).toHost(0, LiarDice(DICE_CHALLENGE));
+    dice.toClient(PlayerList(players)).toClient(DiceRound({{1, {0, 1, 2, 3, 4}}, {2, {5, 5, 0, 0, 1}}}));
+    dice.toClient(DiceTurnMessage({2, 3, 2})).toClient(LiarDice(DICE_CHALLENGE)).toClient(DiceResult(1, 2));
+    dice.toClient(PlayerLeave(2)).toClient(LiarDice(DICE_ROOM)).toClient(LoginReply(1));
+    writeSeed(folder, "liars-dice", dice.bytes());
+
+    MessageRun jack;
+    jack.toHost(0, Login("Ann", "pw")).toHost(1, Login("Bo", "pw")).toHost(0, JackBet(50)).toHost(1, JackBet(20));
+    jack.toHost(0, BlackJack(JACK_HIT)).toHost(0, BlackJack(JACK_DOUBLE)).toHost(1, BlackJack(JACK_STAND));
+    jack.toHost(1, BlackJack(JACK_INSURANCE_TAKE)).toHost(0, BlackJack(JACK_INSURANCE_REFUSE));
+    jack.toClient(PlayerList(players))
+        .toClient(BlackJack(JACK_NEW_HAND))
+        .toClient(JackDealMessage({{0, 51}, {12, 25}}));
+    jack.toClient(BlackJack(JACK_INSURANCE_OFFER)).toClient(BlackJack(JACK_INSURANCE_CLOSED));
+    jack.toClient(BlackJack(JACK_YOUR_TURN))
+        .toClient(JackCard(38))
+        .toClient(DealerHand(22, true))
+        .toClient(JackRank(0));
+    writeSeed(folder, "black-jack", jack.bytes());
+
+    // Every message with fields, cut one byte short, then whole.
+    MessageRun cut;
+    for (const plat::peer::BitStream& message :
+         {PlayerList(players), DiceRound({{1, {0, 1, 2, 3, 4}}}), DiceTurnMessage({1, 2, 3}), DiceResult(1, 2),
+          JackDealMessage({{0, 1}, {2, 3}}), JackCard(5), DealerHand(20, false), JackRank(1), PlayerLeave(1)}) {
+        plat::peer::BitStream shorter(message.GetData(), message.GetNumberOfBytesUsed() - 1);
+        cut.toClient(shorter).toClient(message);
+    }
+    for (const plat::peer::BitStream& message : {Login("Cy", ""), DiceBid(1, 1), JackBet(5)}) {
+        plat::peer::BitStream shorter(message.GetData(), message.GetNumberOfBytesUsed() - 1);
+        cut.toHost(2, shorter).toHost(2, message);
+    }
+    writeSeed(folder, "cut-short", cut.bytes());
+
+    // Names longer than the readers keep, and an empty one.
+    MessageRun names;
+    names.toHost(0, Login(std::string(300, 'a'), "")).toClient(PlayerList({{1, std::string(300, 'n')}, {2, ""}}));
+    writeSeed(folder, "long-names", names.bytes());
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seed_writer <fuzz/seeds folder>\n");
@@ -243,5 +342,8 @@ int main(int argc, char** argv) {
     writeEngineImageSeeds(seeds / "image");
     writeContainerSeeds(seeds / "container");
     writeTxtSeeds(seeds / "txt");
+    writePvrSeeds(seeds / "pvr");
+    writeTexture3DSeeds(seeds / "texture3d", seeds);
+    writeGameMessageSeeds(seeds / "gamemessage");
     return 0;
 }

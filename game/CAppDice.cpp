@@ -36,9 +36,12 @@
 #include "platform/gl/GLFunctions.h"
 #include "platform/gl/RenderTargetFunctions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,7 +77,7 @@ CAppDice::CAppDice() : SDataApp{} {
 }
 
 CAppDice* CAppDice::CreateGameApp(IGameView* view) {
-    lumo2d::FileUtils::getInstance()->addSearchPath("res_tavro");
+    AddGameSearchPath();
     InitAppSize();
     if (m_pController == nullptr) {
         m_pController = new CDiceController(view);
@@ -85,6 +88,17 @@ CAppDice* CAppDice::CreateGameApp(IGameView* view) {
     app->OnInit();
     plat::gl::api().glClearColor(0.0f, 0.0f, 0.1f, 1.0f);
     return app;
+}
+
+void CAppDice::AddGameSearchPath() {
+    // Once, however often the game starts: the engine's file utilities outlive the application.
+    lumo2d::FileUtils* files = lumo2d::FileUtils::getInstance();
+    files->addSearchPath("res_tavro");
+    std::vector<std::string> paths = files->getSearchPaths();
+    if (std::count(paths.begin(), paths.end(), paths.back()) > 1) {
+        paths.pop_back();
+        files->setSearchPaths(paths);
+    }
 }
 
 void CAppDice::WriteVersion() {
@@ -360,6 +374,7 @@ void CAppDice::GoLobby() {
     }
     m_bHosting = 0;
     m_bDiceRoundAsked = false;
+    m_bJackHandAsked = false;
     ClearWindowStack();
     if (m_pUILobby == nullptr) {
         m_pUILobby = new CUILobby();
@@ -457,6 +472,19 @@ void CAppDice::StartBlackJackClient() {
     }
     m_pUIJackClient->Open(true, true, false);
     m_pUIJackClient->NewHand();
+}
+
+void CAppDice::AskJackHand() {
+    StartBlackJackClient();
+    m_bJackHandAsked = true;
+}
+
+void CAppDice::OnJackNewHand() {
+    const bool asked = std::exchange(m_bJackHandAsked, false);
+    if (asked && m_pUIJackClient != nullptr && m_pUIJackClient->IsOpen(false)) {
+        return;
+    }
+    StartBlackJackClient();
 }
 
 void CAppDice::OnInsuranceAnswer(int uid) {

@@ -100,6 +100,11 @@ public:
     // The Black Jack player screen opened over the windows below (kept updating, not drawn) for a
     // new hand; made on first use.
     void StartBlackJackClient();
+    // The hosting handset's player screen opened for the first hand as it starts the game.
+    void AskJackHand();
+    // A new hand arrived: the player screen opens for it, unless this handset already opened it
+    // for the hand it asked for.
+    void OnJackNewHand();
     // Close actions of the player screen's questions: insurance taken or refused, and another
     // card asked for on 21 or a stand.
     static void OnInsuranceAnswer(int uid);
@@ -164,6 +169,7 @@ public:
     uint32_t m_nRound = 0;
     uint8_t m_bHosting = 0;
     bool m_bDiceRoundAsked = false;  // the player screens opened ahead of the round asked for
+    bool m_bJackHandAsked = false;   // the player screen opened ahead of the hand asked for
     TextureDescription m_texFrame;   // the last table frame, bottom row first
 
     // Set at program start, cleared by each application; a set flag shows the table frame on the
@@ -177,10 +183,13 @@ private:
     static void ClearWindowStack();
     // Writes "M.mmm.ppp" from the bundle's short version string.
     static void WriteVersion();
+    // The game's resource folder, searched by the engine's file utilities.
+    static void AddGameSearchPath();
 
     static inline CAppDice* s_pApp = nullptr;
     static inline CDiceServer* s_pServer = nullptr;  // owned by the application
     static inline CDiceClient* s_pClient = nullptr;  // owned by the application
     static inline SFrameBuffer s_fboTable;           // the TV target
-    static inline char s_szVersion[10] = {};
+    // Room for three numbers of any size: "M.mmm.ppp" is cut at no digit.
+    static inline char s_szVersion[40] = {};
 };

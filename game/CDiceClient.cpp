@@ -26,6 +26,9 @@ constexpr uint8_t kDiceClientLastCard = 51;
 
 plat::peer::PluginReceiveResult CDiceClient::OnReceive(plat::peer::Packet* packet) {
     CMnetRak::OnReceive(packet);
+    if (!GameMessages::Fits(*packet)) {
+        return plat::peer::RR_CONTINUE_PROCESSING;
+    }
     CAppDice* app = CAppDice::GetApp();
     switch (packet->identifier()) {
         case plat::peer::ID_UNCONNECTED_PING:
@@ -53,6 +56,14 @@ plat::peer::PluginReceiveResult CDiceClient::OnReceive(plat::peer::Packet* packe
                 app->ShowMessage(&CAppDice::CallbackDisconnect, "Disconnected",
                                  "Game host is disconnected, please join a new game.");
             }
+            break;
+        case plat::peer::ID_NO_FREE_INCOMING_CONNECTIONS:
+            // Turned away by a full room: back to the lobby, with the reason over it.
+            if (app != nullptr) {
+                app->GoLobby();
+                app->ShowMessage(nullptr, "Connect Fail", "The game is full, please join another game.");
+            }
+            ShowHostOnScreens(nullptr);
             break;
         case plat::peer::ID_INVALID_PASSWORD:
             if (app != nullptr) {
@@ -333,7 +344,7 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
     switch (code) {
         case GameMessages::JACK_NEW_HAND:
             if (app != nullptr) {
-                app->StartBlackJackClient();
+                app->OnJackNewHand();
             }
             break;
         case GameMessages::JACK_YOUR_TURN:

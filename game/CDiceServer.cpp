@@ -7,9 +7,9 @@
 #include "game/CUIDiceHost.h"
 #include "game/CUIRoomHost.h"
 #include "game3d/io/CIObasic.h"
+#include "platform/core/Clock.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
-#include "platform/peer/Sleep.h"
 
 #include <array>
 
@@ -33,6 +33,9 @@ CDiceServer::Challenge CDiceServer::DecideChallenge(const std::vector<std::uniqu
 
 plat::peer::PluginReceiveResult CDiceServer::OnReceive(plat::peer::Packet* packet) {
     CMnetRak::OnReceive(packet);
+    if (!GameMessages::Fits(*packet)) {
+        return plat::peer::RR_CONTINUE_PROCESSING;
+    }
     plat::peer::BitStream fields = GameMessages::Fields(*packet);
     uint8_t code = 0;
     switch (packet->identifier()) {
@@ -181,6 +184,7 @@ void CDiceServer::SendPlayerList(const plat::peer::SystemAddress& address,
 }
 
 void CDiceServer::NewDiceRound() {
+    FinishDiceChallenge();
     m_bRoomOpen = 0;
     UpdatePingResponse();
     std::vector<GameMessages::DiceEntry> round;
@@ -257,10 +261,28 @@ void CDiceServer::RecePlayDiceChallenge(const plat::peer::Packet& packet) {
         SendDiceLiar();
     }
     Log("--- Waiting [You Liar]");
-    plat::peer::sleep(kLiarWaitMs);
-    SendDiceResult(winner->m_uid, loser->m_uid);
+    m_pTurnCurr = nullptr;
+    m_liarWait = LiarWait{plat::Clock::now() + kLiarWaitMs / 1000.0, winner->m_uid, loser->m_uid};
+}
+
+void CDiceServer::FinishDiceChallenge() {
+    if (!m_liarWait) {
+        return;
+    }
+    const LiarWait wait = *m_liarWait;
+    m_liarWait.reset();
+    SendDiceResult(wait.winner, wait.loser);
     ShowPlayersOnScreen();
-    m_pTurnCurr = loser;
+    // A loser who left meanwhile leaves the next round to the first player.
+    m_pTurnCurr = FindPlayer(wait.loser, nullptr);
+}
+
+void CDiceServer::Update() {
+    // A nanosecond's slack, so that frames of a manual clock that add up to the wait reach it.
+    if (m_liarWait && plat::Clock::now() + 1e-9 >= m_liarWait->due) {
+        FinishDiceChallenge();
+    }
+    CMnetRak::Update();
 }
 
 void CDiceServer::SendDiceLiar() {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDataPlayer;
@@ -38,7 +39,9 @@ public:
     ~CDiceServer() override { ClearPlayers(); }
 
     plat::peer::PluginReceiveResult OnReceive(plat::peer::Packet* packet) override;
-    void OnClose() override {}
+    void OnClose() override { m_liarWait.reset(); }
+    // Ends the wait after a challenge once it is due, then hands every waiting packet on.
+    void Update() override;
 
     void OnLogin(const plat::peer::Packet& packet);
     void OnPlayerLeft(const plat::peer::Packet& packet);
@@ -51,19 +54,29 @@ public:
     void NewDiceRound();
     void SendDiceTurn(uint8_t face, uint8_t quantity);
     void RecePlayDiceBid(const plat::peer::Packet& packet);
-    // Settles the standing bid, waits kLiarWaitMs on the main loop so the challenged bidder hears
-    // "liar" first, sends the outcome, and gives the loser the next round's first turn.
+    // Settles the standing bid and tells the challenged bidder "liar"; kLiarWaitMs later (on
+    // plat::Clock, the main loop running meanwhile) sends the outcome and gives the loser the
+    // next round's first turn. Nobody bids or challenges during the wait; a new round asked for
+    // meanwhile ends it first.
     void RecePlayDiceChallenge(const plat::peer::Packet& packet);
+    // Sends the outcome of the challenge waiting for it, if any.
+    void FinishDiceChallenge();
     void SendDiceLiar();
     void SendDiceResult(uint32_t winner, uint32_t loser);
 
     // Black Jack: a shoe of four decks dealt to up to six seats and the dealer of the host's
-    // table. Bets count in the betting state only, once a hand, from 1 to kJackBetLimit; hits,
-    // doubles and stands only from the current player during the turns; insurance answers only
-    // from a seat it was offered to while the table waits for them. A handset's deal request
-    // (code 1) is ignored, and nothing changes the table once the game is over.
+    // table. Bets count in the betting state only, once a hand, from 1 to kJackBetLimit; hits and
+    // doubles only from the current player during the turns; a stand from the current player
+    // whenever it comes once the cards are dealt (before the first turn it passes the turn the
+    // table then gives); insurance answers only from a seat it was offered to while the table
+    // waits for them, and a seat that has not answered within the insurance time-out refused it.
+    // A handset's deal request (code 1) is ignored, and nothing changes the table once the game
+    // is over.
     static constexpr uint32_t kJackBetLimit = 500;
     static constexpr int kJackReshuffleAfter = 155;
+    // Seconds the table waits for insurance answers: the setting "jackInsuranceTimeout", else 15.
+    static constexpr double kJackInsuranceTimeout = 15.0;
+    static double JackInsuranceTimeout();
     // The gain of a bet paid at `percent`: bet x percent / 100 toward zero, twice for a doubled bet.
     static int64_t JackGain(int32_t bet, int percent, bool doubled);
     void ShuffleShoe();
@@ -73,21 +86,38 @@ public:
     void RecePlayJackCommand(CDataPlayer* player, uint8_t code);
     void GiveJackCard();
     void SendJackTurn();
+    // The first turn of the hand: the turn message, or the turn passed on for a player who stood
+    // before it.
+    void StartJackTurns();
+    // The insurance offers nobody answered count as refused, and the hand goes on.
+    void ExpireJackInsurance();
     void SendJackCode(uint8_t code);
     void PlayJackDealer();
     void SendPlayJackResult();
     void SendJackRanks();
 
-    // Forgets the turn and the standing bid, as a new game or a cleared list needs.
-    void ResetTurns() { m_pBidLast = m_pTurnCurr = nullptr; }
+    // Forgets the turn, the standing bid and a challenge's outcome not yet sent, as a new game or
+    // a cleared list needs.
+    void ResetTurns() {
+        m_pBidLast = m_pTurnCurr = nullptr;
+        m_liarWait.reset();
+    }
 
     CDataPlayer* m_pBidLast = nullptr;   // the player whose bid stands
     CDataPlayer* m_pTurnCurr = nullptr;  // the player whose turn it is
     uint8_t m_bRoomOpen = 1;             // the waiting room takes logins
+    bool m_bJackStoodEarly = false;      // the last player stood before the first turn
     int32_t m_nCardNext = 0;             // next shoe position
     uint8_t m_shoe[kShoeSize] = {};
 
 private:
+    // A settled challenge whose outcome goes out at `due`.
+    struct LiarWait {
+        double due = 0.0;
+        uint32_t winner = 0;
+        uint32_t loser = 0;
+    };
+
     // The host waiting room shows the list.
     void ShowPlayersOnScreen();
     CDataPlayer* SenderOf(const plat::peer::Packet& packet) const;
@@ -100,7 +130,11 @@ private:
     int JackSeatOf(const CDataPlayer* player) const;
     uint8_t DrawJackCard();
     void PassJackTurn();
+    // A stand from the player whose turn it is.
+    void StandJack();
     void CloseJackInsurance();
     // The application's Liar's Dice table, or null.
     static CUIDiceHost* DiceTable();
+
+    std::optional<LiarWait> m_liarWait;
 };

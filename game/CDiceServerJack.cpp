@@ -7,6 +7,7 @@
 #include "game/CUIJackClient.h"
 #include "game/CUIJackHost.h"
 #include "game/CUIJackHostPlayer.h"
+#include "platform/foundation/Settings.h"
 #include "platform/peer/Packet.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ void CDiceServer::DealJackCards() {
     }
     table->DealToSlot(1, CUIJackPoker::kCardBack, 0.0f, kDiceServerJackDealerRise, table->m_slots[1].delay);
     m_pTurnCurr = m_vPlayer.front().get();
+    m_bJackStoodEarly = false;
     table->m_dTimer = kDiceServerJackCardSeconds * (2 * players + 3);
     const std::vector<int8_t>& dealer = table->m_cards;
     const bool ace = dealer[0] % 13 == 0;
@@ -169,8 +171,8 @@ void CDiceServer::RecePlayJackCommand(CDataPlayer* player, uint8_t code) {
             }
             break;
         case GameMessages::JACK_STAND:
-            if (onTurn) {
-                PassJackTurn();
+            if (player == m_pTurnCurr) {
+                StandJack();
             }
             break;
         case GameMessages::JACK_INSURANCE_TAKE:
@@ -196,6 +198,53 @@ void CDiceServer::CloseJackInsurance() {
     table->m_nState = CUIJackHost::STATE_INSURANCE_CLOSED;
     table->m_dTimer = kDiceServerJackInsuranceSeconds;
     SendJackCode(GameMessages::JACK_INSURANCE_CLOSED);
+}
+
+void CDiceServer::StandJack() {
+    const int32_t state = JackTable()->m_nState;
+    if (state == CUIJackHost::STATE_TURNS) {
+        PassJackTurn();
+        return;
+    }
+    const bool dealt = state == CUIJackHost::STATE_DEALT_ACE || state == CUIJackHost::STATE_INSURANCE ||
+                       state == CUIJackHost::STATE_INSURANCE_CLOSED || state == CUIJackHost::STATE_READY;
+    if (!dealt || m_bJackStoodEarly) {
+        return;
+    }
+    // Before the first turn the turn moves on quietly; the table's first turn then goes to the
+    // player after, or to the dealer when everybody stood.
+    CDataPlayer* next = NextPlayer(m_pTurnCurr);
+    if (next == nullptr || next == m_vPlayer.front().get()) {
+        m_bJackStoodEarly = true;
+    } else {
+        m_pTurnCurr = next;
+    }
+}
+
+void CDiceServer::StartJackTurns() {
+    if (std::exchange(m_bJackStoodEarly, false)) {
+        PassJackTurn();
+    } else {
+        SendJackTurn();
+    }
+}
+
+double CDiceServer::JackInsuranceTimeout() {
+    return plat::Settings::shared().number("jackInsuranceTimeout", kJackInsuranceTimeout);
+}
+
+void CDiceServer::ExpireJackInsurance() {
+    CUIJackHost* table = JackTable();
+    if (table == nullptr || table->m_nState != CUIJackHost::STATE_INSURANCE) {
+        return;
+    }
+    for (size_t i = 0; i < m_vPlayer.size() && i < CUIJackHost::kSeats; ++i) {
+        CUIJackHostPlayer* seat = table->Seat(static_cast<int>(i));
+        if (seat->m_nInsurance == CUIJackPoker::kInsuranceOffered) {
+            seat->SetInsurance(CUIJackPoker::kInsuranceDeclined);
+        }
+    }
+    CloseJackInsurance();
 }
 
 void CDiceServer::PassJackTurn() {

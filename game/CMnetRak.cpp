@@ -3,7 +3,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
-#include "platform/peer/Sleep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,16 +126,19 @@ int CMnetRak::WaitConnectResult() {
         return 0;
     }
     for (;;) {
-        int identifier = 0;
-        if (auto packet = m_pPeer->Receive()) {
-            identifier = packet->identifier();
+        // A peer that is not started hears nothing, ever.
+        if (!m_pPeer->IsActive()) {
+            return 0;
         }
-        plat::peer::sleep(100);
-        if (identifier == plat::peer::ID_CONNECTION_REQUEST_ACCEPTED ||
-            identifier == plat::peer::ID_CONNECTION_ATTEMPT_FAILED ||
-            identifier == plat::peer::ID_NO_FREE_INCOMING_CONNECTIONS) {
-            return identifier;
+        while (auto packet = m_pPeer->Receive()) {
+            const int identifier = packet->identifier();
+            if (identifier == plat::peer::ID_CONNECTION_REQUEST_ACCEPTED ||
+                identifier == plat::peer::ID_CONNECTION_ATTEMPT_FAILED ||
+                identifier == plat::peer::ID_NO_FREE_INCOMING_CONNECTIONS) {
+                return identifier;
+            }
         }
+        m_pPeer->WaitForTraffic(kConnectWaitMs);
     }
 }
 

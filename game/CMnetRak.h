@@ -21,6 +21,7 @@ class CMnetRak : public plat::peer::PeerPlugin {
 public:
     static constexpr unsigned kTimeoutMs = 18000;
     static constexpr unsigned kShutdownBlockMs = 800;
+    static constexpr unsigned kConnectWaitMs = 100;
     static constexpr const char* kBroadcastAddress = "255.255.255.255";
 
     CMnetRak();
@@ -43,7 +44,8 @@ public:
     virtual bool SendData(const char* data, int length, const plat::peer::SystemAddress& address);
     // printf-style, to standard output.
     virtual void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Pumps until 16, 17 or 20 arrives and returns it; 0 when there is no peer.
+    // Takes packets until 16, 17 or 20 arrives and returns it, waiting on the peer's traffic
+    // (at most kConnectWaitMs at a time) while none is there; 0 when there is no started peer.
     virtual int WaitConnectResult();
     // Run by Shutdown() before the peer stops.
     virtual void OnClose() = 0;

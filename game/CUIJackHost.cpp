@@ -6,6 +6,7 @@
 #include "game/CUIJackResult.h"
 #include "game/GameMessages.h"
 #include "game3d/ui/LayoutTags.h"
+#include "platform/core/Clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -82,8 +83,15 @@ void CUIJackHost::Step() {
             m_nState = STATE_INSURANCE;
             ShowInsuranceCaption(true);
             m_nInsurance = kInsuranceOffered;
+            m_dInsuranceDeadline = plat::Clock::now() + CDiceServer::JackInsuranceTimeout();
             if (host != nullptr) {
                 host->SendJackCode(GameMessages::JACK_INSURANCE_OFFER);
+            }
+            break;
+        case STATE_INSURANCE:
+            // A nanosecond's slack, so that frames of a manual clock that add up to the time-out reach it.
+            if (host != nullptr && plat::Clock::now() + 1e-9 >= m_dInsuranceDeadline) {
+                host->ExpireJackInsurance();
             }
             break;
         case STATE_INSURANCE_CLOSED: {
@@ -109,7 +117,7 @@ void CUIJackHost::Step() {
         case STATE_READY:
             m_nState = STATE_TURNS;
             if (host != nullptr) {
-                host->SendJackTurn();
+                host->StartJackTurns();
             }
             break;
         case STATE_DEALER_DONE:

@@ -56,7 +56,8 @@ public:
     std::array<std::unique_ptr<CUIJackHostPlayer>, kSeats> m_seats;
     std::unique_ptr<CUIJackResult> m_pResult;
     int32_t m_nState = STATE_IDLE;
-    double m_dTimer = 0.0;  // seconds until the state's step
+    double m_dTimer = 0.0;              // seconds until the state's step
+    double m_dInsuranceDeadline = 0.0;  // plat::Clock time when unanswered insurance counts as refused
 
 private:
     // The step of the current state, its timer having run out.

@@ -63,6 +63,6 @@ void CUIRoomHost::OnClose() {
         app->AskDiceRound();
     } else if (std::strncmp(app->m_gameCode, "BJ", 2) == 0) {
         app->StartBlackJack();
-        app->StartBlackJackClient();
+        app->AskJackHand();
     }
 }

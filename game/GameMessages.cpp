@@ -1,11 +1,13 @@
 #include "game/GameMessages.h"
 
 #include "game/CMnetRak.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/peer/Packet.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace GameMessages {
 
@@ -29,12 +31,122 @@ void writeZeroEnded(BitStream& stream, const std::string& text) {
     stream.Write(text.c_str(), text.size() + 1);
 }
 
+// Whether `count` records of at least `bytes` bytes each can follow.
+bool roomFor(const BitStream& fields, size_t count, size_t bytes) {
+    return fields.GetNumberOfUnreadBits() / 8 / bytes >= count;
+}
+
+bool diceFieldsFit(uint8_t code, BitStream& fields) {
+    switch (code) {
+        case DICE_ROUND: {
+            std::vector<DiceEntry> players;
+            if (!ReadDiceRound(fields, players)) {
+                return false;
+            }
+            for (const auto& player : players) {
+                for (uint8_t die : player.dice) {
+                    if (die > kLastFace) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        }
+        case DICE_TURN: {
+            DiceTurn turn;
+            return ReadDiceTurn(fields, turn) && turn.face <= kLastFace;
+        }
+        case DICE_BID: {
+            uint8_t face = 0;
+            uint8_t quantity = 0;
+            return ReadDiceBid(fields, face, quantity) && face <= kLastFace;
+        }
+        case DICE_RESULT: {
+            uint32_t winner = 0;
+            uint32_t loser = 0;
+            return ReadDiceResult(fields, winner, loser);
+        }
+        default:  // the others carry nothing that is read
+            return true;
+    }
+}
+
+bool jackFieldsFit(uint8_t code, BitStream& fields) {
+    switch (code) {
+        case JACK_DEAL: {
+            JackDeal deal;
+            return ReadJackDeal(fields, deal) &&
+                   std::max({deal.dealer[0], deal.dealer[1], deal.mine[0], deal.mine[1]}) <= kLastCard;
+        }
+        case JACK_BET: {
+            uint32_t bet = 0;
+            return ReadJackBet(fields, bet);
+        }
+        case JACK_CARD: {
+            uint8_t card = 0;
+            return ReadJackCard(fields, card) && card <= kLastCard;
+        }
+        case JACK_DEALER_HAND: {
+            uint8_t total = 0;
+            bool blackjack = false;
+            return ReadDealerHand(fields, total, blackjack);
+        }
+        case JACK_RANK: {
+            uint8_t rank = 0;
+            return ReadJackRank(fields, rank);
+        }
+        default:  // the others carry nothing that is read
+            return true;
+    }
+}
+
 }  // namespace
 
 BitStream Fields(const plat::peer::Packet& packet) {
     BitStream stream(packet.data.data(), packet.data.size());
     stream.IgnoreBytes(1);
     return stream;
+}
+
+bool Fits(const plat::peer::Packet& packet) {
+    BitStream fields = Fields(packet);
+    uint8_t code = 0;
+    bool fits = true;
+    switch (packet.identifier()) {
+        case MNET_LOGIN: {
+            std::string name;
+            fits = ReadLogin(fields, name);
+            break;
+        }
+        case MNET_LOGIN_REPLY: {
+            uint8_t result = 0;
+            fits = ReadLoginReply(fields, result);
+            break;
+        }
+        case MNET_PLAYER_LIST: {
+            std::vector<PlayerEntry> players;
+            fits = ReadPlayerList(fields, players);
+            break;
+        }
+        case MNET_PLAYER_LEAVE: {
+            uint32_t uid = 0;
+            fits = ReadPlayerLeave(fields, uid);
+            break;
+        }
+        case MNET_PLAYGAME_LIAR_DICE:
+            fits = fields.Read(code) && diceFieldsFit(code, fields);
+            break;
+        case MNET_PLAYGAME_BLACK_JACK:
+            fits = fields.Read(code) && jackFieldsFit(code, fields);
+            break;
+        default:
+            break;
+    }
+    if (!fits) {
+        plat::logf("Game message %d (sub-code %d) of %zu bytes does not fit: dropped", packet.identifier(), code,
+                   packet.data.size());
+    }
+    return fits;
 }
 
 BitStream Login(const std::string& name, const std::string& password) {
@@ -82,10 +194,12 @@ BitStream PlayerList(const std::vector<PlayerEntry>& players) {
 
 bool ReadPlayerList(BitStream& fields, std::vector<PlayerEntry>& players) {
     uint16_t count = 0;
-    if (!fields.Read(count)) {
+    // Each player takes a u32 and a text length at least.
+    if (!fields.Read(count) || !roomFor(fields, count, sizeof(uint32_t) + sizeof(uint16_t))) {
         return false;
     }
     std::vector<PlayerEntry> read;
+    read.reserve(count);
     for (uint16_t i = 0; i < count; ++i) {
         PlayerEntry entry;
         char name[kNameLimit + 1] = {};
@@ -129,7 +243,8 @@ BitStream DiceRound(const std::vector<DiceEntry>& players) {
 
 bool ReadDiceRound(BitStream& fields, std::vector<DiceEntry>& players) {
     uint16_t count = 0;
-    if (!fields.Read(count)) {
+    if (!fields.Read(count) ||
+        !roomFor(fields, count, sizeof(uint32_t) + std::tuple_size_v<decltype(DiceEntry::dice)>)) {
         return false;
     }
     std::vector<DiceEntry> read(count);

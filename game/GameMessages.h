@@ -5,7 +5,8 @@
 //
 // Writers return the whole message. Readers take a stream standing just after the identifier
 // (and the sub-code, for Liar's Dice and Black Jack), as Fields() gives it; they return false on
-// a short message and never read past its end.
+// a short message, or on a count the rest of the message cannot hold, and never read past its end.
+// Fits() checks a whole message from a peer before anyone acts on it.
 
 #include "platform/peer/BitStream.h"
 
@@ -59,6 +60,8 @@ enum BlackJackCode : uint8_t {
 };
 
 constexpr size_t kNameLimit = 255;           // bytes of a name kept by a reader
+constexpr uint8_t kLastFace = 5;             // dice faces are 0..5
+constexpr uint8_t kLastCard = 51;            // cards are 0..51
 constexpr size_t kAdvertisementMinimum = 8;  // bytes of an answer that make it a host's
 constexpr size_t kAdvertisementLimit = 255;  // bytes of an answer kept
 
@@ -89,6 +92,12 @@ struct JackDeal {
 
 // The packet's bytes, standing after the identifier.
 plat::peer::BitStream Fields(const plat::peer::Packet& packet);
+
+// Whether a game message from a peer can be acted on: its sub-code is there, and its fields are
+// long enough for every length and count they give, with each die face and card in range. Bytes
+// after the fields are let be. A message that does not fit is logged and the caller drops it (the
+// connection goes on). Identifiers that are not game messages fit.
+bool Fits(const plat::peer::Packet& packet);
 
 // Zero-ended name, m_szPassword and the setting "gameLoginTag" (empty when unset).
 plat::peer::BitStream Login(const std::string& name, const std::string& password);

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang; the libraries instrumented for libFuzzer's coverage, ASan and
-# UBSan) and runs one fuzz target, or every one, for the given seconds each:
-#   scripts/fuzz.sh [TARGET|all] [SECONDS] [libFuzzer options...]
+# UBSan) and runs one fuzz target, a comma-separated list of them, or every one, for the given
+# seconds each:
+#   scripts/fuzz.sh [TARGET[,TARGET...]|all] [SECONDS] [libFuzzer options...]
 # Each run starts from the target's checked-in seeds (fuzz/seeds/<target>) and dictionary (if any),
 # keeps what it finds in build/fuzz/corpus/<target> and writes crashing, leaking, slow or
 # oversized inputs to build/fuzz/findings/<target>/. Each input gets at most 10 s and 2 GiB.
 # LUMORA_FUZZ_PARALLEL=N runs N targets at once; LUMORA_JOBS sets the build's jobs.
 # Prints per target: executions, coverage (edges and features), crashes found.
+# The targets (fuzz/CMakeLists.txt), by what they read:
+#   peers and the network: discovery channel projector jsonrpc httpfield http cast txt url cloud
+#                          gamemessage (game messages from other handsets)
+#   stored files:          plist archive defaults picture image container bmfont sax plistvalue uib
+#   2D engine files:       tilemap particle
+#   editors' files:        armaturexml armaturejson armaturebinary exportjson
+#   3D engine and game:    texttag animset ui2 layoutjson pvr texture3d soundlist
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,11 +30,14 @@ list="$build/fuzz-targets.txt"
 mapfile -t known < <(cut -d= -f1 "$list" | grep -v '^$')
 if [ "$target" = all ]; then
     targets=("${known[@]}")
-elif printf '%s\n' "${known[@]}" | grep -qx "$target"; then
-    targets=("$target")
 else
-    echo "fuzz: unknown target $target (known: ${known[*]})" >&2
-    exit 2
+    IFS=, read -r -a targets <<<"$target"
+    for name in "${targets[@]}"; do
+        if ! printf '%s\n' "${known[@]}" | grep -qx "$name"; then
+            echo "fuzz: unknown target $name (known: ${known[*]})" >&2
+            exit 2
+        fi
+    done
 fi
 cmake --build "$build" --target "${targets[@]/%/_fuzz}" ${LUMORA_JOBS:+-j "$LUMORA_JOBS"}
 

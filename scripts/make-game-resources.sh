@@ -339,7 +339,7 @@ cat >"$bj/bj_client.ui2" <<'UI2'
 *WIDGET_PICTURE 'r_bu' { *TM_XY 490 310 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
 *WIDGET_PICTURE 'insY' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_yes.png" { } }
 *WIDGET_PICTURE 'insN' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_no.png" { } }
-*WIDGET_TEXT_DC 'pt_t' { *TM_XY 180 180 *TM_WH 120 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_ALIGN_CENTER }
+*WIDGET_TEXT_DC 'pt_t' { *TM_XY 180 180 *TM_WH 120 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
 *WIDGET_PICTURE '1pBG' { *TM_XY 180 160 *TM_WH 120 100 *IMG_STANDARD "total_none.png" { } }
 *WIDGET_PICTURE '2pBG' { *TM_XY 180 160 *TM_WH 120 100 *IMG_STANDARD "total_21.png" { } }
 *WIDGET_PICTURE '3pBG' { *TM_XY 180 160 *TM_WH 120 100 *IMG_STANDARD "total_bust.png" { } }

@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh release >/dev/null
+# The build's progress and errors go to standard error, so that lumora's own output stays apart.
+scripts/build.sh release >&2
 exec build/release/apps/lumora/lumora "$@"

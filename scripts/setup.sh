@@ -33,6 +33,7 @@ packages=(
     libpango1.0-dev
     fontconfig
     fonts-dejavu-core
+    fonts-urw-base35
     libimage-exiftool-perl
     mesa-utils
     xvfb
@@ -120,11 +121,14 @@ configure_ccache() {
     fi
 }
 
+# One dpkg-query for every package: a start on a set-up machine costs a few milliseconds.
+declare -A installed=()
+while read -r name state; do
+    [ "$state" = "install ok installed" ] && installed["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
     configure_ccache

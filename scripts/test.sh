@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the ci preset (sanitizers on) and runs every test.
+# Installs what is missing, builds the ci preset (sanitizers on) and runs every test; a run with
+# no arguments then runs the connection folders under the thread sanitizer (scripts/tsan.sh).
 # Arguments go to ctest. CTest entries are suites; -R <pattern> still selects single tests: it
 # runs the suites that hold a test whose "Suite.Test" name matches, narrowed to those tests.
 set -euo pipefail
@@ -58,4 +59,12 @@ if [ $status -ne 0 ]; then
         tail -n 400 >&2
 fi
 phase "test"
+
+# A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
+# thread sanitizer, with the test services still up.
+if [ ${#args[@]} -eq 0 ]; then
+    LUMORA_JOBS=$jobs scripts/tsan.sh app/receivers app/sending platform/core platform/net platform/peer ||
+        status=1
+    phase "tsan"
+fi
 exit $status

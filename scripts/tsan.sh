@@ -7,8 +7,9 @@ cd "$(dirname "$0")/.."
 
 folders=("$@")
 if [ ${#folders[@]} -eq 0 ]; then
-    folders=(platform/core platform/net platform/http platform/ui app/receivers app/sending
-        engine/base engine/renderer engine/audio)
+    folders=(platform/core platform/net platform/http platform/ui platform/peer platform/media platform/web
+        app/receivers app/sending engine/base engine/renderer engine/audio engine/ui engine/host game
+        game3d/bridge game3d/core game3d/io game3d/render game3d/scene game3d/ui)
 fi
 jobs=${LUMORA_JOBS:-$(nproc)}
 targets=()

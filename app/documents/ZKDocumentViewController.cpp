@@ -93,13 +93,24 @@ bool ZKDocumentViewController::isCurrentDocPDF() const {
     return hasExtension({"pdf"});
 }
 
+bool ZKDocumentViewController::usesWebView() const {
+    // A PDF is drawn by its page view: no browser for it.
+    return !(isFileDocument() && isCurrentDocPDF());
+}
+
+bool ZKDocumentViewController::isWebScrollView(const plat::ui::ScrollView& scrollView) const {
+    return webview() && &scrollView == webview()->scrollView().get();
+}
+
 bool ZKDocumentViewController::isFileDocument() const {
     return docURL() && docURL()->isFileURL();
 }
 
 void ZKDocumentViewController::viewDidLoad() {
     ZKWebViewController::viewDidLoad();
-    webview()->scrollView()->setDelegate(std::static_pointer_cast<ZKWebViewController>(self()));
+    if (webview()) {
+        webview()->scrollView()->setDelegate(std::static_pointer_cast<ZKWebViewController>(self()));
+    }
     if (docURL()) {
         setTitle(docURL()->lastPathComponent());
     }
@@ -118,7 +129,6 @@ void ZKDocumentViewController::viewDidLoad() {
         return;
     }
     if (isCurrentDocPDF()) {
-        webview()->removeFromSuperview();
         return;
     }
     webview()->loadRequest(plat::web::URLRequest::requestWithURL(*docURL()));
@@ -245,6 +255,9 @@ std::optional<plat::Image> ZKDocumentViewController::takePicture() {
             return std::nullopt;
         }
         return m_PPTImageView->screenshot();
+    }
+    if (!webview()) {
+        return std::nullopt;
     }
     return Zorkon::screenshotWithScale(*webview(), documentViewerPictureScale());
 }
@@ -410,13 +423,13 @@ void ZKDocumentViewController::castWebPage() {
 }
 
 void ZKDocumentViewController::scrollViewWillBeginDragging(plat::ui::ScrollView& scrollView) {
-    if (&scrollView == webview()->scrollView().get()) {
+    if (isWebScrollView(scrollView)) {
         gDocumentViewerCastAtDragEnd = false;
     }
 }
 
 void ZKDocumentViewController::scrollViewDidEndDragging(plat::ui::ScrollView& scrollView, bool decelerate) {
-    if (&scrollView != webview()->scrollView().get() || decelerate || !navigationController()) {
+    if (!isWebScrollView(scrollView) || decelerate || !navigationController()) {
         return;
     }
     castWebPage();
@@ -424,7 +437,7 @@ void ZKDocumentViewController::scrollViewDidEndDragging(plat::ui::ScrollView& sc
 }
 
 void ZKDocumentViewController::scrollViewDidEndDecelerating(plat::ui::ScrollView& scrollView) {
-    if (&scrollView != webview()->scrollView().get() || scrollView.isDragging() || gDocumentViewerCastAtDragEnd ||
+    if (!isWebScrollView(scrollView) || scrollView.isDragging() || gDocumentViewerCastAtDragEnd ||
         !navigationController()) {
         return;
     }
@@ -433,7 +446,7 @@ void ZKDocumentViewController::scrollViewDidEndDecelerating(plat::ui::ScrollView
 
 void ZKDocumentViewController::scrollViewDidEndZooming(plat::ui::ScrollView& scrollView,
                                                        const std::shared_ptr<plat::ui::View>&, double) {
-    if (&scrollView == webview()->scrollView().get() && navigationController()) {
+    if (isWebScrollView(scrollView) && navigationController()) {
         castWebPage();
     } else if (m_PPTImageView && scrollView.superview() == m_PPTImageView) {
         castSlide();

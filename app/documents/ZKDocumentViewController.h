@@ -100,8 +100,12 @@ public:
         return true;
     }
 
+protected:
+    bool usesWebView() const override;
+
 private:
     bool isFileDocument() const;
+    bool isWebScrollView(const plat::ui::ScrollView& scrollView) const;
     bool hasExtension(std::initializer_list<const char*> extensions) const;
     std::shared_ptr<ZKDocumentViewController> self();
     // What the screen shows of its kind, at the casting scale; nothing when there is no view.

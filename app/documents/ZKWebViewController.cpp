@@ -14,6 +14,9 @@ ZKWebViewController::~ZKWebViewController() {
 
 void ZKWebViewController::loadView() {
     ZKBaseViewControllerInTabbarController::loadView();
+    if (!usesWebView()) {
+        return;
+    }
     auto root = view();
     m_webview = plat::web::WebView::create(root->bounds());
     m_webview->setAutoresizingMask(plat::ui::AutoresizingFlexibleWidth | plat::ui::AutoresizingFlexibleHeight);

@@ -48,6 +48,15 @@ void mediaPlayerOnMainQueue(std::function<void()> block) {
     }
 }
 
+// A reference to the screen whose release, wherever its last copy goes, happens on the main queue:
+// the transmitter drops the blocks that hold it on a queue of its own.
+std::shared_ptr<ZKMediaPlayerViewController> releasedOnMain(std::shared_ptr<ZKMediaPlayerViewController> screen) {
+    ZKMediaPlayerViewController* raw = screen.get();
+    return {raw, [held = std::move(screen)](ZKMediaPlayerViewController*) mutable {
+                mediaPlayerOnMainQueue([last = std::move(held)] {});
+            }};
+}
+
 }  // namespace
 
 void ZKMediaPlayerViewController::resetPreviousStepperValueForTesting() {
@@ -146,7 +155,7 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
         }
         if (m_transmitter && m_mediaURL) {
             // The blocks keep the screen until the transmitter drops them, so late reports still land.
-            auto screen = self();
+            auto screen = releasedOnMain(self());
             m_transmitter->playMediaWithURL(
                 *m_mediaURL, !m_isMusicFile, findSubtitleFileForMedia(*m_mediaURL),
                 [screen](const plat::URL&) { mediaPlayerOnMainQueue([screen] { screen->setIsBuffering(true); }); },

@@ -11,6 +11,8 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationBar.h"
@@ -21,6 +23,8 @@
 #include "platform/ui/VolumeView.h"
 #include "platform/web/WebErrors.h"
 #include "platform/web/WebScrollView.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -393,9 +397,18 @@ void ZKStreamViewControllerBase::webViewDidFailLoadWithError(plat::web::WebView&
     const bool cancelled = error.domain == plat::web::kURLErrorDomain && error.code == plat::web::kURLErrorCancelled;
     const bool plugIn =
         error.domain == plat::web::kWebKitErrorDomain && error.code == plat::web::kWebKitErrorPlugInLoadFailed;
-    if (!cancelled && !plugIn) {
-        Zorkon::showError(error);
+    if (cancelled || plugIn) {
+        return;
     }
+    // One alert at a time: failures while it is up add none.
+    const auto shown = plat::ui::Application::shared().visibleAlerts();
+    if (const auto alert = m_errorAlert.lock(); alert && std::find(shown.begin(), shown.end(), alert) != shown.end()) {
+        return;
+    }
+    auto alert =
+        plat::ui::AlertView::create(plat::localized("Error"), error.localizedDescription, {}, plat::localized("OK"));
+    m_errorAlert = alert;
+    alert->show();
 }
 
 // Casting.

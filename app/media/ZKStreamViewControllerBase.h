@@ -202,6 +202,7 @@ private:
     std::shared_ptr<JsHttpServer> m_httpServer;
     std::shared_ptr<plat::web::WebView> m_webview;
     std::shared_ptr<plat::ui::TextField> m_addressField;
+    std::weak_ptr<plat::ui::AlertView> m_errorAlert;  // the failed load's alert while it is shown
     std::shared_ptr<plat::ui::View> m_chromecastWarningView;
     std::weak_ptr<plat::ui::Label> m_chromecastWarningLabel;
     bool m_chromecastWarningConstrained = false;

@@ -1,60 +1,59 @@
 #include "app/receivers/ZKDeviceController.h"
 
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/receivers/ZKDeviceControllerDelegate.h"
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/receivers/Zorkon.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
 namespace {
 
-std::mutex sharedLock;
-std::shared_ptr<ZKDeviceController> sharedController;
+plat::Guarded<std::shared_ptr<ZKDeviceController>> sharedController;
 
 }  // namespace
 
 std::shared_ptr<ZKDeviceController> ZKDeviceController::sharedDeviceController() {
-    std::lock_guard guard(sharedLock);
-    if (!sharedController) {
-        sharedController.reset(new ZKDeviceController());
-    }
-    return sharedController;
+    return sharedController.with([](std::shared_ptr<ZKDeviceController>& shared) {
+        if (!shared) {
+            shared.reset(new ZKDeviceController());
+        }
+        return shared;
+    });
 }
 
 void ZKDeviceController::resetForTesting() {
-    std::shared_ptr<ZKDeviceController> previous;
-    {
-        std::lock_guard guard(sharedLock);
-        previous = std::move(sharedController);
-    }
-    if (previous) {
+    releaseShared();
+    DiscoveryNotices::resetForTesting();
+}
+
+void ZKDeviceController::releaseShared() {
+    if (auto previous = sharedController.exchange(nullptr)) {
         previous->unregisterAllScannerForAllDevices();
     }
 }
 
 void ZKDeviceController::registerScanner(ScannerClass scanner, std::shared_ptr<ZKPredicate> scannerPredicate,
                                          TransmitterClass transmitterClass, const std::string& forDeviceClass) {
-    m_owner.run([&] {
-        const std::string scannerName = scanner.name;
-        m_scannerClassMappingDict[forDeviceClass] = scannerName;
-        m_transmitterClassMappingDict[forDeviceClass] = transmitterClass.name;
+    update([scanner = std::move(scanner), scannerPredicate = std::move(scannerPredicate),
+            transmitterClass = std::move(transmitterClass), forDeviceClass](ZKDeviceController& self) {
+        self.m_scannerClassMappingDict[forDeviceClass] = scanner.name;
+        self.m_transmitterClassMappingDict[forDeviceClass] = transmitterClass.name;
         if (scannerPredicate) {
-            m_scannerPredicateClassMappingDict[scannerName] = std::move(scannerPredicate);
+            self.m_scannerPredicateClassMappingDict[scanner.name] = scannerPredicate;
         }
-        m_scannerClasses[scannerName] = std::move(scanner);
-        m_transmitterClasses[transmitterClass.name] = std::move(transmitterClass);
+        self.m_scannerClasses[scanner.name] = scanner;
+        self.m_transmitterClasses[transmitterClass.name] = transmitterClass;
     });
 }
 
 void ZKDeviceController::unregisterScannerDeviceClass(const std::string& deviceClass) {
-    {
-        std::lock_guard guard(m_foundLock);
-        std::erase_if(m_discoveredDevices, [&](const auto& entry) { return entry.second->isKindOfClass(deviceClass); });
-    }
     // Let go after the block: a scanner or transmitter may call the registry as it goes.
     std::shared_ptr<ZKPrototypeDeviceScanner> scanner;
     std::shared_ptr<ZKDataTransmitter> transmitter;
     m_owner.run([&] {
+        std::erase_if(m_discoveredDevices, [&](const auto& entry) { return entry.second->isKindOfClass(deviceClass); });
         if (auto found = m_scannerClassMappingDict.find(deviceClass); found != m_scannerClassMappingDict.end()) {
             if (auto filed = m_scanners.find(found->second); filed != m_scanners.end()) {
                 scanner = std::move(filed->second);
@@ -76,13 +75,10 @@ void ZKDeviceController::unregisterScannerDeviceClass(const std::string& deviceC
 
 void ZKDeviceController::unregisterAllScannerForAllDevices() {
     stopScan();
-    {
-        std::lock_guard guard(m_foundLock);
-        m_discoveredDevices.clear();
-    }
     decltype(m_scanners) scanners;
     decltype(m_transmitters) transmitters;
     m_owner.run([&] {
+        m_discoveredDevices.clear();
         scanners.swap(m_scanners);
         m_scannerClassMappingDict.clear();
         transmitters.swap(m_transmitters);
@@ -124,25 +120,27 @@ std::shared_ptr<ZKPrototypeDeviceScanner> ZKDeviceController::scannerForClass(co
 }
 
 void ZKDeviceController::startScan() {
-    if (!m_owner.run([this] { return !std::exchange(m_scanning, true); })) {
-        return;
-    }
-    {
-        std::lock_guard guard(m_foundLock);
-        m_discoveredDevices.clear();
-    }
     std::vector<std::string> scannerClasses;
-    m_owner.run([&] {
+    const bool started = m_owner.run([&] {
+        if (std::exchange(m_scanning, true)) {
+            return false;
+        }
+        m_discoveredDevices.clear();
         for (const auto& [deviceClass, scannerClass] : m_scannerClassMappingDict) {
             scannerClasses.push_back(scannerClass);
         }
+        return true;
     });
+    if (!started) {
+        return;
+    }
     for (const auto& scannerClass : scannerClasses) {
         if (auto scanner = scannerForClass(scannerClass)) {
             scanner->startScan();
         }
     }
     plat::RunLoop::current().runFor(kScanWait);
+    DiscoveryNotices::shared().scanEnded(disvoceredDevices().empty());
 }
 
 void ZKDeviceController::stopScan() {
@@ -155,16 +153,17 @@ void ZKDeviceController::stopScan() {
     for (const auto& scanner : scanners) {
         scanner->stopScan();
     }
-    m_owner.run([this] { m_scanning = false; });
+    update([](ZKDeviceController& self) { self.m_scanning = false; });
 }
 
 std::vector<std::shared_ptr<ZKPrototypeDevice>> ZKDeviceController::disvoceredDevices() const {
-    std::lock_guard guard(m_foundLock);
-    std::vector<std::shared_ptr<ZKPrototypeDevice>> devices;
-    for (const auto& [address, device] : m_discoveredDevices) {
-        devices.push_back(device);
-    }
-    return devices;
+    return m_owner.run([this] {
+        std::vector<std::shared_ptr<ZKPrototypeDevice>> devices;
+        for (const auto& [address, device] : m_discoveredDevices) {
+            devices.push_back(device);
+        }
+        return devices;
+    });
 }
 
 std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForClass(const std::string& deviceClass) {
@@ -206,23 +205,19 @@ std::shared_ptr<ZKDataTransmitter> ZKDeviceController::dataTransmitterForCurrent
 }
 
 std::shared_ptr<ZKPrototypeDevice> ZKDeviceController::selectedDevice() const {
-    std::lock_guard guard(m_stateLock);
-    return m_selectedDevice;
+    return m_owner.run([this] { return m_selectedDevice; });
 }
 
 void ZKDeviceController::setSelectedDevice(std::shared_ptr<ZKPrototypeDevice> device) {
-    std::lock_guard guard(m_stateLock);
-    m_selectedDevice = std::move(device);
+    update([device = std::move(device)](ZKDeviceController& self) { self.m_selectedDevice = device; });
 }
 
 std::shared_ptr<ZKDeviceControllerDelegate> ZKDeviceController::delegate() const {
-    std::lock_guard guard(m_stateLock);
-    return m_delegate.lock();
+    return m_owner.run([this] { return m_delegate.lock(); });
 }
 
 void ZKDeviceController::setDelegate(std::weak_ptr<ZKDeviceControllerDelegate> delegate) {
-    std::lock_guard guard(m_stateLock);
-    m_delegate = std::move(delegate);
+    update([delegate = std::move(delegate)](ZKDeviceController& self) { self.m_delegate = delegate; });
 }
 
 void ZKDeviceController::chooseDevice(const void* /*sender*/) {
@@ -237,8 +232,7 @@ void ZKDeviceController::scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& /*sc
         return;
     }
     if (auto address = device->ipAddress()) {
-        std::lock_guard guard(m_foundLock);
-        m_discoveredDevices[*address] = device;
+        update([address = *address, device](ZKDeviceController& self) { self.m_discoveredDevices[address] = device; });
     }
     if (auto target = delegate()) {
         target->didDiscoverDeviceOnNetwork();
@@ -251,14 +245,17 @@ void ZKDeviceController::scannerDisappearedDevice(ZKPrototypeDeviceScanner& /*sc
     std::shared_ptr<ZKPrototypeDevice> removed;
     const auto address = device ? device->ipAddress() : std::nullopt;
     if (address) {
-        std::lock_guard guard(m_foundLock);
-        for (auto entry = m_discoveredDevices.begin(); entry != m_discoveredDevices.end(); ++entry) {
-            if (entry->second->ipAddress() == address) {
-                removed = std::move(entry->second);
-                m_discoveredDevices.erase(entry);
-                break;
+        removed = m_owner.run([&] {
+            std::shared_ptr<ZKPrototypeDevice> filed;
+            for (auto entry = m_discoveredDevices.begin(); entry != m_discoveredDevices.end(); ++entry) {
+                if (entry->second->ipAddress() == address) {
+                    filed = std::move(entry->second);
+                    m_discoveredDevices.erase(entry);
+                    break;
+                }
             }
-        }
+            return filed;
+        });
     }
     if (auto target = delegate()) {
         target->didDetectDeviceDisappeared();
@@ -269,7 +266,17 @@ void ZKDeviceController::scannerDisappearedDevice(ZKPrototypeDeviceScanner& /*sc
 }
 
 void ZKDeviceController::scannerFailToScan(ZKPrototypeDeviceScanner& /*scanner*/, const plat::Error& error) {
-    Zorkon::showError(error);
+    if (!DiscoveryNotices::shared().holdScanFailure(error)) {
+        Zorkon::showError(error);
+    }
+}
+
+void ZKDeviceController::update(std::function<void(ZKDeviceController&)> change) {
+    m_owner.post([weak = weak_from_this(), change = std::move(change)] {
+        if (auto self = weak.lock()) {
+            change(*self);
+        }
+    });
 }
 
 void ZKDeviceController::postChange(const std::string& type, const std::shared_ptr<ZKPrototypeDevice>& device) {

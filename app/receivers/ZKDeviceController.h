@@ -7,10 +7,10 @@
 // failure in an alert.
 //
 // startScan runs the current run loop for one second, so scanners that report from this thread's
-// run loop have reported when it returns; a scan already running makes it return at once. The
-// class tables, scanners, transmitters and the scanning flag belong to the registry's serial queue
-// (plat::SerialOwner); scanners and transmitters are made and let go outside it. The table of found
-// receivers has its own lock.
+// run loop have reported when it returns; a scan already running makes it return at once. Every
+// field belongs to the registry's serial queue (plat::SerialOwner): calls that change a field post
+// to it and return, calls that read one wait for it; scanners and transmitters are made and let go,
+// and the delegate and observers are told, outside it.
 
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
 #include "app/receivers/ZKPrototypeDeviceScannerDelegate.h"
@@ -19,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,7 +56,10 @@ public:
     };
 
     static std::shared_ptr<ZKDeviceController> sharedDeviceController();
-    // Unregisters everything of the shared registry and makes the next call start a new one.
+    // Unregisters everything of the shared registry (its transmitters stop) and lets it go; the
+    // next call starts a new one. The program calls it on the way out, while the platform lives.
+    static void releaseShared();
+    // releaseShared, and a new run for the discovery notices.
     static void resetForTesting();
 
     // Scanner::create(duration, delegate), Transmitter::create() and the three kClassName
@@ -108,9 +110,11 @@ public:
 
 private:
     ZKDeviceController() = default;
+    // Posts a change of the fields to the queue; it does nothing once the registry is gone.
+    void update(std::function<void(ZKDeviceController&)> change);
     void postChange(const std::string& type, const std::shared_ptr<ZKPrototypeDevice>& device);
 
-    const plat::SerialOwner m_owner{"lumora.registry"};  // owns the flag, the tables, scanners and transmitters
+    const plat::SerialOwner m_owner{"lumora.registry"};  // owns every field below
     bool m_scanning = false;
     std::map<std::string, std::shared_ptr<ZKPrototypeDeviceScanner>> m_scanners;
     std::map<std::string, std::shared_ptr<ZKDataTransmitter>> m_transmitters;
@@ -119,11 +123,7 @@ private:
     std::map<std::string, std::string> m_transmitterClassMappingDict;
     std::map<std::string, ScannerClass> m_scannerClasses;
     std::map<std::string, TransmitterClass> m_transmitterClasses;
-
-    mutable std::mutex m_foundLock;  // guards m_discoveredDevices; never held while calling out
-    std::map<std::string, std::shared_ptr<ZKPrototypeDevice>> m_discoveredDevices;
-
-    mutable std::mutex m_stateLock;  // guards the selection and the delegate
+    std::map<std::string, std::shared_ptr<ZKPrototypeDevice>> m_discoveredDevices;  // by address
     std::shared_ptr<ZKPrototypeDevice> m_selectedDevice;
     std::weak_ptr<ZKDeviceControllerDelegate> m_delegate;
 };

@@ -1,6 +1,7 @@
 #include "app/receivers/ZKLumoWiFiSocketDataParser.h"
 
 #include "app/receivers/CommonCrypto.h"
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/receivers/ZKStringUtility.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
@@ -59,6 +60,7 @@ bool ZKLumoWiFiSocketDataParser::checkMD5(const std::vector<std::string>& fields
     }
     const std::string secret = plat::Settings::shared().discoverySecret();
     if (secret.empty()) {
+        DiscoveryNotices::shared().noteMissingSetting("discoverySecret");
         static std::atomic<bool> told{false};
         if (!told.exchange(true)) {
             plat::log("ZKLumoWiFiSocketDataParser: no discoverySecret setting, so no projector answer can be checked");

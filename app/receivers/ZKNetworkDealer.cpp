@@ -2,23 +2,22 @@
 
 #include "app/receivers/ZKJSONRPCMessage.h"
 #include "app/receivers/ZKJSONRPCNotification.h"
+#include "platform/core/Guarded.h"
 #include "platform/foundation/Log.h"
 
 namespace {
 
-std::mutex slotLock;
-std::shared_ptr<ZKNetworkDealer> slot;
+plat::Guarded<std::shared_ptr<ZKNetworkDealer>> slot;
 
 }  // namespace
 
 std::shared_ptr<ZKNetworkDealer> ZKNetworkDealer::currentDealer() {
-    std::lock_guard lock(slotLock);
-    return slot;
+    return slot.get();
 }
 
 void ZKNetworkDealer::registerDealer(std::shared_ptr<ZKNetworkDealer> dealer) {
-    std::lock_guard lock(slotLock);
-    slot = std::move(dealer);
+    // The one replaced goes outside the lock: it closes its links as it goes.
+    slot.exchange(std::move(dealer));
 }
 
 void ZKNetworkDealer::unregisterDealer(const std::shared_ptr<ZKNetworkDealer>& /*dealer*/) {
@@ -26,9 +25,7 @@ void ZKNetworkDealer::unregisterDealer(const std::shared_ptr<ZKNetworkDealer>& /
 }
 
 void ZKNetworkDealer::resetForTesting() {
-    std::shared_ptr<ZKNetworkDealer> gone;
-    std::lock_guard lock(slotLock);
-    gone.swap(slot);
+    slot.exchange(nullptr);
 }
 
 std::shared_ptr<ZKNetworkDealer> ZKNetworkDealer::create(const std::string& serviceEndpoint, uint32_t port,
@@ -55,6 +52,7 @@ void ZKNetworkDealer::startWithSuccess(ZKSuccessBlock success, ZKFailureBlock fa
         if (m_requester) {
             closeLinks();
         }
+        const uint64_t start = ++m_start;
         if (!m_reverseConnection) {
             m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
         }
@@ -62,31 +60,31 @@ void ZKNetworkDealer::startWithSuccess(ZKSuccessBlock success, ZKFailureBlock fa
         m_requester = ZKSingleConnectionHTTPRequest::create(m_serviceEndpoint, uint16_t(m_port & 0xffff));
         // Both report later, on their own queues.
         m_reverseConnection->start(
-            [weak, success] {
+            [weak, success, start] {
                 if (auto self = weak.lock()) {
-                    self->reverseHandedOver(success);
+                    self->reverseHandedOver(start, success);
                 }
             },
-            [weak](const std::optional<plat::Error>&) {
+            [weak, start](const std::optional<plat::Error>&) {
                 if (auto self = weak.lock()) {
-                    self->disconnected();
+                    self->disconnected(start);
                 }
             });
     });
 }
 
-void ZKNetworkDealer::reverseHandedOver(ZKSuccessBlock success) {
+void ZKNetworkDealer::reverseHandedOver(uint64_t start, ZKSuccessBlock success) {
     plat::log("reverse complete");
     std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
-    // The heartbeat interval; none when the dealer was closed meanwhile.
+    // The heartbeat interval; none when the dealer was closed or started again meanwhile.
     const auto interval = m_owner.run([&]() -> std::optional<long> {
-        if (!m_requester) {
+        if (!m_requester || start != m_start) {
             return std::nullopt;
         }
         m_requester->startWithFailure([](const std::optional<plat::Error>&) {},
-                                      [weak](const std::optional<plat::Error>&) {
+                                      [weak, start](const std::optional<plat::Error>&) {
                                           if (auto self = weak.lock()) {
-                                              self->disconnected();
+                                              self->disconnected(start);
                                           }
                                       });
         return m_heartbeatInterval;
@@ -100,21 +98,21 @@ void ZKNetworkDealer::reverseHandedOver(ZKSuccessBlock success) {
     if (*interval <= 0) {
         return;
     }
-    m_owner.run([&] {
-        if (!m_requester) {
+    m_owner.post([this, weak, start, interval = *interval] {
+        if (!m_requester || start != m_start) {
             return;
         }
         m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
-            plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"), double(*interval), [weak] {
+            plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"), double(interval), [weak, start] {
                 if (auto self = weak.lock()) {
-                    self->heartbeat();
+                    self->heartbeat(start);
                 }
             });
         m_heartbeatTimer->start();
     });
 }
 
-void ZKNetworkDealer::heartbeat() {
+void ZKNetworkDealer::heartbeat(uint64_t start) {
     ZKJSONRPCMessage message("/jsonrpc", *ZKJSONRPCNotification::create("heartbeat", std::nullopt));
     std::optional<plat::Error> error;
     if (sendHTTPMessage(message, &error)) {
@@ -122,18 +120,33 @@ void ZKNetworkDealer::heartbeat() {
     }
     if (error && error->domain == ZKSingleConnectionHTTPRequestErrorDomain &&
         error->code == ZKSingleConnectionHTTPRequest::kNoAnswerCode) {
-        close();
-        invokeDisconnectBlock();
+        linkEnded(start);
     }
 }
 
-void ZKNetworkDealer::disconnected() {
-    plat::DispatchQueue::global().async([weak = weak_from_this()] {
+void ZKNetworkDealer::disconnected(uint64_t start) {
+    // The connections report from their own queues, which closing them waits for: the end is
+    // handled elsewhere.
+    plat::DispatchQueue::global().async([weak = weak_from_this(), start] {
         if (auto self = weak.lock()) {
-            self->invokeDisconnectBlock();
-            self->close();
+            self->linkEnded(start);
         }
     });
+}
+
+void ZKNetworkDealer::linkEnded(uint64_t start) {
+    // Closed before the callback runs, so that a start issued from the callback is not met by
+    // this close.
+    const auto block = m_owner.run([&]() -> ZKFailureBlock {
+        if (start != m_start) {
+            return nullptr;
+        }
+        closeLinks();
+        return std::exchange(m_disconnectBlock, nullptr);
+    });
+    if (block) {
+        block(std::nullopt);
+    }
 }
 
 std::optional<plat::http::HttpMessage> ZKNetworkDealer::sendHTTPMessage(const plat::http::HttpMessage& message,
@@ -209,7 +222,7 @@ long ZKNetworkDealer::heartbeatInterval() const {
 }
 
 void ZKNetworkDealer::setHeartbeatInterval(long seconds) {
-    m_owner.run([&] { m_heartbeatInterval = seconds; });
+    m_owner.post([this, seconds] { m_heartbeatInterval = seconds; });
 }
 
 std::string ZKNetworkDealer::serviceEndpoint() const {
@@ -217,7 +230,7 @@ std::string ZKNetworkDealer::serviceEndpoint() const {
 }
 
 void ZKNetworkDealer::setServiceEndpoint(const std::string& serviceEndpoint) {
-    m_owner.run([&] { m_serviceEndpoint = serviceEndpoint; });
+    m_owner.post([this, serviceEndpoint] { m_serviceEndpoint = serviceEndpoint; });
 }
 
 uint32_t ZKNetworkDealer::port() const {
@@ -225,7 +238,7 @@ uint32_t ZKNetworkDealer::port() const {
 }
 
 void ZKNetworkDealer::setPort(uint32_t port) {
-    m_owner.run([&] { m_port = port; });
+    m_owner.post([this, port] { m_port = port; });
 }
 
 long ZKNetworkDealer::counter() const {
@@ -233,5 +246,5 @@ long ZKNetworkDealer::counter() const {
 }
 
 void ZKNetworkDealer::setCounter(long counter) {
-    m_owner.run([&] { m_counter = counter; });
+    m_owner.post([this, counter] { m_counter = counter; });
 }

@@ -19,6 +19,7 @@
 #include "platform/core/SerialOwner.h"
 #include "platform/http/HttpMessage.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,9 +65,12 @@ private:
     ZKNetworkDealer(std::string serviceEndpoint, uint32_t port, std::optional<plat::DispatchQueue> callbackQueue)
         : m_serviceEndpoint(std::move(serviceEndpoint)), m_port(port), m_callbackQueue(std::move(callbackQueue)) {}
     std::shared_ptr<ZKCustomReverseHTTPConnection> reverseConnection();
-    void reverseHandedOver(ZKSuccessBlock success);
-    void heartbeat();
-    void disconnected();
+    // Each takes the start it belongs to: news from an earlier start does nothing.
+    void reverseHandedOver(uint64_t start, ZKSuccessBlock success);
+    void heartbeat(uint64_t start);
+    void disconnected(uint64_t start);
+    // Closes both connections, then runs the failure callback once.
+    void linkEnded(uint64_t start);
     // On the queue: stops the heartbeat and closes both connections.
     void closeLinks();
 
@@ -80,4 +84,5 @@ private:
     std::shared_ptr<ZKSingleConnectionHTTPRequest> m_requester;
     std::unique_ptr<plat::DispatchTimer> m_heartbeatTimer;
     long m_counter = 0;
+    uint64_t m_start = 0;  // counts starts
 };

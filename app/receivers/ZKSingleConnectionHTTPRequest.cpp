@@ -91,9 +91,11 @@ std::optional<plat::http::HttpMessage> ZKSingleConnectionHTTPRequest::sendHTTPMe
         }
     }
     if (socket) {
+        // The time-out counts from before the request leaves: once the receiver has it, all time
+        // that passes counts.
+        const double deadline = plat::Clock::now() + double(timeout);
         // The socket holds the bytes until the connection is up and writes them whole.
         socket->write(message.messageData(), plat::net::TcpSocket::kNoTimeout, kRequestTag);
-        double deadline = plat::Clock::now() + double(timeout);
         while (!m_threadStop) {
             {
                 std::lock_guard state(m_state);

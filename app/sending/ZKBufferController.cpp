@@ -139,7 +139,7 @@ void ZKBufferController::startConsumerThreads() {
 
 void ZKBufferController::sendData(plat::Data data) {
     auto frame = std::make_shared<const plat::Data>(std::move(data));
-    plat::DispatchQueue::global().async([weak = weak_from_this(), frame = std::move(frame)] {
+    m_handOverQueue.async([weak = weak_from_this(), frame = std::move(frame)] {
         if (auto self = weak.lock()) {
             self->m_state->handOver(frame);
         }
@@ -157,7 +157,7 @@ void ZKBufferController::stopThreadGracefully() {
 }
 
 void ZKBufferController::delegateDidBecomeReady() {
-    plat::DispatchQueue::global().async([weak = weak_from_this()] {
+    m_handOverQueue.async([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
             self->m_state->wakeIfWaiting();
         }

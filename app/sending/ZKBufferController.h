@@ -23,7 +23,8 @@ public:
 
     // Starts the consumer thread when none runs; otherwise only clears the stop flag.
     void startConsumerThreads();
-    // Hands a frame over on the default global queue and returns at once.
+    // Hands a frame over on the buffer's hand-over queue and returns at once: frames join the
+    // buffer in the order they were handed over.
     void sendData(plat::Data data);
     // Drops every waiting frame.
     void removeAllBuffer();
@@ -45,4 +46,5 @@ private:
 
     std::shared_ptr<State> m_state;
     plat::DispatchQueue m_consumerQueue{plat::DispatchQueue::serial("ZKBufferController")};
+    plat::DispatchQueue m_handOverQueue{plat::DispatchQueue::serial("ZKBufferController.handOver")};
 };

@@ -92,7 +92,7 @@ void ZKDPFImageSender::connectToProjector(std::shared_ptr<ZKProjectorDevice> pro
     const std::string host = projector ? projector->ipAddress().value_or("") : "";
     if (auto error = socket->connect(host, m_port, kConnectTimeout)) {
         // Refused at once: end it like any other failed connection.
-        m_delegateQueue.async([weak = weak_from_this(), error = *error] {
+        m_aQueue.async([weak = weak_from_this(), error = *error] {
             if (auto self = weak.lock()) {
                 self->didDisconnect(error);
             }
@@ -230,9 +230,14 @@ void ZKDPFImageSender::socketDidWrite(TcpSocket&, long tag) {
 }
 
 void ZKDPFImageSender::socketDidDisconnect(TcpSocket& socket, const std::optional<plat::Error>& error) {
-    if (isCurrentSocket(socket)) {
-        didDisconnect(error);
-    }
+    // After what was read before it: a split accepted there starts the consumers this stops.
+    m_aQueue.async([weak = weak_from_this(), ended = socket.weak_from_this(), error] {
+        auto self = weak.lock();
+        auto socket = ended.lock();
+        if (self && socket && self->isCurrentSocket(*socket)) {
+            self->didDisconnect(error);
+        }
+    });
 }
 
 // Reader

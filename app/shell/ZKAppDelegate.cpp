@@ -77,6 +77,11 @@ void ZKAppDelegate::resetForTesting() {
     g_networkActivityCount = 0;
 }
 
+void ZKAppDelegate::tearDown() {
+    ZKDeviceController::releaseShared();
+    g_introPlayer.reset();
+}
+
 bool ZKAppDelegate::applicationDidFinishLaunchingWithOptions(plat::ui::Application& application, const plat::Value&) {
     application.setStatusBarHidden(true);
     playIntroSound();

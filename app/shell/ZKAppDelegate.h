@@ -78,6 +78,11 @@ public:
     static std::shared_ptr<plat::media::AudioPlayer> introPlayer();
     // Drops the intro sound's player and zeroes the network-activity count.
     static void resetForTesting();
+    // Lets go of the app's shared objects (the receiver registry with its transmitters, the intro
+    // player) in order, while the platform under them still lives: lumora calls it after the
+    // application has ended and before main returns, so no exit handler stops a transmitter on
+    // a queue whose thread-locals are gone.
+    static void tearDown();
 
     // The first fault of the Dropbox configuration, naming the setting to fix; nothing when clean.
     static std::optional<std::string> cloudStorageConfigurationFault();

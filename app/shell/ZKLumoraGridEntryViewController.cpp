@@ -14,6 +14,8 @@
 #include "app/receivers/Zorkon.h"
 #include "app/sending/ZKDataTransmitter.h"
 #include "app/shell/ZKHostControlController.h"
+#include "app/shell/ZKLumoraIntroGuideViewController.h"
+#include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/ZKNotificationNames.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "platform/core/DispatchQueue.h"
@@ -31,11 +33,13 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -152,7 +156,9 @@ void ZKLumoraGridEntryViewController::layoutInCode() {
     m_wifiModeImageView->setHidden(true);
     root->addSubview(m_wifiModeImageView);
 
-    m_mainViewHelpButton = plat::ui::Button::create(plat::ui::Rect(width - 54, 10 + logoHeight / 2 - 22, 44, 44));
+    // A system button: its title takes the tint, which reads on the white screen.
+    m_mainViewHelpButton = plat::ui::Button::buttonWithType(plat::ui::ButtonType::System);
+    m_mainViewHelpButton->setFrame(plat::ui::Rect(width - 54, 10 + logoHeight / 2 - 22, 44, 44));
     m_mainViewHelpButton->setTitle("?", plat::ui::ControlStateNormal);
     m_mainViewHelpButton->addTarget(
         [weak = weakSelf()](plat::ui::Control&) {
@@ -215,6 +221,10 @@ void ZKLumoraGridEntryViewController::viewDidAppear(bool animated) {
     if (!plat::UserDefaults::standard().boolForKey(kZKGettingStartInstalled)) {
         performSegueWithIdentifier(kSegueGuidance);
     }
+    if (std::exchange(m_optionsOnReappearing, false)) {
+        showOptionsController();
+        return;
+    }
     wrapper();
 }
 
@@ -245,6 +255,35 @@ void ZKLumoraGridEntryViewController::showOptionsController() {
         return;
     }
     performSegueWithIdentifier(kSegueOptions);
+}
+
+void ZKLumoraGridEntryViewController::returnToOptions() {
+    resetAllCollectionViews();
+    auto presented = presentedViewController();
+    if (!presented) {
+        showOptionsController();
+        return;
+    }
+    auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(presented);
+    auto bottom =
+        navigation && !navigation->viewControllers().empty() ? navigation->viewControllers().front() : presented;
+    if (std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(bottom) ||
+        std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(bottom)) {
+        return;
+    }
+    // viewDidAppear opens the options once the screen is closed. A screen still coming or going
+    // (the display's end may be closing it already) is looked at again once that is over.
+    m_optionsOnReappearing = true;
+    if (presented->isAppeared()) {
+        dismissViewControllerAnimated(false);
+        return;
+    }
+    plat::DispatchQueue::main().after(kTransitionSettle, [weak = weakSelf()] {
+        auto screen = weak.lock();
+        if (screen && screen->m_optionsOnReappearing && screen->presentedViewController()) {
+            screen->returnToOptions();
+        }
+    });
 }
 
 void ZKLumoraGridEntryViewController::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device) {
@@ -494,8 +533,7 @@ void ZKLumoraGridEntryViewController::handleMessage(const std::string& message) 
     } else if (folded == lowercased(kZKRemoteHostMessageTCPDisconnected)) {
         Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Error"),
                                                 plat::localized("Disconnected by device") + "(Remote Control)");
-        resetAllCollectionViews();
-        showOptionsController();
+        returnToOptions();
     } else if (folded == "status_dlna_on") {
         displaySupportListTableViewControllerWithType("DLNA");
     } else if (folded == "status_lumoair_on") {
@@ -569,8 +607,7 @@ void ZKLumoraGridEntryViewController::transmitterHostControlDidReceiveCancelRequ
 void ZKLumoraGridEntryViewController::transmitterHostControlDidAskedToDisconnect(const Transmitter&) {
     plat::DispatchQueue::main().async([weak = weakSelf()] {
         if (auto screen = weak.lock()) {
-            screen->resetAllCollectionViews();
-            screen->showOptionsController();
+            screen->returnToOptions();
         }
     });
 }

@@ -114,6 +114,8 @@ public:
 
     inline static const std::string kSegueGuidance = "showGuidance";
     inline static const std::string kSegueOptions = "showLumoraOptions";
+    // How long returnToOptions waits for a screen still coming or going.
+    static constexpr double kTransitionSettle = 0.5;
     inline static const std::string kSegueSetting = "showSetting";
     inline static const std::string kSegueDeviceList = "showDeviceList";
     inline static const std::string kSegueMusicPlaylist = "showMusicPlaylist";
@@ -131,6 +133,9 @@ public:
     // selected receiver when the transmitter has no connected one.
     void wrapper();
     void showOptionsController();
+    // The receiver went away: the options screen, after closing whatever screen is up over this
+    // one (a feature, the settings); the guide and the options themselves stay.
+    void returnToOptions();
 
     void connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device);
     // Posts {"schema_version": "1", "language": ...} to the receiver's upload page; the answer is
@@ -338,4 +343,5 @@ private:
     std::shared_ptr<void> m_tavroMainViewController;  // the game's screen
     unsigned m_supportListGeneration = 0;             // main thread; a retry of an older one stops
     bool m_supportListWaiting = false;                // main thread; the list's HUD is up
+    bool m_optionsOnReappearing = false;              // main thread; set while returnToOptions closes a screen
 };

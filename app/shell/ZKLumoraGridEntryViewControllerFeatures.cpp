@@ -315,7 +315,8 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
                     alert->dismissWithClickedButtonIndex(0, false);
                 }
                 const auto presented = owner->presentedViewController();
-                if (presented && isWIFIDisplayViewController(presented)) {
+                // Not while it comes or goes: the feature's own back item may be closing it already.
+                if (presented && isWIFIDisplayViewController(presented) && presented->isAppeared()) {
                     owner->dismissViewControllerAnimated(true);
                 }
             });

@@ -96,7 +96,8 @@ std::optional<plat::Image> tilePicture(const std::string& name) {
 }  // namespace
 
 void ZKLumoraGridEntryViewController::validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device) {
-    if (presentedViewController()) {
+    // Not while a screen comes or goes: a second dismissal would be refused.
+    if (auto presented = presentedViewController(); presented && presented->isAppeared()) {
         dismissViewControllerAnimated(false);
     }
     resetAllCollectionViews();

@@ -33,10 +33,30 @@ const IntroGuidePage kIntroGuidePages[] = {
     {"After connection, please start and enjoy Lumoraing", "phone_guide_03", "pad_guide_03_2", false},
 };
 
-// The page cell: picture, text and start button, found by tag.
+// The page cell: picture, text and start button, found by tag, laid out at the cell's size
+// whenever it changes (a new cell is filled in before the collection view sizes it).
+class IntroGuidePageCell : public plat::ui::CollectionViewCell {
+public:
+    using CollectionViewCell::CollectionViewCell;
+
+    void layoutSubviews() override {
+        CollectionViewCell::layoutSubviews();
+        const auto bounds = contentView()->bounds();
+        if (auto text = viewWithTag(ZKLumoraIntroGuideViewController::kTextTag)) {
+            text->setFrame({20, bounds.height() - 200, bounds.width() - 40, 80});
+        }
+        if (auto picture = viewWithTag(ZKLumoraIntroGuideViewController::kImageTag)) {
+            picture->setFrame({0, 0, bounds.width(), bounds.height() - 200});
+        }
+        if (auto start = viewWithTag(ZKLumoraIntroGuideViewController::kStartButtonTag)) {
+            start->setFrame({bounds.width() / 2 - 80, bounds.height() - 110, 160, 44});
+        }
+    }
+};
+
 std::shared_ptr<plat::ui::CollectionViewCell> makeIntroGuideCell(
     const std::weak_ptr<ZKLumoraIntroGuideViewController>& owner) {
-    auto cell = plat::ui::CollectionViewCell::create();
+    auto cell = plat::ui::create<IntroGuidePageCell>();
     cell->setReuseIdentifier(ZKLumoraIntroGuideViewController::kCellIdentifier);
     const auto mask = plat::ui::AutoresizingFlexibleWidth | plat::ui::AutoresizingFlexibleHeight;
     auto picture = plat::ui::ImageView::create();
@@ -47,6 +67,7 @@ std::shared_ptr<plat::ui::CollectionViewCell> makeIntroGuideCell(
     text->setTag(ZKLumoraIntroGuideViewController::kTextTag);
     text->setTextAlignment(plat::TextAlignment::Center);
     text->setNumberOfLines(0);
+    text->setTextColor(plat::Color::whiteColor());  // on the guide's black
     auto start = plat::ui::Button::create();
     start->setTag(ZKLumoraIntroGuideViewController::kStartButtonTag);
     start->setTitle(plat::localized("Start"), plat::ui::ControlStateNormal);
@@ -135,19 +156,17 @@ std::shared_ptr<plat::ui::CollectionViewCell> ZKLumoraIntroGuideViewController::
     plat::ui::CollectionView& collectionView, const plat::ui::IndexPath& path) {
     auto cell = collectionView.dequeueReusableCellWithReuseIdentifier(kCellIdentifier, path);
     const auto& record = m_rowObjects.at(static_cast<size_t>(path.row));
-    const auto bounds = cell->contentView()->bounds();
     if (auto text = std::dynamic_pointer_cast<plat::ui::Label>(cell->viewWithTag(kTextTag))) {
-        text->setFrame({20, bounds.height() - 200, bounds.width() - 40, 80});
         text->setText(record.name());
     }
     if (auto picture = std::dynamic_pointer_cast<plat::ui::ImageView>(cell->viewWithTag(kImageTag))) {
-        picture->setFrame({0, 0, bounds.width(), bounds.height() - 200});
         picture->setImage(record.icon() ? std::make_shared<const plat::Image>(*record.icon()) : nullptr);
     }
     if (auto start = cell->viewWithTag(kStartButtonTag)) {
-        start->setFrame({bounds.width() / 2 - 80, bounds.height() - 110, 160, 44});
         start->setHidden(record.isFlagged());
     }
+    cell->setNeedsLayout();
+    cell->layoutIfNeeded();
     return cell;
 }
 

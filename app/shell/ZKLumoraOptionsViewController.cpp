@@ -1,5 +1,6 @@
 #include "app/shell/ZKLumoraOptionsViewController.h"
 
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/receivers/LumoraCheck.h"
 #include "app/receivers/ZKChromecastDevice.h"
 #include "app/receivers/ZKChromecastScanner.h"
@@ -141,6 +142,7 @@ void ZKLumoraOptionsViewController::registerLumora() {
         m_deviceController->registerScanner<ZKGenericDeviceScanner, ZKGenericDeviceDataTransmitter, ZKGenericDevice>(
             ZKGenericDeviceScanner::lumoraPredicate(*vendor));
     } else {
+        DiscoveryNotices::shared().noteMissingSetting("vendorString");
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true)) {
             plat::log("ZKLumoraOptionsViewController: no vendor string set, dongles are not looked for");

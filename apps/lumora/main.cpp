@@ -3,6 +3,8 @@
 // application's will-terminate the main run loop turns for at most one more second of clock time,
 // so that writes queued on the way out (the last key to the receiver) leave. Without a display, or
 // with `--screenshots DIR`, pictures of the window go to DIR (by default <app home>/screenshots).
+// `--help` prints every flag; a flag it does not know is an error with the same text. On the way
+// out the app's own objects go before the exit handlers run.
 
 #include "app/shell/WindowPictureFolder.h"
 #include "app/shell/ZKAppDelegate.h"
@@ -25,7 +27,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -76,14 +77,43 @@ bool hasDisplay() {
     return false;
 }
 
-// The folder given with --screenshots, if any.
-std::optional<std::string> screenshotsArgument(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshots") == 0) {
-            return argv[i + 1];
+constexpr const char* kUsage =
+    "usage: lumora [--screenshots DIR]\n"
+    "       lumora --version | --help\n"
+    "\n"
+    "  --screenshots DIR  write pictures of the window to DIR (without a display they go to\n"
+    "                     <app home>/screenshots)\n"
+    "  --version          print the version and exit\n"
+    "  --help             print this text and exit\n"
+    "\n"
+    "Settings are read from $LUMORA_CONFIG, by default <app home>/config.json (see README.md).\n";
+
+struct Arguments {
+    enum class Action { run, version, help, wrong } action = Action::run;
+    std::optional<std::string> screenshots;
+    std::string wrong;  // what was wrong, for Action::wrong
+};
+
+Arguments parseArguments(int argc, char** argv) {
+    Arguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            arguments.action = Arguments::Action::help;
+            return arguments;
+        }
+        if (argument == "--version") {
+            arguments.action = Arguments::Action::version;
+        } else if (argument == "--screenshots" && i + 1 < argc) {
+            arguments.screenshots = argv[++i];
+        } else {
+            arguments.action = Arguments::Action::wrong;
+            arguments.wrong =
+                argument == "--screenshots" ? "--screenshots needs a folder" : "unknown argument " + argument;
+            return arguments;
         }
     }
-    return std::nullopt;
+    return arguments;
 }
 
 }  // namespace
@@ -92,8 +122,18 @@ int main(int argc, char** argv) {
     // llvmpipe runs 2-4 times slower with glibc's default trimming.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        return printVersion();
+    const Arguments arguments = parseArguments(argc, argv);
+    switch (arguments.action) {
+        case Arguments::Action::help:
+            std::cout << kUsage;
+            return 0;
+        case Arguments::Action::wrong:
+            std::cerr << "lumora: " << arguments.wrong << "\n" << kUsage;
+            return 2;
+        case Arguments::Action::version:
+            return printVersion();
+        case Arguments::Action::run:
+            break;
     }
     // Before any thread starts, so that every thread keeps the signals blocked.
     terminateOnSignals();
@@ -117,13 +157,15 @@ int main(int argc, char** argv) {
     ZKPartyGameEntry::setCreateDuvoReve(
         [] { return std::static_pointer_cast<void>(RootViewController::createDuvoReve()); });
     std::unique_ptr<WindowPictureFolder> pictures;
-    if (const auto folder = screenshotsArgument(argc, argv); folder || !host) {
+    if (const auto& folder = arguments.screenshots; folder || !host) {
         pictures = std::make_unique<WindowPictureFolder>(folder ? std::filesystem::path(*folder)
                                                                 : plat::paths::home() / "screenshots");
         plat::log("lumora: pictures of the window go to " + pictures->folder().string());
     }
     const int status = plat::ui::ApplicationMain(argc, argv, [] { return ZKAppDelegate::create(); });
     plat::RunLoop::main().runFor(kTerminationGrace);
+    // The app's objects go before the exit handlers take the platform's thread-locals.
+    ZKAppDelegate::tearDown();
     pictures.reset();
     host.reset();
     return status;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# 64 KiB writes back to back over loopback: TcpSocket (bench_TcpSocketThroughputBench's
-# TcpSocketWrites, each write a copy of the caller's buffer) next to a plain blocking send() loop of
-# the same buffers into the same sink, in one run. GB a second.
+# Writes of TCP_SOCKET_BYTES (default 64 KiB) back to back over loopback: TcpSocket
+# (bench_TcpSocketThroughputBench's TcpSocketWrites, the caller on another thread handing each
+# buffer over) next to a plain blocking send() loop of the same buffers into the same sink, in one
+# run. GB a second. The variant whose writes come from the delegate's queue is printed beside it.
 source "$(dirname "$0")/lib/row.sh"
 bench_programs bench_TcpSocketThroughputBench
 
-result=$(pinned "$bin/bench_TcpSocketThroughputBench" --benchmark_format=json --benchmark_filter='/65536' \
-    --benchmark_repetitions="$BENCH_RUNS")
+bytes=${TCP_SOCKET_BYTES:-65536}
+result=$(pinned "$bin/bench_TcpSocketThroughputBench" --benchmark_format=json --benchmark_filter="/$bytes(/|\$)" \
+    --benchmark_repetitions="$BENCH_RUNS" --benchmark_enable_random_interleaving=true)
 side() { echo "$result" | jq "[.benchmarks[] | select(.run_type == \"iteration\" and (.name | startswith(\"$1\"))) | .bytes_per_second / 1e9] | .[]"; }
-row tcp_socket "$(median $(side TcpSocketWrites))" "$(median $(side BlockingSendLoop))" "GB/s" 0.85
+echo "from the delegate's queue: $(median $(side TcpSocketWritesFromDelegateQueue)) GB/s" >&2
+row "${TCP_SOCKET_ROW:-tcp_socket}" "$(median $(side TcpSocketWrites/))" "$(median $(side BlockingSendLoop))" "GB/s" 0.9

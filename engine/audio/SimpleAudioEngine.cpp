@@ -110,19 +110,43 @@ uint32_t SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, f
     if (soundId == -1) {
         return CD_MUTE;
     }
-    return m_soundEngine->playSound(soundId, kEffectsGroup, pitch, pan, gain, loop);
+    const uint32_t source = m_soundEngine->playSound(soundId, kEffectsGroup, pitch, pan, gain, loop);
+    if (source == CD_MUTE || source == CD_NO_SOURCE) {
+        return source;
+    }
+    forgetSource(source);
+    do {
+        ++m_lastEffectId;
+    } while (m_lastEffectId == 0 || m_lastEffectId == CD_MUTE || m_lastEffectId == CD_NO_SOURCE);
+    m_effectSources[m_lastEffectId] = source;
+    return m_lastEffectId;
+}
+
+void SimpleAudioEngine::forgetSource(uint32_t source) {
+    std::erase_if(m_effectSources, [source](const auto& entry) { return entry.second == source; });
+}
+
+uint32_t SimpleAudioEngine::sourceOfEffect(uint32_t soundId) const {
+    const auto found = m_effectSources.find(soundId);
+    return found != m_effectSources.end() ? found->second : 0;
 }
 
 void SimpleAudioEngine::stopEffect(uint32_t soundId) {
-    m_soundEngine->stopSound(soundId);
+    if (const uint32_t source = sourceOfEffect(soundId)) {
+        m_soundEngine->stopSound(source);
+    }
 }
 
 void SimpleAudioEngine::pauseEffect(uint32_t soundId) {
-    m_soundEngine->pauseSound(soundId);
+    if (const uint32_t source = sourceOfEffect(soundId)) {
+        m_soundEngine->pauseSound(source);
+    }
 }
 
 void SimpleAudioEngine::resumeEffect(uint32_t soundId) {
-    m_soundEngine->resumeSound(soundId);
+    if (const uint32_t source = sourceOfEffect(soundId)) {
+        m_soundEngine->resumeSound(source);
+    }
 }
 
 void SimpleAudioEngine::stopAllEffects() {
@@ -150,7 +174,11 @@ std::shared_ptr<LDSoundSource> SimpleAudioEngine::soundSourceForFile(const std::
     if (soundId == -1) {
         return nullptr;
     }
-    return m_soundEngine->soundSourceForSound(soundId, kEffectsGroup);
+    auto source = m_soundEngine->soundSourceForSound(soundId, kEffectsGroup);
+    if (source) {
+        forgetSource(source->sourceId());
+    }
+    return source;
 }
 
 void SimpleAudioEngine::setMute(bool muteValue) {

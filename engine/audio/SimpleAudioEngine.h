@@ -7,6 +7,7 @@
 #include "engine/audio/LDAudioInterruptProtocol.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -42,11 +43,15 @@ public:
     void setEffectsVolume(float volume);
 
     uint32_t playEffect(const std::string& filePath, bool loop) { return playEffect(filePath, loop, 1.0f, 0.0f, 1.0f); }
-    // The playing source's id, or CD_MUTE when the file cannot be loaded, or the engine's refusal.
+    // An id naming this one play (from 1 up, never CD_MUTE or CD_NO_SOURCE), or CD_MUTE when the
+    // file cannot be loaded, or the engine's refusal. Sources are reused: once another play has
+    // taken the source, the id stops, pauses and resumes nothing.
     uint32_t playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain);
     void stopEffect(uint32_t soundId);
     void pauseEffect(uint32_t soundId);
     void resumeEffect(uint32_t soundId);
+    // The OpenAL source of the play the id names; 0 once the source has been taken again.
+    uint32_t sourceOfEffect(uint32_t soundId) const;
     void stopAllEffects();
     void pauseAllEffects();
     void resumeAllEffects();
@@ -65,10 +70,14 @@ public:
 
 private:
     SimpleAudioEngine();
+    // Effect ids of plays on the source name nothing any more.
+    void forgetSource(uint32_t source);
 
     std::shared_ptr<LDAudioManager> m_audioManager;
     std::shared_ptr<LDSoundEngine> m_soundEngine;
     std::unique_ptr<LDBufferManager> m_bufferManager;
     bool m_mute = false;
     bool m_enabled = true;
+    uint32_t m_lastEffectId = 0;
+    std::map<uint32_t, uint32_t> m_effectSources;  // effect id -> source, the latest play of each source
 };

@@ -74,7 +74,7 @@ struct ChallengeTimes {
     double result = -1.0;  // when it heard the outcome
 };
 
-// The host runs on a thread of its own meanwhile, since its wait blocks the loop that pumps it.
+// The host's loop runs on a thread of its own meanwhile, as the game's main loop would.
 ChallengeTimes Challenge(CDiceServer& host, FakeGamePlayer& challenger, FakeGamePlayer& bidder) {
     const size_t liars = bidder.withPrefix({141, 5}).size();
     const size_t results = bidder.withPrefix({141, 6}).size();

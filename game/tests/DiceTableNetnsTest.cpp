@@ -1,13 +1,15 @@
 // The Liar's Dice table on the hosting handset, on Mesa with real peers: the seats follow the
 // host's players, a bid glides the marker and shows its face and quantity, a challenge counts the
 // bid's face and the wild ones and raises the winner's badge, and the TV sees the dice covered,
-// no frame during the wait after a challenge, then the whole table revealed.
+// then the whole table revealed all through the wait after a challenge, while the handset's own
+// screens still take taps.
 
 #include "game/CUIDiceClient.h"
 #include "game/CUIDiceHost.h"
 #include "game/CUIDiceResult.h"
 #include "game/tests/DiceRoundRig.h"
 #include "game3d/core/CBodyImage.h"
+#include "tests/support/game3d/WidgetTap.h"
 #include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,25 @@ TEST(DiceTableNetns, ItsExitClicksAndTakesTheHostToTheLobby) {
     EXPECT_EQ(rig.app->m_bHosting, 0);
 }
 
+// On the hosting handset the table lies under the player's screens; closing the shake screen
+// brings it up, and a tap on its "exit" takes the host to the lobby.
+TEST(DiceTableNetns, ItsExitIsTappedOnceTheShakeScreenIsClosed) {
+    DiceRoundRig rig;
+    rig.startRound();
+    ASSERT_TRUE(
+        rig.frames([&] { return rig.app->m_pUIDiceClient != nullptr && rig.app->m_pUIDiceClient->IsOpen(false); }));
+    rig.run(1.0);
+    ASSERT_TRUE(support::TapWidget(rig.view(), *rig.app->m_pUIDiceClient, MakeUID("exit")));
+    rig.run(0.5);
+    CUIDiceHost& table = rig.table();
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &table);
+    ASSERT_TRUE(support::TapWidget(rig.view(), table, MakeUID("exit")));
+    rig.run(1.0);
+    EXPECT_FALSE(table.IsOpen(true));
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby);
+    EXPECT_EQ(rig.app->m_bHosting, 0);
+}
+
 struct DiceChallengeCase {
     const char* name;
     uint8_t face;
@@ -274,7 +295,9 @@ TEST(DiceTableNetns, AChallengeCountsTheFaceAndTheWildOnesAndRaisesTheWinnersBad
     }
 }
 
-TEST(DiceTableNetns, TheTVSeesCoveredDiceNothingDuringTheWaitThenTheRevealedTable) {
+// The host keeps its loop running through the 2.5 s before a challenge's outcome: the TV gets
+// the revealed table frame after frame, and the handset answers a tap meanwhile.
+TEST(DiceTableNetns, TheTVSeesCoveredDiceThenTheRevealedTableThroughTheWait) {
     CDataPlayer::resetForTesting();
     DiceRoundRig rig;
     std::srand(145);
@@ -293,22 +316,32 @@ TEST(DiceTableNetns, TheTVSeesCoveredDiceNothingDuringTheWaitThenTheRevealedTabl
     EXPECT_EQ(seatZeroDice(rig.gameView.lastFrame), 0) << "still covered after the bid";
 
     fake.send({141, 5});
-    plat::Image revealed;
-    int framesOfTheWait = -1;
+    const auto settled = [&] { return rig.player(0).m_nWin + rig.player(0).m_nLose > 0; };
+    ASSERT_TRUE(rig.frames(settled));
+    // The frame that took the challenge sent the revealed table at once.
+    const plat::Image revealed = rig.gameView.lastFrame;
+    const double challenged = rig.view().clock().now();
+    const int sent = rig.gameView.frames;
+    CUIDiceClient& shake = *rig.app->m_pUIDiceClient;
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &shake);
+    ASSERT_TRUE(support::TapWidget(rig.view(), shake, MakeUID("strt")));
+    double answered = -1.0;
     for (int frame = 0; frame < 600 && fake.withPrefix({141, 6}).empty(); ++frame) {
-        const double before = rig.view().clock().now();
-        const int sent = rig.gameView.frames;
         rig.tick();
-        if (rig.view().clock().now() - before >= 2.5) {
-            // The frame that took the challenge waited 2.5 s and sent one picture, after the wait.
-            framesOfTheWait = rig.gameView.frames - sent;
-            revealed = rig.gameView.lastFrame;
+        if (answered < 0 && Hollo3D::CWinUI::s_pWinStack == rig.app->m_pUIDiceBid) {
+            answered = rig.view().clock().now() - challenged;
         }
         fake.pump();
     }
     ASSERT_FALSE(fake.withPrefix({141, 6}).empty());
-    EXPECT_EQ(framesOfTheWait, 1);
+    const double waited = rig.view().clock().now() - challenged;
+    EXPECT_GE(waited, 2.5 - 1e-9);
+    EXPECT_LT(waited, 2.7);
+    EXPECT_GE(rig.gameView.frames - sent, 20) << "TV frames during the wait";
+    EXPECT_GE(answered, 0.0) << "the tap opened the bid screen";
+    EXPECT_LT(answered, 2.5) << "during the wait";
     EXPECT_GT(seatZeroDice(revealed), 100) << "revealed";
+    EXPECT_GT(seatZeroDice(rig.gameView.lastFrame), 100) << "and still after the wait";
     support::expectGoldenImage(revealed, "dice-table-revealed");
 }
 

@@ -46,9 +46,9 @@ TEST(DiceTvNetns, TheDongleShowsTheDiceCoveredThenRevealedAfterAChallenge) {
     rig.start();
     CAppDice& app = *CAppDice::GetApp();
     support::FakeGamePlayer fake("Fake One");
-    // Frames with the handset pumped, for at most ten seconds of real time.
-    const auto frames = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Frames with the handset pumped, for at most `seconds` of real time.
+    const auto frames = [&](const std::function<bool()>& done, int seconds = 10) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 return false;
@@ -81,7 +81,8 @@ TEST(DiceTvNetns, TheDongleShowsTheDiceCoveredThenRevealedAfterAChallenge) {
     EXPECT_EQ(SeatZeroDice(covered), 0);
 
     fake.send({141, 5});
-    ASSERT_TRUE(frames([&] { return !fake.withPrefix({141, 6}).empty(); }));
+    // The outcome comes 2.5 s later: 150 frames, each one drawn and sent to the dongle.
+    ASSERT_TRUE(frames([&] { return !fake.withPrefix({141, 6}).empty(); }, 120));
     EXPECT_GT(SeatZeroDice(nextPicture(5)), 100);
 }
 

@@ -1,6 +1,7 @@
 // The game application started as the handset starts it: its settings and resources, the client
 // and host on the game's fixed ports, the pump, click sounds, pause and leaving.
 
+#include "engine/platform/FileUtils.h"
 #include "game/CAppDice.h"
 #include "game/CDiceClient.h"
 #include "game/CDiceController.h"
@@ -270,9 +271,19 @@ TEST(GameAppNetns, LeavingLetsTheScreenSleepEndsTheDirectorAndASecondStartWorks)
         EXPECT_EQ(CAppDice::GetApp(), nullptr);
         EXPECT_EQ(CAppDice::GetClient(), nullptr);
     }
-    GameAppRig again;
-    EXPECT_EQ(CAppDice::GetApp(), again.app);
-    EXPECT_THAT(again.startOutput, HasSubstr("Client (port:55001) Start [Success]\n"));
+    // The program keeps what the first start added to the search; a second start adds nothing.
+    const std::vector<std::string> before = lumo2d::FileUtils::getInstance()->getSearchPaths();
+    lumo2d::FileUtils::getInstance()->addSearchPath("res_tavro");
+    {
+        GameAppRig again;
+        EXPECT_EQ(CAppDice::GetApp(), again.app);
+        EXPECT_THAT(again.startOutput, HasSubstr("Client (port:55001) Start [Success]\n"));
+        const std::vector<std::string>& paths = lumo2d::FileUtils::getInstance()->getSearchPaths();
+        for (const std::string& path : paths) {
+            EXPECT_EQ(std::count(paths.begin(), paths.end(), path), 1) << path << " is searched once";
+        }
+    }
+    lumo2d::FileUtils::getInstance()->setSearchPaths(before);
 }
 
 // The version text comes from the bundle, and a handset of another version cannot join.
@@ -285,17 +296,17 @@ TEST(GameAppNetns, AnotherBundleVersionIsAnotherHandsetVersion) {
         TestBundle bundle(root);
         bundle.addFile("Info.plist",
                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>CFBundleShortVersionString</key><string>2.3.45</string></dict></plist>\n");
+                       "<key>CFBundleShortVersionString</key><string>12.3.45</string></dict></plist>\n");
         std::filesystem::create_directory_symlink(std::filesystem::absolute(real) / "res_tavro", root / "res_tavro");
         GameAppRig rig;
-        EXPECT_STREQ(CAppDice::GetVersion(), "2.003.045");
+        EXPECT_STREQ(CAppDice::GetVersion(), "12.003.045") << "two digits of the major number";
         rig.app->StartHost();
         plat::peer::Peer older;
         ASSERT_EQ(older.Startup(1, 0), plat::peer::RAKNET_STARTED);
         EXPECT_EQ(connectResult(rig, older, "Liar's Dice1.000.000"), plat::peer::ID_INVALID_PASSWORD);
         plat::peer::Peer same;
         ASSERT_EQ(same.Startup(1, 0), plat::peer::RAKNET_STARTED);
-        EXPECT_EQ(connectResult(rig, same, "Liar's Dice2.003.045"), plat::peer::ID_CONNECTION_REQUEST_ACCEPTED);
+        EXPECT_EQ(connectResult(rig, same, "Liar's Dice12.003.045"), plat::peer::ID_CONNECTION_REQUEST_ACCEPTED);
         same.Shutdown(0);
         older.Shutdown(0);
     }

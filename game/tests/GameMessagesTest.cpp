@@ -1,12 +1,19 @@
-// Game messages byte for byte, read back, and refused when cut short.
+// Game messages byte for byte, read back, and refused when cut short; host and client drop a
+// message that does not fit with a log line and read the next one.
+#include "game/CDataPlayer.h"
+#include "game/CDiceClient.h"
+#include "game/CDiceServer.h"
 #include "game/GameMessages.h"
+#include "platform/foundation/Log.h"
 #include "platform/peer/Packet.h"
+#include "platform/peer/Peer.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -217,6 +224,96 @@ TEST(GameMessages, AdvertisementsAndTheirAnswers) {
     uint32_t stamp = 0;
     std::string advertisement;
     EXPECT_FALSE(ReadPong(noStamp, stamp, advertisement));
+}
+
+plat::peer::Packet packetOf(const BitStream& message, size_t bytes, uint32_t sender = 0x7F000002u) {
+    plat::peer::Packet packet;
+    packet.systemAddress = plat::peer::SystemAddress(sender, 55015);
+    packet.data.assign(message.GetData(), message.GetData() + bytes);
+    return packet;
+}
+
+plat::peer::Packet packetOf(const BitStream& message) {
+    return packetOf(message, message.GetNumberOfBytesUsed());
+}
+
+size_t dropLines(const plat::LogCapture& log) {
+    size_t count = 0;
+    for (const auto& line : log.lines()) {
+        count += line.find("does not fit: dropped") != std::string::npos ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(GameMessages, ClientDropsMisfitsWithALogLineAndReadsTheNextMessage) {
+    TestHome home;
+    CDiceClient client;
+    auto list = packetOf(PlayerList({{1, "Ann"}, {2, "Bo"}}));
+    client.OnReceive(&list);
+    ASSERT_EQ(client.GetPlayers().size(), 2u);
+
+    const BitStream two = PlayerList({{1, "Ann"}, {2, "Bo"}});
+    std::vector<uint8_t> promised(two.GetData(), two.GetData() + two.GetNumberOfBytesUsed());
+    promised[2] = 3;  // the count, bytes 1-2: three promised, two given
+    const BitStream promisedThree(promised.data(), promised.size());
+    const std::vector<uint8_t> bigRound = {MNET_PLAYGAME_LIAR_DICE, DICE_ROUND, 0xFF, 0xFF, 0, 0, 0, 1};
+
+    struct Misfit {
+        const char* what;
+        plat::peer::Packet packet;
+    };
+    const std::vector<Misfit> misfits = {
+        {"turn cut short", packetOf(DiceTurnMessage({2, 3, 4}), 5)},
+        {"turn with face 6", packetOf(DiceTurnMessage({2, 6, 4}))},
+        {"dice message without its sub-code", packetOf(LiarDice(DICE_TURN), 1)},
+        {"player list promising three players", packetOf(promisedThree)},
+        {"round with a die of 6", packetOf(DiceRound({{1, {0, 1, 2, 3, 6}}, {2, {0, 0, 0, 0, 0}}}))},
+        {"round counting 65535 players", packetOf(BitStream(bigRound.data(), bigRound.size()))},
+        {"card 52", packetOf(JackCard(52))},
+        {"deal with card 52", packetOf(JackDealMessage({{0, 52}, {1, 2}}))},
+        {"dealer hand without its blackjack bit", packetOf(DealerHand(20, false), 3)},
+        {"login reply without its result", packetOf(LoginReply(1), 1)},
+        {"leave cut short", packetOf(PlayerLeave(1), 3)},
+    };
+    uint8_t quantity = 1;
+    for (auto misfit : misfits) {
+        SCOPED_TRACE(misfit.what);
+        plat::LogCapture log;
+        CDataPlayer* before = client.m_pTurnYour;
+        client.OnReceive(&misfit.packet);
+        EXPECT_EQ(dropLines(log), 1u);
+        EXPECT_EQ(client.m_pTurnYour, before);
+        EXPECT_EQ(client.GetPlayers().size(), 2u);
+
+        ++quantity;
+        auto next = packetOf(DiceTurnMessage({quantity % 2 + 1u, 1, quantity}));
+        client.OnReceive(&next);
+        ASSERT_NE(client.m_pTurnYour, nullptr);
+        EXPECT_EQ(client.m_pTurnYour->m_uid, quantity % 2 + 1u);
+        EXPECT_EQ(client.m_pTurnYour->m_bidNum, quantity);
+        EXPECT_EQ(dropLines(log), 1u);
+    }
+}
+
+// A host on a peer that is never started: what it sends goes nowhere.
+struct UnstartedHost : CDiceServer {
+    UnstartedHost() { m_pPeer = std::make_unique<plat::peer::Peer>(); }
+};
+
+TEST(GameMessages, HostDropsALoginCutToItsIdentifierAndTakesTheNextOne) {
+    TestHome home;
+    UnstartedHost host;
+    plat::LogCapture log;
+    auto cut = packetOf(Login("Ann", ""), 1);
+    host.OnReceive(&cut);
+    EXPECT_EQ(dropLines(log), 1u);
+    EXPECT_TRUE(host.GetPlayers().empty());
+
+    auto whole = packetOf(Login("Ann", ""));
+    host.OnReceive(&whole);
+    ASSERT_EQ(host.GetPlayers().size(), 1u);
+    EXPECT_EQ(host.GetPlayers()[0]->m_strName, "Ann");
+    EXPECT_EQ(dropLines(log), 1u);
 }
 
 }  // namespace

@@ -284,6 +284,27 @@ TEST(JackHandNetns, DoubleShowsOnlyOnTwoCardsTotallingEleven) {
     }
 }
 
+// The total reads dark on its light box: the middle of the box holds dark ink and no white.
+TEST(JackHandNetns, TheTotalIsDarkOnItsLightBox) {
+    JackScreenRig rig(1280, 720);
+    CUIJackClient& screen = *rig.screen;
+    screen.NewHand();
+    Deal(screen, {Card(0, 9), Card(1, 6)});
+    rig.run(2.5);
+    ASSERT_TRUE(rig.visible("pt_t"));
+    rig.view().finish();
+    // The box is 120 x 100 at (180, 160); its text 120 x 60 at (180, 180): the middle 60 x 40.
+    const std::vector<uint8_t> rgba = rig.view().region(210, 720 - 180 - 50, 60, 40);
+    int dark = 0;
+    int white = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        dark += rgba[i] < 80 && rgba[i + 1] < 80 && rgba[i + 2] < 80 ? 1 : 0;
+        white += rgba[i] > 250 && rgba[i + 1] > 250 && rgba[i + 2] > 250 ? 1 : 0;
+    }
+    EXPECT_GT(dark, 100) << "the digits of 17";
+    EXPECT_EQ(white, 0);
+}
+
 // Each card is its own picture: a red heart and a black spade in the first two slots.
 TEST(JackHandNetns, ADealtCardShowsItsPictureInItsSlot) {
     JackScreenRig rig(1280, 720);

@@ -34,7 +34,8 @@ const Hollo3D::CTexture* JackHostSlotTexture(const CUIJackPoker& hand, int slot)
 }
 
 // Card codes: suit x 13 + rank, rank 0 the ace, 9 the ten, 12 the king.
-constexpr int kJackAce = 0, kJackTwo = 1, kJackThree = 2, kJackSix = 5, kJackSeven = 6, kJackTen = 9, kJackKing = 12;
+constexpr int kJackAce = 0, kJackTwo = 1, kJackThree = 2, kJackSix = 5, kJackSeven = 6, kJackEight = 7, kJackTen = 9,
+              kJackKing = 12;
 constexpr int kJackFiveOfClubs = 4, kJackSixOfDiamonds = 13 + 5;
 
 }  // namespace
@@ -235,6 +236,75 @@ TEST(JackHostNetns, InsuranceAgainstADealerBlackJack) {
     EXPECT_EQ(JackTableRig::Cards(table), (std::vector<int>{kJackAce, kJackKing}));
     EXPECT_EQ(rig.seat(0).m_nInsurance, CUIJackPoker::kInsuranceNone);
     EXPECT_EQ(rig.heard(0, {142, 3}), 0u);
+}
+
+// A seat that never answers the insurance offer has refused it once the time-out has passed (the
+// setting "jackInsuranceTimeout", else 15 s): the table goes on, and a late answer changes nothing.
+TEST(JackHostNetns, UnansweredInsuranceTimesOutAsRefused) {
+    JackTableRig rig;
+    CUIJackHost& table = rig.table();
+    EXPECT_DOUBLE_EQ(CDiceServer::JackInsuranceTimeout(), 15.0);
+    plat::Value settings;
+    settings["jackInsuranceTimeout"] = 4.0;
+    rig.home().writeConfig(settings);
+    EXPECT_DOUBLE_EQ(CDiceServer::JackInsuranceTimeout(), 4.0);
+    rig.home().writeConfig(plat::Value(Json::objectValue));
+
+    rig.stack({kJackTen, kJackFiveOfClubs, kJackAce, kJackSeven, kJackSix, kJackKing});
+    rig.betAll(100, 50);
+    rig.advance(3.6);
+    ASSERT_EQ(table.m_nState, CUIJackHost::STATE_INSURANCE);
+    rig.own().SendJackCode(GameMessages::JACK_INSURANCE_TAKE);
+    rig.advance(14.8);
+    EXPECT_EQ(table.m_nState, CUIJackHost::STATE_INSURANCE) << "the fake may still answer";
+    EXPECT_EQ(rig.heard(0, {142, 10}), 0u);
+    rig.advance(0.3);
+    EXPECT_EQ(table.m_nState, CUIJackHost::STATE_INSURANCE_CLOSED);
+    EXPECT_EQ(rig.heard(0, {142, 10}), 1u);
+    EXPECT_EQ(rig.seat(1).m_nInsurance, CUIJackPoker::kInsuranceDeclined);
+    EXPECT_EQ(rig.seat(0).m_nInsurance, CUIJackPoker::kInsuranceTaken);
+
+    rig.fake().send({142, 11});  // too late
+    rig.advance(1.1);
+    EXPECT_EQ(rig.seat(0).m_nMoney, 3100) << "insured against the dealer's Black Jack";
+    EXPECT_EQ(rig.seat(1).m_nMoney, 3000) << "the late answer took no insurance";
+    EXPECT_EQ(table.m_nState, CUIJackHost::STATE_DEALER_DONE);
+    EXPECT_EQ(rig.heard(0, {142, 10}), 1u);
+}
+
+// A stand from the player whose turn comes first, sent before the table's first turn message,
+// passes the turn as soon as the turns start; a stand from anyone else changes nothing. Alone at
+// the table, an early stand hands over to the dealer.
+TEST(JackHostNetns, AStandRightAfterTheDealPassesTheTurn) {
+    {
+        JackTableRig rig;
+        CUIJackHost& table = rig.table();
+        rig.stack({kJackTen, kJackFiveOfClubs, kJackKing, kJackSeven, kJackSix, kJackSixOfDiamonds, kJackThree});
+        rig.betAll(100, 50);
+        ASSERT_EQ(table.m_nState, CUIJackHost::STATE_READY);
+        rig.fake().send({142, 8});  // not the first turn's player
+        rig.drain();
+        rig.own().SendJackCode(GameMessages::JACK_STAND);
+        rig.drain();
+        EXPECT_EQ(rig.heard(0, {142, 3}), 0u) << "no turn before the table gives the first";
+        rig.advance(3.7);
+        ASSERT_EQ(table.m_nState, CUIJackHost::STATE_TURNS);
+        EXPECT_EQ(rig.heard(0, {142, 3}), 1u) << "the second player's turn";
+        EXPECT_EQ(rig.host().m_pTurnCurr, rig.host().GetPlayers()[1].get());
+        EXPECT_TRUE(JackHostVisible(rig.seat(1), "curr"));
+        EXPECT_FALSE(JackHostVisible(rig.seat(0), "curr"));
+        rig.fake().send({142, 8});
+        ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState == CUIJackHost::STATE_DEALER_DONE; }));
+    }
+    JackTableRig alone({});
+    alone.stack({kJackTen, kJackKing, kJackSeven, kJackEight});
+    alone.betAll(100);
+    alone.own().SendJackCode(GameMessages::JACK_STAND);
+    alone.drain();
+    EXPECT_EQ(alone.table().m_nState, CUIJackHost::STATE_READY);
+    alone.advance(2.7);
+    EXPECT_EQ(alone.table().m_nState, CUIJackHost::STATE_DEALER_DONE);
+    EXPECT_EQ(alone.host().m_pTurnCurr, nullptr);
 }
 
 TEST(JackHostNetns, APlayerLeavingEndsTheGame) {

@@ -44,7 +44,7 @@ struct JackTableRig : GameAppRig {
         }
         EXPECT_TRUE(PumpUntil(*this, all(), [&] { return host().GetPlayers().size() == 1 + fakes.size(); }));
         app->StartBlackJack();
-        app->StartBlackJackClient();
+        app->AskJackHand();
         EXPECT_TRUE(PumpUntil(*this, all(), [&] { return fakes.empty() || !fake().withPrefix({142, 1}).empty(); }));
         drain();
     }

@@ -13,6 +13,8 @@
 #include "game/tests/DiceNetworkRig.h"
 #include "game/tests/GameAppRig.h"
 #include "game3d/ui/CWinHUD.h"
+#include "platform/peer/Packet.h"
+#include "platform/peer/PeerPlugin.h"
 #include "tests/support/game3d/FakeGameHost.h"
 #include "tests/support/game3d/FakeGamePlayer.h"
 #include "tests/support/game3d/WidgetTap.h"
@@ -20,6 +22,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -129,6 +133,48 @@ TEST(GameStartUpNetns, PlayClosesTheHostRoomWithItsResult) {
     EXPECT_EQ(rig.app->m_nRound, 1u);
 }
 
+// Notes the game messages a peer hands out, after the handlers attached before it.
+struct HeardMessages : plat::peer::PeerPlugin {
+    plat::peer::PluginReceiveResult OnReceive(plat::peer::Packet* packet) override {
+        heard.push_back(packet->data);
+        return plat::peer::RR_CONTINUE_PROCESSING;
+    }
+    std::vector<std::vector<uint8_t>> heard;
+};
+
+// The hosting handset's "play" opens its player screen for the first hand once: the host's
+// new-hand message, arriving after, leaves a chip thrown at once on the table.
+TEST(GameStartUpNetns, PlayDealsTheHostingHandsetsFirstHandOnce) {
+    HostStartRig rig("BJ--");
+    rig.finishStart();
+    rig.waitForOwnPlayer();
+    CUIRoomHost& room = *rig.app->m_pUIRoomHost;
+    rig.run(1.2);
+    HeardMessages own;
+    CAppDice::GetClient()->GetPeer()->AttachPlugin(&own);
+    ASSERT_TRUE(support::TapWidget(rig.view(), room, MakeUID("play")));
+    for (int frame = 0; frame < 120 && room.IsOpen(true); ++frame) {
+        rig.tick();
+    }
+    ASSERT_FALSE(room.IsOpen(true));
+    CUIJackClient& screen = *rig.app->m_pUIJackClient;
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &screen);
+    const auto newHands = [&] { return std::count(own.heard.begin(), own.heard.end(), std::vector<uint8_t>{142, 1}); };
+    ASSERT_EQ(newHands(), 0) << "the chip goes down before the host's message lands";
+    screen.AddChip(screen.GetWidget(MakeUID("ch50")), 50);
+    ASSERT_TRUE(PumpUntil(rig, std::vector<support::FakeGamePlayer*>{}, [&] { return newHands() == 1; }));
+    rig.run(0.5);
+    EXPECT_EQ(screen.m_nBet, 50) << "the hand was not dealt again";
+    EXPECT_EQ(screen.m_tableChips.size(), 1u);
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, &screen);
+    CAppDice::GetClient()->GetPeer()->DetachPlugin(&own);
+
+    // The next hand, from the host's message alone, opens afresh.
+    CAppDice::GetHost()->NewJackHand(false);
+    ASSERT_TRUE(PumpUntil(rig, std::vector<support::FakeGamePlayer*>{}, [&] { return screen.m_nBet == 0; }));
+    EXPECT_TRUE(screen.m_tableChips.empty());
+}
+
 TEST(GameStartUpNetns, JoiningFromTheLobbyOpensTheClientRoomAndLeavingReturns) {
     GameAppRig rig;
     rig.run(1.2);
@@ -162,6 +208,29 @@ TEST(GameStartUpNetns, JoiningFromTheLobbyOpensTheClientRoomAndLeavingReturns) {
     ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return host.departures == 1; }));
     rig.run(0.2);
     EXPECT_TRUE(app.m_pUIMessage == nullptr || !app.m_pUIMessage->IsOpen(true)) << "leaving shows no message";
+}
+
+// A room with no free place turns the handset away: it ends in the lobby, the reason over it.
+TEST(GameStartUpNetns, AFullRoomSendsTheHandsetBackToTheLobbyWithTheReason) {
+    GameAppRig rig;
+    rig.run(1.2);
+    CAppDice& app = *rig.app;
+    support::FakeGameHost host(DicePassword(), "LD66Liar's Dice");
+    host.peer.SetMaximumIncomingConnections(0);
+    CDiceClient& client = *CAppDice::GetClient();
+    const auto pumpHost = [&] { host.pump(); };
+    ASSERT_TRUE(client.GetPeer()->Ping("127.0.0.1", CAppDice::kHostPort, false));
+    ASSERT_TRUE(PumpUntil(rig, pumpHost, [&] { return client.m_strHost == "LD66Liar's Dice"; }));
+    rig.tick();
+    ASSERT_TRUE(support::TapWidget(rig.view(), *app.m_pUILobby, MakeUID("BY01")));
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, app.m_pUIRoomClient);
+    ASSERT_TRUE(
+        PumpUntil(rig, pumpHost, [&] { return app.m_pUIMessage != nullptr && app.m_pUIMessage->IsOpen(true); }));
+    rig.tick();
+    EXPECT_EQ(TextOf(rig, *app.m_pUIMessage, "B_tt"), "The game is full, please join another game.");
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, app.m_pUIMessage);
+    EXPECT_EQ(app.m_pUIMessage->m_pOwner, app.m_pUILobby) << "over the lobby, not the client room";
+    EXPECT_TRUE(host.logins.empty());
 }
 
 }  // namespace gametest

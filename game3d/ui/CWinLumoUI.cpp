@@ -18,6 +18,7 @@
 #include <json/value.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,12 +33,20 @@ const Json::Value& lumoMember(const Json::Value& object, const char* name) {
     return object.isObject() ? object[name] : none;
 }
 
+// A file's number as an int, held to the int range (truncated toward zero inside it).
+int clampedInt(double value) {
+    return static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
 int lumoInt(const Json::Value& object, const char* name, int fallback = 0) {
     const Json::Value& value = lumoMember(object, name);
     if (value.isNull()) {
         return fallback;
     }
-    return value.isNumeric() || value.isBool() ? value.asInt() : 0;
+    if (value.isBool() || value.isInt()) {
+        return value.asInt();
+    }
+    return value.isNumeric() ? clampedInt(value.asDouble()) : 0;
 }
 
 float lumoFloat(const Json::Value& object, const char* name, float fallback) {
@@ -195,8 +204,8 @@ Hollo3D::CWidget* CWinLumoUI::LoadJsonNode(const Json::Value& node) {
         if (!lumoMember(options, "scaleX").isNull() || !lumoMember(options, "scaleY").isNull()) {
             sx = lumoFloat(options, "scaleX", 1.0f);
             sy = lumoFloat(options, "scaleY", 1.0f);
-            widget->m_nWidth = static_cast<int>(std::fabs(static_cast<double>(sx)) * widget->m_nWidth);
-            widget->m_nHeight = static_cast<int>(std::fabs(static_cast<double>(sy)) * widget->m_nHeight);
+            widget->m_nWidth = clampedInt(std::fabs(static_cast<double>(sx)) * widget->m_nWidth);
+            widget->m_nHeight = clampedInt(std::fabs(static_cast<double>(sy)) * widget->m_nHeight);
         }
         const float w = static_cast<float>(widget->m_nWidth);
         const float h = static_cast<float>(widget->m_nHeight);

@@ -17,6 +17,41 @@ size_t pixelCount(int width, int height) {
     return size_t(std::max(width, 0)) * size_t(std::max(height, 0));
 }
 
+bool opaqueRow(const uint8_t* p, int width) {
+    uint8_t all = 0xFF;
+    for (int x = 0; x < width; ++x) {
+        all &= p[size_t(x) * 4 + 3];
+    }
+    return all == 0xFF;
+}
+
+// One row of straight-alpha pixels to premultiplied words, four pixels at a time; rounds exactly as
+// multiply() does. Little-endian only: a word's bytes are blue, green, red, alpha.
+void premultiplyRow(const uint8_t* p, uint32_t* out, int width, bool rgba) {
+    using Bytes = uint8_t __attribute__((vector_size(16)));
+    using Wide = uint16_t __attribute__((vector_size(32)));
+    int x = 0;
+    for (; x + 4 <= width; x += 4, p += 16) {
+        Bytes in;
+        std::memcpy(&in, p, sizeof in);
+        if (rgba) {
+            in = __builtin_shufflevector(in, in, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+        }
+        // Colour bytes by their pixel's alpha, alpha bytes by 255 (which keeps them).
+        const Bytes full = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const Bytes by = __builtin_shufflevector(in, full, 3, 3, 3, 16, 7, 7, 7, 16, 11, 11, 11, 16, 15, 15, 15, 16);
+        Wide t = __builtin_convertvector(in, Wide) * __builtin_convertvector(by, Wide) + 0x80;
+        t = (t + (t >> 8)) >> 8;
+        const Bytes result = __builtin_convertvector(t, Bytes);
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    const int r = rgba ? 0 : 2;
+    for (; x < width; ++x, p += 4) {
+        out[x] = premultipliedPixel(p[r], p[1], p[2 - r], p[3]);
+    }
+}
+
 }  // namespace
 
 uint32_t premultipliedPixel(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
@@ -59,13 +94,27 @@ Image Image::fromPixels(int width, int height, const uint8_t* bytes, size_t byte
     Image image = uninitialized(width, height);
     image.m_scale = scale;
     uint32_t* out = image.m_pixels.get();
-    if (format == PixelFormat::BGRA && alpha == AlphaMode::Premultiplied &&
-        std::endian::native == std::endian::little) {
-        // Our words' own bytes: rows are copied as they stand.
-        for (int y = 0; y < image.m_height; ++y) {
-            std::memcpy(out + size_t(y) * size_t(width), bytes + size_t(y) * bytesPerRow, size_t(width) * 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (format == PixelFormat::BGRA && alpha != AlphaMode::Ignored) {
+            // Our words' own bytes: a row is copied as it stands when it is premultiplied already or
+            // opaque (premultiplying by 255 changes nothing).
+            for (int y = 0; y < image.m_height; ++y) {
+                const uint8_t* row = bytes + size_t(y) * bytesPerRow;
+                uint32_t* to = out + size_t(y) * size_t(width);
+                if (alpha == AlphaMode::Premultiplied || opaqueRow(row, width)) {
+                    std::memcpy(to, row, size_t(width) * 4);
+                } else {
+                    premultiplyRow(row, to, width, false);
+                }
+            }
+            return image;
         }
-        return image;
+        if (format == PixelFormat::RGBA && alpha == AlphaMode::Straight) {
+            for (int y = 0; y < image.m_height; ++y) {
+                premultiplyRow(bytes + size_t(y) * bytesPerRow, out + size_t(y) * size_t(width), width, true);
+            }
+            return image;
+        }
     }
     const int r = format == PixelFormat::RGBA ? 0 : 2;
     const int b = 2 - r;

@@ -34,6 +34,7 @@ struct Cameras {
     std::mutex lock;
     std::vector<SyntheticCamera> cameras = defaultCameras();
     std::vector<std::shared_ptr<CaptureDevice>> devices;  // made on first use, one per camera
+    bool described = false;                               // a test chose the synthetic cameras
 };
 
 Cameras& cameras() {
@@ -78,7 +79,12 @@ std::vector<std::shared_ptr<CaptureDevice>> v4l2Devices() {
 }
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(const std::string& mediaType) {
-    std::string source = Settings::shared().string("cameraSource", "synthetic");
+    std::string source = Settings::shared().string("cameraSource");
+    if (source.empty()) {
+        auto& c = cameras();
+        std::lock_guard guard(c.lock);
+        source = c.described ? "synthetic" : "v4l2";
+    }
     if (mediaType != AVMediaTypeVideo) {
         return {};
     }
@@ -104,6 +110,7 @@ void CaptureDevice::setSyntheticCameras(std::vector<SyntheticCamera> synthetic) 
     std::lock_guard guard(c.lock);
     c.cameras = std::move(synthetic);
     c.devices.clear();
+    c.described = true;
 }
 
 void CaptureDevice::resetForTesting() {

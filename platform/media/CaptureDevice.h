@@ -1,11 +1,13 @@
 #pragma once
-// A camera. The setting "cameraSource" picks where cameras come from: "synthetic" (the default)
-// gives the cameras that setSyntheticCameras describes (by default a back camera with every
-// preset and a focus point, and a front camera without iFrame or focus point), each drawing a
-// moving test picture; "v4l2" gives the video capture devices under /dev (the first one as the
-// back camera), each taking every preset, its frames scaled to the preset's size. Focus: setting the auto-focus mode
-// turns "adjustingFocus" true and, 0.3 s of plat::Clock later, false again; observers hear each change once, on the
-// main queue.
+// A camera. The setting "cameraSource" picks where cameras come from: "v4l2" gives the video
+// capture devices under /dev (the first one as the back camera); "synthetic" gives the cameras
+// that setSyntheticCameras describes (by default a back camera with every preset and a focus
+// point, and a front camera without iFrame or focus point), each drawing a moving test picture.
+// Without the setting the source is "v4l2" (no camera at all on a machine without one), unless a
+// test chose the synthetic cameras through setSyntheticCameras or resetForTesting. V4L2 cameras
+// take every preset, their frames scaled to the preset's size. Focus: setting the auto-focus mode
+// turns "adjustingFocus" true and, 0.3 s of plat::Clock later, false again; observers hear each
+// change once, on the main queue.
 
 #include "platform/foundation/Error.h"
 #include "platform/media/SampleBuffer.h"

@@ -4,13 +4,19 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
+#include <bit>
 #include <chrono>
 #include <vector>
 
 namespace plat::media {
+
+// Frames convert into an image's words as BGRA bytes.
+static_assert(std::endian::native == std::endian::little);
+
 namespace {
 
 struct MovieInputCloser {
@@ -133,8 +139,13 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
     }
     AVStream* stream = input->streams[index];
     std::unique_ptr<AVCodecContext, MovieCodecCloser> context(avcodec_alloc_context3(codec));
-    if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0 ||
-        avcodec_open2(context.get(), codec, nullptr) < 0) {
+    if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) {
+        return finish(true);
+    }
+    // Frame threads, as many as the cores this process may run on.
+    context->thread_count = 0;
+    context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         return finish(true);
     }
     const double timeBase = av_q2d(stream->time_base);
@@ -168,12 +179,22 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
             if (!scaler) {
                 return -1;
             }
-            pixels.resize(size_t(width) * size_t(height) * 4);
-            uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+            // Opaque frames convert straight into the image: their pixels are premultiplied already.
+            const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+            const bool translucent = described && (described->flags & AV_PIX_FMT_FLAG_ALPHA);
+            Image converted = translucent ? Image() : Image::uninitialized(width, height);
+            if (translucent) {
+                pixels.resize(size_t(width) * size_t(height) * 4);
+            }
+            uint8_t* planes[4] = {translucent ? pixels.data() : reinterpret_cast<uint8_t*>(converted.mutablePixels()),
+                                  nullptr, nullptr, nullptr};
             int strides[4] = {width * 4, 0, 0, 0};
             sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides);
-            auto image = std::make_shared<const Image>(Image::fromPixels(
-                width, height, pixels.data(), size_t(width) * 4, Image::PixelFormat::BGRA, Image::AlphaMode::Straight));
+            if (translucent) {
+                converted = Image::fromPixels(width, height, pixels.data(), size_t(width) * 4, Image::PixelFormat::BGRA,
+                                              Image::AlphaMode::Straight);
+            }
+            auto image = std::make_shared<const Image>(std::move(converted));
             shown = true;
             if (!push({time, frameDuration, std::move(image)})) {
                 return 0;

@@ -5,6 +5,7 @@
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
 #include "platform/net/IoService.h"
+#include "platform/net/KeepAlive.h"
 #include "platform/net/SocketError.h"
 
 #include <boost/asio/write.hpp>
@@ -14,6 +15,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -33,8 +35,9 @@ constexpr size_t kGatherWrites = 64;      // most queued writes handed to the sy
 
 // One connection's system socket and receive buffer; handlers keep it alive until they have run.
 struct Link {
-    explicit Link(tcp::socket made) : socket(std::move(made)) {}
+    explicit Link(tcp::socket made) : socket(std::move(made)), fd(socket.native_handle()) {}
     tcp::socket socket;
+    const int fd;  // for sends from the caller's thread, which leave the Asio object alone
     std::vector<uint8_t> chunk;
 };
 
@@ -238,10 +241,11 @@ public:
         serveReads();
     }
 
-    // Starts the front write: its time-out runs from here, on the caller's thread or the I/O thread.
-    void startWrite() {
+    // Starts the front write, of which the system has taken `sent` bytes already: its time-out runs
+    // from here, on the caller's thread or the I/O thread.
+    void startWrite(size_t sent = 0) {
         m_writing = true;
-        m_frontSent = 0;
+        m_frontSent = sent;
         setWriteDeadline(m_writes.front().timeout);
         if (IoService::shared().isCurrent()) {
             sendQueued();
@@ -493,14 +497,37 @@ public:
         }
     }
 
-    void queueWrite(Data data, double timeout, long tag, bool drained) {
+    void queueWrite(std::shared_ptr<const Data> data, double timeout, long tag, bool drained) {
         std::lock_guard lock(m_mutex);
         if (m_state == State::Disconnected) {
             return;
         }
-        m_writes.push_back({std::make_shared<const Data>(std::move(data)), timeout, tag, drained});
+        const bool idle = m_state == State::Connected && !m_writing && m_writes.empty() && !m_release;
+        size_t taken = 0;
+        if (idle && !drained) {
+            taken = sendNow(*data);
+            if (taken == data->size()) {
+                notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
+                return;
+            }
+        }
+        m_writes.push_back({std::move(data), timeout, tag, drained});
         if (m_state == State::Connected && !m_writing) {
-            startWrite();
+            startWrite(taken);
+        }
+    }
+
+    // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
+    // waiting. A failure takes nothing; the I/O thread meets it again and ends the connection.
+    size_t sendNow(const Data& data) {
+        for (;;) {
+            ssize_t n = ::send(m_link->fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n >= 0) {
+                return size_t(n);
+            }
+            if (errno != EINTR) {
+                return 0;
+            }
         }
     }
 
@@ -566,6 +593,7 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
     if (error) {
         return errorFrom(error);
     }
+    KeepAlive::turnOn(made.native_handle());
     impl.m_link = std::make_shared<Link>(std::move(made));
     impl.m_state = Impl::State::Connecting;
     impl.m_pending.clear();
@@ -582,11 +610,15 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
 }
 
 void TcpSocket::write(Data data, double timeout, long tag) {
-    m_impl->queueWrite(std::move(data), timeout, tag, false);
+    m_impl->queueWrite(std::make_shared<const Data>(std::move(data)), timeout, tag, false);
+}
+
+void TcpSocket::write(std::shared_ptr<const Data> data, double timeout, long tag) {
+    m_impl->queueWrite(data ? std::move(data) : std::make_shared<const Data>(), timeout, tag, false);
 }
 
 void TcpSocket::writeDrained(Data data, double timeout, long tag) {
-    m_impl->queueWrite(std::move(data), timeout, tag, true);
+    m_impl->queueWrite(std::make_shared<const Data>(std::move(data)), timeout, tag, true);
 }
 
 void TcpSocket::readToLength(size_t length, double timeout, long tag) {

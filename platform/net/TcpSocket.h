@@ -4,8 +4,11 @@
 // queue given at creation, one call at a time and in order. Hosts are IP address literals.
 //
 // Writes and reads queue up in order and may be issued while the connection is still being made;
-// they start once it is up. Reads and writes issued after the end of a connection are dropped
-// until the next connect(). A read completes only with exactly what it asked for: a length, or
+// they start once it is up. A write on a connection with nothing else to send goes to the system
+// at once from the caller's thread, without waiting; only what the system does not take then is
+// left to the I/O thread, which hands the queued writes over in one call. Its completion still
+// reaches the delegate on the delegate's queue, never inside the call. Reads and writes issued after the end of a
+// connection are dropped until the next connect(). A read completes only with exactly what it asked for: a length, or
 // the bytes up to and including a delimiter within `maxLength`. Received bytes are buffered only
 // up to what the current read asks for (plus a small read-ahead), never beyond the caller's bound.
 //
@@ -74,9 +77,12 @@ public:
 
     // Starts connecting. An error that is known at once (not an address, already connected, no
     // socket to be had) is returned and nothing is reported; later failures reach the delegate.
-    // The system socket is made on the calling thread, in that thread's network namespace.
+    // The system socket is made on the calling thread, in that thread's network namespace. The
+    // connection probes its peer (KeepAlive): a peer gone silent ends it with an error.
     std::optional<Error> connect(const std::string& host, uint16_t port, double timeout);
     void write(Data data, double timeout, long tag);
+    // The same for bytes the caller keeps too: they are held, never copied, until the write ends.
+    void write(std::shared_ptr<const Data> data, double timeout, long tag);
     // The time-out covers the wait for the bytes to leave as well.
     void writeDrained(Data data, double timeout, long tag);
     void readToLength(size_t length, double timeout, long tag);

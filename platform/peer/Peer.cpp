@@ -1,6 +1,7 @@
 #include "platform/peer/Peer.h"
 
 #include "platform/core/Clock.h"
+#include "platform/foundation/Log.h"
 #include "platform/net/NetworkInterface.h"
 #include "platform/peer/EnetLibrary.h"
 #include "platform/peer/MessageIdentifiers.h"
@@ -8,9 +9,13 @@
 #include "platform/peer/Sleep.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <arpa/inet.h>
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +68,24 @@ bool sendReliable(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t l
     return true;
 }
 
+// Blocks until the socket has a datagram to read (true), or `slice` seconds pass, or the deadline
+// on plat::Clock does. Under a manual clock real time moves nothing: a datagram already there
+// ends the wait at once, else it waits on the clock like every other wait.
+bool awaitTraffic(int socket, double deadline, double slice) {
+    const double wait = std::min(slice, deadline - Clock::now());
+    pollfd watched{socket, POLLIN, 0};
+    if (wait <= 0 || Clock::isManual()) {
+        if (::poll(&watched, 1, 0) > 0) {
+            return true;
+        }
+        if (wait > 0) {
+            sleep(static_cast<unsigned>(std::ceil(wait * 1000.0)));
+        }
+        return false;
+    }
+    return ::poll(&watched, 1, static_cast<int>(std::ceil(wait * 1000.0))) > 0;
+}
+
 }  // namespace
 
 Peer::~Peer() {
@@ -102,25 +125,28 @@ void Peer::Shutdown(unsigned blockDurationMs) {
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         ENetPeer* peer = it->first;
         if (it->second.stage != Connection::Stage::Closing) {
-            enet_peer_disconnect(peer, ID_DISCONNECTION_NOTIFICATION);
+            close(peer);
             it->second.stage = Connection::Stage::Closing;
         }
         // A peer ENet had not connected yet is gone at once.
         it = peer->state == ENET_PEER_STATE_DISCONNECTED ? m_connections.erase(it) : std::next(it);
     }
-    enet_host_flush(m_host);
+    flush();
     auto closing = [this] {
         return std::any_of(m_connections.begin(), m_connections.end(),
                            [](const auto& entry) { return entry.second.stage == Connection::Stage::Closing; });
     };
+    // What was queued goes out, and the other sides answer the notices, within the wait.
     const double deadline = Clock::now() + blockDurationMs / 1000.0;
     while (closing() && Clock::now() < deadline) {
         service();
         if (!closing()) {
             break;
         }
+        const double slice = nextTimerSlice();
+        const int socket = m_host->socket;
         enet.unlock();
-        sleep(1);
+        awaitTraffic(socket, deadline, slice);
         enet.lock();
     }
     for (auto& [peer, connection] : m_connections) {
@@ -130,6 +156,31 @@ void Peer::Shutdown(unsigned blockDurationMs) {
     m_host = nullptr;
     m_connections.clear();
     m_queue.clear();
+}
+
+void Peer::WaitForTraffic(unsigned timeoutMs) {
+    const double deadline = Clock::now() + timeoutMs / 1000.0;
+    for (;;) {
+        int socket = 0;
+        double slice = 0;
+        {
+            std::lock_guard guard(m_mutex);
+            if (!m_host) {
+                return;
+            }
+            auto enet = EnetLibrary::enter();
+            service();
+            if (!m_queue.empty() || Clock::now() >= deadline) {
+                return;
+            }
+            socket = m_host->socket;
+            slice = nextTimerSlice();
+        }
+        // Neither lock held: other threads send and receive meanwhile.
+        if (awaitTraffic(socket, deadline, slice)) {
+            return;
+        }
+    }
 }
 
 bool Peer::IsActive() const {
@@ -214,7 +265,7 @@ uint32_t Peer::Send(const char* data, size_t length, const SystemAddress& target
         enet_packet_destroy(packet);
         return 0;
     }
-    enet_host_flush(m_host);
+    flush();
     if (++m_lastReceipt == 0) {
         ++m_lastReceipt;
     }
@@ -266,8 +317,7 @@ void Peer::CloseConnection(const SystemAddress& target, bool sendDisconnectionNo
         return;
     }
     if (sendDisconnectionNotification) {
-        enet_peer_disconnect(peer, ID_DISCONNECTION_NOTIFICATION);
-        enet_host_flush(m_host);
+        close(peer);
     } else {
         enet_peer_reset(peer);
     }
@@ -275,6 +325,7 @@ void Peer::CloseConnection(const SystemAddress& target, bool sendDisconnectionNo
         m_connections.erase(peer);
     } else {
         m_connections.at(peer).stage = Connection::Stage::Closing;
+        flush();
     }
 }
 
@@ -408,11 +459,52 @@ std::vector<std::string> Peer::localAddresses() const {
 void Peer::service() {
     t_servicing = this;
     ENetEvent event;
-    while (enet_host_service(m_host, &event, 0) > 0) {
-        handle(event);
+    // A datagram that cannot be sent ends ENet's call before it has sent to the other
+    // connections or read anything; its commands count as sent (they go again on ENet's time-out),
+    // so the next call goes on past it. A few failures in a row are as many connections failing.
+    size_t failures = 0;
+    for (;;) {
+        const int result = enet_host_service(m_host, &event, 0);
+        if (result > 0) {
+            handle(event);
+            failures = 0;
+        } else if (result == 0 || ++failures > m_connections.size()) {
+            break;
+        } else {
+            reportSendFailure(errno);
+        }
     }
     t_servicing = nullptr;
     expireAttempts();
+}
+
+void Peer::flush() {
+    // Serviced rather than only flushed, so that a datagram that cannot be sent holds up no other.
+    service();
+}
+
+void Peer::close(ENetPeer* peer) {
+    // After what is queued for the other side: ENet sends the notice once all of it is acknowledged.
+    enet_peer_disconnect_later(peer, ID_DISCONNECTION_NOTIFICATION);
+}
+
+void Peer::reportSendFailure(int error) {
+    plat::logf("Peer: a datagram could not be sent (%s); it goes again with the next retransmission",
+               std::strerror(error));
+}
+
+double Peer::nextTimerSlice() const {
+    // ENet resends what is not acknowledged when a connection's next time-out comes.
+    const uint32_t now = enet_time_get();
+    double slice = kLongestWaitSlice;
+    for (const auto& [peer, connection] : m_connections) {
+        if (enet_list_empty(&peer->sentReliableCommands)) {
+            continue;
+        }
+        const double due = ENET_TIME_LESS(peer->nextTimeout, now) ? 0.0 : (peer->nextTimeout - now) / 1000.0;
+        slice = std::min(slice, due);
+    }
+    return slice;
 }
 
 int Peer::intercept(ENetHost* host, ENetEvent*) {

@@ -74,8 +74,9 @@ public:
     // Binds every IPv4 address on `port` (0: any free port) for up to `maxConnections`
     // connections, incoming and outgoing together. A taken port fails.
     StartupResult Startup(unsigned short maxConnections, unsigned short port);
-    // Closes every connection with a notice and waits up to `blockDurationMs` for the other
-    // sides to answer, then lets the socket go. Startup() may follow on the same object.
+    // Closes every connection with a notice, sent once what was queued for it has gone out and
+    // been acknowledged; waits up to `blockDurationMs` for that and for the other sides to
+    // answer, then lets the socket go. Startup() may follow on the same object.
     void Shutdown(unsigned blockDurationMs);
     bool IsActive() const;
 
@@ -85,6 +86,10 @@ public:
 
     // The next packet, after the plugins have seen it; none when nothing is waiting.
     std::unique_ptr<Packet> Receive();
+    // Blocks until a packet is waiting for Receive(), a datagram reaches the socket or
+    // `timeoutMs` pass on plat::Clock, whichever comes first (under a manual clock: a datagram
+    // already there, else the clock's time). At once when not started.
+    void WaitForTraffic(unsigned timeoutMs);
 
     // Sends one message reliably and in order to `target`, or with `broadcast` to every
     // connected system but `target` (UNASSIGNED_SYSTEM_ADDRESS: all). Returns a receipt number,
@@ -97,8 +102,9 @@ public:
     // 17, 20 or 24.
     ConnectionAttemptResult Connect(const std::string& host, unsigned short port, std::string_view password,
                                     unsigned attemptCount = 12, unsigned attemptIntervalMs = 500);
-    // With a notice the other side hears 21; without, the connection is dropped silently and the
-    // other side loses it after its time-out (22). This side hears nothing more of it.
+    // With a notice the other side hears 21 after what was queued for it; without, the connection
+    // is dropped silently and the other side loses it after its time-out (22). This side hears
+    // nothing more of it.
     void CloseConnection(const SystemAddress& target, bool sendDisconnectionNotification);
     ConnectionState GetConnectionState(const SystemAddress& system) const;
     // The systems whose connection is up (accepted), either way.
@@ -136,8 +142,19 @@ private:
         double deadline = 0;   // until connected: when the attempt is given up
     };
 
+    // At most this long between two runs of ENet's timers while a wait blocks.
+    static constexpr double kLongestWaitSlice = 0.1;
+
     static int intercept(_ENetHost* host, _ENetEvent* event);
+    // Runs ENet: sends what is queued, takes what arrived and handles its events.
     void service();
+    // Sends what is queued now.
+    void flush();
+    // The notice for one connection, after what is queued for it.
+    void close(_ENetPeer* peer);
+    static void reportSendFailure(int error);
+    // Seconds until ENet next has to resend, at most kLongestWaitSlice.
+    double nextTimerSlice() const;
     void handle(const _ENetEvent& event);
     void handleMessage(_ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t length);
     void handleDisconnect(_ENetPeer* peer, uint32_t data);

@@ -1,6 +1,7 @@
 #include "platform/ui/BarPainters.h"
 
 #include "platform/foundation/Localized.h"
+#include "platform/ui/BarItemGlyphs.h"
 #include "platform/ui/ControlPainters.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Toolbar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat::ui {
 
@@ -38,30 +40,22 @@ void paintBackground(GraphicsContext& context, View& bar, const Color& backgroun
     fill(context, Rect(b.x(), hairlineAtBottom ? b.maxY() - 0.5 : b.y(), b.width(), 0.5), kHairline);
 }
 
-std::string systemItemTitle(BarButtonSystemItem item) {
-    switch (item) {
-        case BarButtonSystemItem::Done:
-            return localized("Done");
-        case BarButtonSystemItem::Cancel:
-            return localized("Cancel");
-        case BarButtonSystemItem::Edit:
-            return localized("Edit");
-        case BarButtonSystemItem::Save:
-            return localized("Save");
-        case BarButtonSystemItem::Undo:
-            return localized("Undo");
-        case BarButtonSystemItem::Redo:
-            return localized("Redo");
-        case BarButtonSystemItem::Add:
-            return "+";
-        default:
-            return {};
+// The image as a template: its shape in the tint, kept only by its alpha (as bars show item images).
+Image templateImage(const Image& image, const Color& tint) {
+    Image tinted = image;
+    uint32_t* pixels = tinted.mutablePixels();
+    const size_t count = size_t(tinted.width()) * size_t(tinted.height());
+    auto byte = [](double c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.0, 1.0) * 255)); };
+    for (size_t i = 0; i < count; ++i) {
+        pixels[i] = premultipliedPixel(byte(tint.red), byte(tint.green), byte(tint.blue),
+                                       byte((pixels[i] >> 24) / 255.0 * tint.alpha));
     }
+    return tinted;
 }
 
-// An item in its rectangle: its image, else its title (or its system item's), tinted; dimmed when
-// disabled. A title may spill a little beyond the item's rectangle, within the bar. Spaces and
-// custom views (which are views of their own) paint nothing here.
+// An item in its rectangle: its image as a template, else its title, its system item's glyph or title, tinted; dimmed
+// when disabled. A title may spill a little beyond the item's rectangle, within the bar. Spaces and custom views (which
+// are views of their own) paint nothing here.
 void paintItem(GraphicsContext& context, const View& bar, const BarButtonItem& item, const Rect& rect,
                const Color& tint) {
     if (item.isSpace() || item.customView() || rect.isEmpty()) {
@@ -74,8 +68,12 @@ void paintItem(GraphicsContext& context, const View& bar, const BarButtonItem& i
     if (const auto& image = item.image()) {
         const double s = image->scale() > 0 ? image->scale() : 1;
         const Size size{image->width() / s, image->height() / s};
-        context.drawImage(*image,
+        context.drawImage(templateImage(*image, color),
                           Rect(rect.midX() - size.width / 2, rect.midY() - size.height / 2, size.width, size.height));
+        return;
+    }
+    if (item.title().empty() && hasSystemItemGlyph(item.systemItem())) {
+        paintSystemItemGlyph(context, item.systemItem(), rect, color);
         return;
     }
     const std::string title = item.title().empty() ? systemItemTitle(item.systemItem()) : item.title();

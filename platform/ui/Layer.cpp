@@ -29,11 +29,23 @@ const std::shared_ptr<const Image>& Layer::contents() const {
 void Layer::setContents(std::shared_ptr<const Image> contents) {
     m_contentsSource = nullptr;
     m_contents = std::move(contents);
+    contentsChanged();
 }
 
 void Layer::setContentsSource(ContentsSource source) {
     m_contents.reset();
     m_contentsSource = std::move(source);
+    contentsChanged();
+}
+
+void Layer::contentsChanged() {
+    // The view this layer belongs to, or the nearest one above a free layer, shows the change.
+    for (auto layer = weak_from_this().lock(); layer; layer = layer->superlayer()) {
+        if (auto view = layer->view()) {
+            view->markNeedsRender();
+            return;
+        }
+    }
 }
 
 Rect Layer::frame() const {

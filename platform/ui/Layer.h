@@ -65,6 +65,9 @@ public:
     void renderInContext(GraphicsContext& context);
 
 private:
+    // Asks the window showing this layer, if any, for a new picture.
+    void contentsChanged();
+
     std::weak_ptr<View> m_view;
     std::weak_ptr<Layer> m_superlayer;
     std::vector<std::shared_ptr<Layer>> m_sublayers;

@@ -1,10 +1,19 @@
 #include "platform/ui/NavigationBar.h"
 
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
+#include "platform/ui/BarItemGlyphs.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Touch.h"
 
+#include <algorithm>
+
 namespace plat::ui {
+
+namespace {
+constexpr double kTitleViewMargin = 8;
+}
 
 std::shared_ptr<NavigationBar> NavigationBar::create(const Rect& frame) {
     return ui::create<NavigationBar>(frame);
@@ -18,7 +27,69 @@ void NavigationBar::show(NavigationItem* item, bool hasBackItem, std::function<v
     m_topItem = item;
     m_hasBackItem = hasBackItem;
     m_back = std::move(back);
+    if (item) {
+        // A handler left on an item no longer shown finds another item on top and does nothing.
+        item->setChangeHandler([weak = weak_from_this(), item] {
+            auto refresh = [weak, item] {
+                auto bar = std::static_pointer_cast<NavigationBar>(weak.lock());
+                if (bar && bar->m_topItem == item) {
+                    bar->itemChanged();
+                }
+            };
+            if (RunLoop::isMainThread()) {
+                refresh();
+            } else {
+                DispatchQueue::main().async(refresh);
+            }
+        });
+    }
+    itemChanged();
+}
+
+void NavigationBar::itemChanged() {
+    if (m_topItem) {
+        for (const auto& items : {m_topItem->leftBarButtonItems(), m_topItem->rightBarButtonItems()}) {
+            for (const auto& barItem : items) {
+                barItem->setChangeHandler(barItemChangeHandler(weak_from_this()));
+            }
+        }
+    }
     setNeedsDisplay();
+    setNeedsLayout();
+}
+
+void NavigationBar::layoutSubviews() {
+    View::layoutSubviews();
+    const auto wanted = m_topItem ? m_topItem->titleView() : nullptr;
+    if (m_titleView != wanted) {
+        if (m_titleView && m_titleView->superview().get() == this) {
+            m_titleView->removeFromSuperview();
+        }
+        m_titleView = wanted;
+        if (m_titleView) {
+            addSubview(m_titleView);
+        }
+    }
+    if (!m_titleView) {
+        return;
+    }
+    // The room between the back button or left items and the right items.
+    const Rect b = bounds();
+    double left = showsBackButton() ? rectForItem(nullptr).maxX() : b.x();
+    for (const auto& item : m_topItem->leftBarButtonItems()) {
+        left = std::max(left, rectForItem(item).maxX());
+    }
+    double right = b.maxX();
+    for (const auto& item : m_topItem->rightBarButtonItems()) {
+        right = std::min(right, rectForItem(item).x());
+    }
+    left += kTitleViewMargin;
+    right -= kTitleViewMargin;
+    const Size size = m_titleView->frame().size;
+    const double width = std::max(0.0, std::min(size.width, right - left));
+    const double height = std::min(size.height, b.height());
+    const double x = std::clamp(b.midX() - width / 2, left, std::max(left, right - width));
+    m_titleView->setFrame(Rect(x, b.midY() - height / 2, width, height));
 }
 
 Rect NavigationBar::rectForItem(const std::shared_ptr<BarButtonItem>& item) const {
@@ -29,16 +100,21 @@ Rect NavigationBar::rectForItem(const std::shared_ptr<BarButtonItem>& item) cons
     if (!m_topItem) {
         return {};
     }
-    const auto& left = m_topItem->leftBarButtonItems();
-    for (size_t i = 0; i < left.size(); ++i) {
-        if (left[i] == item) {
-            return Rect(b.x() + static_cast<double>(i) * kItemWidth, b.y(), kItemWidth, b.height());
+    // Left items from the left edge, right items from the right edge, each as wide as its title.
+    double x = b.x();
+    for (const auto& left : m_topItem->leftBarButtonItems()) {
+        const double width = barItemWidth(*left, kItemWidth);
+        if (left == item) {
+            return Rect(x, b.y(), width, b.height());
         }
+        x += width;
     }
-    const auto& right = m_topItem->rightBarButtonItems();
-    for (size_t i = 0; i < right.size(); ++i) {
-        if (right[i] == item) {
-            return Rect(b.x() + b.width() - static_cast<double>(i + 1) * kItemWidth, b.y(), kItemWidth, b.height());
+    x = b.maxX();
+    for (const auto& right : m_topItem->rightBarButtonItems()) {
+        const double width = barItemWidth(*right, kItemWidth);
+        x -= width;
+        if (right == item) {
+            return Rect(x, b.y(), width, b.height());
         }
     }
     return {};

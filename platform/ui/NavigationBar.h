@@ -1,7 +1,9 @@
 #pragma once
 // The bar at the top of a navigation controller: the top controller's navigation item, with a
 // back button (when something lies below and the item does not hide it) or the left items from
-// the left edge, and the right items from the right edge. A tap on the back button pops.
+// the left edge, and the right items from the right edge, each at least kItemWidth wide and wide
+// enough for its title. The item's title view, when it has one, stands in for the title: centred
+// on the bar, narrowed to the room between the items. A tap on the back button pops.
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/View.h"
@@ -39,12 +41,16 @@ public:
     Rect rectForItem(const std::shared_ptr<BarButtonItem>& item) const;
 
     void touchesEnded(const Touches& touches, const Event& event) override;
+    void layoutSubviews() override;
 
 private:
+    void itemChanged();
+
     BarStyle m_barStyle = BarStyle::Default;
     NavigationItem* m_topItem = nullptr;
     bool m_hasBackItem = false;
     std::function<void()> m_back;
+    std::shared_ptr<View> m_titleView;  // the top item's, while it is a subview
 };
 
 }  // namespace plat::ui

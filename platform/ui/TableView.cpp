@@ -12,6 +12,7 @@ namespace plat::ui {
 namespace {
 constexpr double kTitledHeaderHeight = 28;
 constexpr double kHeaderTitleInset = 15;
+constexpr Color kGroupedBackground{0.94, 0.94, 0.96, 1};
 
 // A grey band with the section's title.
 std::shared_ptr<View> makeTableHeaderView(const Rect& frame, const std::string& title) {
@@ -35,6 +36,8 @@ TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame
 
 void TableView::init() {
     ScrollView::init();
+    // A plain table is white, a grouped one light grey, until the screen chooses.
+    setBackgroundColor(m_style == TableViewStyle::Grouped ? kGroupedBackground : Color::whiteColor());
     setAlwaysBounceVertical(true);
     std::weak_ptr<TableView> weak = std::static_pointer_cast<TableView>(shared_from_this());
     m_tap = std::make_shared<TapGestureRecognizer>([weak](GestureRecognizer& tap) {

@@ -5,6 +5,7 @@
 // (single selection deselects the old row first, telling the delegate) and tells did-select; with
 // multiple selection a tap on a selected row deselects it. Selected rows read in ascending order.
 // A section with a header title shows it in a grey band above its rows.
+// The table is white (grouped: light grey) until its screen gives it another background.
 
 #include "platform/ui/ReusePool.h"
 #include "platform/ui/ScrollView.h"

@@ -18,6 +18,7 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
 
 void TableViewCell::init() {
     View::init();
+    setBackgroundColor(Color::whiteColor());
     m_contentView = View::create(bounds());
     m_contentView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     addSubview(m_contentView);

@@ -2,6 +2,7 @@
 // A table row: a content view holding the text label (and, in the subtitle and value styles, a
 // detail label) and an image view, an accessory, selection and highlight. While editing it shows
 // an edit control (class name "UITableViewCellEditControl") at its left edge.
+// A cell is white until its screen gives it another background.
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

@@ -1,5 +1,6 @@
 #include "platform/ui/Toolbar.h"
 
+#include "platform/ui/BarItemGlyphs.h"
 #include "platform/ui/Create.h"
 
 #include <algorithm>
@@ -12,6 +13,9 @@ std::shared_ptr<Toolbar> Toolbar::create(const Rect& frame) {
 
 void Toolbar::setItems(std::vector<std::shared_ptr<BarButtonItem>> items, bool) {
     m_items = std::move(items);
+    for (const auto& item : m_items) {
+        item->setChangeHandler(barItemChangeHandler(weak_from_this()));
+    }
     setNeedsDisplay();
 }
 
@@ -20,7 +24,7 @@ Rect Toolbar::rectForItem(const std::shared_ptr<BarButtonItem>& item) const {
         if (i.systemItem() == BarButtonSystemItem::FlexibleSpace) {
             return 0.0;
         }
-        return i.width() > 0 ? i.width() : kItemWidth;
+        return barItemWidth(i, kItemWidth);
     };
     double fixed = 0;
     long flexible = 0;

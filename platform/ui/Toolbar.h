@@ -1,6 +1,7 @@
 #pragma once
-// A bar of items laid out from the left: each button takes kItemWidth points (a fixed space its
-// width), and flexible spaces share what is left. A tap on an item's rectangle taps the item.
+// A bar of items laid out from the left: each button takes kItemWidth points, or its title's width
+// when wider (a fixed space its width), and flexible spaces share what is left. A tap on an item's rectangle taps the
+// item.
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/View.h"

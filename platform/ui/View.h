@@ -181,13 +181,14 @@ public:
     static void transitionWithView(const std::shared_ptr<View>& view, double duration, const Animations& animations,
                                    Completion completion = {});
 
+    // Tells the window this view is in, if any, that what it shows changed.
+    void markNeedsRender();
+
 protected:
     // Called after the bounds' size changed, before layout is requested.
     virtual void boundsSizeDidChange(const Size& oldSize);
     // Applies this view's thread rule to an operation.
     void checkThread(const char* operation) const;
-    // Tells the window this view is in, if any, that what it shows changed.
-    void markNeedsRender();
 
 private:
     void assignFrame(const Rect& frame);

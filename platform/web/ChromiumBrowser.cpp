@@ -273,17 +273,41 @@ void ChromiumBrowser::dispatch(const std::string& text) {
         return;
     }
     std::string name = method->asString();
-    const bool frame = name == kScreencastFrame;
-    bool acknowledged = false;
-    if (frame) {
-        std::lock_guard lock(m_mutex);
-        acknowledged = m_framesWaiting++ == 0;
-    }
-    if (acknowledged) {
-        acknowledgeFrame(*message);
-    }
     std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
-    DispatchQueue::main().async([weak, name = std::move(name), message = std::move(*message), frame, acknowledged] {
+    if (name == kScreencastFrame) {
+        // Acknowledged as it is taken in, so the browser draws the next one meanwhile. Only the
+        // newest frame goes on to the handler: one that a newer frame overtook while the main
+        // queue was busy is dropped there, so frames never pile up behind a busy main queue.
+        acknowledgeFrame(*message);
+        uint64_t number = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            number = ++m_framesTaken;
+            m_newestFrame = std::move(*message);
+        }
+        DispatchQueue::main().async([weak, number] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            EventHandler handler;
+            plat::Value frame;
+            {
+                std::lock_guard lock(self->m_mutex);
+                if (number != self->m_framesTaken) {
+                    return;
+                }
+                handler = self->m_handler;
+                frame = std::move(self->m_newestFrame);
+                self->m_newestFrame = plat::Value();
+            }
+            if (handler) {
+                handler(kScreencastFrame, frame["params"]);
+            }
+        });
+        return;
+    }
+    DispatchQueue::main().async([weak, name = std::move(name), message = std::move(*message)] {
         auto self = weak.lock();
         if (!self) {
             return;
@@ -295,15 +319,6 @@ void ChromiumBrowser::dispatch(const std::string& text) {
         }
         if (handler) {
             handler(name, message["params"]);
-        }
-        if (frame) {
-            {
-                std::lock_guard lock(self->m_mutex);
-                --self->m_framesWaiting;
-            }
-            if (!acknowledged) {
-                self->acknowledgeFrame(message);
-            }
         }
     });
 }

@@ -5,11 +5,11 @@
 //
 // Messages are NUL-terminated JSON. One reader thread takes them in: answers wake their caller,
 // events go to the handler on the main queue in arrival order, so they are never delivered
-// inside a call. Screencast frames are acknowledged here: at once while no other frame waits for
-// the main queue (the browser draws the next one meanwhile), else once the main queue has taken
-// the frame, so frames never pile up behind a busy main queue. Calls block the calling thread until the answer or their
-// time-out on plat::Clock (on a manual clock, which cannot move while its thread waits here, the same span of real
-// time).
+// inside a call. Screencast frames are acknowledged here as they are taken in (the browser draws
+// the next one meanwhile); a frame that a newer one overtakes before the main queue gets to it is
+// dropped, so frames never pile up behind a busy main queue. Calls block the calling thread until
+// the answer or their time-out on plat::Clock (on a manual clock, which cannot move while its
+// thread waits here, the same span of real time).
 
 #include "platform/core/ChildProcess.h"
 #include "platform/core/Thread.h"
@@ -85,7 +85,8 @@ private:
     std::condition_variable m_answered;
     std::map<long, std::shared_ptr<Pending>> m_pending;
     long m_nextId = 1;
-    int m_framesWaiting = 0;  // screencast frames handed to the main queue and not yet taken
+    uint64_t m_framesTaken = 0;  // screencast frames taken in; the newest waits in m_newestFrame
+    plat::Value m_newestFrame;   // for the main queue, until it takes it
     bool m_pipeOpen = false;
     bool m_closed = false;
     EventHandler m_handler;

@@ -72,6 +72,7 @@ TEST_F(DocumentViewer, KindByExtensionIgnoresCaseAndAnAddressThatIsNoFileShowsIt
 TEST_F(DocumentViewer, PdfPagesBySwipesAndButtons) {
     auto screen = openPdf("deck.pdf", {{400, 300, 1, 0, 0}, {400, 300, 0, 1, 0}, {400, 300, 0, 0, 1}});
     EXPECT_EQ(screen->title(), "deck.pdf(1/3)");
+    EXPECT_FALSE(screen->webview()) << "a PDF starts no browser";
     ASSERT_EQ(casts(), 1u);
     EXPECT_TRUE(castCentreIs({255, 0, 0}));
     EXPECT_TRUE(screen->nextPageBarButtonItem()->isEnabled());

@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -194,6 +195,21 @@ TEST_F(MediaPlayerFixture, PlaysThroughTheBlocksAndReturnsToIdle) {
     EXPECT_EQ(transmitter->calls("playMediaWithURL").size(), 2u);
     fire<ZKMediaURLBlock>("end", web());
     EXPECT_EQ(lastCast(), (std::pair{64, 48}));
+}
+
+// The transmitter may drop the play blocks, the screen's last holders, on a queue of its own: the
+// screen still goes on the main queue.
+TEST_F(MediaPlayerFixture, ScreenHeldByDroppedBlocksGoesOnTheMainQueue) {
+    auto player = show(film());
+    ASSERT_TRUE(transmitter->hasBlock("playMediaWithURL.success"));
+    close();
+    std::weak_ptr<ZKMediaPlayerViewController> gone = player;
+    player.reset();
+    ASSERT_FALSE(gone.expired());  // held by the blocks only
+    std::thread([&] { transmitter->forgetBlocks(); }).join();
+    EXPECT_FALSE(gone.expired());
+    clock.advance(0);
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST_F(MediaPlayerFixture, FailuresSetTheResultAndTellTheUser) {

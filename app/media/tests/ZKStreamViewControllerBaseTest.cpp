@@ -291,6 +291,22 @@ TEST_F(StreamBrowserTest, TypedAddressesAndLoadFailures) {
         clock.advance(1.0);
         EXPECT_GT(casts(), before);  // casting goes on
     }
+
+    // While the alert is up, further failures add none; once it is closed, the next one shows.
+    auto failAt = [&](const std::string& url) {
+        web.addPage(url, {.failure = plat::web::networkLoadError("net::ERR_CONNECTION_REFUSED", url)});
+        screen->addressField()->setText(url);
+        screen->textFieldDidEndEditing(*screen->addressField());
+        clock.advance(0);
+    };
+    failAt("http://127.0.0.1:8080/f4/");
+    failAt("http://127.0.0.1:8080/f5/");
+    EXPECT_EQ(driver.alerts().size(), 1u);
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    clock.advance(1);
+    EXPECT_TRUE(driver.alerts().empty());
+    failAt("http://127.0.0.1:8080/f6/");
+    EXPECT_EQ(driver.alerts().size(), 1u);
 }
 
 TEST_F(StreamBrowserTest, LeavingPresentingAndTheBackgroundStopCasting) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 
 namespace {
@@ -101,6 +102,32 @@ TEST(NetworkDealer, FailureIsReportedOnceForEitherConnection) {
         link.dealer->close();
         EXPECT_FALSE(waitUntil([&] { return link.failed > 1; }, 0.3));
     }
+}
+
+// A start issued from the failure callback is not met by the end of the link before it: the link
+// is closed before the callback runs, and later news from the old connections does nothing.
+TEST(NetworkDealer, AStartFromTheFailureCallbackStaysUp) {
+    FakeReverseReceiver fake;
+    auto dealer = ZKNetworkDealer::create("127.0.0.1", fake.port(), std::nullopt);
+    dealer->setHeartbeatInterval(0);
+    std::atomic<int> succeeded{0};
+    std::atomic<int> failed{0};
+    std::function<void()> start = [&] {
+        dealer->startWithSuccess([&] { ++succeeded; },
+                                 [&](const auto&) {
+                                     if (++failed == 1) {
+                                         start();
+                                     }
+                                 });
+    };
+    start();
+    ASSERT_TRUE(waitUntil([&] { return succeeded == 1; }));
+    fake.closeReverse();
+    ASSERT_TRUE(waitUntil([&] { return succeeded == 2; }));
+    EXPECT_FALSE(waitUntil([&] { return failed > 1; }, 0.5));
+    std::weak_ptr<ZKNetworkDealer> gone = dealer;
+    dealer.reset();  // before the counters its callbacks count with
+    EXPECT_TRUE(waitUntil([&] { return gone.expired(); }));
 }
 
 TEST(NetworkDealer, CurrentDealerSlot) {

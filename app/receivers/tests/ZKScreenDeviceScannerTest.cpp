@@ -147,21 +147,39 @@ TEST(ScreenDevice, MadeFromAResolvedService) {
     EXPECT_EQ(unnamed->ipAddress(), std::nullopt);
 }
 
-// With no daemon answering, a scan shows one error alert and the other scanners still report.
-TEST_F(ScreenScannerTest, NoDaemonShowsOneAlert) {
+// With no daemon answering, the other scanners still report and the error is shown once per
+// run, at the end of a scan that found nothing: never over a list that has rows.
+TEST_F(ScreenScannerTest, NoDaemonShowsOneAlertOncePerRunAndNeverOverRows) {
     ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string());
     plat::ui::testing::Driver driver;
+    ZKDeviceController::resetForTesting();  // a new run
     auto registry = ZKDeviceController::sharedDeviceController();
     registry->registerScanner<ZKScreenDeviceScanner, NoTransmitter, ZKScreenDevice>();
     registry->registerScanner<ZKDemoDeviceScanner, NoTransmitter, ZKDemoDevice>();
 
     registry->startScan();
     clock.advance(0);
-    EXPECT_EQ(driver.alerts(),
-              (std::vector<plat::ui::testing::ShownAlert>{{"Error", plat::net::kMulticastDNSUnavailable, {"OK"}}}));
+    EXPECT_TRUE(driver.alerts().empty());
     ASSERT_EQ(registry->disvoceredDevices().size(), 1u);
     EXPECT_EQ(registry->disvoceredDevices()[0]->className(), ZKDemoDevice::kClassName);
     EXPECT_FALSE(registry->scannerForClass(ZKScreenDeviceScanner::kClassName)->isScanning());
+
+    registry->unregisterAllScannerForAllDevices();
+    registry->registerScanner<ZKScreenDeviceScanner, NoTransmitter, ZKScreenDevice>();
+    for (const size_t shown : {1u, 0u}) {
+        registry->stopScan();
+        registry->startScan();
+        clock.advance(0);
+        EXPECT_TRUE(registry->disvoceredDevices().empty());
+        const auto alerts = driver.alerts();
+        ASSERT_EQ(alerts.size(), shown);
+        if (shown) {
+            EXPECT_EQ(alerts[0].title, "Error");
+            EXPECT_EQ(alerts[0].message.rfind(plat::net::kMulticastDNSUnavailable, 0), 0u) << alerts[0].message;
+            ASSERT_TRUE(driver.tapAlertButton("OK"));
+            clock.advance(1);
+        }
+    }
 }
 
 // A resolution that fails for any reason but a time-out drops the service without a report.

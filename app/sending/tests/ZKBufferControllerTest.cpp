@@ -6,10 +6,14 @@
 
 #include "app/sending/ZKBufferController.h"
 #include "platform/core/ManualClock.h"
+#include "tests/support/BusyLoad.h"
 #include "tests/support/Bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -234,6 +238,84 @@ TEST(BufferController, ReleasedFromItsOwnConsumerThread) {
     consumer->owned->sendData(support::bytesOf("last"));
     EXPECT_TRUE(plat::testing::waitUntil([&] { return weak.expired(); }));
     EXPECT_EQ(consumer->trace(), (Trace{"pass", "last"}));
+}
+
+// Records the numbers of the frames it takes. A slow one is busy after each frame until its write
+// ends on a queue of its own, then tells the buffer.
+class NumberingConsumer : public ZKBufferControllerDelegate, public std::enable_shared_from_this<NumberingConsumer> {
+public:
+    explicit NumberingConsumer(bool slow) : m_slow(slow) {}
+
+    bool readyToSendData() override { return !m_writing; }
+    void sendData(const std::shared_ptr<const plat::Data>& data) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_numbers.push_back(std::stoi(support::textOf(*data)));
+        }
+        if (!m_slow) {
+            return;
+        }
+        m_writing = true;
+        m_writes.async([self = shared_from_this()] {
+            volatile unsigned sum = 0;
+            for (unsigned i = 0; i < 200000; ++i) {
+                sum = sum + i;
+            }
+            self->m_writing = false;
+            if (auto buffer = self->m_buffer.lock()) {
+                buffer->delegateDidBecomeReady();
+            }
+        });
+    }
+
+    std::vector<int> numbers() const {
+        std::lock_guard lock(m_mutex);
+        return m_numbers;
+    }
+    void setBuffer(std::weak_ptr<ZKBufferController> buffer) { m_buffer = std::move(buffer); }
+
+private:
+    const bool m_slow;
+    std::atomic<bool> m_writing{false};
+    plat::DispatchQueue m_writes{plat::DispatchQueue::serial("test.write")};
+    std::weak_ptr<ZKBufferController> m_buffer;
+    mutable std::mutex m_mutex;
+    std::vector<int> m_numbers;
+};
+
+// Frames handed over one after another reach a fast and a slow consumer in that order, also on a
+// busy machine, and each gets the last one.
+TEST(BufferController, FramesReachFastAndSlowConsumersInTheOrderMade) {
+    constexpr int kFrames = 3000;
+    support::BusyLoad load;
+    std::vector<std::shared_ptr<NumberingConsumer>> consumers;
+    std::vector<std::shared_ptr<ZKBufferController>> buffers;
+    for (bool slow : {false, true}) {
+        consumers.push_back(std::make_shared<NumberingConsumer>(slow));
+        buffers.push_back(ZKBufferController::create());
+        buffers.back()->setDelegate(consumers.back());
+        consumers.back()->setBuffer(buffers.back());
+        buffers.back()->startConsumerThreads();
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        for (auto& buffer : buffers) {
+            buffer->sendData(support::bytesOf(std::to_string(i)));
+        }
+    }
+    for (size_t c = 0; c < consumers.size(); ++c) {
+        EXPECT_TRUE(plat::testing::waitUntil([&] {
+            const auto numbers = consumers[c]->numbers();
+            return !numbers.empty() && numbers.back() == kFrames - 1;
+        })) << "consumer "
+            << c;
+        const auto numbers = consumers[c]->numbers();
+        EXPECT_TRUE(std::adjacent_find(numbers.begin(), numbers.end(), std::greater_equal<>()) == numbers.end())
+            << "consumer " << c << " took " << numbers.size() << " frames, not in order";
+    }
+    for (auto& buffer : buffers) {
+        buffer->setStopThread(true);
+        buffer->stopThreadGracefully();
+    }
 }
 
 }  // namespace

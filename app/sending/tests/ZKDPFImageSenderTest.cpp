@@ -11,6 +11,8 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/net/SocketError.h"
+#include "tests/support/BridgedHosts.h"
+#include "tests/support/BusyLoad.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/Subprocess.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -328,6 +332,28 @@ TEST(ZKDPFImageSender, PeerCloseCleansUpAndTheSenderConnectsAgain) {
     EXPECT_EQ(sequencesOf(frames), consecutive(frames.size()));  // numbering goes on
 }
 
+// A split accepted just before the projector closes is handled before the disconnection, so the
+// consumers it starts are stopped by it: none runs once the disconnection has been reported.
+TEST(ZKDPFImageSender, ConsumersStartedByASplitStopBeforeTheDisconnectionIsReported) {
+    support::BusyLoad load;
+    Session session;
+    session.connected(2);
+    const auto count = [&](const std::string& event) {
+        const auto events = session.delegate->events();
+        return size_t(std::count(events.begin(), events.end(), event));
+    };
+    for (size_t round = 1; round <= 100; ++round) {
+        session.fake.sendSplitAnswer(true, 2, 1);
+        session.fake.closeConnection();
+        ASSERT_TRUE(waitUntil([&] { return count("disconnected with error") == round; }));
+        session.clock.advance(0);
+        EXPECT_TRUE(session.sender->bufferController()->stopThread()) << "round " << round;
+        session.sender->connectToProjector(projectorAt("127.0.0.1", "2"));
+        ASSERT_TRUE(waitUntil([&] { return count("connected") == round + 1; }));
+        ASSERT_TRUE(session.fake.waitFor([&] { return session.fake.connectionsAccepted() == int(round + 1); }));
+    }
+}
+
 // With the receiver not reading, a large picture stays in flight; of three frames handed in
 // meanwhile the newest goes out when it completes.
 TEST(ZKDPFImageSender, NewestFrameFollowsThePictureInFlight) {
@@ -374,6 +400,28 @@ TEST(ZKDPFImageSender, SlowProjectorGetsTheNewestPictureNotABacklog) {
             return session.fake.framesWithFormat(kJPEG).back().payload;
         });
     sendingtest::expectNewestPictures(read, 100);
+}
+
+// On a busy machine too, a projector reading slowly keeps getting the newest picture until the
+// last: no wait for a write or for a frame is lost (each read gives up after 10 s of real time).
+TEST(ZKDPFImageSender, PicturesKeepReachingASlowProjectorOnABusyMachine) {
+    constexpr uint32_t kPictures = 600;
+    support::BusyLoad load;
+    Session session({.receiveBuffer = sendingtest::kReceiveBuffer, .pacedPictures = true}, "1");
+    ASSERT_TRUE(session.delegate->waitForEvents(1));
+    const auto read = sendingtest::runSlowReceiver(
+        session.clock, kPictures, [&](plat::Data frame) { session.sender->sendImageWithData(std::move(frame)); },
+        [&]() -> std::optional<plat::Data> {
+            if (!session.fake.readPicture()) {
+                return std::nullopt;
+            }
+            return session.fake.framesWithFormat(kJPEG).back().payload;
+        });
+    ASSERT_FALSE(read.empty());
+    for (size_t i = 1; i < read.size(); ++i) {
+        EXPECT_GT(read[i].number, read[i - 1].number) << "read " << i;
+    }
+    EXPECT_EQ(read.back().number, kPictures - 1);
 }
 
 TEST(ZKDPFImageSender, PcmQueuedBeforeStartKeepsTheLastTwentyInOrder) {
@@ -450,6 +498,35 @@ TEST(ZKDPFImageSenderNetns, ConnectTimeOutReportsOnlyTheDisconnection) {
     clock.advance(0.1);
     ASSERT_TRUE(delegate->waitForEvents(1));
     EXPECT_EQ(delegate->events(), Events{"disconnected with error"});
+}
+
+// A projector whose link goes down without a close is reported disconnected within 15 s of real
+// time, while nothing is being sent.
+TEST(ZKDPFImageSenderNetns, ProjectorGoneSilentIsReportedWithinFifteenSeconds) {
+    TestHome home;
+    ManualClock clock;  // no heartbeat goes out: only the connection's own probes notice
+    support::BridgedHosts hosts(2);
+    std::unique_ptr<FakeProjector> fake;
+    {
+        support::NetNamespace::Enter inside(hosts.host(0));
+        fake = std::make_unique<FakeProjector>(FakeProjector::Options{.bindAddress = hosts.address(0)});
+    }
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto sender = ZKDPFImageSender::create(fake->port());
+    sender->setApplicationDelegate(delegate);
+    {
+        support::NetNamespace::Enter inside(hosts.host(1));
+        sender->connectToProjector(projectorAt(hosts.address(0), "2"));
+    }
+    ASSERT_TRUE(delegate->waitForEvents(1));
+    ASSERT_TRUE(fake->waitForConnection());
+
+    hosts.host(0).ip({"link", "set", "eth0", "down"});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(waitUntil([&] { return delegate->events().size() >= 2; }, 20.0));
+    EXPECT_LE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 15.0);
+    EXPECT_EQ(delegate->events(), (Events{"connected", "disconnected with error"}));
+    ZKDPFImageSender::resetForTesting();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/PngCodec.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/graphics/Golden.h"
 #include "tests/support/graphics/GoldenImage.h"
@@ -101,6 +102,35 @@ TEST(LumoraProcessPictures, TheFirstRunShowsTheGuideInTheGivenFolder) {
     expectEndsWithZero(pid);
     ASSERT_TRUE(latest);
     support::expectGoldenImage(*latest, "intro-guide-headless");
+}
+
+// --help prints every flag and exits 0 without starting; a wrong argument is an error with the same text.
+TEST(LumoraProcessArguments, HelpPrintsTheUsageAndAWrongArgumentIsAnError) {
+    TestHome home;
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool usageOnOut;
+        std::string errorNames;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, true, ""},
+        {{"--screenshots", "x", "-h"}, 0, true, ""},
+        {{"--bogus"}, 2, false, "--bogus"},
+        {{"--screenshots"}, 2, false, "--screenshots needs a folder"},
+    };
+    for (const auto& c : cases) {
+        auto argv = c.arguments;
+        argv.insert(argv.begin(), LUMORA_PROGRAM);
+        const auto result = support::runProcess(argv);
+        SCOPED_TRACE(argv.back());
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        const std::string& usage = c.usageOnOut ? result.out : result.err;
+        for (const char* flag : {"usage: lumora", "--screenshots DIR", "--version", "--help", "LUMORA_CONFIG"}) {
+            EXPECT_NE(usage.find(flag), std::string::npos) << flag << " in " << usage;
+        }
+        EXPECT_NE(result.err.find(c.errorNames), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace

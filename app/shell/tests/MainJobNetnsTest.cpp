@@ -18,6 +18,9 @@
 #include "app/shell/tests/MainJobNetnsWorld.h"
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/PhotoLibrary.h"
@@ -145,15 +148,19 @@ protected:
     void walkToTheGrid(const std::function<void()>& atTheList = {}) {
         auto options = launchPastTheGuide();
         ASSERT_TRUE(options);
+        selectTheDongle(options, atTheList);
+    }
+    // From the options screen: discovery, the dongle's row, the main screen connected.
+    void selectTheDongle(const std::shared_ptr<ZKLumoraOptionsViewController>& options,
+                         const std::function<void()>& atTheList = {}) {
         // The test services' shared multicast DNS daemon may announce other tests' receivers too:
         // the discovery holds on until the dongle has answered, and its row is found by address.
         discoverAnswering(options, [this] { return discovered("Living", world->dongleAddress()); });
         auto list = featureOnTop<ZKDeviceListViewController>();
         ASSERT_TRUE(list);
-        // Without a multicast DNS daemon on this host the other scanners say so; the user goes on.
-        while (driver.tapAlertButton("OK")) {
-            clock.advance(1);
-        }
+        // Whether or not this host has a multicast DNS daemon, nothing lies over the list's rows.
+        clock.advance(1);
+        EXPECT_EQ(driver.alerts(), std::vector<plat::ui::testing::ShownAlert>{});
         const auto dongleRow = receiverRow(*list, "Living", world->dongleAddress());
         ASSERT_TRUE(dongleRow) << "no row Living at " << world->dongleAddress();
         if (atTheList) {
@@ -336,8 +343,9 @@ TEST_F(MainJobNetns, TheLiveCameraFromTheMainScreen) {
     cameraStep();
 }
 
-// One launch, every feature in turn, each left through its own back item.
+// One launch, every feature in turn, each left through its own back item, which closes it once.
 TEST_F(MainJobNetns, FromFeatureToFeatureInOneLaunch) {
+    plat::LogCapture log;
     walkToTheGrid();
     if (HasFatalFailure()) {
         return;
@@ -351,6 +359,129 @@ TEST_F(MainJobNetns, FromFeatureToFeatureInOneLaunch) {
     cameraStep();
     EXPECT_EQ(dongle->dongle().connections(), 1);
     EXPECT_EQ(dongle->projector().connectionsAccepted(), 4);
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.find("Attempt to"), std::string::npos) << line;
+    }
+}
+
+// A first run without the settings a dongle needs (none at all; the vendor text alone): one alert
+// names the missing setting and the settings file, and a second discovery does not repeat it.
+class MainJobSettingsNetns : public MainJobNetns,
+                             public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(MainJobSettingsNetns, AMissingSettingIsNamedOnceWithTheFile) {
+    const char* kept = GetParam().first;
+    const char* missing = GetParam().second;
+    const auto file = home.path() / "config.json";
+    const auto full = plat::parseJson(*plat::files::readFile(file));
+    ASSERT_TRUE(full);
+    std::filesystem::remove(file);
+    if (*kept != '\0') {
+        plat::Value settings(Json::objectValue);
+        settings[kept] = (*full)[kept];
+        home.writeConfig(settings);
+    }
+    plat::Settings::resetForTesting();
+    auto options = launchPastTheGuide();
+    ASSERT_TRUE(options);
+    const auto naming = [&] {
+        std::vector<std::string> found;
+        for (const auto& alert : driver.alerts()) {
+            if (alert.message.find(std::string("\"") + missing + "\"") != std::string::npos) {
+                found.push_back(alert.message);
+            }
+        }
+        return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        driver.tap(options->lumoraButton());
+        clock.advance(2);
+        // The dongle's answers come in real time: the refused one, or (without the vendor text) none.
+        if (round == 0) {
+            EXPECT_TRUE(settle([&] { return !naming().empty(); }));
+        } else if (*kept != '\0') {
+            EXPECT_TRUE(settle([&] { return discovered("Living", world->dongleAddress()); }));
+            clock.advance(1);
+        }
+        const auto named = naming();
+        ASSERT_EQ(named.size(), round == 0 ? 1U : 0U);
+        if (round == 0) {
+            EXPECT_NE(named.front().find(file.string()), std::string::npos) << named.front();
+        }
+        while (driver.tapAlertButton("OK")) {
+            clock.advance(1);
+        }
+        // A receiver found anyway: back from its list.
+        if (featureOnTop<ZKDeviceListViewController>()) {
+            options->dismissViewControllerAnimated(false);
+            clock.advance(1);
+        }
+        ASSERT_EQ(driver.topController(), options);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MainJobSettingsNetns,
+                         ::testing::Values(std::pair{"", "vendorString"},
+                                           std::pair{"vendorString", "discoverySecret"}));
+
+// The receiver goes away while a feature's screen is up (its picture channel, then its control
+// channel close): its alert, then the options screen, from which a new discovery and the
+// receiver's row reach the main screen again. The screen is closed once.
+TEST_F(MainJobNetns, TheReceiverGoingAwayLeadsBackToTheOptionsFromEveryFeature) {
+    plat::LogCapture log;
+    walkToTheGrid();
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        std::string tile;
+        std::function<bool()> onTop;
+    };
+    const std::vector<Case> cases = {
+        {"Photo", [this] { return featureOnTop<ZKPhotoViewerController>() != nullptr; }},
+        {"Document",
+         [this] {
+             auto list = featureOnTop<ZKLocalDocListViewController>();
+             if (list) {
+                 driver.tapRow(list->tableView(), {0, 0});
+                 clock.advance(1);
+             }
+             return featureOnTop<ZKDocumentViewController>() != nullptr;
+         }},
+        {"Web", [this] { return featureOnTop<ZKStreamViewControllerBase>() != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        tapMainScreenTile(c.tile);
+        ASSERT_TRUE(settle(c.onTop));
+        clock.advance(1);
+
+        log.clear();
+        dongle->projector().closeConnection();
+        // The display's end comes first and starts closing the screen.
+        EXPECT_TRUE(settle([this] {
+            const auto presented = mainScreen()->presentedViewController();
+            return !presented || !presented->isAppeared();
+        }));
+        dongle->dongle().closeConnection();
+        std::shared_ptr<ZKLumoraOptionsViewController> options;
+        ASSERT_TRUE(plat::testing::waitUntil([&] {
+            clock.advance(0.1);  // the closing screen's animation runs on the clock
+            options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+            return options != nullptr;
+        }));
+        clock.advance(1);
+        EXPECT_EQ(
+            driver.alerts(),
+            (std::vector<plat::ui::testing::ShownAlert>{{"Error", "Disconnected by device(Remote Control)", {"OK"}}}));
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+        clock.advance(1);
+        selectTheDongle(options);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.find("Attempt to"), std::string::npos) << line;
+        }
+        log.clear();
+    }
 }
 
 // The window at the list, at the grid and in the photo viewer as drawn with the golden fonts. No

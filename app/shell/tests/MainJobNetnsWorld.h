@@ -65,6 +65,7 @@ public:
         settings["reachabilityProbeURL"] = probe->baseURL() + "/";
         settings["reachabilityProbeURLCN"] = probe->baseURL() + "/";
         settings["cloudHost"] = cloud->host();
+        settings["cameraSource"] = "synthetic";
         home.writeConfig(settings);
     }
     ~MainJobNetnsWorld() {

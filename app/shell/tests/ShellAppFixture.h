@@ -116,8 +116,9 @@ protected:
         return driver.launch([this] { return delegate; });
     }
     // A first run: launch, the guide's last page and its start button; the options screen then on
-    // top, or null (with the failure said).
-    std::shared_ptr<ZKLumoraOptionsViewController> launchPastTheGuide() {
+    // top, or null (with the failure said). `atTheLastPage` runs on the guide's last page.
+    std::shared_ptr<ZKLumoraOptionsViewController> launchPastTheGuide(
+        const std::function<void(ZKLumoraIntroGuideViewController&)>& atTheLastPage = {}) {
         if (!launch()) {
             ADD_FAILURE() << "the launch failed";
             return nullptr;
@@ -133,6 +134,9 @@ protected:
         if (!page) {
             ADD_FAILURE() << "no last page";
             return nullptr;
+        }
+        if (atTheLastPage) {
+            atTheLastPage(*guide);
         }
         driver.tap(page->viewWithTag(ZKLumoraIntroGuideViewController::kStartButtonTag));
         clock.advance(1);
@@ -265,8 +269,10 @@ protected:
         });
         return screen;
     }
-    // In the photo viewer: the camera item, "All Photos", the first photo.
-    void pickTheFirstPhoto(ZKPhotoViewerController& viewer) {
+    // In the photo viewer: the camera item, "All Photos", the first photo. `atTheAlbums` runs while
+    // the picker shows its album list.
+    void pickTheFirstPhoto(ZKPhotoViewerController& viewer,
+                           const std::function<void(plat::ui::NavigationController&)>& atTheAlbums = {}) {
         auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
         ASSERT_TRUE(navigation);
         driver.tapNavigationItem(navigation, viewer.cameraRollBarButtonItem());
@@ -275,6 +281,9 @@ protected:
         ASSERT_TRUE(picker);
         auto albums = std::dynamic_pointer_cast<AAPLRootListViewController>(picker->topViewController());
         ASSERT_TRUE(albums);
+        if (atTheAlbums) {
+            atTheAlbums(*picker);
+        }
         // On the row's title: the list's cells keep the width of the screen inside the narrower
         // popover, so their centre lies outside it.
         auto allPhotos = albums->tableView()->cellForRowAtIndexPath({0, 0});

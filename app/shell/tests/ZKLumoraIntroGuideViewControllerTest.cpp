@@ -1,10 +1,13 @@
 // The first-run guide: where the page dot goes while scrolling, the pictures per device kind, the
-// start button on the last page only, and what the button records.
+// start button on the last page only, what the button records, and text that can be read.
 
 #include "app/shell/ZKLumoraIntroGuideViewController.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "app/shell/tests/ReceiverScreensFixture.h"
 #include "platform/ui/CollectionViewCell.h"
+#include "tests/support/app/ContrastCheck.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +74,21 @@ TEST_F(IntroGuideScreenTest, OnlyTheLastPageStartsAndRecordsTheGuideAsSeen) {
     clock.advance(1);
     EXPECT_TRUE(plat::UserDefaults::standard().boolForKey(kZKGettingStartInstalled));
     EXPECT_EQ(driver.presentedStack().size(), 1U);
+}
+
+// Each page's text stands out on the guide's black, the first page's too (filled in before its
+// cell was first laid out).
+TEST_F(IntroGuideScreenTest, EveryPageCanBeRead) {
+    auto guide = open();
+    for (long item = 0; item < 4; ++item) {
+        guide->collectionView()->scrollToItemAtIndexPath({0, item}, false);
+        clock.advance(1);
+        const auto findings = support::measureContrast(*guide->view(), window->lastRender());
+        const std::string text = "label '" + guide->rowObjects().at(size_t(item)).name() + "'";
+        EXPECT_TRUE(std::any_of(findings.begin(), findings.end(), [&](const auto& f) { return f.what == text; }))
+            << "page " << item << " shows no " << text;
+        EXPECT_EQ(support::unreadable(findings), "") << "page " << item;
+    }
 }
 
 }  // namespace

@@ -1,27 +1,23 @@
 # Shared by the comparison rows of bench/compare.sh (sourced, never run).
-#   bench_programs TARGET...   builds our bench programs (unless BENCH_BIN names another build)
-#                              and sets $bin to their folder
+#   bench_programs TARGET...   builds our bench programs when BENCH_BUILD=1 (on the cores outside
+#                              BENCH_CPUS) and sets $bin to their folder (BENCH_BIN when given) and
+#                              $tool_bin to this tree's (programs that time only the public side)
 #   pinned CMD...              runs CMD on the bench cores, niced like the rest
 #   seconds CMD...             wall-clock seconds of CMD (its output thrown away)
 #   median N...                the median of the numbers given
 #   row NAME OURS TOOL UNIT TARGET
-#                              prints the row's one line, the ratio being OURS / TOOL
+#                              prints the row's one line, the ratio being OURS / TOOL, with the
+#                              load average at its end
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
+source bench/lib/cores.sh
 
-BENCH_CPUS=${BENCH_CPUS:-6,7}
 BENCH_RUNS=${BENCH_RUNS:-3}
 
 bench_programs() {
-    if [ -n "${BENCH_BIN:-}" ]; then
-        bin=$BENCH_BIN
-        return
-    fi
-    if [ ! -f build/bench/build.ninja ]; then
-        cmake --preset bench >/dev/null
-    fi
-    taskset -c 2-7 nice cmake --build build/bench -j2 $(printf -- '--target %s ' "$@") >&2
-    bin=$PWD/build/bench/bench
+    build_bench_targets "$@"
+    tool_bin=$PWD/build/bench/bench
+    bin=${BENCH_BIN:-$tool_bin}
 }
 
 pinned() { taskset -c "$BENCH_CPUS" nice "$@"; }
@@ -37,8 +33,9 @@ seconds() {
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 row() {
-    local ratio
+    local ratio load
     ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
-    printf '%s|%.4g|%.4g|%s|%s|%s\n' "$1" "$2" "$3" "$4" "$ratio" "$5"
-    echo "$1: ours $2, tool $3 $4 (ratio $ratio, target $5), load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
+    printf '%s|%.4g|%.4g|%s|%s|%s|%s\n' "$1" "$2" "$3" "$4" "$ratio" "$5" "$load"
+    echo "$1: ours $2, tool $3 $4 (ratio $ratio, target $5), load $load" >&2
 }

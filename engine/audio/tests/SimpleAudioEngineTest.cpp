@@ -98,6 +98,38 @@ TEST_F(SimpleAudioEngineTest, ASecondInstanceIsAProgrammingError) {
     EXPECT_THROW(LDAudioManager::create(1), plat::ProgrammingError);
 }
 
+// An effect's id names that play only: once its source plays another effect, stopping, pausing or
+// resuming the old id leaves the new one alone.
+TEST_F(SimpleAudioEngineTest, AnEndedEffectsIdLeavesTheSoundOnItsReusedSourceAlone) {
+    auto* engine = SimpleAudioEngine::sharedEngine();
+    const uint32_t old = audio->playEffect(file("click.wav").c_str(), true, 1.0f, 0.0f, 1.0f);
+    const uint32_t source = engine->sourceOfEffect(old);
+    ASSERT_NE(source, 0u);
+    audio->stopEffect(old);
+    uint32_t fresh = 0;
+    for (int play = 0; play <= CD_SOURCE_LIMIT && engine->sourceOfEffect(fresh) != source; ++play) {
+        fresh = audio->playEffect(file("click.wav").c_str(), true, 1.0f, 0.0f, 1.0f);
+    }
+    ASSERT_EQ(engine->sourceOfEffect(fresh), source) << "the source came round again";
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(engine->sourceOfEffect(old), 0u);
+    const auto state = [&] {
+        ALint value = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &value);
+        return value;
+    };
+    audio->pauseEffect(old);
+    audio->stopEffect(old);
+    EXPECT_EQ(state(), AL_PLAYING);
+    audio->pauseEffect(fresh);
+    EXPECT_EQ(state(), AL_PAUSED);
+    audio->resumeEffect(old);
+    EXPECT_EQ(state(), AL_PAUSED);
+    audio->resumeEffect(fresh);
+    audio->stopEffect(fresh);
+    EXPECT_EQ(state(), AL_STOPPED);
+}
+
 // Sound ids are given out in order, and freed ones again, the last freed first.
 TEST_F(SimpleAudioEngineTest, BufferManagerRecyclesIdsLastFreedFirst) {
     auto engine = LDAudioManager::sharedManager()->soundEngine();
@@ -138,10 +170,12 @@ TEST(SimpleAudioEngineLoopback, LoopingEffectPlaysUntilStopped) {
     const uint32_t sound = audio->playEffect(path.c_str(), true, 1.0f, 0.0f, 1.0f);
     ASSERT_NE(sound, CD_MUTE);
     ASSERT_NE(sound, CD_NO_SOURCE);
+    const ALuint source = SimpleAudioEngine::sharedEngine()->sourceOfEffect(sound);
+    ASSERT_NE(source, 0u);
     std::vector<float> mixed(static_cast<size_t>(kRate) * 3 / 10 * 2);
     ASSERT_TRUE(device->render(mixed.data(), kRate * 3 / 10));
     ALint state = 0;
-    alGetSourcei(sound, AL_SOURCE_STATE, &state);
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_PLAYING);
     double energy = 0;
     for (size_t i = mixed.size() - 2000; i < mixed.size(); ++i) {
@@ -150,7 +184,7 @@ TEST(SimpleAudioEngineLoopback, LoopingEffectPlaysUntilStopped) {
     EXPECT_GT(energy, 1.0);  // still sounding at the end
 
     audio->stopEffect(sound);
-    alGetSourcei(sound, AL_SOURCE_STATE, &state);
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
     EXPECT_EQ(state, AL_STOPPED);
     SimpleAudioEngine::end();
     device.reset();

@@ -351,10 +351,16 @@ void Armature::visit(lumo2d::Renderer* renderer, const lumo2d::Mat4& parentTrans
     director->popMatrix(lumo2d::Director::MatrixStackType::MODELVIEW);
 }
 
+// Runs of skins go to the renderer in batches; anything else is drawn in its place between them.
 void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, uint32_t flags) {
+    // The model-view matrix each skin would have drawn under: the one the armature loaded.
+    const lumo2d::Mat4 modelView =
+        lumo2d::Director::getInstance()->getMatrix(lumo2d::Director::MatrixStackType::MODELVIEW);
+    m_skinBatcher.begin();
     for (lumo2d::Node* child : m_children) {
         auto* bone = dynamic_cast<Bone*>(child);
         if (bone == nullptr) {
+            m_skinBatcher.flush(renderer, modelView);
             child->visit(renderer, transform, flags);
             continue;
         }
@@ -367,13 +373,17 @@ void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, u
         if (skin != nullptr) {
             skin->updateTransform();
             skin->setBlendFunc(bone->getBlendFunc());
-            skin->draw(renderer, transform, flags);
-        } else if (type == kArmatureDisplayNested) {
+            m_skinBatcher.add(*skin);
+            continue;
+        }
+        m_skinBatcher.flush(renderer, modelView);
+        if (type == kArmatureDisplayNested) {
             static_cast<Armature*>(node)->draw(renderer, transform, flags);
         } else {
             node->visit(renderer, transform, flags);
         }
     }
+    m_skinBatcher.flush(renderer, modelView);
 }
 
 lumo2d::Rect Armature::getBoundingBox() const {

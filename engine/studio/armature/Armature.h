@@ -13,6 +13,7 @@
 #include "engine/renderer/BlendFunc.h"
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/armature/OrderedRefMap.h"
+#include "engine/studio/armature/SkinBatcher.h"
 
 #include <string>
 
@@ -101,6 +102,7 @@ private:
     lumo2d::Vec2 m_offsetPoint;
     lumo2d::Vec2 m_realAnchorPointInPoints;
     ArmatureAnimation* m_animation = nullptr;  // owned
+    SkinBatcher m_skinBatcher;                 // the skins' quad commands of the last draw
 };
 
 }  // namespace lumostudio

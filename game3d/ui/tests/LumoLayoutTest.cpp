@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 
 namespace Hollo3D {
@@ -157,6 +159,18 @@ TEST_F(LumoLayout, ANegativeScaleMirrorsThePictureAndKeepsTheSizePositive) {
 }
 
 // The same 20 x 20 node alone, under a panel at (100, 50), under a list view, and as a grandchild.
+TEST_F(LumoLayout, NumbersBeyondTheIntRangeAreHeldToIt) {
+    ASSERT_EQ(
+        load(lumoDocument(
+            lumoNode("ImageView", R"("name": "big", "width": 1e300, "height": 4294967296, "x": -1e20, "y": 7.9)") +
+            "," + lumoNode("ImageView", R"("name": "wide", "width": 2000000000, "height": 10, "scaleX": 1e30)"))),
+        2);
+    EXPECT_EQ(child("big").m_nWidth, INT_MAX);
+    EXPECT_EQ(child("big").m_nHeight, INT_MAX);
+    EXPECT_EQ(child("wide").m_nWidth, INT_MAX);
+    EXPECT_EQ(child("wide").m_nHeight, 10);
+}
+
 TEST_F(LumoLayout, ChildrenMoveByTheirOwnParentOnly) {
     const auto node = [](const char* name, const std::string& children = "") {
         return lumoNode("ImageView",

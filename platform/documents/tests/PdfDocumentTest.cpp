@@ -41,6 +41,17 @@ TEST_F(PdfDocumentTest, ReadsPagesAndRendersThemAsPdftoppmDoes) {
     EXPECT_TRUE(pdffixture::near(exact->pixel(20, 10), plat::premultipliedPixel(255, 0, 0, 255), 1));
 }
 
+// A PDF that names a standard font without embedding it is drawn with the face fontconfig offers:
+// one of other widths squeezes or spreads each glyph in its box ("P age O ne").
+TEST(PdfStandardFonts, AreServedByFacesOfTheirOwnWidths) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Helvetica", "Nimbus Sans"}, {"Times", "Nimbus Roman"}, {"Courier", "Nimbus Mono PS"}};
+    for (const auto& [name, family] : cases) {
+        auto found = support::runProcess({"fc-match", "-f", "%{family[0]}", name});
+        EXPECT_EQ(found.out, family) << name;
+    }
+}
+
 TEST_F(PdfDocumentTest, RefusesWhatItCannotShow) {
     std::string whole = pdffixture::pdfBytes({{200, 100, 1, 0, 0}});
     std::ofstream(file("truncated.pdf"), std::ios::binary) << whole.substr(0, whole.size() / 3);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using plat::Image;
@@ -37,6 +39,37 @@ TEST(Image, ConvertsCallerBuffersToPremultipliedArgb) {
         EXPECT_EQ(image.pixel(1, 0), c.expected[1]);
         EXPECT_EQ(image.pixel(0, 1), c.expected[2]);
         EXPECT_EQ(image.pixel(1, 1), c.expected[3]);
+    }
+}
+
+TEST(Image, WideRowsPremultiplyAsEachPixelDoes) {
+    // Rows long enough for whole runs of pixels and a tail: translucent rows with every alpha,
+    // fully opaque rows, and rows opaque but for their last pixel.
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 9;
+    constexpr size_t kRow = kWidth * 4 + 8;
+    std::vector<uint8_t> bytes(kRow * kHeight);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = uint8_t(i * 151 + i / 7);
+    }
+    for (int y = 3; y < 7; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            bytes[size_t(y) * kRow + size_t(x) * 4 + 3] = 0xFF;
+        }
+    }
+    for (int y = 5; y < 7; ++y) {
+        bytes[size_t(y) * kRow + (kWidth - 1) * 4 + 3] = 0x7F;
+    }
+    for (auto format : {Image::PixelFormat::RGBA, Image::PixelFormat::BGRA}) {
+        Image image = Image::fromPixels(kWidth, kHeight, bytes.data(), kRow, format, Image::AlphaMode::Straight);
+        const int r = format == Image::PixelFormat::RGBA ? 0 : 2;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = &bytes[size_t(y) * kRow + size_t(x) * 4];
+                ASSERT_EQ(image.pixel(x, y), plat::premultipliedPixel(p[r], p[1], p[2 - r], p[3]))
+                    << "pixel " << x << "," << y << (r == 0 ? " RGBA" : " BGRA");
+            }
+        }
     }
 }
 

@@ -50,6 +50,7 @@ private:
 
 class CaptureSessionTest : public ::testing::Test {
 protected:
+    void SetUp() override { CaptureDevice::resetForTesting(); }
     void TearDown() override {
         clock.advance(1);
         CaptureDevice::resetForTesting();

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,6 +148,8 @@ TEST(TcpSocket, OneSegmentIsCutIntoExactReads) {
     ASSERT_TRUE(pair.clientRecorder->waitFor([&] { return pair.clientRecorder->reads.size() == 4; }));
     using Reads = std::vector<std::pair<long, std::string>>;
     EXPECT_EQ(pair.clientRecorder->readsNow(), (Reads{{104, first}, {105, "hi"}, {104, second}, {105, "you"}}));
+    // The server hears of its write on its own queue, which may come after the client's reads.
+    ASSERT_TRUE(pair.serverRecorder->waitForEvents(1));
     EXPECT_EQ(pair.serverRecorder->eventsNow(), std::vector<std::string>{"write 1000"});
 }
 
@@ -246,6 +252,70 @@ TEST(TcpSocket, WriteTimesOutWhenThePeerStopsReading) {
     EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::WriteTimeout});
 }
 
+// Writes from several threads at once, some taken by the system at once and some queued behind
+// others, some handed over by reference: each arrives whole and in its thread's order, and the
+// completions come in the order the writes went out.
+TEST(TcpSocket, WritesFromSeveralThreadsLeaveWholeAndInOrder) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 150;
+    // A write: its tag (thread * 1000 + number) in four bytes, then a run of one byte value.
+    auto message = [](int thread, int number) {
+        const size_t length = 4 + size_t(number * 7919 % (96 * 1024));
+        plat::Data bytes(length, uint8_t(thread * 50 + number % 50));
+        const uint32_t tag = uint32_t(thread * 1000 + number);
+        std::memcpy(bytes.data(), &tag, 4);
+        return bytes;
+    };
+    size_t total = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int n = 0; n < kWrites; ++n) {
+            total += message(t, n).size();
+        }
+    }
+    pair.server->readToLength(total, 30.0, 1);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([&, t] {
+            for (int n = 0; n < kWrites; ++n) {
+                if (n % 2 == 0) {
+                    pair.client->write(message(t, n), 30.0, t * 1000 + n);
+                } else {
+                    pair.client->write(std::make_shared<const plat::Data>(message(t, n)), 30.0, t * 1000 + n);
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    ASSERT_TRUE(pair.serverRecorder->waitFor([&] { return pair.serverRecorder->reads.size() == 1; }));
+    const std::string stream = pair.serverRecorder->readsNow()[0].second;
+    ASSERT_EQ(stream.size(), total);
+
+    std::vector<std::string> sent;  // in the order the stream holds them
+    std::vector<int> next(kThreads, 0);
+    for (size_t at = 0; at < stream.size();) {
+        uint32_t tag = 0;
+        std::memcpy(&tag, stream.data() + at, 4);
+        const int thread = int(tag / 1000);
+        const int number = int(tag % 1000);
+        ASSERT_LT(thread, kThreads);
+        ASSERT_EQ(number, next[size_t(thread)]++) << "thread " << thread;
+        const plat::Data expected = message(thread, number);
+        ASSERT_EQ(stream.compare(at, expected.size(), reinterpret_cast<const char*>(expected.data()), expected.size()),
+                  0)
+            << "write " << tag;
+        sent.push_back("write " + std::to_string(tag));
+        at += expected.size();
+    }
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1 + sent.size()));
+    const auto events = pair.clientRecorder->eventsNow();
+    EXPECT_EQ(std::vector<std::string>(events.begin() + 1, events.end()), sent);
+}
+
 // A raw peer on a free loopback port whose receive buffer is fixed before it accepts, and which
 // reads only when the test does; `client` is connected to it.
 struct SlowPeer {
@@ -316,6 +386,40 @@ TEST(TcpSocket, DrainedWriteIsReportedOnlyOnceThePeerHoldsNearlyAllOfIt) {
     }
 }
 
+// Each drained write ends once a quiet peer (one that sends nothing back) reads its bytes, also
+// after a write that had to wait for room: the system wakes a waiting writer only once it has
+// been seen blocked, and nothing from the peer's side comes to look.
+TEST(TcpSocket, DrainedWritesEndWhenAQuietPeerCatchesUp) {
+    SlowPeer peer;
+    auto readAll = [&](size_t total) {
+        for (size_t read = 0; read < total;) {
+            const size_t got = peer.read(256 * 1024);
+            if (got == 0) {
+                return false;
+            }
+            read += got;
+        }
+        return true;
+    };
+    constexpr size_t kBlocking = 8 * 1024 * 1024;  // more than both buffers hold: the writer waits
+    peer.client->write(plat::Data(kBlocking, 'a'), kNoTimeout, 1);
+    ASSERT_TRUE(readAll(kBlocking));
+    ASSERT_TRUE(peer.recorder->waitForEvents(2));
+
+    constexpr size_t kPicture = 512 * 1024;
+    for (size_t round = 0; round < 5; ++round) {
+        peer.client->writeDrained(plat::Data(kPicture, 'p'), kNoTimeout, long(10 + round));
+        // The picture fills the peer's buffer and waits, mostly unsent, before the peer reads it.
+        ASSERT_TRUE(plat::testing::waitUntil([&] {
+            int queued = 0;
+            ::ioctl(peer.connection, FIONREAD, &queued);
+            return queued >= SlowPeer::kReceiveBuffer / 2;
+        }));
+        ASSERT_TRUE(readAll(kPicture));
+        ASSERT_TRUE(peer.recorder->waitForEvents(3 + round)) << "round " << round;
+    }
+}
+
 // The write's time-out also covers the wait for the bytes to leave: a quarter megabyte the system
 // would take at once never drains into a peer that reads nothing.
 TEST(TcpSocket, DrainedWriteTimesOutWhenThePeerStopsReading) {
@@ -374,6 +478,50 @@ TEST(TcpSocketNetns, ConnectToASilentAddressTimesOut) {
     clock.advance(0.1);
     ASSERT_TRUE(recorder->waitForDisconnect());
     EXPECT_EQ(recorder->failuresNow(), std::vector{SocketFailure::ConnectTimeout});
+}
+
+// A peer whose link goes down without closing is reported within 15 s of real time (the kernel's
+// probes), whether the connection was idle or had bytes on their way.
+TEST(TcpSocketNetns, APeerGoneSilentEndsTheConnection) {
+    support::BridgedHosts hosts(2);
+    int listening = -1;
+    {
+        support::NetNamespace::Enter inside(hosts.host(0));
+        listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(63631);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 4), 0);
+
+    struct Client {
+        std::shared_ptr<TcpRecorder> recorder = std::make_shared<TcpRecorder>();
+        std::shared_ptr<TcpSocket> socket = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
+    };
+    Client idle;
+    Client busy;
+    {
+        support::NetNamespace::Enter inside(hosts.host(1));
+        ASSERT_EQ(idle.socket->connect(hosts.address(0), 63631, 5.0), std::nullopt);
+        ASSERT_EQ(busy.socket->connect(hosts.address(0), 63631, 5.0), std::nullopt);
+    }
+    ASSERT_TRUE(idle.recorder->waitForEvents(1));
+    ASSERT_TRUE(busy.recorder->waitForEvents(1));
+    int accepted[] = {::accept(listening, nullptr, nullptr), ::accept(listening, nullptr, nullptr)};
+
+    hosts.host(0).ip({"link", "set", "eth0", "down"});
+    auto start = std::chrono::steady_clock::now();
+    busy.socket->write(plat::Data(256 * 1024, 'x'), kNoTimeout, 1);
+    EXPECT_TRUE(plat::testing::waitUntil(
+        [&] { return !idle.recorder->failuresNow().empty() && !busy.recorder->failuresNow().empty(); }, 20.0));
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(seconds, 15.0);
+    EXPECT_NE(idle.recorder->failuresNow(), std::vector{SocketFailure::None});
+    EXPECT_NE(busy.recorder->failuresNow(), std::vector{SocketFailure::None});
+    for (int fd : {accepted[0], accepted[1], listening}) {
+        ::close(fd);
+    }
 }
 
 }  // namespace

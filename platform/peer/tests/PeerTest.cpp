@@ -1,6 +1,8 @@
 // Real peers on loopback: connecting with passwords, ordered delivery, broadcast, closing and
 // losing connections, offline pings, restarts and plugins.
+#include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/Thread.h"
 #include "platform/peer/BitStream.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Peer.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -365,5 +368,77 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"MessagesSentBeforeLeavingArriveBeforeTheNotice", messagesSentBeforeLeavingArriveBeforeTheNotice},
         Scenario{"LateCopiesOfARefusalLeaveTheNextAttemptAlone", lateCopiesOfARefusalLeaveTheNextAttemptAlone}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+// A peer closed right after sending more than ENet lets fly unacknowledged (a hundred messages
+// of 1000 bytes): all of them reach the other side, in order, before the notice, for a peer shut
+// down and for one connection closed. Real time: the other side answers from a thread of its own.
+TEST(PeerClose, WhatWasQueuedGoesOutBeforeTheNotice) {
+    for (const bool shutdown : {true, false}) {
+        SCOPED_TRACE(shutdown ? "Shutdown" : "CloseConnection");
+        Station host(6, 6);
+        passwordHost(host);
+        Station client;
+        join(host, client);
+        const SystemAddress sender = host.address();
+        for (uint32_t i = 0; i < 100; ++i) {
+            BitStream stream;
+            stream.Write(uint8_t{200});
+            stream.Write(i);
+            const std::string padding(995, 'p');
+            stream.Write(padding.data(), padding.size());
+            ASSERT_NE(host.peer.Send(stream, client.address(), false), 0u);
+        }
+        std::atomic<bool> noticed{false};
+        plat::Thread listener("peer-listener", [&] {
+            const double end = plat::Clock::now() + 20.0;
+            while (client.count(ID_DISCONNECTION_NOTIFICATION) == 0 && plat::Clock::now() < end) {
+                client.peer.WaitForTraffic(100);
+                client.pump();
+            }
+            noticed = true;
+        });
+        if (shutdown) {
+            host.peer.Shutdown(20000);
+        } else {
+            host.peer.CloseConnection(client.address(), true);
+            EXPECT_EQ(host.peer.GetConnectionState(client.address()), IS_DISCONNECTING);
+            while (!noticed) {
+                host.peer.WaitForTraffic(100);
+                host.pump();
+            }
+        }
+        listener.join();
+        ASSERT_EQ(client.count(ID_DISCONNECTION_NOTIFICATION), 1u);
+        EXPECT_EQ(client.identifiers().back(), ID_DISCONNECTION_NOTIFICATION);
+        EXPECT_EQ(sequenceFrom(client, 200, sender), zeroTo(100));
+    }
+}
+
+// Waiting on a peer ends as soon as a datagram arrives, and at the time-out when none does.
+TEST(PeerWait, EndsOnTrafficOrAtTheTimeOut) {
+    Station host(6, 6);
+    passwordHost(host);
+    Station client;
+    join(host, client);
+    double start = plat::Clock::now();
+    host.peer.WaitForTraffic(300);
+    const double quiet = plat::Clock::now() - start;
+    EXPECT_GE(quiet, 0.29);
+    EXPECT_LT(quiet, 5.0);
+
+    std::atomic<bool> sent{false};
+    plat::Thread sender("peer-sender", [&] {
+        sendNumbered(client, host.address(), 200, 1);
+        sent = true;
+    });
+    start = plat::Clock::now();
+    while (host.count(200) == 0 && plat::Clock::now() - start < 10.0) {
+        host.peer.WaitForTraffic(10000);
+        host.pump();
+    }
+    sender.join();
+    EXPECT_EQ(host.count(200), 1u);
+    EXPECT_LT(plat::Clock::now() - start, 5.0) << "not the whole time-out";
+}
 
 }  // namespace

@@ -146,6 +146,7 @@ TEST_F(ApplicationTest, LaunchAndLifeCycleRunInUIKitOrderWithTheirNotifications)
 
 TEST_F(ApplicationTest, TerminatingStopsTheRunningCaptureSessions) {
     using namespace plat::media;
+    CaptureDevice::resetForTesting();  // the two synthetic cameras
     Lines lines;
     driver.launch([&] { return std::make_shared<RecordingDelegate>(lines); });
     std::vector<std::shared_ptr<CaptureSession>> sessions;

@@ -244,8 +244,20 @@ std::shared_ptr<plat::http::HttpResponse> FakeDropbox::answer(const RecordedRequ
         if (!m_holdListings || path.empty()) {
             return response;
         }
+        // The deferred block runs later, on the server's queue: a release that came in between
+        // has turned holding off, and then the answer goes at once.
         return plat::http::HttpResponse::deferred([this, response](plat::http::HttpResponse::Answer answer) {
-            std::lock_guard held(m_heldListingsMutex);
+            std::unique_lock held(m_heldListingsMutex);
+            bool holding = false;
+            {
+                std::lock_guard lock(m_mutex);
+                holding = m_holdListings;
+            }
+            if (!holding) {
+                held.unlock();
+                answer(response);
+                return;
+            }
             m_heldListings.emplace_back(std::move(answer), response);
         });
     }

@@ -1,12 +1,20 @@
 // An armature in a running scene on Mesa: it updates itself once a frame, draws what its bones show
 // and its other children under its own transform, and skips bones that show nothing; a chain of
-// skins from one sprite sheet lands where its pose puts it.
+// skins from one sprite sheet lands where its pose puts it; skins of two sheets draw in a batch per
+// sheet where no overlap forbids it.
 
 #include "engine/2d/LayerColor.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
+#include "engine/base/Value.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/studio/armature/AnimationData.h"
 #include "engine/studio/armature/Armature.h"
+#include "engine/studio/armature/ArmatureData.h"
 #include "engine/studio/armature/Bone.h"
+#include "engine/studio/armature/BoneData.h"
 #include "engine/studio/armature/DecorativeDisplay.h"
 #include "engine/studio/armature/DisplayManager.h"
 #include "engine/studio/armature/tests/ArmatureFixture.h"
@@ -18,6 +26,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace lumostudio {
 namespace {
@@ -138,6 +148,87 @@ TEST_F(ArmatureDrawGl, DrawsTheChainFromItsSheetWhereThePosePutsIt) {
     EXPECT_TRUE(near(rgb(50, 49), blue));   // tip at (30, 25), spanning y 25..41
     EXPECT_EQ(rgb(60, 16), black);
     EXPECT_EQ(rgb(83, 16), black);
+}
+
+// A flat-coloured 8 x 8 sheet holding one frame, `name`, of all of it.
+void addSheet(const std::string& name, const std::array<uint8_t, 3>& colour) {
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = colour[0];
+        pixels[i + 1] = colour[1];
+        pixels[i + 2] = colour[2];
+        pixels[i + 3] = 255;
+    }
+    auto* sheet = new lumo2d::Texture2D();
+    sheet->initWithData(pixels.data(), pixels.size(), lumo2d::Texture2D::PixelFormat::RGBA8888, 8, 8,
+                        lumo2d::Size(8, 8));
+    sheet->autorelease();
+    lumo2d::ValueMap frame;
+    for (const char* key : {"x", "y", "offsetX", "offsetY"}) {
+        frame[key] = lumo2d::Value(0.0f);
+    }
+    for (const char* key : {"width", "height", "originalWidth", "originalHeight"}) {
+        frame[key] = lumo2d::Value(8.0f);
+    }
+    lumo2d::ValueMap frames;
+    frames[name] = lumo2d::Value(std::move(frame));
+    lumo2d::ValueMap dictionary;
+    dictionary["frames"] = lumo2d::Value(std::move(frames));
+    lumo2d::SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(dictionary, sheet);
+}
+
+// Bones in drawing order, each showing the frame named at its position.
+void registerArmature(ArmatureDataManager* manager, const std::string& name,
+                      const std::vector<std::pair<std::string, float>>& bones) {
+    auto* armature = new ArmatureData();
+    armature->name = name;
+    armature->version = 1.0f;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        auto* bone = new BoneData();
+        bone->name = "bone" + std::to_string(i);
+        bone->x = bones[i].second;
+        bone->zOrder = static_cast<int>(i);
+        auto* display = new SpriteDisplayData();
+        display->displayName = bones[i].first;
+        bone->addDisplayData(display);
+        display->release();
+        armature->addBoneData(bone);
+        bone->release();
+    }
+    auto* animation = new AnimationData();
+    animation->name = name;
+    manager->addArmatureData(name, armature);
+    manager->addAnimationData(name, animation);
+    armature->release();
+    animation->release();
+}
+
+TEST_F(ArmatureDrawGl, SkinsOfTwoSheetsBatchPerSheetButNeverOverAnOverlap) {
+    const std::array<uint8_t, 3> red{255, 0, 0}, blue{0, 0, 255};
+    addSheet("red.png", red);
+    addSheet("blue.png", blue);
+    // 8-wide skins centred on their bones: apart but for the last, which lies over the one before.
+    registerArmature(manager, "two sheets",
+                     {{"red.png", 0}, {"blue.png", 10}, {"red.png", 20}, {"blue.png", 30}, {"red.png", 36}});
+
+    lumo2d::Scene* scene = lumo2d::Scene::create();
+    Armature* armature = Armature::create("two sheets");
+    ASSERT_NE(armature, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
+    }
+    armature->setPosition(20, 32);
+    scene->addChild(armature);
+    view.run(scene);
+    view.tick();
+    view.tick();
+    view.finish();
+
+    // Red at 0 and 20, blue at 10 and 30, then the last red, which must still cover blue.
+    EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), 3);
+    for (const auto& [x, colour] : {std::pair{20, red}, {30, blue}, {40, red}, {48, blue}, {53, red}, {58, red}}) {
+        EXPECT_EQ(rgb(x, 32), colour) << x;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// What a discovery could not do, told to the user at most once per run each: a setting it needs
+// that is missing (an alert naming the setting and the settings file, as soon as it is missed),
+// and multicast DNS missing on this machine (an alert at the end of a scan that found nothing, so
+// it never lies over a list that has rows). Scanners note on any thread; the registry calls
+// scanEnded when a scan's wait is over; the alerts go up on the main queue.
+
+#include "platform/core/Guarded.h"
+#include "platform/foundation/Error.h"
+
+#include <set>
+#include <string>
+
+class DiscoveryNotices {
+public:
+    static DiscoveryNotices& shared();
+    // A new run: nothing noted, nothing shown.
+    static void resetForTesting();
+
+    // `key` was needed and is not set: "vendorString" (no dongle is looked for) or
+    // "discoverySecret" (a receiver's answers are refused).
+    void noteMissingSetting(const std::string& key);
+    // Takes a scanner's failure when it is the one of multicast DNS missing (true), held for
+    // scanEnded; any other failure is the caller's to show.
+    bool holdScanFailure(const plat::Error& error);
+    void scanEnded(bool foundNothing);
+
+    // The alert's text for the missing setting, naming `file`.
+    static std::string missingSettingMessage(const std::string& key, const std::string& file);
+
+private:
+    struct State {
+        std::set<std::string> named;   // settings already told of
+        std::string multicastFailure;  // the held failure's text, "" when none
+        bool multicastShown = false;
+    };
+    plat::Guarded<State> m_state;
+};

@@ -1,0 +1,146 @@
+// The lumora program itself quit while connected: its window on an X server of the test's own, a
+// whole fake dongle on the other host of a bridged pair, the receiver selected by clicks as a
+// person would, then SIGTERM. The program exits with status 0 and the sanitizers stay quiet
+// (the registry's transmitter stops its display on the way out; it must go before the exit
+// handlers take the main thread's queue list).
+
+#include "app/shell/tests/MainJobNetnsWorld.h"
+#include "platform/core/ChildProcess.h"
+#include "platform/core/ManualClock.h"
+#include "platform/foundation/Files.h"
+#include "tests/support/BackgroundProcess.h"
+#include "tests/support/Bytes.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The options screen's "Lumora" button and the receiver list's first row, in window pixels
+// (the window is 1024 x 768 points at scale 1).
+constexpr int kLumoraButton[2] = {512, 304};
+constexpr int kFirstRow[2] = {512, 86};
+constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
+
+// Reads the display number an X server started with -displayfd writes; "" after 30 s.
+std::string readDisplayNumber(int fd) {
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        char c = 0;
+        if (read(fd, &c, 1) != 1) {
+            break;
+        }
+        if (c == '\n') {
+            return number;
+        }
+        number += c;
+    }
+    return {};
+}
+
+support::ProcessResult xdotool(const std::string& display, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"env", "DISPLAY=" + display, "xdotool"});
+    return support::runProcess(arguments);
+}
+
+void click(const std::string& display, const std::string& window, const int (&at)[2]) {
+    xdotool(display, {"mousemove", "--window", window, std::to_string(at[0]), std::to_string(at[1]), "click", "1"});
+}
+
+TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
+    TestHome home;
+    MainJobNetnsWorld world(home, "10.93.0");  // this thread is the app's host from here on
+    // The guide was seen on an earlier run, so the options screen comes first.
+    const auto defaults = home.path() / "Library" / "Preferences" / "com.zorkon.lumora.json";
+    std::filesystem::create_directories(defaults.parent_path());
+    ASSERT_TRUE(plat::files::writeFileAtomically(defaults, support::bytesOf(R"({"kZKGettingStartInstalled":true})")));
+
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    std::unique_ptr<support::BackgroundProcess> server;
+    try {
+        server = std::make_unique<support::BackgroundProcess>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24"},
+            std::vector<std::pair<int, int>>{{pipe[1], 3}});
+    } catch (const std::exception& e) {
+        close(pipe[0]);
+        close(pipe[1]);
+        FAIL() << e.what();
+    }
+    close(pipe[1]);
+    const std::string display = ":" + readDisplayNumber(pipe[0]);
+    close(pipe[0]);
+    ASSERT_NE(display, ":");
+
+    // Multicast DNS is left out (a bus that is not there), so that only the dongle is listed.
+    const auto output = home.path() / "lumora.out";
+    plat::ChildProcess::Options options;
+    options.arguments = {"env", "DISPLAY=" + display,
+                         "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path() / "no-bus").string()};
+    // Mesa's driver unloads itself when the window goes; loaded from the start it stays mapped to
+    // the leak check, which then sees what its globals hold as held rather than lost.
+    if (std::filesystem::exists(kMesaDriver)) {
+        options.arguments.push_back(std::string("LD_PRELOAD=") + kMesaDriver);
+    }
+    options.arguments.insert(options.arguments.end(),
+                             {LUMORA_PROGRAM, "--screenshots", (home.path() / "shots").string()});
+    options.output = plat::ChildProcess::Output::File;
+    options.outputFile = output;
+    auto lumora = plat::ChildProcess::start(options);
+    ASSERT_TRUE(lumora);
+
+    auto said = [&] { return support::textOf(plat::files::readFile(output).value_or(plat::Data())); };
+    std::string window;
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [&] {
+            const auto found = xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
+            window = found.out.substr(0, found.out.find('\n'));
+            return !window.empty() || lumora->exited();
+        },
+        60))
+        << said();
+    ASSERT_FALSE(lumora->exited()) << said();
+    auto& dongle = world.dongle->dongle();
+    // A scan that found nothing leaves the options screen up: click again until the row connects.
+    const bool connected = plat::testing::waitUntil(
+        [&] {
+            click(display, window, kLumoraButton);
+            if (!plat::testing::waitUntil([&] { return dongle.remoteAnswers() > 0; }, 5)) {
+                return false;
+            }
+            // The list comes up once the scan's second is over.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            click(display, window, kFirstRow);
+            return plat::testing::waitUntil([&] { return dongle.connections() > 0; }, 10);
+        },
+        90);
+    ASSERT_TRUE(connected) << said();
+    // The app has spoken on the control channel: the receiver is in use.
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return !dongle.frames().empty(); }, 30)) << said();
+
+    lumora->kill(SIGTERM);
+    ASSERT_TRUE(lumora->waitRealTime(120));
+    const std::string reported = said();
+    EXPECT_EQ(lumora->exitCode(), 0) << reported;
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error"}) {
+        EXPECT_EQ(reported.find(report), std::string::npos) << reported;
+    }
+}
+
+}  // namespace

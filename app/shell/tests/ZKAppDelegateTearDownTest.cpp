@@ -1,0 +1,36 @@
+// Quitting while a receiver is selected: the app lets go of its registry (whose dongle transmitter
+// stops its display through its serial queue) before main returns, so the exit handlers that run
+// after the main thread's thread-locals are gone find nothing of the app left to stop. The
+// quitting process is a child, so that a sanitizer report at its exit fails the test.
+
+#include "app/receivers/ZKDeviceController.h"
+#include "app/shell/ZKAppDelegate.h"
+#include "tests/support/TestHome.h"
+#include "tests/support/app/LoopbackDongle.h"
+#include "tests/support/peers/FakeDongleHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// What lumora does from a connection to its exit, with or without the tear-down before main returns.
+void quitWhileConnected() {
+    TestHome home;
+    {
+        support::FakeDongleHost dongle(support::FakeDongleHost::onLoopback());
+        if (!support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), dongle)) {
+            std::_Exit(3);
+        }
+    }
+    ZKAppDelegate::tearDown();
+    std::exit(0);
+}
+
+TEST(ZKAppDelegateTearDownDeathTest, QuitWhileConnectedExitsWithZero) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(quitWhileConnected(), testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

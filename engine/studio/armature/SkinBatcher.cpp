@@ -1,0 +1,131 @@
+#include "engine/studio/armature/SkinBatcher.h"
+
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/studio/armature/Skin.h"
+
+#include <algorithm>
+#include <array>
+
+namespace lumostudio {
+
+namespace {
+
+struct Point {
+    float x;
+    float y;
+};
+using Corners = std::array<Point, 4>;
+
+// In order round the quad.
+Corners corners(const lumo2d::V3F_C4B_T2F_Quad& quad) {
+    return {Point{quad.bl.vertices.x, quad.bl.vertices.y}, Point{quad.br.vertices.x, quad.br.vertices.y},
+            Point{quad.tr.vertices.x, quad.tr.vertices.y}, Point{quad.tl.vertices.x, quad.tl.vertices.y}};
+}
+
+// Whether some edge of `a` has all of `a` on one side and all of `b` on the other (or on it).
+bool separatedByAnEdgeOf(const Corners& a, const Corners& b) {
+    for (size_t i = 0; i < 4; ++i) {
+        const float nx = a[i].y - a[(i + 1) % 4].y;  // the edge's normal
+        const float ny = a[(i + 1) % 4].x - a[i].x;
+        if (nx == 0 && ny == 0) {
+            continue;
+        }
+        auto project = [&](const Corners& c) {
+            float low = nx * c[0].x + ny * c[0].y;
+            float high = low;
+            for (size_t k = 1; k < 4; ++k) {
+                const float d = nx * c[k].x + ny * c[k].y;
+                low = std::min(low, d);
+                high = std::max(high, d);
+            }
+            return std::pair{low, high};
+        };
+        const auto [aLow, aHigh] = project(a);
+        const auto [bLow, bHigh] = project(b);
+        if (aHigh <= bLow || bHigh <= aLow) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Twice the area, signed by the winding.
+float doubleArea(const Corners& c) {
+    float sum = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        sum += c[i].x * c[(i + 1) % 4].y - c[(i + 1) % 4].x * c[i].y;
+    }
+    return sum;
+}
+
+}  // namespace
+
+bool SkinBatcher::overlap(const lumo2d::V3F_C4B_T2F_Quad& a, const lumo2d::V3F_C4B_T2F_Quad& b) {
+    const Corners ca = corners(a);
+    const Corners cb = corners(b);
+    if (doubleArea(ca) == 0 || doubleArea(cb) == 0) {
+        return false;  // draws nothing
+    }
+    auto bounds = [](const Corners& c) {
+        std::array<float, 4> box = {c[0].x, c[0].y, c[0].x, c[0].y};  // left, bottom, right, top
+        for (const Point& p : c) {
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+        return box;
+    };
+    const auto ba = bounds(ca);
+    const auto bb = bounds(cb);
+    if (ba[2] <= bb[0] || bb[2] <= ba[0] || ba[3] <= bb[1] || bb[3] <= ba[1]) {
+        return false;
+    }
+    return !separatedByAnEdgeOf(ca, cb) && !separatedByAnEdgeOf(cb, ca);
+}
+
+void SkinBatcher::begin() {
+    for (size_t i = 0; i < m_used; ++i) {
+        m_batches[i]->quads.clear();
+    }
+    m_used = m_open = 0;
+}
+
+void SkinBatcher::add(const Skin& skin) {
+    const lumo2d::V3F_C4B_T2F_Quad quad = skin.getQuad();
+    const GLuint texture = skin.getTexture() != nullptr ? skin.getTexture()->getName() : 0;
+    lumo2d::GLProgramState* state = skin.getGLProgramState();
+    const lumo2d::BlendFunc& blend = skin.getBlendFunc();
+    const float z = skin.getGlobalZOrder();
+    for (size_t i = m_used; i > m_open; --i) {
+        Batch& batch = *m_batches[i - 1];
+        if (batch.texture == texture && batch.state == state && batch.blend == blend && batch.globalZOrder == z) {
+            batch.quads.push_back(quad);
+            return;
+        }
+        if (std::any_of(batch.quads.begin(), batch.quads.end(), [&](const auto& q) { return overlap(q, quad); })) {
+            break;
+        }
+    }
+    if (m_used == m_batches.size()) {
+        m_batches.push_back(std::make_unique<Batch>());
+    }
+    Batch& batch = *m_batches[m_used++];
+    batch.texture = texture;
+    batch.state = state;
+    batch.blend = blend;
+    batch.globalZOrder = z;
+    batch.quads.push_back(quad);
+}
+
+void SkinBatcher::flush(lumo2d::Renderer* renderer, const lumo2d::Mat4& modelView) {
+    for (; m_open < m_used; ++m_open) {
+        Batch& batch = *m_batches[m_open];
+        batch.command.init(batch.globalZOrder, batch.texture, batch.state, batch.blend, batch.quads.data(),
+                           static_cast<int64_t>(batch.quads.size()), modelView);
+        renderer->addCommand(&batch.command);
+    }
+}
+
+}  // namespace lumostudio

@@ -1,0 +1,52 @@
+#pragma once
+// Gathers the skins an armature draws into as few quad commands as its picture allows. A skin
+// joins the last batch of its texture, program state, blend function and global z order when
+// drawing it there passes over no quad it overlaps, so every pixel still sees its quads in the
+// armature's order; otherwise it opens a batch of its own. Quads that only touch do not overlap.
+// The commands and their quads are kept here until the next begin(), as the renderer needs them
+// until the frame is drawn. Main thread only.
+
+#include "engine/base/Mat4.h"
+#include "engine/base/V3F_C4B_T2F_Quad.h"
+#include "engine/renderer/BlendFunc.h"
+#include "engine/renderer/QuadCommand.h"
+
+#include <memory>
+#include <vector>
+
+namespace lumo2d {
+class GLProgramState;
+class Renderer;
+}  // namespace lumo2d
+
+namespace lumostudio {
+
+class Skin;
+
+class SkinBatcher {
+public:
+    // Starts the owner's drawing of a frame: the batches of the last one are reused.
+    void begin();
+    void add(const Skin& skin);
+    // Hands the batches gathered since the last flush to the renderer, under `modelView`.
+    void flush(lumo2d::Renderer* renderer, const lumo2d::Mat4& modelView);
+
+    // Whether two convex quads share more than an edge or a point; a quad without area shares none.
+    static bool overlap(const lumo2d::V3F_C4B_T2F_Quad& a, const lumo2d::V3F_C4B_T2F_Quad& b);
+
+private:
+    struct Batch {
+        GLuint texture = 0;
+        lumo2d::GLProgramState* state = nullptr;
+        lumo2d::BlendFunc blend;
+        float globalZOrder = 0;
+        std::vector<lumo2d::V3F_C4B_T2F_Quad> quads;
+        lumo2d::QuadCommand command;
+    };
+
+    std::vector<std::unique_ptr<Batch>> m_batches;
+    size_t m_used = 0;  // batches holding quads of this frame
+    size_t m_open = 0;  // the first of them not handed over yet
+};
+
+}  // namespace lumostudio
