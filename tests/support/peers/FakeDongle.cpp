@@ -7,7 +7,10 @@
 #include "platform/net/UdpSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,9 +26,6 @@ namespace support {
 
 namespace {
 
-constexpr long kLengthTag = 1;
-constexpr long kBodyTag = 2;
-
 uint32_t lengthOf(const plat::Data& header) {
     return uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24;
 }
@@ -34,10 +34,21 @@ uint32_t lengthOf(const plat::Data& header) {
 
 class FakeDongle::Peer : public plat::net::UdpSocketDelegate,
                          public plat::net::TcpListenerDelegate,
-                         public plat::net::TcpSocketDelegate,
                          public std::enable_shared_from_this<FakeDongle::Peer> {
 public:
+    // An accepted control connection, read by the fake itself so that what the system holds for
+    // it can be taken in at any moment. The descriptor closes with the last reference.
+    struct Connection {
+        explicit Connection(int fd) : fd(fd) {}
+        ~Connection() { ::close(fd); }
+        Connection(const Connection&) = delete;
+        Connection& operator=(const Connection&) = delete;
+        const int fd;
+        plat::Data input;  // received, not yet a whole frame
+    };
+
     explicit Peer(Options options) : options(std::move(options)) {}
+    ~Peer() override { ::close(wakeFd); }
 
     void udpSocketDidReceive(plat::net::UdpSocket& socket, const plat::Data& data, const std::string& host,
                              uint16_t port) override {
@@ -69,44 +80,129 @@ public:
                 socket->disconnect();  // reached a listener that was being closed
                 return;
             }
-            connections.push_back(socket);
-            ++accepted;
         }
-        socket->setDelegate(weak_from_this(), queue);
-        socket->readToLength(4, plat::net::TcpSocket::kNoTimeout, kLengthTag);
-    }
-
-    void socketDidRead(plat::net::TcpSocket& socket, const plat::Data& data, long tag) override {
-        if (tag == kLengthTag) {
-            const uint32_t length = lengthOf(data);
-            if (length > 0) {
-                std::lock_guard guard(lock);
-                headers[&socket] = data;
-                socket.readToLength(length, plat::net::TcpSocket::kNoTimeout, kBodyTag);
+        auto released = socket->releaseFileDescriptor();
+        std::shared_ptr<Connection> connection;
+        if (released) {
+            const int flags = fcntl(released->fileDescriptor, F_GETFL);
+            fcntl(released->fileDescriptor, F_SETFL, flags & ~O_NONBLOCK);
+            connection = std::make_shared<Connection>(released->fileDescriptor);
+            connection->input = std::move(released->readAhead);
+        }
+        {
+            // Counted once it can be written to; one that ended before it was taken over is
+            // counted all the same.
+            std::lock_guard guard(lock);
+            ++accepted;
+            if (!connection) {
                 return;
             }
-            std::lock_guard guard(lock);
-            frames.push_back(data);
-        } else {
-            {
-                std::lock_guard guard(lock);
-                plat::Data frame = headers[&socket];
-                frame.insert(frame.end(), data.begin(), data.end());
-                frames.push_back(std::move(frame));
-            }
-            answer(socket, std::string(data.begin(), data.end()));
+            connections.push_back(connection);
         }
-        socket.readToLength(4, plat::net::TcpSocket::kNoTimeout, kLengthTag);
+        receive(*connection);
+        wake();
     }
 
-    void socketDidDisconnect(plat::net::TcpSocket& socket, const std::optional<plat::Error>&) override {
+    // Takes in what the system holds for the connection: whole frames are recorded (and "6:"
+    // requests answered) in order; the end of the stream drops the connection.
+    void receive(Connection& connection) {
+        std::lock_guard reading(readLock);
+        bool ended = false;
+        for (;;) {
+            uint8_t chunk[64 * 1024];
+            const ssize_t count = ::recv(connection.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (count > 0) {
+                connection.input.insert(connection.input.end(), chunk, chunk + count);
+                continue;
+            }
+            ended = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+            if (!ended && errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        while (connection.input.size() >= 4) {
+            const size_t size = 4 + size_t(lengthOf(connection.input));
+            if (connection.input.size() < size) {
+                break;
+            }
+            plat::Data frame(connection.input.begin(), connection.input.begin() + ptrdiff_t(size));
+            connection.input.erase(connection.input.begin(), connection.input.begin() + ptrdiff_t(size));
+            {
+                std::lock_guard guard(lock);
+                frames.push_back(frame);
+            }
+            answer(connection, std::string(frame.begin() + 4, frame.end()));
+        }
+        if (ended) {
+            std::lock_guard guard(lock);
+            std::erase_if(connections, [&](const auto& open) { return open.get() == &connection; });
+        }
+    }
+
+    // Every open connection's received bytes, taken in now.
+    void catchUp() {
+        for (const auto& connection : openConnections()) {
+            receive(*connection);
+        }
+    }
+
+    std::vector<std::shared_ptr<Connection>> openConnections() {
         std::lock_guard guard(lock);
-        headers.erase(&socket);
-        std::erase_if(connections, [&](const auto& open) { return open.get() == &socket; });
+        return connections;
+    }
+
+    void write(Connection& connection, const plat::Data& bytes) {
+        std::lock_guard writing(writeLock);
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t count = ::send(connection.fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count <= 0) {
+                return;  // the peer is gone; the reader drops the connection
+            }
+            sent += size_t(count);
+        }
+    }
+
+    // The reader: waits for bytes or the end of any open connection, or for a wake-up.
+    void run() {
+        for (;;) {
+            const auto open = openConnections();
+            {
+                std::lock_guard guard(lock);
+                if (quit) {
+                    return;
+                }
+            }
+            std::vector<pollfd> fds{{wakeFd, POLLIN, 0}};
+            for (const auto& connection : open) {
+                fds.push_back({connection->fd, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), -1) < 0) {
+                continue;
+            }
+            if (fds[0].revents) {
+                uint64_t value;
+                [[maybe_unused]] auto got = ::read(wakeFd, &value, sizeof value);
+            }
+            for (size_t index = 0; index < open.size(); ++index) {
+                if (fds[index + 1].revents) {
+                    receive(*open[index]);
+                }
+            }
+        }
+    }
+
+    void wake() {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto put = ::write(wakeFd, &one, sizeof one);
     }
 
     // Answers a "6:" request whose method has a scripted answer.
-    void answer(plat::net::TcpSocket& socket, const std::string& body) {
+    void answer(Connection& connection, const std::string& body) {
         if (body.rfind("6:", 0) != 0) {
             return;
         }
@@ -125,10 +221,10 @@ public:
         }
         response["jsonrpc"] = "2.0";
         response["id"] = (*request)["id"];
-        socket.write(FakeDongle::frame("JSONRPC:1:" + plat::writeJson(response)), plat::net::TcpSocket::kNoTimeout, 0);
+        write(connection, FakeDongle::frame("JSONRPC:1:" + plat::writeJson(response)));
     }
 
-    std::shared_ptr<plat::net::TcpSocket> newestConnection() {
+    std::shared_ptr<Connection> newestConnection() {
         std::lock_guard guard(lock);
         if (connections.empty()) {
             throw std::runtime_error("FakeDongle: no control connection");
@@ -172,11 +268,15 @@ public:
     size_t projectorAnswers = 0;
     int remoteAnswers = 0;
     std::shared_ptr<plat::net::TcpListener> listener;
-    std::vector<std::shared_ptr<plat::net::TcpSocket>> connections;  // open ones, oldest first
-    std::map<const plat::net::TcpSocket*, plat::Data> headers;       // length read, body awaited
+    std::vector<std::shared_ptr<Connection>> connections;  // open ones, oldest first
     std::vector<plat::Data> frames;
     int accepted = 0;
     std::map<std::string, plat::Value> answers;  // by method
+    std::mutex readLock;                         // one pass over received bytes at a time
+    std::mutex writeLock;                        // one write at a time
+    int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    bool quit = false;
+    std::thread reader;
 };
 
 namespace {
@@ -210,20 +310,24 @@ FakeDongle::FakeDongle(Options options) : m_peer(std::make_shared<Peer>(std::mov
             throw std::runtime_error("FakeDongle: cannot listen on the remote port");
         }
     }
+    m_peer->reader = std::thread([peer = m_peer.get()] { peer->run(); });
 }
 
 FakeDongle::~FakeDongle() {
     m_peer->projector->close();
     m_peer->remote->close();
     stopListening();
-    std::vector<std::shared_ptr<plat::net::TcpSocket>> open;
+    std::vector<std::shared_ptr<Peer::Connection>> open;
     {
         std::lock_guard guard(m_peer->lock);
         open.swap(m_peer->connections);
+        m_peer->quit = true;
     }
-    for (const auto& socket : open) {
-        socket->disconnect();
+    for (const auto& connection : open) {
+        ::shutdown(connection->fd, SHUT_RDWR);
     }
+    m_peer->wake();
+    m_peer->reader.join();
 }
 
 uint16_t FakeDongle::projectorPort() const {
@@ -281,17 +385,17 @@ int FakeDongle::connections() const {
 }
 
 void FakeDongle::sendFrames(const std::vector<std::string>& bodies, Delivery delivery) {
-    const auto socket = m_peer->newestConnection();
+    const auto connection = m_peer->newestConnection();
     plat::Data all;
     for (const auto& body : bodies) {
         const auto bytes = frame(body);
         switch (delivery) {
             case Delivery::FramePerWrite:
-                socket->write(bytes, plat::net::TcpSocket::kNoTimeout, 0);
+                m_peer->write(*connection, bytes);
                 break;
             case Delivery::BytePerWrite:
                 for (uint8_t byte : bytes) {
-                    socket->write(plat::Data{byte}, plat::net::TcpSocket::kNoTimeout, 0);
+                    m_peer->write(*connection, plat::Data{byte});
                 }
                 break;
             case Delivery::OneWrite:
@@ -300,21 +404,26 @@ void FakeDongle::sendFrames(const std::vector<std::string>& bodies, Delivery del
         }
     }
     if (!all.empty()) {
-        socket->write(std::move(all), plat::net::TcpSocket::kNoTimeout, 0);
+        m_peer->write(*connection, all);
     }
 }
 
 void FakeDongle::sendRaw(const plat::Data& bytes) {
-    m_peer->newestConnection()->write(bytes, plat::net::TcpSocket::kNoTimeout, 0);
+    m_peer->write(*m_peer->newestConnection(), bytes);
 }
 
 void FakeDongle::closeConnection() {
-    const auto socket = m_peer->newestConnection();
+    const auto connection = m_peer->newestConnection();
     {
         std::lock_guard guard(m_peer->lock);
-        std::erase(m_peer->connections, socket);
+        std::erase(m_peer->connections, connection);
     }
-    socket->disconnect();
+    ::shutdown(connection->fd, SHUT_RDWR);
+    m_peer->wake();
+}
+
+void FakeDongle::catchUp() {
+    m_peer->catchUp();
 }
 
 void FakeDongle::stopListening() {

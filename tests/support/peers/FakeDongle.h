@@ -7,7 +7,9 @@
 //
 // Its control channel listens for TCP on the remote port's number. It records every frame it
 // receives (length and body, byte for byte) and sends raw bytes or frames on the newest
-// connection: each frame in one write, one byte per write, or all frames in one write.
+// connection: each frame in one write, one byte per write, or all frames in one write. It reads
+// its connections on a thread of its own, and on the test's word at once, so that a frame that
+// had reached the system before some other event is on record before that event is.
 //
 // For host control it answers the phone's JSON-RPC requests ("6:" frames) by method, with the
 // members of a scripted answer and the request's id; requests for other methods get no answer.
@@ -70,6 +72,9 @@ public:
     std::vector<plat::Data> frames() const;
     // Control connections accepted so far.
     int connections() const;
+    // Records every whole frame the system has received on the open connections so far; blocks
+    // only while a pass of the reader's is under way.
+    void catchUp();
     // These throw std::runtime_error when no control connection is open.
     void sendFrames(const std::vector<std::string>& bodies, Delivery delivery = Delivery::FramePerWrite);
     void sendRaw(const plat::Data& bytes);

@@ -9,8 +9,21 @@
 namespace support {
 
 namespace {
+
 const std::string kUploadPath = "/cgi-bin/upload.cgi";
+
+// A picture connection counts only after every control frame that had reached the host before it.
+FakeProjector::Options afterTheControlChannel(FakeProjector::Options options, FakeDongle& dongle) {
+    options.onAccept = [&dongle, before = std::move(options.onAccept)] {
+        dongle.catchUp();
+        if (before) {
+            before();
+        }
+    };
+    return options;
 }
+
+}  // namespace
 
 class FakeDongleHost::Web : public std::enable_shared_from_this<Web> {
 public:
@@ -48,7 +61,9 @@ public:
 };
 
 FakeDongleHost::FakeDongleHost(Options options)
-    : m_dongle(std::move(options.dongle)), m_projector(std::move(options.projector)), m_web(std::make_shared<Web>()) {
+    : m_dongle(std::move(options.dongle)),
+      m_projector(afterTheControlChannel(std::move(options.projector), m_dongle)),
+      m_web(std::make_shared<Web>()) {
     std::weak_ptr<Web> weak = m_web;
     m_web->server = plat::http::HttpServer::create([weak] { return std::make_shared<Web::Connection>(weak); });
     m_web->server->setPort(options.webPort);

@@ -2,7 +2,9 @@
 // A whole dongle on one host, for tests: the discovery answers and control channel of a
 // FakeDongle, the picture channel of a FakeProjector and a small web server whose
 // "/cgi-bin/upload.cgi" records each POST (content type and body) and answers 200 with an HTML
-// page, or the status the test sets. Other paths and methods get 404 and 405.
+// page, or the status the test sets. Other paths and methods get 404 and 405. A picture
+// connection is counted only once the control frames the host had received before it are on
+// record, so the two channels' records keep the order in which the bytes arrived.
 //
 // By default it takes the dongle's own ports (UDP 2425 and 63630, TCP 2425, 63630 and 80), which
 // suits a host in a network namespace; on loopback give 0 for free ports.

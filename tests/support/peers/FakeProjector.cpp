@@ -282,6 +282,9 @@ private:
         if (connection < 0) {
             return;
         }
+        if (m_options.onAccept) {
+            m_options.onAccept();
+        }
         std::lock_guard writeLock(m_writeMutex);
         m_connection = connection;
         std::lock_guard lock(m_mutex);

@@ -55,6 +55,8 @@ public:
         std::string mediaFilePath = {};                // "": the rebuilt file stays in memory
         // Called on the fake's thread for each frame as it completes, before it is recorded.
         std::function<void(const ProjectorFrame&)> onFrame = {};
+        // Called on the fake's thread for each connection it accepts, before it is counted.
+        std::function<void()> onAccept = {};
         std::string bindAddress = "127.0.0.1";  // "": every interface
         bool pacedPictures = false;             // reads only in readPicture()
     };
