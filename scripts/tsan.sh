@@ -12,9 +12,13 @@ if [ ${#folders[@]} -eq 0 ]; then
         game3d/bridge game3d/core game3d/io game3d/render game3d/scene game3d/ui)
 fi
 jobs=${LUMORA_JOBS:-$(nproc)}
+# Each folder's test executable, and those of the modules inside it (ctest runs theirs too).
 targets=()
 for folder in "${folders[@]}"; do
-    targets+=("${folder//\//_}_tests")
+    for dir in $(find "$folder" -path '*/tests/*.cpp' -printf '%h\n' | grep '/tests$' | sort -u); do
+        dir=${dir%/tests}
+        targets+=("${dir//\//_}_tests")
+    done
 done
 
 start=$(date +%s)

@@ -4,6 +4,7 @@
 // then the whole table revealed all through the wait after a challenge, while the handset's own
 // screens still take taps.
 
+#include "game/CUIDiceBid.h"
 #include "game/CUIDiceClient.h"
 #include "game/CUIDiceHost.h"
 #include "game/CUIDiceResult.h"

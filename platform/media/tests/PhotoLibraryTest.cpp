@@ -39,24 +39,33 @@ void setTime(const fs::path& file, int hoursAgo) {
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(hoursAgo));
 }
 
-// Keeps every change it is told about.
+// Keeps every change it is told about. Changes arrive on a background queue: the test reads
+// them under the same lock.
 class ChangeRecorder : public PhotoLibraryChangeObserver {
 public:
     explicit ChangeRecorder(FetchResult<PhotoAsset> watched) : m_watched(std::move(watched)) {}
     void photoLibraryDidChange(const PhotoLibraryChange& change) override {
         std::lock_guard guard(m_lock);
-        ++changes;
+        ++m_changes;
         if (auto details = change.changeDetailsForFetchResult(m_watched)) {
             m_watched = details->fetchResultAfterChanges;
-            this->details.push_back(*details);
+            m_details.push_back(*details);
         }
     }
-    int changes = 0;
-    std::vector<FetchResultChangeDetails<PhotoAsset>> details;
+    int changes() const {
+        std::lock_guard guard(m_lock);
+        return m_changes;
+    }
+    std::vector<FetchResultChangeDetails<PhotoAsset>> details() const {
+        std::lock_guard guard(m_lock);
+        return m_details;
+    }
 
 private:
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     FetchResult<PhotoAsset> m_watched;
+    int m_changes = 0;
+    std::vector<FetchResultChangeDetails<PhotoAsset>> m_details;
 };
 
 // A library made with convert, exiftool and ffmpeg: three photos in the root, one tagged
@@ -167,9 +176,9 @@ TEST_F(PhotoLibraryTest, ChangesToAnAlbumReachItsObserverAsIndexes) {
     EXPECT_TRUE(library.rescan());
     EXPECT_FALSE(library.rescan());  // nothing new
     clock.advance(0);
-    ASSERT_EQ(observer->changes, 1);
-    ASSERT_EQ(observer->details.size(), 1u);
-    const auto& added = observer->details[0];
+    ASSERT_EQ(observer->changes(), 1);
+    ASSERT_EQ(observer->details().size(), 1u);
+    const auto added = observer->details()[0];
     EXPECT_TRUE(added.hasIncrementalChanges);
     EXPECT_EQ(added.insertedIndexes, std::set<long>{9});  // after movie.mov and photo-01…08
     EXPECT_TRUE(added.removedIndexes.empty());
@@ -181,16 +190,17 @@ TEST_F(PhotoLibraryTest, ChangesToAnAlbumReachItsObserverAsIndexes) {
     fs::remove(root / "b.jpg");
     library.rescan();
     clock.advance(0);
-    ASSERT_EQ(observer->details.size(), 2u);
-    EXPECT_EQ(observer->details[1].removedIndexes, (std::set<long>{2, 18}));
-    EXPECT_TRUE(observer->details[1].insertedIndexes.empty());
-    EXPECT_EQ(observer->details[1].fetchResultAfterChanges.count(), 17);
+    const auto removal = observer->details();
+    ASSERT_EQ(removal.size(), 2u);
+    EXPECT_EQ(removal[1].removedIndexes, (std::set<long>{2, 18}));
+    EXPECT_TRUE(removal[1].insertedIndexes.empty());
+    EXPECT_EQ(removal[1].fetchResultAfterChanges.count(), 17);
 
     fs::remove(root / "a.jpg");  // outside the album: a change, but no details for it
     library.rescan();
     clock.advance(0);
-    EXPECT_EQ(observer->changes, 3);
-    EXPECT_EQ(observer->details.size(), 2u);
+    EXPECT_EQ(observer->changes(), 3);
+    EXPECT_EQ(observer->details().size(), 2u);
     library.unregisterChangeObserver(observer);
 }
 
@@ -286,11 +296,12 @@ TEST_F(PhotoLibraryTest, WatcherRescansOnceAfterChangesSettle) {
 
     fs::copy_file(root / "a.jpg", root / "Trip" / "photo-00.jpg");
     fs::copy_file(root / "a.jpg", root / "Trip" / "photo-99.jpg");
-    ASSERT_TRUE(plat::testing::waitUntil([&] { return observer->changes > 0; }));
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return observer->changes() > 0; }));
     plat::testing::waitUntil([] { return false; }, 0.4);
-    EXPECT_EQ(observer->changes, 1);
-    ASSERT_EQ(observer->details.size(), 1u);
-    EXPECT_EQ(observer->details[0].insertedIndexes, (std::set<long>{1, 19}));
+    EXPECT_EQ(observer->changes(), 1);
+    const auto details = observer->details();
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0].insertedIndexes, (std::set<long>{1, 19}));
     library.unregisterChangeObserver(observer);
 }
 
