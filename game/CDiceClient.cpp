@@ -17,13 +17,6 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr uint8_t kDiceClientLastFace = 5;
-constexpr uint8_t kDiceClientLastCard = 51;
-
-}  // namespace
-
 plat::peer::PluginReceiveResult CDiceClient::OnReceive(plat::peer::Packet* packet) {
     CMnetRak::OnReceive(packet);
     if (!GameMessages::Fits(*packet)) {
@@ -256,11 +249,6 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
                 if (round[i].uid != m_vPlayer[i]->m_uid) {
                     return;
                 }
-                for (uint8_t die : round[i].dice) {
-                    if (die > kDiceClientLastFace) {
-                        return;
-                    }
-                }
             }
             for (size_t i = 0; i < round.size(); ++i) {
                 m_vPlayer[i]->m_dice = round[i].dice;
@@ -286,7 +274,7 @@ void CDiceClient::RecePlayDice(const plat::peer::Packet& packet) {
         }
         case GameMessages::DICE_TURN: {
             GameMessages::DiceTurn turn;
-            if (!GameMessages::ReadDiceTurn(fields, turn) || turn.face > kDiceClientLastFace) {
+            if (!GameMessages::ReadDiceTurn(fields, turn)) {
                 return;
             }
             CDataPlayer* player = FindPlayer(turn.uid, nullptr);
@@ -361,11 +349,6 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
             if (!GameMessages::ReadJackDeal(fields, deal)) {
                 return;
             }
-            for (uint8_t card : {deal.dealer[0], deal.dealer[1], deal.mine[0], deal.mine[1]}) {
-                if (card > kDiceClientLastCard) {
-                    return;
-                }
-            }
             m_cardDealer[0] = deal.dealer[0];
             m_cardDealer[1] = deal.dealer[1];
             if (CUIJackClient* screen = JackScreen()) {
@@ -391,7 +374,7 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
             break;
         case GameMessages::JACK_CARD: {
             uint8_t card = 0;
-            if (!GameMessages::ReadJackCard(fields, card) || card > kDiceClientLastCard) {
+            if (!GameMessages::ReadJackCard(fields, card)) {
                 return;
             }
             if (CUIJackClient* screen = JackScreen()) {

@@ -224,7 +224,7 @@ void CDiceServer::RecePlayDiceBid(const plat::peer::Packet& packet) {
         return;
     }
     CDataPlayer* bidder = SenderOf(packet);
-    if (bidder == nullptr || bidder != m_pTurnCurr || face > 5 || quantity == 0) {
+    if (bidder == nullptr || bidder != m_pTurnCurr || quantity == 0) {
         return;
     }
     bidder->m_bidPoint = face;
