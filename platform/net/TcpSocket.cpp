@@ -10,8 +10,10 @@
 
 #include <boost/asio/write.hpp>
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -306,6 +308,11 @@ public:
         if (m_sending || !m_writing || m_state != State::Connected || m_writes.empty()) {
             return;
         }
+        // A drained write the caller's thread handed over whole only waits to drain.
+        if (m_writes.front().drained && m_frontSent >= m_writes.front().data->size()) {
+            awaitDrained(m_link, m_generation);
+            return;
+        }
         std::vector<boost::asio::const_buffer> buffers;
         std::vector<std::shared_ptr<const Data>> held;  // kept alive while the system reads them
         for (const WriteOp& op : m_writes) {
@@ -504,9 +511,9 @@ public:
         }
         const bool idle = m_state == State::Connected && !m_writing && m_writes.empty() && !m_release;
         size_t taken = 0;
-        if (idle && !drained) {
+        if (idle) {
             taken = sendNow(*data);
-            if (taken == data->size()) {
+            if (taken == data->size() && (!drained || unsentBytes() <= size_t(kDrainedUnsent))) {
                 notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
                 return;
             }
@@ -519,6 +526,15 @@ public:
 
     // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
     // waiting. A failure takes nothing; the I/O thread meets it again and ends the connection.
+    // Under m_mutex, on a connected socket: bytes the system holds that have not left yet.
+    size_t unsentBytes() const {
+        int unsent = 0;
+        if (::ioctl(m_link->fd, SIOCOUTQNSD, &unsent) != 0 || unsent < 0) {
+            return SIZE_MAX;
+        }
+        return size_t(unsent);
+    }
+
     size_t sendNow(const Data& data) {
         for (;;) {
             ssize_t n = ::send(m_link->fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
