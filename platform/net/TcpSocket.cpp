@@ -199,6 +199,9 @@ public:
     void becomeConnected() {
         m_state = State::Connected;
         ErrorCode error;
+        // Each write is a whole message: it leaves at once instead of waiting for the peer's
+        // acknowledgement of the last one.
+        m_link->socket.set_option(tcp::no_delay(true), error);
         auto local = m_link->socket.local_endpoint(error);
         m_localPort = error ? 0 : local.port();
         auto remote = m_link->socket.remote_endpoint(error);
