@@ -1,9 +1,10 @@
 #include "app/sending/ZKBufferController.h"
 
 #include "platform/core/ConditionLock.h"
+#include "platform/core/Guarded.h"
 
 #include <algorithm>
-#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,13 +18,15 @@ struct ZKBufferController::State {
     plat::ConditionLock conditionLock{kEmpty};
     std::vector<std::shared_ptr<const plat::Data>> bufferPool;  // guarded by conditionLock; two at most
 
-    // Guards the four below. (libstdc++'s std::atomic<std::shared_ptr> is opaque to the thread
-    // sanitizer, so the cached frame is shared under this lock instead.)
-    mutable std::mutex mutex;
-    std::shared_ptr<const plat::Data> cachePicoImage;
-    std::weak_ptr<ZKBufferControllerDelegate> delegate;
-    bool stopThread = false;
-    bool consumerRunning = false;
+    // The callers' and the consumer's. (libstdc++'s std::atomic<std::shared_ptr> is opaque to the
+    // thread sanitizer, so the cached frame is shared this way instead.)
+    plat::Guarded<std::shared_ptr<const plat::Data>> cachePicoImage;
+    plat::Guarded<std::weak_ptr<ZKBufferControllerDelegate>> delegate;
+    struct Run {
+        bool stopThread = false;
+        bool consumerRunning = false;
+    };
+    plat::Guarded<Run> run;
 
     void handOver(const std::shared_ptr<const plat::Data>& frame);
     void wakeIfWaiting();
@@ -47,10 +50,7 @@ void ZKBufferController::State::handOver(const std::shared_ptr<const plat::Data>
     } else {
         bufferPool.push_back(frame);
     }
-    {
-        std::lock_guard lock(mutex);
-        cachePicoImage = frame;
-    }
+    cachePicoImage.set(frame);
     conditionLock.unlockWithCondition(kDataWaiting);
 }
 
@@ -69,11 +69,12 @@ void ZKBufferController::State::wake() {
 }
 
 bool ZKBufferController::State::consumerShouldEnd() {
-    std::lock_guard lock(mutex);
-    if (stopThread) {
-        consumerRunning = false;
-    }
-    return stopThread;
+    return run.with([](Run& state) {
+        if (state.stopThread) {
+            state.consumerRunning = false;
+        }
+        return state.stopThread;
+    });
 }
 
 void ZKBufferController::State::consumerThread() {
@@ -86,11 +87,7 @@ void ZKBufferController::State::consumerThread() {
 
 void ZKBufferController::State::consumerPass() {
     conditionLock.lockWhenCondition(kDataWaiting);
-    std::shared_ptr<ZKBufferControllerDelegate> consumer;
-    {
-        std::lock_guard lock(mutex);
-        consumer = delegate.lock();
-    }
+    std::shared_ptr<ZKBufferControllerDelegate> consumer = delegate.get().lock();
     const bool ready = consumer && consumer->readyToSendData();
     if (ready && !bufferPool.empty()) {
         const auto frame = bufferPool.front();
@@ -112,11 +109,8 @@ std::shared_ptr<ZKBufferController> ZKBufferController::create() {
 ZKBufferController::ZKBufferController() : m_state(std::make_shared<State>()) {}
 
 ZKBufferController::~ZKBufferController() {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stopThread = true;
-        m_state->delegate.reset();
-    }
+    m_state->run.with([](State::Run& state) { state.stopThread = true; });
+    m_state->delegate.set({});
     // On the consumer thread itself the pass under way sees the flag when it ends.
     if (t_consumerOf != m_state.get()) {
         m_state->conditionLock.lock();
@@ -126,13 +120,12 @@ ZKBufferController::~ZKBufferController() {
 }
 
 void ZKBufferController::startConsumerThreads() {
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_state->stopThread = false;
-        if (m_state->consumerRunning) {
-            return;
-        }
-        m_state->consumerRunning = true;
+    const bool running = m_state->run.with([](State::Run& state) {
+        state.stopThread = false;
+        return std::exchange(state.consumerRunning, true);
+    });
+    if (running) {
+        return;
     }
     m_consumerQueue.async([state = m_state] { state->consumerThread(); });
 }
@@ -165,26 +158,21 @@ void ZKBufferController::delegateDidBecomeReady() {
 }
 
 bool ZKBufferController::stopThread() const {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->stopThread;
+    return m_state->run.get().stopThread;
 }
 
 void ZKBufferController::setStopThread(bool stopThread) {
-    std::lock_guard lock(m_state->mutex);
-    m_state->stopThread = stopThread;
+    m_state->run.with([stopThread](State::Run& state) { state.stopThread = stopThread; });
 }
 
 std::shared_ptr<const plat::Data> ZKBufferController::cachePicoImage() const {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->cachePicoImage;
+    return m_state->cachePicoImage.get();
 }
 
 std::weak_ptr<ZKBufferControllerDelegate> ZKBufferController::delegate() const {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->delegate;
+    return m_state->delegate.get();
 }
 
 void ZKBufferController::setDelegate(std::weak_ptr<ZKBufferControllerDelegate> delegate) {
-    std::lock_guard lock(m_state->mutex);
-    m_state->delegate = std::move(delegate);
+    m_state->delegate.set(std::move(delegate));
 }

@@ -124,9 +124,9 @@ void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZK
     auto manager = DeviceManager::create(*chromecast->chromecastDevice(),
                                          plat::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
     manager->setDelegate(std::weak_ptr<plat::cast::DeviceManagerDelegate>(self()));
-    onQueue([&] {
-        m_remoteSuccessBlock = std::move(success);
-        m_remoteFailureBlock = std::move(failure);
+    later([this, success = std::move(success), failure = std::move(failure), manager] {
+        m_remoteSuccessBlock = success;
+        m_remoteFailureBlock = failure;
         m_deviceManager = manager;
     });
     m_mediaShare->setAllowedHost(chromecast->chromecastDevice()->ipAddress);
@@ -651,7 +651,7 @@ void ZKChromecastDataTransmitter::deviceManagerDidReceiveStatusForApplication(
     if (!isCurrent(manager)) {
         return;
     }
-    onQueue([&] { m_applicationMetadata = metadata; });
+    later([this, metadata] { m_applicationMetadata = metadata; });
 }
 
 void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& manager, float level, bool) {
@@ -659,7 +659,7 @@ void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& ma
     if (!isCurrent(manager)) {
         return;
     }
-    onQueue([&] { m_currentVolumeLevel = level; });
+    later([this, level] { m_currentVolumeLevel = level; });
 }
 
 void ZKChromecastDataTransmitter::deviceDisconnected() {

@@ -26,23 +26,21 @@ void ZKDPFAudioConsumer::sendPCMData(plat::Data pcm) {
 }
 
 void ZKDPFAudioConsumer::startConsumerThread() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_run = true;
-        if (m_consumerRunning) {
-            return;
-        }
-        m_consumerRunning = true;
+    const bool running = m_flags.with([](Flags& flags) {
+        flags.run = true;
+        return std::exchange(flags.consumerRunning, true);
+    });
+    if (running) {
+        return;
     }
     m_consumerQueue.async([self = shared_from_this()] { self->audioConsumerThread(); });
 }
 
 void ZKDPFAudioConsumer::stop(bool wake) {
-    {
-        std::lock_guard lock(m_mutex);
-        m_run = false;
-        m_skipNextPass = m_skipNextPass || (wake && m_consumerRunning);
-    }
+    m_flags.with([wake](Flags& flags) {
+        flags.run = false;
+        flags.skipNextPass = flags.skipNextPass || (wake && flags.consumerRunning);
+    });
     m_audioConditionLock.lock();
     m_audioBufferPool.clear();
     if (wake) {
@@ -59,8 +57,7 @@ void ZKDPFAudioConsumer::removeAll() {
 }
 
 bool ZKDPFAudioConsumer::isRunning() const {
-    std::lock_guard lock(m_mutex);
-    return m_consumerRunning;
+    return m_flags.get().consumerRunning;
 }
 
 size_t ZKDPFAudioConsumer::waitingCount() {
@@ -71,22 +68,19 @@ size_t ZKDPFAudioConsumer::waitingCount() {
 }
 
 bool ZKDPFAudioConsumer::shouldEnd() {
-    std::lock_guard lock(m_mutex);
-    if (!m_run) {
-        m_consumerRunning = false;
-    }
-    return !m_run;
+    return m_flags.with([](Flags& flags) {
+        if (!flags.run) {
+            flags.consumerRunning = false;
+        }
+        return !flags.run;
+    });
 }
 
 void ZKDPFAudioConsumer::audioConsumerThread() {
     while (!shouldEnd()) {
         m_audioConditionLock.lockWhenCondition(kCommandsWaiting);
         std::shared_ptr<ZKDPFImageSender> sender;
-        bool skip;
-        {
-            std::lock_guard lock(m_mutex);
-            skip = std::exchange(m_skipNextPass, false);
-        }
+        const bool skip = m_flags.with([](Flags& flags) { return std::exchange(flags.skipNextPass, false); });
         if (!skip && !m_audioBufferPool.empty()) {
             sender = m_sender.lock();
             if (sender) {

@@ -10,10 +10,10 @@
 #include "app/sending/ZKPicoAudio.h"
 #include "platform/core/ConditionLock.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Guarded.h"
 
 #include <deque>
 #include <memory>
-#include <mutex>
 
 class ZKDPFImageSender;
 
@@ -41,10 +41,12 @@ private:
     std::weak_ptr<ZKDPFImageSender> m_sender;
     plat::ConditionLock m_audioConditionLock{2};  // 1: commands waiting, 2: empty
     std::deque<ZKPicoAudio> m_audioBufferPool;    // guarded by m_audioConditionLock
-    mutable std::mutex m_mutex;                   // guards the flags
-    bool m_run = false;
-    bool m_consumerRunning = false;
-    bool m_skipNextPass = false;  // woken to end: what waits then is not sent
+    struct Flags {
+        bool run = false;
+        bool consumerRunning = false;
+        bool skipNextPass = false;  // woken to end: what waits then is not sent
+    };
+    plat::Guarded<Flags> m_flags;  // the callers' and the running loop's
     // The running loop holds this consumer; a new start waits behind the one that is ending.
     plat::DispatchQueue m_consumerQueue{plat::DispatchQueue::serial("dpf.audio")};
 };

@@ -14,6 +14,7 @@
 #include "app/sending/ZKPicoNotification.h"
 #include "app/sending/ZKPicoQueryInfoCommand.h"
 #include "app/sending/ZKPicoSetDataCommand.h"
+#include "platform/core/Guarded.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/JpegCodec.h"
@@ -43,8 +44,7 @@ long writeTagFor(const ZKPicoCommand& command) {
     return ZKDPFImageSender::kCommandTag;
 }
 
-std::mutex g_sessionLock;
-std::shared_ptr<ZKDPFImageSender> g_currentSessionSender;  // guarded by g_sessionLock
+plat::Guarded<std::shared_ptr<ZKDPFImageSender>> g_currentSessionSender;
 
 }  // namespace
 
@@ -58,36 +58,47 @@ std::shared_ptr<ZKDPFImageSender> ZKDPFImageSender::create(uint16_t port) {
 ZKDPFImageSender::ZKDPFImageSender(uint16_t port) : m_port(port), m_bufferController(ZKBufferController::create()) {}
 
 ZKDPFImageSender::~ZKDPFImageSender() {
+    // Nothing else reaches the sender now: its fields are used without its queue, which may be the
+    // one running this.
     m_audio->stop(true);
     m_bufferController->setStopThread(true);
-    stopMediaStreaming(false);
-    releaseHeartbeatDispatchTimer();
-    std::shared_ptr<TcpSocket> socket;
-    {
-        std::lock_guard socketLock(m_socketLock);
-        socket = std::move(m_tcpSocket);
+    if (m_fileDataSource || m_httpDataSource) {
+        writeFramed(ZKPicoMediaStreamingCommand::stopMediaStreamingCommand());
+        if (m_fileDataSource) {
+            m_fileDataSource->stopReadingFile();
+            m_socketSemaphore.signal();
+        }
+        endStream(m_fileDataSource, m_mediaStreamingDelegate);
     }
-    if (socket) {
-        socket->setDelegate({}, m_delegateQueue);
-        socket->disconnect();
+    m_heartbeatTimer.reset();
+    if (m_tcpSocket) {
+        m_tcpSocket->setDelegate({}, m_delegateQueue);
+        m_tcpSocket->disconnect();
     }
-    m_applicationDelegate.reset();
-    m_mediaStreamingDelegate.reset();
+}
+
+void ZKDPFImageSender::update(std::function<void(ZKDPFImageSender&)> change) {
+    m_owner.post([weak = weak_from_this(), change = std::move(change)] {
+        if (auto self = weak.lock()) {
+            change(*self);
+        }
+    });
 }
 
 // Connection and writer
 
 void ZKDPFImageSender::connectToProjector(std::shared_ptr<ZKProjectorDevice> projector) {
-    std::shared_ptr<TcpSocket> socket;
-    {
-        std::lock_guard socketLock(m_socketLock);
+    auto socket = m_owner.run([&]() -> std::shared_ptr<TcpSocket> {
         if (m_tcpSocket) {
-            plat::log("ZKDPFImageSender: already connected or connecting; the new connection is ignored");
-            return;
+            return nullptr;
         }
         m_tcpSocket = TcpSocket::create(weak_from_this(), m_delegateQueue);
         m_mainProjector = projector;
-        socket = m_tcpSocket;
+        return m_tcpSocket;
+    });
+    if (!socket) {
+        plat::log("ZKDPFImageSender: already connected or connecting; the new connection is ignored");
+        return;
     }
     const std::string host = projector ? projector->ipAddress().value_or("") : "";
     if (auto error = socket->connect(host, m_port, kConnectTimeout)) {
@@ -101,27 +112,30 @@ void ZKDPFImageSender::connectToProjector(std::shared_ptr<ZKProjectorDevice> pro
 }
 
 void ZKDPFImageSender::disconnect() {
-    std::shared_ptr<TcpSocket> socket;
-    {
-        std::lock_guard socketLock(m_socketLock);
-        socket = m_tcpSocket;
-    }
-    if (socket) {
-        socket->disconnect();
-    }
+    update([](ZKDPFImageSender& self) {
+        if (self.m_tcpSocket) {
+            self.m_tcpSocket->disconnect();
+        }
+    });
 }
 
 std::shared_ptr<ZKProjectorDevice> ZKDPFImageSender::connectedProjector() const {
-    std::lock_guard socketLock(m_socketLock);
-    return m_mainProjector;
+    return m_owner.run([this] { return m_mainProjector; });
 }
 
 void ZKDPFImageSender::sendPicoCommand(const ZKPicoCommand& command) {
-    plat::Data bytes = command.data();
-    const long tag = writeTagFor(command);
+    update([bytes = command.data(), tag = writeTagFor(command)](ZKDPFImageSender& self) mutable {
+        self.writeFramed(std::move(bytes), tag);
+    });
+}
+
+void ZKDPFImageSender::writeFramed(const ZKPicoCommand& command) {
+    writeFramed(command.data(), writeTagFor(command));
+}
+
+void ZKDPFImageSender::writeFramed(plat::Data bytes, long tag) {
     plat::Data prefix;
     prefix.reserve(kPrefixLength);
-    std::lock_guard socketLock(m_socketLock);
     ZKPicoByteOrder::appendU32(prefix, m_sequence);
     ZKPicoByteOrder::appendU32(prefix, uint32_t(bytes.size()));
     if (m_tcpSocket) {
@@ -153,10 +167,7 @@ void ZKDPFImageSender::newRequestLayout(const ZKPicoRequest& request) {
 }
 
 void ZKDPFImageSender::retrieveWebURL(ZKRetrieveWebURLBlock completion) {
-    {
-        std::lock_guard lock(m_lock);
-        m_retrieveWebURLBlock = std::move(completion);
-    }
+    update([completion = std::move(completion)](ZKDPFImageSender& self) { self.m_retrieveWebURLBlock = completion; });
     sendPicoCommand(ZKPicoQueryInfoCommand());
 }
 
@@ -168,27 +179,18 @@ void ZKDPFImageSender::installHeartbeatDispatchTimer() {
                                                            }
                                                        });
     timer->start();
-    // Timers are let go with no lock held: one may wait for its handler to finish.
-    std::unique_ptr<plat::DispatchTimer> replaced;
-    {
-        std::lock_guard lock(m_lock);
-        replaced = std::exchange(m_heartbeatTimer, std::move(timer));
-    }
+    // Timers are let go off the sender's queue: one may wait for its handler to finish.
+    auto replaced = m_owner.run([&] { return std::exchange(m_heartbeatTimer, std::move(timer)); });
 }
 
 void ZKDPFImageSender::releaseHeartbeatDispatchTimer() {
-    std::unique_ptr<plat::DispatchTimer> released;
-    {
-        std::lock_guard lock(m_lock);
-        released = std::move(m_heartbeatTimer);
-    }
+    auto released = m_owner.run([this] { return std::move(m_heartbeatTimer); });
 }
 
 // Socket callbacks
 
 bool ZKDPFImageSender::isCurrentSocket(const TcpSocket& socket) const {
-    std::lock_guard socketLock(m_socketLock);
-    return m_tcpSocket.get() == &socket;
+    return m_owner.run([&] { return m_tcpSocket.get() == &socket; });
 }
 
 void ZKDPFImageSender::socketDidConnect(TcpSocket& socket, const std::string&, uint16_t) {
@@ -243,10 +245,15 @@ void ZKDPFImageSender::socketDidDisconnect(TcpSocket& socket, const std::optiona
 // Reader
 
 void ZKDPFImageSender::readPrefix() {
-    std::lock_guard socketLock(m_socketLock);
-    if (m_tcpSocket) {
-        m_tcpSocket->readToLength(kPrefixLength, TcpSocket::kNoTimeout, kReadPrefixTag);
-    }
+    read(kPrefixLength, kReadPrefixTag);
+}
+
+void ZKDPFImageSender::read(size_t length, long tag) {
+    update([length, tag](ZKDPFImageSender& self) {
+        if (self.m_tcpSocket) {
+            self.m_tcpSocket->readToLength(length, TcpSocket::kNoTimeout, tag);
+        }
+    });
 }
 
 void ZKDPFImageSender::didRead(const plat::Data& data, long tag) {
@@ -258,10 +265,9 @@ void ZKDPFImageSender::didRead(const plat::Data& data, long tag) {
         const uint32_t length = ZKPicoByteOrder::readU32(data, 4);
         if (length > kMaxCommandLength) {
             plat::logf("ZKDPFImageSender: the receiver announced a command of %u bytes; disconnecting", length);
-            {
-                std::lock_guard lock(m_lock);
-                m_readError = plat::net::socketError(plat::net::SocketErrorCode::ReadMaxedOut);
-            }
+            update([](ZKDPFImageSender& self) {
+                self.m_readError = plat::net::socketError(plat::net::SocketErrorCode::ReadMaxedOut);
+            });
             disconnect();
             return;
         }
@@ -270,10 +276,7 @@ void ZKDPFImageSender::didRead(const plat::Data& data, long tag) {
             readPrefix();
             return;
         }
-        std::lock_guard socketLock(m_socketLock);
-        if (m_tcpSocket) {
-            m_tcpSocket->readToLength(length, TcpSocket::kNoTimeout, kReadCommandTag);
-        }
+        read(length, kReadCommandTag);
         return;
     }
     if (tag == kReadCommandTag) {
@@ -296,13 +299,10 @@ void ZKDPFImageSender::didWrite(long tag) {
 }
 
 void ZKDPFImageSender::didDisconnect(const std::optional<plat::Error>& socketError) {
-    std::optional<plat::Error> error = socketError;
-    {
-        std::lock_guard lock(m_lock);
-        if (!error) {
-            error = std::exchange(m_readError, std::nullopt);
-        }
-    }
+    const std::optional<plat::Error> error = m_owner.run([&] {
+        auto readError = std::exchange(m_readError, std::nullopt);
+        return socketError ? socketError : readError;
+    });
     stopMediaStreaming();
     releaseHeartbeatDispatchTimer();
     m_bufferController->setStopThread(true);
@@ -310,12 +310,8 @@ void ZKDPFImageSender::didDisconnect(const std::optional<plat::Error>& socketErr
     m_bufferController->stopThreadGracefully();
     m_audio->stop(true);
     m_socketSemaphore.signal();
-    std::shared_ptr<TcpSocket> socket;
-    {
-        std::lock_guard socketLock(m_socketLock);
-        socket = std::move(m_tcpSocket);
-        m_mainProjector.reset();
-    }
+    auto [socket, projector] =
+        m_owner.run([this] { return std::pair(std::move(m_tcpSocket), std::move(m_mainProjector)); });
     if (socket) {
         socket->setDelegate({}, m_delegateQueue);
     }
@@ -393,11 +389,7 @@ void ZKDPFImageSender::processZKPicoNotification(const ZKPicoNotification& notif
 }
 
 void ZKDPFImageSender::processZKQueryInfoCommand(const ZKPicoQueryInfoCommand& command, const plat::Data&) {
-    ZKRetrieveWebURLBlock completion;
-    {
-        std::lock_guard lock(m_lock);
-        completion = std::exchange(m_retrieveWebURLBlock, nullptr);
-    }
+    auto completion = m_owner.run([this] { return std::exchange(m_retrieveWebURLBlock, nullptr); });
     if (completion) {
         m_aQueue.async([completion = std::move(completion), webURL = command.webURL()] { completion(webURL); });
     }
@@ -451,13 +443,11 @@ void ZKDPFImageSender::stopConsumers(bool wake) {
 // Delegates and the current session
 
 std::weak_ptr<ZKDPFImageSenderApplicationDelegate> ZKDPFImageSender::applicationDelegate() const {
-    std::lock_guard lock(m_lock);
-    return m_applicationDelegate;
+    return m_owner.run([this] { return m_applicationDelegate; });
 }
 
 void ZKDPFImageSender::setApplicationDelegate(std::weak_ptr<ZKDPFImageSenderApplicationDelegate> delegate) {
-    std::lock_guard lock(m_lock);
-    m_applicationDelegate = std::move(delegate);
+    update([delegate = std::move(delegate)](ZKDPFImageSender& self) { self.m_applicationDelegate = delegate; });
 }
 
 void ZKDPFImageSender::tellApplicationDelegate(
@@ -473,25 +463,19 @@ void ZKDPFImageSender::tellApplicationDelegate(
 }
 
 void ZKDPFImageSender::beginSessionWithSender(std::shared_ptr<ZKDPFImageSender> sender) {
-    std::lock_guard lock(g_sessionLock);
-    g_currentSessionSender = std::move(sender);
+    // The one replaced goes outside the lock.
+    g_currentSessionSender.exchange(std::move(sender));
 }
 
 void ZKDPFImageSender::endCurrentSession() {
-    std::shared_ptr<ZKDPFImageSender> sender;
-    {
-        std::lock_guard lock(g_sessionLock);
-        sender = std::move(g_currentSessionSender);
-    }
-    if (sender) {
+    if (auto sender = g_currentSessionSender.exchange(nullptr)) {
         sender->setApplicationDelegate({});
         sender->disconnect();
     }
 }
 
 std::shared_ptr<ZKDPFImageSender> ZKDPFImageSender::currentSessionSender() {
-    std::lock_guard lock(g_sessionLock);
-    return g_currentSessionSender;
+    return g_currentSessionSender.get();
 }
 
 bool ZKDPFImageSender::isCurrentlyAbleToSend() {
@@ -499,6 +483,5 @@ bool ZKDPFImageSender::isCurrentlyAbleToSend() {
 }
 
 void ZKDPFImageSender::resetForTesting() {
-    std::lock_guard lock(g_sessionLock);
-    g_currentSessionSender.reset();
+    g_currentSessionSender.exchange(nullptr);
 }

@@ -16,10 +16,10 @@
 // network source (an address the receiver fetches). A new file source ends the old one's reading
 // and closes its file first.
 //
-// The sender's own lock and the socket lock are each held only to read or swap their fields:
-// commands, waits for the file reader, data sources, consumers and delegates are all reached
-// with neither held. The buffer's and the PCM queue's condition locks come before the socket
-// lock; nothing is taken under either of the sender's locks.
+// The sender's fields belong to its own serial queue: a block there reads or swaps them and
+// starts socket operations, which return at once. Commands are written there in the order they
+// were handed over; waits for the file reader, data sources, consumers and delegates are all
+// reached outside it, and nothing waits for that queue from inside it.
 
 #include "app/sending/ZKBufferControllerDelegate.h"
 #include "app/sending/ZKDPFImageSenderApplicationDelegate.h"
@@ -29,13 +29,13 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchTimer.h"
 #include "platform/core/Semaphore.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/foundation/URL.h"
 #include "platform/net/TcpSocket.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class ZKBufferController;
@@ -172,9 +172,17 @@ private:
     // Clears both run flags and drops what waits; with `wake` both consumers end now.
     void stopConsumers(bool wake);
 
+    // Runs `change` on the sender's queue later; nothing once the sender is gone.
+    void update(std::function<void(ZKDPFImageSender&)> change);
+    // On the sender's queue (or in the destructor): frames and writes one command.
+    void writeFramed(const ZKPicoCommand& command);
+    void writeFramed(plat::Data bytes, long tag);
+    void read(size_t length, long tag);
+
     void requestStreaming(bool audioOnly);
-    // Without `wait` the read run is only told to end (the sender is going away).
-    void stopMediaStreaming(bool wait);
+    // Closes the file of a stream taken out of the sender and tells `delegate` the user ended it.
+    void endStream(const std::shared_ptr<ZKMediaStreamingFileDataSource>& file,
+                   const std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate>& delegate);
     // Ends `source`'s read run (if any) and waits until it has ended; no lock may be held.
     void endReadRun(const std::shared_ptr<ZKMediaStreamingFileDataSource>& source);
     // Ends the read run, then closes the file.
@@ -182,6 +190,8 @@ private:
     std::shared_ptr<ZKMediaStreamingFileDataSource> fileDataSource() const;
     std::shared_ptr<ZKMediaStreamingHTTPDataSource> httpDataSource() const;
     void tellMediaStreamingDelegate(std::function<void(ZKDPFImageSenderMediaStreamingDelegate&)> call);
+    static void tellMediaStreamingDelegate(std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> delegate,
+                                           std::function<void(ZKDPFImageSenderMediaStreamingDelegate&)> call);
 
     // Runs `call` on the main queue when the delegate answers `responds`.
     void tellApplicationDelegate(
@@ -192,7 +202,7 @@ private:
     plat::DispatchQueue m_aQueue{plat::DispatchQueue::serial("com.zorkon.dpf.sender")};
     plat::DispatchQueue m_delegateQueue{plat::DispatchQueue::serial("com.zorkon.dpf.dQueue")};
 
-    mutable std::mutex m_lock;  // guards the fields below up to the socket lock
+    const plat::SerialOwner m_owner{"com.zorkon.dpf.owner"};  // owns the fields below up to the semaphore
     std::unique_ptr<plat::DispatchTimer> m_heartbeatTimer;
     std::weak_ptr<ZKDPFImageSenderApplicationDelegate> m_applicationDelegate;
     std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> m_mediaStreamingDelegate;
@@ -201,7 +211,6 @@ private:
     ZKRetrieveWebURLBlock m_retrieveWebURLBlock;
     std::optional<plat::Error> m_readError;  // why the reader ended the connection
 
-    mutable std::mutex m_socketLock;  // guards the three below; taken last
     std::shared_ptr<plat::net::TcpSocket> m_tcpSocket;
     std::shared_ptr<ZKProjectorDevice> m_mainProjector;
     uint32_t m_sequence = 0;

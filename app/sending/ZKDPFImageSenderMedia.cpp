@@ -10,6 +10,7 @@
 #include "app/sending/ZKPicoMediaStreamingDataBlock.h"
 #include "platform/foundation/Log.h"
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -53,27 +54,18 @@ void ZKDPFImageSender::requestStreaming(bool audioOnly) {
             }
         }
         auto source = ZKMediaStreamingHTTPDataSource::create(*location, userAgent);
-        {
-            std::lock_guard lock(m_lock);
-            std::swap(m_httpDataSource, source);
-        }
-        source.reset();  // the one replaced
+        // The one replaced goes off the queue.
+        auto replaced = m_owner.run([&] { return std::exchange(m_httpDataSource, std::move(source)); });
+        replaced.reset();
         sendPicoCommand(Command::startHTTPMeidaStreamingCommand());
         return;
     }
     // The file being replaced is read no more: its run ends and its file closes first.
-    std::shared_ptr<ZKMediaStreamingFileDataSource> replaced;
-    {
-        std::lock_guard lock(m_lock);
-        replaced = std::move(m_fileDataSource);
-    }
-    endFileSource(replaced);
+    endFileSource(m_owner.run([this] { return std::move(m_fileDataSource); }));
     auto source = ZKMediaStreamingFileDataSource::create(*location, weak_from_this());
-    {
-        std::lock_guard lock(m_lock);
-        replaced = std::exchange(m_fileDataSource, std::move(source));
-    }
-    endFileSource(replaced);  // one that a request at the same time put there
+    endFileSource(m_owner.run([&] {
+        return std::exchange(m_fileDataSource, std::move(source));
+    }));  // one that a request at the same time put there
     if (!audioOnly && ZKStringUtility::isMovieFile(*location)) {
         sendPicoCommand(Command::startMediaStreamingCommand());
     } else if (ZKStringUtility::isAudioFile(*location)) {
@@ -82,33 +74,25 @@ void ZKDPFImageSender::requestStreaming(bool audioOnly) {
 }
 
 void ZKDPFImageSender::stopMediaStreaming() {
-    stopMediaStreaming(true);
-}
-
-void ZKDPFImageSender::stopMediaStreaming(bool wait) {
     // The stream is taken out first, so only one caller ends it.
-    std::shared_ptr<ZKMediaStreamingFileDataSource> file;
-    std::shared_ptr<ZKMediaStreamingHTTPDataSource> http;
-    {
-        std::lock_guard lock(m_lock);
-        file = std::move(m_fileDataSource);
-        http = std::move(m_httpDataSource);
-    }
+    auto [file, http, delegate] = m_owner.run([this] {
+        return std::tuple(std::move(m_fileDataSource), std::move(m_httpDataSource), m_mediaStreamingDelegate);
+    });
     if (!file && !http) {
         return;
     }
     sendPicoCommand(Command::stopMediaStreamingCommand());
-    if (wait) {
-        endReadRun(file);
-    } else if (file) {
-        file->stopReadingFile();
-        m_socketSemaphore.signal();
-    }
+    endReadRun(file);
+    endStream(file, delegate);
+}
+
+void ZKDPFImageSender::endStream(const std::shared_ptr<ZKMediaStreamingFileDataSource>& file,
+                                 const std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate>& delegate) {
     if (file) {
         file->stopMediaStreaming();
     }
-    tellMediaStreamingDelegate([error = ZKMediaStreamingError::userCanceledError()](auto& delegate) {
-        delegate.projectorDidEndMediaStreamingWithError(error);
+    tellMediaStreamingDelegate(delegate, [error = ZKMediaStreamingError::userCanceledError()](auto& target) {
+        target.projectorDidEndMediaStreamingWithError(error);
     });
 }
 
@@ -180,13 +164,11 @@ void ZKDPFImageSender::endFileSource(const std::shared_ptr<ZKMediaStreamingFileD
 }
 
 std::shared_ptr<ZKMediaStreamingFileDataSource> ZKDPFImageSender::fileDataSource() const {
-    std::lock_guard lock(m_lock);
-    return m_fileDataSource;
+    return m_owner.run([this] { return m_fileDataSource; });
 }
 
 std::shared_ptr<ZKMediaStreamingHTTPDataSource> ZKDPFImageSender::httpDataSource() const {
-    std::lock_guard lock(m_lock);
-    return m_httpDataSource;
+    return m_owner.run([this] { return m_httpDataSource; });
 }
 
 void ZKDPFImageSender::projectorDidAcceptMediaStreaming() {
@@ -275,17 +257,20 @@ void ZKDPFImageSender::processZKPicoMediaStreamingCommand(const ZKPicoMediaStrea
 }
 
 std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> ZKDPFImageSender::mediaStreamingDelegate() const {
-    std::lock_guard lock(m_lock);
-    return m_mediaStreamingDelegate;
+    return m_owner.run([this] { return m_mediaStreamingDelegate; });
 }
 
 void ZKDPFImageSender::setMediaStreamingDelegate(std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> delegate) {
-    std::lock_guard lock(m_lock);
-    m_mediaStreamingDelegate = std::move(delegate);
+    update([delegate = std::move(delegate)](ZKDPFImageSender& self) { self.m_mediaStreamingDelegate = delegate; });
 }
 
 void ZKDPFImageSender::tellMediaStreamingDelegate(std::function<void(ZKDPFImageSenderMediaStreamingDelegate&)> call) {
-    plat::DispatchQueue::main().async([delegate = mediaStreamingDelegate(), call = std::move(call)] {
+    tellMediaStreamingDelegate(mediaStreamingDelegate(), std::move(call));
+}
+
+void ZKDPFImageSender::tellMediaStreamingDelegate(std::weak_ptr<ZKDPFImageSenderMediaStreamingDelegate> delegate,
+                                                  std::function<void(ZKDPFImageSenderMediaStreamingDelegate&)> call) {
+    plat::DispatchQueue::main().async([delegate = std::move(delegate), call = std::move(call)] {
         if (auto target = delegate.lock()) {
             call(*target);
         }

@@ -11,8 +11,10 @@ std::shared_ptr<ZKPrototypeDevice> ZKDataTransmitter::connectedDevice() const {
 }
 
 void ZKDataTransmitter::setConnectedDevice(std::shared_ptr<ZKPrototypeDevice> device) {
-    // The device before is let go outside the queue.
-    auto previous = onQueue([&] { return std::exchange(m_connectedDevice, std::move(device)); });
+    later([this, device = std::move(device)] {
+        // The device before is let go off the queue.
+        plat::DispatchQueue::global().async([previous = std::exchange(m_connectedDevice, device)] {});
+    });
 }
 
 std::shared_ptr<ZKDataTransmitterHostControlDelegate> ZKDataTransmitter::hostControlDelegate() const {
@@ -20,7 +22,7 @@ std::shared_ptr<ZKDataTransmitterHostControlDelegate> ZKDataTransmitter::hostCon
 }
 
 void ZKDataTransmitter::setHostControlDelegate(std::weak_ptr<ZKDataTransmitterHostControlDelegate> delegate) {
-    onQueue([&] { m_hostControlDelegate = std::move(delegate); });
+    later([this, delegate = std::move(delegate)] { m_hostControlDelegate = delegate; });
 }
 
 std::optional<std::string> ZKDataTransmitter::role() const {
@@ -28,7 +30,7 @@ std::optional<std::string> ZKDataTransmitter::role() const {
 }
 
 void ZKDataTransmitter::setRole(std::optional<std::string> role) {
-    onQueue([&] { m_role = std::move(role); });
+    later([this, role = std::move(role)] { m_role = role; });
 }
 
 uint64_t ZKDataTransmitter::screenNumber() const {
@@ -36,7 +38,7 @@ uint64_t ZKDataTransmitter::screenNumber() const {
 }
 
 void ZKDataTransmitter::setScreenNumber(uint64_t number) {
-    onQueue([&] { m_screenNumber = number; });
+    later([this, number] { m_screenNumber = number; });
 }
 
 uint64_t ZKDataTransmitter::screenPosition() const {
@@ -44,7 +46,7 @@ uint64_t ZKDataTransmitter::screenPosition() const {
 }
 
 void ZKDataTransmitter::setScreenPosition(uint64_t position) {
-    onQueue([&] { m_screenPosition = position; });
+    later([this, position] { m_screenPosition = position; });
 }
 
 void ZKDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device,
@@ -65,10 +67,7 @@ bool ZKDataTransmitter::endPreviousConnection() {
 void ZKDataTransmitter::storeMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success,
                                          ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                          ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
-    onQueue([&] {
-        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                          std::move(end));
-    });
+    later([=, this] { assignMediaBlocks(mediaURL, success, failure, totalTime, elapseTime, end); });
 }
 
 void ZKDataTransmitter::assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success,
@@ -83,7 +82,18 @@ void ZKDataTransmitter::assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLB
 }
 
 void ZKDataTransmitter::clearCallbacks() {
-    onQueue([this] { dropCallbacks(); });
+    later([this] { dropCallbacks(); });
+}
+
+void ZKDataTransmitter::later(std::function<void()> change) {
+    m_owner.post([weak = weak_from_this(), change = std::move(change)] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        change();
+        plat::DispatchQueue::global().async([self = std::move(self)] {});
+    });
 }
 
 void ZKDataTransmitter::dropCallbacks() {

@@ -9,8 +9,9 @@
 // twice. Slots are written on the main thread and emptied from socket queues.
 //
 // The transmitter's fields, its subclasses' included, belong to its serial queue (plat::SerialOwner):
-// they are read and written only in blocks run there (onQueue), and such a block calls out to
-// nothing that might come back. Callbacks always run outside the queue.
+// they are read and written only in blocks run there, and such a block calls out to nothing that
+// might come back. A change that needs no answer is posted (later); a block that gives an answer
+// waits (onQueue) and sees every change posted before it. Callbacks always run outside the queue.
 
 #include "app/sending/ZKDataTransmitterHostControlDelegate.h"
 #include "app/sending/ZKDataTransmitterProtocol.h"
@@ -18,6 +19,7 @@
 #include "platform/core/SerialOwner.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,10 +83,15 @@ protected:
         return m_owner.run(std::forward<Access>(access));
     }
 
+    // Runs `change` on the transmitter's queue later, while holding the transmitter (so `change` may
+    // use `this`); nothing once the transmitter is gone. The transmitter is let go off its queue
+    // after it, as its destructor waits for that queue.
+    void later(std::function<void()> change);
+
     // Stores a callback in its slot, replacing what was there.
     template <typename Block>
     void storeBlock(Block& slot, Block block) {
-        onQueue([&] { slot = std::move(block); });
+        later([&slot, block = std::move(block)] { slot = block; });
     }
     // Empties the slot and gives what it held, for a callback that runs once.
     template <typename Block>

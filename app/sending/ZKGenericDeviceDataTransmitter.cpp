@@ -109,10 +109,11 @@ void ZKGenericDeviceDataTransmitter::connectToRemoteDevice(
     setupHeartbeat();
     storeBlock(m_remoteConnectSuccessBlock, std::move(success));
     if (userInfo.isObject()) {
-        onQueue([&] {
-            m_hostname = textMember(userInfo, "hostname");
-            m_os = textMember(userInfo, "os");
-            m_country = textMember(userInfo, "country");
+        later([this, hostname = textMember(userInfo, "hostname"), os = textMember(userInfo, "os"),
+               country = textMember(userInfo, "country")] {
+            m_hostname = hostname;
+            m_os = os;
+            m_country = country;
         });
     }
     sendRequest("common.set_device_description", deviceDescription(), nullptr);
@@ -195,7 +196,7 @@ void ZKGenericDeviceDataTransmitter::registerReceivingMessageBlock(ZKReceivingMe
 }
 
 void ZKGenericDeviceDataTransmitter::dropStartBlocks() {
-    onQueue([this] {
+    later([this] {
         m_connectionSuccessBlock = nullptr;
         m_connectionFailureBlock = nullptr;
         m_afterDisconnectBlock = nullptr;

@@ -63,10 +63,10 @@ void ZKGenericDeviceDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTra
         }
         return;
     }
-    onQueue([&] {
-        m_connectionSuccessBlock = std::move(success);
-        m_connectionFailureBlock = std::move(failure);
-        m_afterDisconnectBlock = std::move(disconnect);
+    later([this, success = std::move(success), failure = std::move(failure), disconnect = std::move(disconnect)] {
+        m_connectionSuccessBlock = success;
+        m_connectionFailureBlock = failure;
+        m_afterDisconnectBlock = disconnect;
         ++m_displayStart;
     });
     const plat::Value* role = userInfo.isObject() ? plat::findMember(userInfo, "role") : nullptr;
@@ -177,7 +177,7 @@ void ZKGenericDeviceDataTransmitter::projectConnectStatus(bool status,
     if (!status || !isCurrentSender(object)) {
         return;
     }
-    onQueue([&] { m_projectorConnected = true; });
+    later([this] { m_projectorConnected = true; });
     const auto projector = object->connectedProjector();
     if (projector && projector->protocolVersion() != "1") {
         object->requestForAutoScreenAssign();
@@ -250,9 +250,9 @@ void ZKGenericDeviceDataTransmitter::sendPCMData(const plat::Data& data) {
 void ZKGenericDeviceDataTransmitter::setSplitControlWithScreenNumber(uint16_t screenNumber, uint16_t position,
                                                                      ZKSplitControlSuccessBlock successBlock,
                                                                      ZKTransmitterFailureBlock failure) {
-    onQueue([&] {
-        m_setSplitControlSuccessBlock = std::move(successBlock);
-        m_setSplitControlfailureBlock = std::move(failure);
+    later([this, successBlock = std::move(successBlock), failure = std::move(failure)] {
+        m_setSplitControlSuccessBlock = successBlock;
+        m_setSplitControlfailureBlock = failure;
     });
     if (const auto current = sender()) {
         current->requestForNewSplit(int64_t(screenNumber), int64_t(position));

@@ -26,16 +26,6 @@ std::string ZKLocalMediaHttpConnection::localVideoURL(const std::string& address
            "?location=" + plat::URL::percentEscape(path, "-._~/");
 }
 
-std::optional<plat::URL> ZKLocalMediaHttpConnection::mediaLocation() const {
-    std::lock_guard lock(m_lock);
-    return m_mediaLocation;
-}
-
-void ZKLocalMediaHttpConnection::setMediaLocation(std::optional<plat::URL> location) {
-    std::lock_guard lock(m_lock);
-    m_mediaLocation = std::move(location);
-}
-
 bool ZKLocalMediaHttpConnection::supportsMethod(const std::string& method, const std::string& path) {
     if (method == "GET") {
         auto length = declaredBodyLength(request());

@@ -16,9 +16,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 class ZKLocalMediaHttpConnection : public plat::http::HttpConnection {
 public:
@@ -37,8 +37,9 @@ public:
     // so that "&", "+", "#", "?" and "%" in a file name reach the server as they are.
     static std::string localVideoURL(const std::string& address, uint16_t port, const std::string& path);
 
-    std::optional<plat::URL> mediaLocation() const;
-    void setMediaLocation(std::optional<plat::URL> location);
+    // Like every hook, on the server's connection queue.
+    std::optional<plat::URL> mediaLocation() const { return m_mediaLocation; }
+    void setMediaLocation(std::optional<plat::URL> location) { m_mediaLocation = std::move(location); }
 
     bool supportsMethod(const std::string& method, const std::string& path) override;
     void prepareForBody(uint64_t /*contentLength*/) override {}
@@ -46,6 +47,5 @@ public:
 
 private:
     std::shared_ptr<const ZKLocalMediaShare> m_share;
-    mutable std::mutex m_lock;  // guards m_mediaLocation
     std::optional<plat::URL> m_mediaLocation;
 };

@@ -3,34 +3,27 @@
 #include <system_error>
 
 void ZKLocalMediaShare::setAllowedHost(std::string host) {
-    std::lock_guard lock(m_lock);
-    m_allowedHost = std::move(host);
+    m_share.with([&](Share& share) { share.allowedHost = std::move(host); });
 }
 
 std::string ZKLocalMediaShare::allowedHost() const {
-    std::lock_guard lock(m_lock);
-    return m_allowedHost;
+    return m_share.with([](const Share& share) { return share.allowedHost; });
 }
 
 void ZKLocalMediaShare::setServedFile(std::optional<std::filesystem::path> file) {
-    std::lock_guard lock(m_lock);
-    m_servedFile = std::move(file);
+    m_share.with([&](Share& share) { share.servedFile = std::move(file); });
 }
 
 std::optional<std::filesystem::path> ZKLocalMediaShare::servedFile() const {
-    std::lock_guard lock(m_lock);
-    return m_servedFile;
+    return m_share.with([](const Share& share) { return share.servedFile; });
 }
 
 void ZKLocalMediaShare::clear() {
-    std::lock_guard lock(m_lock);
-    m_allowedHost.clear();
-    m_servedFile.reset();
+    m_share.set({});
 }
 
 bool ZKLocalMediaShare::allowsHost(const std::string& host) const {
-    std::lock_guard lock(m_lock);
-    return !m_allowedHost.empty() && host == m_allowedHost;
+    return m_share.with([&](const Share& share) { return !share.allowedHost.empty() && host == share.allowedHost; });
 }
 
 std::optional<std::filesystem::path> ZKLocalMediaShare::fileFor(const std::filesystem::path& path) const {

@@ -3,8 +3,9 @@
 // the one host the transmitter is connected to. The transmitter sets both; every connection reads
 // them on each request, so a change applies to the next request.
 
+#include "platform/core/Guarded.h"
+
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,10 @@ public:
     std::optional<std::filesystem::path> fileFor(const std::filesystem::path& path) const;
 
 private:
-    mutable std::mutex m_lock;  // guards both fields
-    std::string m_allowedHost;
-    std::optional<std::filesystem::path> m_servedFile;
+    struct Share {
+        std::string allowedHost;
+        std::optional<std::filesystem::path> servedFile;
+    };
+    // The transmitter writes it, the server's connections read it.
+    plat::Guarded<Share> m_share;
 };

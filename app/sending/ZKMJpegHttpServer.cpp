@@ -56,19 +56,18 @@ plat::Data ZKMJpegHttpServer::frameBuffer(const plat::Data& jpeg) {
 }
 
 void ZKMJpegHttpServer::startOnPort(uint16_t port, ZKCompletionBlock completionBlock, ZKDisconnectBlock disconnect) {
-    std::optional<plat::Error> error;
-    {
-        std::lock_guard lock(m_lock);
+    const auto error = m_owner.run([&] {
         m_isReadyToSend = true;
         m_disconnectBlock = std::move(disconnect);
         if (!m_listenSocket) {
             m_listenSocket = TcpListener::create(weak_from_this(), m_delegateQueue);
         }
-        error = m_listenSocket->listen(port);
-        if (error) {
+        auto failure = m_listenSocket->listen(port);
+        if (failure) {
             disconnect = std::exchange(m_disconnectBlock, nullptr);
         }
-    }
+        return failure;
+    });
     if (error) {
         if (disconnect) {
             disconnect(error);
@@ -79,43 +78,37 @@ void ZKMJpegHttpServer::startOnPort(uint16_t port, ZKCompletionBlock completionB
 }
 
 uint16_t ZKMJpegHttpServer::port() const {
-    std::lock_guard lock(m_lock);
-    return m_listenSocket ? m_listenSocket->localPort() : 0;
+    return m_owner.run([this] { return m_listenSocket ? m_listenSocket->localPort() : uint16_t(0); });
 }
 
 void ZKMJpegHttpServer::sendJpgData(const plat::Data& data) {
-    std::lock_guard lock(m_lock);
-    if (!m_clientSocket) {
-        m_pendingFrame = data;
-        return;
-    }
-    writeFrameLocked(data);
+    update([data](ZKMJpegHttpServer& self) {
+        if (!self.m_clientSocket) {
+            self.m_pendingFrame = data;
+            return;
+        }
+        self.writeFrame(data);
+    });
 }
 
-void ZKMJpegHttpServer::writeFrameLocked(const plat::Data& data) {
+void ZKMJpegHttpServer::writeFrame(const plat::Data& data) {
     m_isReadyToSend = false;
     m_clientSocket->writeDrained(frameBuffer(data), kWriteTimeout, kFrameTag);
 }
 
 bool ZKMJpegHttpServer::isReadyToSend() const {
-    std::lock_guard lock(m_lock);
-    return m_isReadyToSend;
+    return m_owner.run([this] { return m_isReadyToSend; });
 }
 
 void ZKMJpegHttpServer::setIsReadyToSend(bool isReadyToSend) {
-    std::lock_guard lock(m_lock);
-    m_isReadyToSend = isReadyToSend;
+    update([isReadyToSend](ZKMJpegHttpServer& self) { self.m_isReadyToSend = isReadyToSend; });
 }
 
 void ZKMJpegHttpServer::stop() {
-    ZKDisconnectBlock disconnect;
-    std::shared_ptr<TcpListener> listenSocket;
-    {
-        std::lock_guard lock(m_lock);
-        dropClientLocked();
-        disconnect = std::exchange(m_disconnectBlock, nullptr);
-        listenSocket = std::exchange(m_listenSocket, nullptr);
-    }
+    auto [disconnect, listenSocket] = m_owner.run([this] {
+        dropClient();
+        return std::pair(std::exchange(m_disconnectBlock, nullptr), std::exchange(m_listenSocket, nullptr));
+    });
     if (disconnect) {
         disconnect(std::nullopt);
     }
@@ -125,16 +118,22 @@ void ZKMJpegHttpServer::stop() {
 }
 
 void ZKMJpegHttpServer::setReceiverAddress(const std::string& address) {
-    std::lock_guard lock(m_lock);
-    m_receiverAddress = address;
+    update([address](ZKMJpegHttpServer& self) { self.m_receiverAddress = address; });
 }
 
 void ZKMJpegHttpServer::setReadyHandler(ZKReadyHandler handler) {
-    std::lock_guard lock(m_lock);
-    m_readyHandler = std::move(handler);
+    update([handler = std::move(handler)](ZKMJpegHttpServer& self) { self.m_readyHandler = handler; });
 }
 
-bool ZKMJpegHttpServer::dropClientLocked() {
+void ZKMJpegHttpServer::update(std::function<void(ZKMJpegHttpServer&)> change) {
+    m_owner.post([weak = weak_from_this(), change = std::move(change)] {
+        if (auto self = weak.lock()) {
+            change(*self);
+        }
+    });
+}
+
+bool ZKMJpegHttpServer::dropClient() {
     auto client = std::exchange(m_clientSocket, nullptr);
     if (!client) {
         return false;
@@ -147,60 +146,49 @@ bool ZKMJpegHttpServer::dropClientLocked() {
 }
 
 void ZKMJpegHttpServer::notifyReady() {
-    ZKReadyHandler handler;
-    {
-        std::lock_guard lock(m_lock);
-        handler = m_readyHandler;
-    }
-    if (handler) {
+    if (auto handler = m_owner.run([this] { return m_readyHandler; })) {
         handler();
     }
 }
 
 void ZKMJpegHttpServer::listenerDidAccept(TcpListener& listener, std::shared_ptr<TcpSocket> socket) {
-    bool becameReady = false;
-    {
-        std::lock_guard lock(m_lock);
+    const bool becameReady = m_owner.run([&] {
         if (&listener != m_listenSocket.get() || m_receiverAddress.empty() ||
             socket->connectedHost() != m_receiverAddress) {
             socket->disconnect();
-            return;
+            return false;
         }
-        becameReady = dropClientLocked();
+        bool ready = dropClient();
         m_clientSocket = socket;
         socket->setDelegate(weak_from_this(), m_delegateQueue);
         socket->write(replyHeader(), kWriteTimeout, kHeaderTag);
         if (m_pendingFrame) {
             auto frame = std::exchange(m_pendingFrame, std::nullopt);
-            writeFrameLocked(*frame);
-            becameReady = false;
+            writeFrame(*frame);
+            ready = false;
         }
-    }
+        return ready;
+    });
     if (becameReady) {
         notifyReady();
     }
 }
 
 void ZKMJpegHttpServer::socketDidWrite(TcpSocket& socket, long tag) {
-    {
-        std::lock_guard lock(m_lock);
+    const bool current = m_owner.run([&] {
         if (tag != kFrameTag || &socket != m_clientSocket.get()) {
-            return;
+            return false;
         }
         m_isReadyToSend = true;
+        return true;
+    });
+    if (current) {
+        notifyReady();
     }
-    notifyReady();
 }
 
 void ZKMJpegHttpServer::socketDidDisconnect(TcpSocket& socket, const std::optional<plat::Error>& /*error*/) {
-    bool becameReady = false;
-    {
-        std::lock_guard lock(m_lock);
-        if (&socket != m_clientSocket.get()) {
-            return;
-        }
-        becameReady = dropClientLocked();
-    }
+    const bool becameReady = m_owner.run([&] { return &socket == m_clientSocket.get() && dropClient(); });
     if (becameReady) {
         notifyReady();
     }

@@ -7,11 +7,12 @@
 //
 // One frame write is outstanding at a time: isReadyToSend() is false from sendJpgData() until that
 // frame has left the phone (not merely the server: a slow receiver must not fall behind by what
-// the system's send buffer holds) or the client goes away, and the ready handler runs (outside
-// the server's lock, on a socket callback) each time it turns true again. Frames handed over
+// the system's send buffer holds) or the client goes away, and the ready handler runs (after
+// the server's own block, on a socket callback) each time it turns true again. Frames handed over
 // while no client is connected wait, the newest only, for the next client.
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/net/TcpListener.h"
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -67,14 +67,16 @@ public:
 
 private:
     ZKMJpegHttpServer() = default;
-    // Under m_lock. Starts the frame write to the current client.
-    void writeFrameLocked(const plat::Data& data);
-    // Under m_lock. Drops the client; true when that made the server ready again.
-    bool dropClientLocked();
+    // Runs `change` on the server's queue later; nothing once the server is gone.
+    void update(std::function<void(ZKMJpegHttpServer&)> change);
+    // On the server's queue. Starts the frame write to the current client.
+    void writeFrame(const plat::Data& data);
+    // On the server's queue. Drops the client; true when that made the server ready again.
+    bool dropClient();
     void notifyReady();
 
     plat::DispatchQueue m_delegateQueue{plat::DispatchQueue::global()};
-    mutable std::mutex m_lock;  // guards everything below
+    const plat::SerialOwner m_owner{"ZKMJpegHttpServer"};  // owns everything below
     std::shared_ptr<plat::net::TcpListener> m_listenSocket;
     std::shared_ptr<plat::net::TcpSocket> m_clientSocket;
     std::optional<plat::Data> m_pendingFrame;

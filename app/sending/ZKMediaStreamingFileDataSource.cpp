@@ -18,41 +18,33 @@ std::shared_ptr<ZKMediaStreamingFileDataSource> ZKMediaStreamingFileDataSource::
 
 ZKMediaStreamingFileDataSource::ZKMediaStreamingFileDataSource(std::string filePath,
                                                                std::weak_ptr<ZKDPFImageSender> sender)
-    : m_filePath(std::move(filePath)), m_sender(std::move(sender)) {
-    m_fileHandle = open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC);
-}
+    : m_filePath(std::move(filePath)),
+      m_sender(std::move(sender)),
+      m_fileHandle(open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
 ZKMediaStreamingFileDataSource::~ZKMediaStreamingFileDataSource() {
-    if (m_fileHandle >= 0) {
-        close(m_fileHandle);
-    }
+    stopMediaStreaming();
 }
 
 bool ZKMediaStreamingFileDataSource::isOpen() const {
-    std::lock_guard lock(m_mutex);
-    return m_fileHandle >= 0;
+    return m_fileHandle.get() >= 0;
 }
 
 uint64_t ZKMediaStreamingFileDataSource::getFileLength() const {
-    std::lock_guard lock(m_mutex);
-    struct stat status {};
-    if (m_fileHandle < 0 || fstat(m_fileHandle, &status) != 0) {
-        return 0;
-    }
-    return uint64_t(status.st_size);
+    return m_fileHandle.with([](int handle) -> uint64_t {
+        struct stat status {};
+        if (handle < 0 || fstat(handle, &status) != 0) {
+            return 0;
+        }
+        return uint64_t(status.st_size);
+    });
 }
 
 void ZKMediaStreamingFileDataSource::startReadFileWithPosition(uint64_t position) {
-    {
-        std::lock_guard lock(m_mutex);
-        ZK_ASSERT(!m_readSource, "readSource should be nil");
-    }
+    ZK_ASSERT(!m_readSource.get(), "readSource should be nil");
     m_fileReadingSemaphore.wait();
     auto run = std::make_shared<Run>(position);
-    {
-        std::lock_guard lock(m_mutex);
-        m_readSource = run;
-    }
+    m_readSource.set(run);
     m_workQueue.async([self = shared_from_this(), run] { self->readingStep(run); });
 }
 
@@ -62,15 +54,15 @@ void ZKMediaStreamingFileDataSource::readingStep(const std::shared_ptr<Run>& run
         return;
     }
     plat::Data block(kBlockSize);
-    ssize_t got = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_fileHandle >= 0) {
+    const ssize_t got = m_fileHandle.with([&](int handle) -> ssize_t {
+        ssize_t read = 0;
+        if (handle >= 0) {
             do {
-                got = pread(m_fileHandle, block.data(), block.size(), off_t(run->position));
-            } while (got < 0 && errno == EINTR);
+                read = pread(handle, block.data(), block.size(), off_t(run->position));
+            } while (read < 0 && errno == EINTR);
         }
-    }
+        return read;
+    });
     auto sender = m_sender.lock();
     if (got > 0 && sender) {
         block.resize(size_t(got));
@@ -96,10 +88,11 @@ void ZKMediaStreamingFileDataSource::readingStep(const std::shared_ptr<Run>& run
 
 void ZKMediaStreamingFileDataSource::stopRun(const std::shared_ptr<Run>& run) {
     run->cancelled = true;
-    std::lock_guard lock(m_mutex);
-    if (m_readSource == run) {
-        m_readSource.reset();
-    }
+    m_readSource.with([&](std::shared_ptr<Run>& current) {
+        if (current == run) {
+            current.reset();
+        }
+    });
 }
 
 void ZKMediaStreamingFileDataSource::endRun(Run& run) {
@@ -109,10 +102,8 @@ void ZKMediaStreamingFileDataSource::endRun(Run& run) {
 }
 
 void ZKMediaStreamingFileDataSource::stopReadingFile() {
-    std::lock_guard lock(m_mutex);
-    if (m_readSource) {
-        m_readSource->cancelled = true;
-        m_readSource.reset();
+    if (auto run = m_readSource.exchange(nullptr)) {
+        run->cancelled = true;
     }
 }
 
@@ -127,9 +118,8 @@ void ZKMediaStreamingFileDataSource::stopReadingFileAndWait() {
 }
 
 void ZKMediaStreamingFileDataSource::stopMediaStreaming() {
-    std::lock_guard lock(m_mutex);
-    if (m_fileHandle >= 0) {
-        close(m_fileHandle);
-        m_fileHandle = -1;
+    const int handle = m_fileHandle.exchange(-1);
+    if (handle >= 0) {
+        close(handle);
     }
 }

@@ -12,12 +12,12 @@
 // step; waitUntilStopReading() returns once no run holds the semaphore.
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/Semaphore.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class ZKDPFImageSender;
@@ -65,7 +65,7 @@ private:
     plat::DispatchQueue m_workQueue{plat::DispatchQueue::serial("com.zorkon.dpf.workQueue")};
     plat::Semaphore m_fileReadingSemaphore{1};
 
-    mutable std::mutex m_mutex;  // guards the two below; held while a block is read
-    int m_fileHandle = -1;
-    std::shared_ptr<Run> m_readSource;  // the running run, if any
+    // Held while a block is read, so the file is not closed under a read.
+    plat::Guarded<int> m_fileHandle{-1};
+    plat::Guarded<std::shared_ptr<Run>> m_readSource;  // the running run, if any
 };

@@ -11,6 +11,7 @@
 #include "app/sending/ZKMJpegHttpServer.h"
 #include "app/sending/ZKScreenMediaHttpConnection.h"
 #include "platform/core/DispatchTimer.h"
+#include "platform/core/Guarded.h"
 #include "platform/foundation/Localized.h"
 #include "platform/http/HttpServer.h"
 
@@ -18,7 +19,6 @@
 #include <any>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <random>
 
 namespace {
@@ -29,10 +29,8 @@ plat::Error transmitterError(long code, std::string description = {}) {
 
 // A request id below 65535; ids may repeat.
 uint32_t requestId() {
-    static std::mutex lock;
-    static std::mt19937 generator{std::random_device{}()};
-    std::lock_guard guard(lock);
-    return generator() % 65535;
+    static plat::Guarded<std::mt19937> generator{std::mt19937{std::random_device{}()}};
+    return generator.with([](std::mt19937& numbers) { return uint32_t(numbers() % 65535); });
 }
 
 // A player notification's parameter; nothing when absent, null or not in an object.
@@ -188,9 +186,9 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
                                                     std::weak_ptr<ZKDataTransmitterHostControlDelegate>,
                                                     const plat::Value&) {
     endPreviousConnection();
-    onQueue([&] {
-        m_remoteSuccessBlock = std::move(success);
-        m_remoteFailureBlock = std::move(failure);
+    later([this, success = std::move(success), failure = std::move(failure)] {
+        m_remoteSuccessBlock = success;
+        m_remoteFailureBlock = failure;
     });
     auto box = std::dynamic_pointer_cast<ZKScreenDevice>(device);
     if (!box) {
@@ -228,7 +226,7 @@ void ZKScreenDataTransmitter::disconnectRemoteDevice() {
 }
 
 void ZKScreenDataTransmitter::clearRemoteConnectionCompletionBlock() {
-    onQueue([&] {
+    later([this] {
         m_remoteSuccessBlock = nullptr;
         m_remoteFailureBlock = nullptr;
     });
@@ -377,10 +375,10 @@ uint16_t ZKScreenDataTransmitter::jrpcServerPort() const {
 
 void ZKScreenDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure,
                                         ZKTransmitterBlock disconnect, const plat::Value&) {
-    onQueue([&] {
-        m_connectionSuccessBlock = std::move(success);
-        m_connectionFailureBlock = std::move(failure);
-        m_afterDisconnectBlock = std::move(disconnect);
+    later([this, success = std::move(success), failure = std::move(failure), disconnect = std::move(disconnect)] {
+        m_connectionSuccessBlock = success;
+        m_connectionFailureBlock = failure;
+        m_afterDisconnectBlock = disconnect;
     });
     if (!screenDevice()) {
         executeWifiFailureBlock(transmitterError(kNotScreenDeviceError));
@@ -416,7 +414,7 @@ bool ZKScreenDataTransmitter::isWIFIDisplayOn() const {
 }
 
 void ZKScreenDataTransmitter::clearWifiConnectionFailureCompletionBlock() {
-    onQueue([&] {
+    later([this] {
         m_connectionSuccessBlock = nullptr;
         m_connectionFailureBlock = nullptr;
         m_afterDisconnectBlock = nullptr;
@@ -547,7 +545,7 @@ std::shared_ptr<ZKBufferController> ZKScreenDataTransmitter::bufferController() 
 }
 
 void ZKScreenDataTransmitter::setBufferController(std::shared_ptr<ZKBufferController> bufferController) {
-    onQueue([&] { m_bufferController = std::move(bufferController); });
+    later([this, bufferController = std::move(bufferController)] { m_bufferController = bufferController; });
 }
 
 // Media.
@@ -556,10 +554,8 @@ void ZKScreenDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bool, 
                                                ZKMediaURLBlock success, ZKMediaFailureBlock failure,
                                                ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime,
                                                ZKMediaURLBlock end) {
-    onQueue([&] {
-        assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
-                          std::move(end));
-    });
+    storeMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
+                     std::move(end));
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
     startMediaHttpServer(
         [weak] {
@@ -619,7 +615,7 @@ void ZKScreenDataTransmitter::failMedia(const std::optional<plat::Error>& error)
 }
 
 void ZKScreenDataTransmitter::clearPlayMediaBlock() {
-    onQueue([&] {
+    later([this] {
         m_mediaURL.reset();
         m_mediaStreamingSuccessBlock = nullptr;
         m_mediaStreamingFailureBlock = nullptr;
@@ -643,7 +639,7 @@ void ZKScreenDataTransmitter::startMediaHttpServer(std::function<void()> success
     StartCompletionBlock::startWithConnectionClass(
         *server, nullptr,
         [this, server, success] {
-            onQueue([&] { m_mediaHttpServer = server; });
+            later([this, server] { m_mediaHttpServer = server; });
             if (success) {
                 success();
             }

@@ -7,6 +7,7 @@
 #include "app/sending/ZKDemoDataTransmitter.h"
 #include "app/sending/ZKOfflineDeviceDataTransmitter.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/Semaphore.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,42 @@ private:
     bool m_older;
 };
 
+// A transmitter whose destructor reaches its queue, as the receiver transmitters' do, and whose
+// posted changes the test can hold up.
+class QueueProbe : public ZKDataTransmitter {
+public:
+    static std::shared_ptr<QueueProbe> create(plat::Semaphore& ended) {
+        return std::shared_ptr<QueueProbe>(new QueueProbe(ended));
+    }
+    ~QueueProbe() override {
+        role();
+        m_ended.signal();
+    }
+    using ZKDataTransmitter::later;
+
+private:
+    explicit QueueProbe(plat::Semaphore& ended) : m_ended(ended) {}
+    plat::Semaphore& m_ended;
+};
+
 }  // namespace
+
+// A transmitter whose last holder is one of its own posted changes goes after that change, off its
+// queue, so that its destructor can still use the queue.
+TEST(DataTransmitter, ReleasedByItsPostedChangeGoesOffTheQueue) {
+    plat::Semaphore entered(0);
+    plat::Semaphore release(0);
+    plat::Semaphore ended(0);
+    auto transmitter = QueueProbe::create(ended);
+    transmitter->later([&] {
+        entered.signal();
+        release.wait();
+    });
+    entered.wait();
+    transmitter.reset();  // the change now holds the last reference
+    release.signal();
+    EXPECT_TRUE(ended.wait(10.0));
+}
 
 // The base does nothing: no callback runs, now or later, and the state stays as made.
 TEST(DataTransmitter, BaseDoesNothing) {
