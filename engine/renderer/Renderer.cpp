@@ -93,10 +93,24 @@ void Renderer::setupVBO() {
 }
 
 void Renderer::addCommand(RenderCommand* command) {
-    m_renderGroups[static_cast<size_t>(m_commandGroupStack.back())].push_back(command);
+    releaseGathered();
+    currentQueue().push_back(command);
+}
+
+void Renderer::gatherQuadCommand(QuadCommand* command) {
+    if (!m_gathered.add(command)) {
+        addCommand(command);
+    }
+}
+
+void Renderer::releaseGathered() {
+    if (!m_gathered.empty()) {
+        m_gathered.release(currentQueue());
+    }
 }
 
 void Renderer::pushGroup(int renderQueueID) {
+    releaseGathered();
     m_commandGroupStack.push_back(renderQueueID);
 }
 
@@ -105,6 +119,7 @@ void Renderer::popGroup() {
         log("Renderer::popGroup: the default render queue stays on the stack");
         return;
     }
+    releaseGathered();
     m_commandGroupStack.pop_back();
 }
 
@@ -114,6 +129,7 @@ int Renderer::createRenderQueue() {
 }
 
 void Renderer::render() {
+    releaseGathered();
     if (m_glViewAssigned) {
         m_drawnBatches = 0;
         m_drawnVertices = 0;
@@ -281,6 +297,7 @@ void Renderer::flush() {
 }
 
 void Renderer::clean() {
+    m_gathered.clear();
     for (RenderQueue& queue : m_renderGroups) {
         queue.clear();
     }

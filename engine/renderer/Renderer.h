@@ -2,13 +2,16 @@
 // The frame renderer. Nodes hand it render commands during the visit; once a frame render() orders
 // them by global z-order (below 0, 0 in submission order, above 0), runs them, and draws runs of
 // quads of one non-zero material in one call, with the vertices moved to world coordinates on the
-// CPU. Commands are not copied or retained: each must stay alive and unchanged until the end of
-// the next render. The quad and index arrays and both GL buffers are made once at full size.
-// Main thread only.
+// CPU. A gathered quad command may draw before commands added ahead of it, next to an earlier
+// command of its material, where nothing it passes lies under its quads (QuadCommandGather); any
+// other command, a group change or the render ends the gathering. Commands are not copied or
+// retained: each must stay alive and unchanged until the end of the next render. The quad and index arrays and both GL
+// buffers are made once at full size. Main thread only.
 
 #include "engine/base/Mat4.h"
 #include "engine/base/Size.h"
 #include "engine/base/V3F_C4B_T2F_Quad.h"
+#include "engine/renderer/QuadCommandGather.h"
 #include "engine/renderer/RenderQueue.h"
 #include "platform/gl/GLFunctions.h"
 
@@ -38,6 +41,8 @@ public:
     bool isGLViewAssigned() const { return m_glViewAssigned; }
 
     void addCommand(RenderCommand* command);
+    // Adds a quad command whose place may move earlier, as the class comment says.
+    void gatherQuadCommand(QuadCommand* command);
     void pushGroup(int renderQueueID);
     // Queue 0 is never popped.
     void popGroup();
@@ -67,6 +72,9 @@ private:
     void setupBuffers();
     void setupVBOAndVAO();
     void setupVBO();
+    RenderQueue& currentQueue() { return m_renderGroups[static_cast<size_t>(m_commandGroupStack.back())]; }
+    // Queues the gathered commands in their new order.
+    void releaseGathered();
     void visitRenderQueue(const RenderQueue& queue);
     void processQuadCommand(QuadCommand* command);
     // Copies `count` quads of the command from `first` into the batch, in world coordinates.
@@ -78,6 +86,7 @@ private:
 
     std::vector<int> m_commandGroupStack;
     std::vector<RenderQueue> m_renderGroups;
+    QuadCommandGather m_gathered;  // for the current queue
     uint32_t m_lastMaterialID = 0;
     MeshCommand* m_lastBatchedMeshCommand = nullptr;
     std::vector<BatchedQuads> m_batchedQuadCommands;

@@ -200,6 +200,62 @@ TEST_F(RendererTest, BatchedQuadsMoveToWorldCoordinates) {
     EXPECT_EQ(uploaded[1].tl.colors, Color4B(10, 20, 30, 40));
 }
 
+TEST_F(RendererTest, GatheredCommandsDrawBesideTheLastOfTheirMaterialTheyMayReach) {
+    // 10 x 10 quads at (x, 0) of texture 1 or 2; 0 for a custom command in between.
+    struct Step {
+        float x;
+        GLuint texture;
+        float z = 0;  // moves the quads off the z = 0 plane
+    };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<float> uploaded;  // x of the quads in the last vertex upload
+        std::vector<std::string> draws;
+    };
+    const std::vector<Row> rows = {
+        {"two textures apart", {{0, 1}, {20, 2}, {40, 1}, {60, 2}}, {0, 40, 20, 60}, {draw(12), draw(12, 2)}},
+        {"a quad over one it would pass", {{0, 1}, {20, 2}, {25, 1}}, {0, 20, 25}, {draw(6), draw(6, 1), draw(6, 2)}},
+        {"bounds that touch", {{0, 1}, {10, 2}, {20, 1}, {40, 2}}, {0, 10, 40, 20}, {draw(6), draw(12, 1), draw(6, 3)}},
+        {"a custom command between", {{0, 1}, {20, 2}, {0, 0}, {40, 1}}, {40}, {draw(6), draw(6, 1), draw(6)}},
+        {"quads off the plane", {{0, 1}, {20, 2}, {40, 1, 1}}, {0, 20, 40}, {draw(6), draw(6, 1), draw(6, 2)}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::unique_ptr<Quads>> commands;
+        CustomCommand custom;
+        Renderer* r = renderer();
+        gl.clearCalls();
+        for (const Step& step : row.steps) {
+            if (step.texture == 0) {
+                r->addCommand(&custom);
+                continue;
+            }
+            commands.push_back(std::make_unique<Quads>(1, state(), 0.0f, step.texture));
+            V3F_C4B_T2F_Quad& quad = commands.back()->quads[0];
+            quad.bl.vertices = Vec3(step.x, 0, 0);
+            quad.br.vertices = Vec3(step.x + 10, 0, 0);
+            quad.tl.vertices = Vec3(step.x, 10, 0);
+            quad.tr.vertices = Vec3(step.x + 10, 10, 0);
+            Mat4 modelView = Mat4::IDENTITY;
+            modelView.m[14] = step.z;
+            commands.back()->command.init(0, step.texture, state(), BlendFunc::ALPHA_PREMULTIPLIED, &quad, 1,
+                                          modelView);
+            r->gatherQuadCommand(&commands.back()->command);
+        }
+        r->render();
+
+        EXPECT_EQ(gl.callsStartingWith("glDrawElements("), row.draws) << row.name;
+        const std::vector<uint8_t>& bytes = gl.bufferBytes(gl.lastSpecifiedBuffer(GL_ARRAY_BUFFER));
+        std::vector<V3F_C4B_T2F_Quad> uploaded(bytes.size() / sizeof(V3F_C4B_T2F_Quad));
+        std::memcpy(uploaded.data(), bytes.data(), uploaded.size() * sizeof(V3F_C4B_T2F_Quad));
+        std::vector<float> xs;
+        for (const V3F_C4B_T2F_Quad& quad : uploaded) {
+            xs.push_back(quad.bl.vertices.x);
+        }
+        EXPECT_EQ(xs, row.uploaded) << row.name;
+    }
+}
+
 TEST_F(RendererTest, UploadsThroughAMappingWithVertexArraysAndPointersWithout) {
     Quads plain(1, state());
     frame({&plain.command});

@@ -124,7 +124,7 @@ void SkinBatcher::flush(lumo2d::Renderer* renderer, const lumo2d::Mat4& modelVie
         Batch& batch = *m_batches[m_open];
         batch.command.init(batch.globalZOrder, batch.texture, batch.state, batch.blend, batch.quads.data(),
                            static_cast<int64_t>(batch.quads.size()), modelView);
-        renderer->addCommand(&batch.command);
+        renderer->gatherQuadCommand(&batch.command);
     }
 }
 

@@ -3,6 +3,8 @@
 // joins the last batch of its texture, program state, blend function and global z order when
 // drawing it there passes over no quad it overlaps, so every pixel still sees its quads in the
 // armature's order; otherwise it opens a batch of its own. Quads that only touch do not overlap.
+// The renderer gathers the batches, so batches of one material from several armatures can share
+// a draw call.
 // The commands and their quads are kept here until the next begin(), as the renderer needs them
 // until the frame is drawn. Main thread only.
 

@@ -1,7 +1,7 @@
 // An armature in a running scene on Mesa: it updates itself once a frame, draws what its bones show
 // and its other children under its own transform, and skips bones that show nothing; a chain of
 // skins from one sprite sheet lands where its pose puts it; skins of two sheets draw in a batch per
-// sheet where no overlap forbids it.
+// sheet where no overlap forbids it, across armatures too.
 
 #include "engine/2d/LayerColor.h"
 #include "engine/2d/Scene.h"
@@ -228,6 +228,45 @@ TEST_F(ArmatureDrawGl, SkinsOfTwoSheetsBatchPerSheetButNeverOverAnOverlap) {
     EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), 3);
     for (const auto& [x, colour] : {std::pair{20, red}, {30, blue}, {40, red}, {48, blue}, {53, red}, {58, red}}) {
         EXPECT_EQ(rgb(x, 32), colour) << x;
+    }
+}
+
+TEST_F(ArmatureDrawGl, SkinsOfTwoArmaturesShareACallPerSheetUnlessAnOverlapLiesBetween) {
+    const std::array<uint8_t, 3> red{255, 0, 0}, blue{0, 0, 255};
+    addSheet("red.png", red);
+    addSheet("blue.png", blue);
+    registerArmature(manager, "pair", {{"red.png", 0}, {"blue.png", 10}});
+    struct Row {
+        float secondX;  // the first armature stands at 20
+        int64_t batches;
+        std::vector<std::pair<int, std::array<uint8_t, 3>>> pixels;  // along y 32
+    };
+    const std::vector<Row> rows = {
+        {60, 2, {{20, red}, {30, blue}, {60, red}, {70, blue}}},
+        // The second red lies over the first blue, so it keeps its place after it.
+        {32, 3, {{20, red}, {27, blue}, {31, red}, {42, blue}}},
+    };
+    lumo2d::Scene* scene = lumo2d::Scene::create();
+    view.run(scene);
+    for (const Row& row : rows) {
+        scene->removeAllChildren();
+        for (const float x : {20.0f, row.secondX}) {
+            Armature* armature = Armature::create("pair");
+            ASSERT_NE(armature, nullptr);
+            for (int i = 0; i < 2; ++i) {
+                armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
+            }
+            armature->setPosition(x, 32);
+            scene->addChild(armature);
+        }
+        view.tick();
+        view.tick();
+        view.finish();
+
+        EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), row.batches) << row.secondX;
+        for (const auto& [x, colour] : row.pixels) {
+            EXPECT_EQ(rgb(x, 32), colour) << row.secondX << ": " << x;
+        }
     }
 }
 

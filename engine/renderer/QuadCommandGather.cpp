@@ -1,0 +1,110 @@
+#include "engine/renderer/QuadCommandGather.h"
+
+#include "engine/renderer/QuadCommand.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumo2d {
+
+void QuadCommandGather::Bounds::join(const Bounds& other) {
+    left = std::min(left, other.left);
+    bottom = std::min(bottom, other.bottom);
+    right = std::max(right, other.right);
+    top = std::max(top, other.top);
+}
+
+bool QuadCommandGather::worldBounds(const QuadCommand& command, Bounds* bounds) {
+    const V3F_C4B_T2F_Quad* quads = command.getQuads();
+    const int64_t count = command.getQuadCount();
+    if (quads == nullptr || count <= 0) {
+        return false;
+    }
+    Vec3 low = quads[0].tl.vertices;
+    Vec3 high = low;
+    for (int64_t i = 0; i < count; ++i) {
+        for (const V3F_C4B_T2F* vertex : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+            const Vec3& v = vertex->vertices;
+            low = Vec3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+            high = Vec3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+        }
+    }
+    // The world box of the local box is that of its corners.
+    const Mat4& modelView = command.getModelView();
+    bool first = true;
+    for (const float x : {low.x, high.x}) {
+        for (const float y : {low.y, high.y}) {
+            for (const float z : {low.z, high.z}) {
+                Vec3 corner;
+                modelView.transformPoint(Vec3(x, y, z), &corner);
+                if (corner.z != 0) {
+                    return false;
+                }
+                if (first) {
+                    *bounds = {corner.x, corner.y, corner.x, corner.y};
+                    first = false;
+                } else {
+                    bounds->join({corner.x, corner.y, corner.x, corner.y});
+                }
+            }
+        }
+    }
+    return std::isfinite(bounds->left) && std::isfinite(bounds->bottom) && std::isfinite(bounds->right) &&
+           std::isfinite(bounds->top);
+}
+
+size_t QuadCommandGather::runToJoin(uint32_t material, float globalOrder, const Bounds& bounds) const {
+    const size_t stop = m_used > kRunsScanned ? m_used - kRunsScanned : 0;
+    for (size_t i = m_used; i > stop; --i) {
+        const Run& run = m_runs[i - 1];
+        if (material != 0 && run.material == material && run.globalOrder == globalOrder) {
+            return i - 1;
+        }
+        if (run.bounds.meets(bounds) && std::any_of(run.commands.begin(), run.commands.end(),
+                                                    [&](const Held& held) { return held.bounds.meets(bounds); })) {
+            break;
+        }
+    }
+    return m_used;
+}
+
+bool QuadCommandGather::add(QuadCommand* command) {
+    Bounds bounds{};
+    if (!worldBounds(*command, &bounds)) {
+        return false;
+    }
+    const uint32_t material = command->getMaterialID();
+    const float globalOrder = command->getGlobalOrder();
+    size_t index = runToJoin(material, globalOrder, bounds);
+    if (index == m_used) {
+        if (m_used == m_runs.size()) {
+            m_runs.emplace_back();
+        }
+        Run& run = m_runs[m_used++];
+        run.material = material;
+        run.globalOrder = globalOrder;
+        run.bounds = bounds;
+    }
+    Run& run = m_runs[index];
+    run.bounds.join(bounds);
+    run.commands.push_back({command, bounds});
+    return true;
+}
+
+void QuadCommandGather::release(RenderQueue& queue) {
+    for (size_t i = 0; i < m_used; ++i) {
+        for (const Held& held : m_runs[i].commands) {
+            queue.push_back(held.command);
+        }
+    }
+    clear();
+}
+
+void QuadCommandGather::clear() {
+    for (size_t i = 0; i < m_used; ++i) {
+        m_runs[i].commands.clear();
+    }
+    m_used = 0;
+}
+
+}  // namespace lumo2d
