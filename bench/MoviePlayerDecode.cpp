@@ -1,7 +1,8 @@
-// Decoding a movie to BGRA frames with the movie player's decoder, as fast as its queue drains.
-// The file is named by LUMORA_MOVIE_FILE (bench/movie_decode_vs_ffmpeg.sh makes a 1280x720, 10 s
-// MPEG-4 clip and times this program next to ffmpeg decoding the same file to BGRA);
-// BM_DecodeOnce decodes it exactly once per run for that comparison.
+// Decoding a movie with the movie player's decoder, as fast as its queue drains. The file is named
+// by LUMORA_MOVIE_FILE (bench/movie_decode_vs_ffmpeg.sh makes a 1280x720, 10 s MPEG-4 clip and times
+// this program next to ffmpeg on the same file). BM_DecodeOnce decodes it exactly once per run and
+// pops every frame without taking its image (ffmpeg decoding alone); BM_DecodeToImagesOnce takes
+// every frame's BGRA image (ffmpeg converting to BGRA as well).
 
 #include "platform/media/MovieDecoder.h"
 
@@ -20,7 +21,7 @@ const int kMallocTuned = [] {
     return 0;
 }();
 
-void decodeOnce(benchmark::State& state) {
+void decodeOnce(benchmark::State& state, bool images) {
     const char* path = std::getenv("LUMORA_MOVIE_FILE");
     if (!path) {
         state.SkipWithError("LUMORA_MOVIE_FILE is not set");
@@ -32,7 +33,9 @@ void decodeOnce(benchmark::State& state) {
         for (;;) {
             decoder.waitForFrames(60);
             if (auto frame = decoder.front()) {
-                benchmark::DoNotOptimize(frame->image);
+                if (images) {
+                    benchmark::DoNotOptimize(frame->image.get()->pixels());
+                }
                 decoder.popFront();
                 ++frames;
             } else if (decoder.ended()) {
@@ -48,14 +51,19 @@ void decodeOnce(benchmark::State& state) {
 }
 
 void BM_DecodeMovie720p10s(benchmark::State& state) {
-    decodeOnce(state);
+    decodeOnce(state, false);
 }
 
 void BM_DecodeOnce(benchmark::State& state) {
-    decodeOnce(state);
+    decodeOnce(state, false);
+}
+
+void BM_DecodeToImagesOnce(benchmark::State& state) {
+    decodeOnce(state, true);
 }
 
 }  // namespace
 
 BENCHMARK(BM_DecodeMovie720p10s)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeOnce)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeToImagesOnce)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,21 +1,16 @@
 #include "platform/media/MovieDecoder.h"
 
+#include "platform/media/MovieScaler.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
 }
 
-#include <bit>
+#include <algorithm>
 #include <chrono>
-#include <vector>
 
 namespace plat::media {
-
-// Frames convert into an image's words as BGRA bytes.
-static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -30,9 +25,6 @@ struct MoviePacketCloser {
 };
 struct MovieFrameCloser {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct MovieScalerCloser {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
 };
 
 }  // namespace
@@ -85,13 +77,34 @@ bool MovieDecoder::failed() const {
 
 bool MovieDecoder::waitForFrames(double seconds) const {
     std::unique_lock lock(m_lock);
-    return m_changed.wait_for(lock, std::chrono::duration<double>(seconds),
-                              [this] { return m_ended || m_frames.size() >= kQueueLength; });
+    ++m_waiting;
+    bool ready = m_changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                                    [this] { return m_ended || m_frames.size() >= kQueueLength; });
+    --m_waiting;
+    return ready;
+}
+
+bool MovieDecoder::convertNext(std::unique_lock<std::mutex>& lock) {
+    auto next = std::find_if(m_frames.begin(), m_frames.end(),
+                             [](const MovieFrame& frame) { return !frame.image.converted(); });
+    if (next == m_frames.end()) {
+        return false;
+    }
+    MoviePicture picture = next->image;
+    lock.unlock();
+    picture.convertAhead([this] { return !m_stopping.load(); });
+    lock.lock();
+    return true;
 }
 
 bool MovieDecoder::push(MovieFrame frame) {
     std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [this] { return m_quit || m_frames.size() < kQueueLength; });
+    while (!m_quit && m_frames.size() >= kQueueLength) {
+        // Ahead of the reader only when none waits for frames: one that does takes them at once.
+        if (m_waiting > 0 || !convertNext(lock)) {
+            m_changed.wait(lock);
+        }
+    }
     if (m_quit) {
         return false;
     }
@@ -108,6 +121,9 @@ void MovieDecoder::finish(bool failed) {
         m_failed = failed;
     }
     m_changed.notify_all();
+    std::unique_lock lock(m_lock);
+    while (!m_quit && convertNext(lock)) {
+    }
 }
 
 void MovieDecoder::decode(const std::string& url, Source source, double startTime) {
@@ -158,15 +174,15 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
 
     std::unique_ptr<AVPacket, MoviePacketCloser> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, MovieFrameCloser> frame(av_frame_alloc());
-    std::unique_ptr<SwsContext, MovieScalerCloser> scaler;
-    std::vector<uint8_t> pixels;
+    auto scaler = std::make_shared<MovieScaler>();
     bool shown = false;
-    // Converts and queues every frame the codec has ready; false to stop decoding.
+    // Queues every frame the codec has ready; false to stop decoding.
     auto drain = [&]() -> int {
         while (avcodec_receive_frame(context.get(), frame.get()) == 0) {
             const int width = frame->width;
             const int height = frame->height;
-            if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
+            if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+                !MovieScaler::converts(frame->format)) {
                 return -1;
             }
             int64_t stamp = frame->best_effort_timestamp;
@@ -174,29 +190,14 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
             if (time + frameDuration / 2 < startTime) {
                 continue;
             }
-            scaler.reset(sws_getCachedContext(scaler.release(), width, height, AVPixelFormat(frame->format), width,
-                                              height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-            if (!scaler) {
+            AVFrame* decoded = av_frame_alloc();
+            if (!decoded) {
                 return -1;
             }
-            // Opaque frames convert straight into the image: their pixels are premultiplied already.
-            const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
-            const bool translucent = described && (described->flags & AV_PIX_FMT_FLAG_ALPHA);
-            Image converted = translucent ? Image() : Image::uninitialized(width, height);
-            if (translucent) {
-                pixels.resize(size_t(width) * size_t(height) * 4);
-            }
-            uint8_t* planes[4] = {translucent ? pixels.data() : reinterpret_cast<uint8_t*>(converted.mutablePixels()),
-                                  nullptr, nullptr, nullptr};
-            int strides[4] = {width * 4, 0, 0, 0};
-            sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides);
-            if (translucent) {
-                converted = Image::fromPixels(width, height, pixels.data(), size_t(width) * 4, Image::PixelFormat::BGRA,
-                                              Image::AlphaMode::Straight);
-            }
-            auto image = std::make_shared<const Image>(std::move(converted));
+            av_frame_move_ref(decoded, frame.get());
+            MoviePicture picture(decoded, scaler);
             shown = true;
-            if (!push({time, frameDuration, std::move(image)})) {
+            if (!push({time, frameDuration, std::move(picture)})) {
                 return 0;
             }
         }

@@ -1,13 +1,17 @@
 #pragma once
-// Decodes the first video stream of a movie to BGRA frames on a thread of its own, into a queue of
-// at most three frames; the thread waits while the queue is full. A file opens with the "file"
-// protocol only, a stream with "http,https,tcp,tls", so a playlist cannot reach elsewhere. A movie
-// that does not open or decode, or a frame over 8192 pixels a side, ends the queue as failed. The
-// thread may block in a socket, so it does not count as busy for a manual clock: callers wait on
-// the queue.
+// Decodes the first video stream of a movie on a thread of its own, into a queue of at most three
+// frames. A frame's picture becomes a premultiplied BGRA image when first asked for. While the queue
+// is full and no caller waits for frames (the thread is ahead of its reader), and once the movie
+// ended, the thread converts the queued frames not converted yet, front first, so that they are
+// ready when shown. A frame popped before anyone asked for its image is not converted: a conversion
+// under way stops at its next band of rows once the frame's last copy is gone.
+// A file opens with the "file" protocol only, a stream with "http,https,tcp,tls", so a playlist
+// cannot reach elsewhere. A movie that does not open or decode, a frame over 8192 pixels a side or
+// one of a pixel format that does not convert ends the queue as failed. The thread may block in a
+// socket, so it does not count as busy for a manual clock: callers wait on the queue.
 
 #include "platform/core/Thread.h"
-#include "platform/graphics/Image.h"
+#include "platform/media/MoviePicture.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -22,7 +26,7 @@ namespace plat::media {
 struct MovieFrame {
     double time = 0;      // seconds from the start of the movie
     double duration = 0;  // how long it stays on screen
-    std::shared_ptr<const Image> image;
+    MoviePicture image;
 };
 
 class MovieDecoder {
@@ -52,6 +56,9 @@ private:
     // Queues a frame, waiting for room; false once asked to quit.
     bool push(MovieFrame frame);
     void finish(bool failed);
+    // Converts the first queued frame not converted yet, with `lock` let go meanwhile; false when
+    // there is none.
+    bool convertNext(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
@@ -59,6 +66,7 @@ private:
     bool m_ended = false;
     bool m_failed = false;
     bool m_quit = false;
+    mutable int m_waiting = 0;             // callers in waitForFrames
     std::atomic<bool> m_stopping = false;  // m_quit, for ffmpeg's interrupt check
     Thread m_thread;
 };

@@ -155,7 +155,7 @@ void MoviePlayerController::tick() {
         m_decoder->popFront();
     }
     if (due) {
-        m_view->setImage(due->image);
+        m_view->setImage(due->image.get());
         m_shownUntil = due->time + due->duration;
     }
     if (m_decoder->ended() && !m_decoder->front() && (m_decoder->failed() || now >= m_shownUntil)) {

@@ -1,20 +1,26 @@
 // The movie decoder's frames are ffmpeg's own conversion of the same file to BGRA, premultiplied:
-// every frame, byte for byte, for an opaque movie and one with an alpha channel.
+// every frame, byte for byte, for an opaque movie and one with an alpha channel. A frame converts
+// once, whichever thread asks first.
 
 #include "platform/graphics/Image.h"
 #include "platform/media/MovieDecoder.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TestMovie.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using plat::media::MovieDecoder;
+using plat::media::MovieFrame;
 
 std::vector<plat::Image> decodeAll(const std::string& path) {
     std::vector<plat::Image> frames;
@@ -69,6 +75,30 @@ TEST(MovieDecoder, FramesAreFfmpegsConversionPremultiplied) {
                                         plat::Image::PixelFormat::BGRA, plat::Image::AlphaMode::Straight);
             ASSERT_EQ(0, std::memcmp(frame.pixels(), expected.pixels(), frameBytes)) << "frame " << i;
         }
+    }
+}
+
+// Two threads ask copies of the same frame for its image while the decoder converts ahead: one
+// image for all of them.
+TEST(MovieDecoder, CopiesOfAFrameShareOneImage) {
+    TestHome home;
+    const std::string path = (home.path() / "clip.mp4").string();
+    auto made = support::makeTestMovie(path);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    MovieDecoder decoder(path, MovieDecoder::Source::File);
+    for (int i = 0; i < 8; ++i) {
+        decoder.waitForFrames(10);
+        std::optional<MovieFrame> frame = decoder.front();
+        ASSERT_TRUE(frame) << "frame " << i;
+        const MovieFrame copy = *frame;
+        std::shared_ptr<const plat::Image> there;
+        std::thread asker([&] { there = copy.image.get(); });
+        const std::shared_ptr<const plat::Image> here = frame->image.get();
+        asker.join();
+        decoder.popFront();
+        EXPECT_EQ(here, there) << "frame " << i;
+        EXPECT_FALSE(here->isEmpty());
+        EXPECT_TRUE(frame->image.converted());
     }
 }
 
