@@ -68,8 +68,9 @@ void BM_Picture(benchmark::State& state, const std::string& format) {
 BENCHMARK_CAPTURE(BM_Picture, png, std::string("png"))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Picture, jpeg, std::string("jpeg"))->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// With `drawn`, every frame's layer contents are taken as a window drawing the view each frame
-// would (each frame decoded); without, nothing shows the view and frames stay undecoded.
+// With `drawn`, the layer's contents are taken on every turn of the main loop, as a window drawing
+// the view would (the newest frame decoded off the main thread each time it is asked); without,
+// nothing shows the view and frames stay undecoded.
 void BM_LiveFramesPerSecond(benchmark::State& state) {
     auto view = loadedView(kAnimatedPage, double(state.range(0)), double(state.range(1)));
     const bool drawn = state.range(2) != 0;

@@ -102,11 +102,14 @@ std::optional<PixelSize> jpegPixelSize(const Data& bytes) {
     return PixelSize{width, height};
 }
 
-std::optional<Image> decodeJPEG(const Data& bytes, Error* error) {
-    return decodeJPEGAtLeast(bytes, 0, 0, error);
+namespace {
+
+// 1/2, 1/4 and 1/8 (and 1/1): the scalings libjpeg-turbo decodes fastest.
+bool isHalving(const tjscalingfactor& factor) {
+    return factor.num == 1 && (factor.denom == 1 || factor.denom == 2 || factor.denom == 4 || factor.denom == 8);
 }
 
-std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error) {
+std::optional<Image> decodeScaled(const Data& bytes, int minWidth, int minHeight, bool halvingsOnly, Error* error) {
     if (!decompressor().handle) {
         setImageCodecError(error, ImageCodecErrorCode::Corrupt, "no JPEG decoder");
         return std::nullopt;
@@ -130,6 +133,9 @@ std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minH
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
     for (int i = 0; factors && i < count; ++i) {
+        if (halvingsOnly && !isHalving(factors[i])) {
+            continue;
+        }
         int w = TJSCALED(size->width, factors[i]);
         int h = TJSCALED(size->height, factors[i]);
         if (w >= minWidth && h >= minHeight && w * int64_t(1) * h < int64_t(width) * height) {
@@ -147,6 +153,20 @@ std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minH
     }
     image.setOrientation(orientationFromExif(readExifOrientation(bytes.data(), bytes.size())));
     return image;
+}
+
+}  // namespace
+
+std::optional<Image> decodeJPEG(const Data& bytes, Error* error) {
+    return decodeScaled(bytes, 0, 0, false, error);
+}
+
+std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error) {
+    return decodeScaled(bytes, minWidth, minHeight, false, error);
+}
+
+std::optional<Image> decodeJPEGHalvedAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error) {
+    return decodeScaled(bytes, minWidth, minHeight, true, error);
 }
 
 }  // namespace plat

@@ -29,5 +29,7 @@ std::optional<Image> decodeJPEG(const Data& bytes, Error* error = nullptr);
 // minWidth x minHeight stored pixels, or at full size when none is smaller or nothing (0 x 0) is
 // asked; for thumbnails.
 std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error = nullptr);
+// The same among the full size, 1/2, 1/4 and 1/8 only (the fastest scalings); for frames shown smaller.
+std::optional<Image> decodeJPEGHalvedAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error = nullptr);
 
 }  // namespace plat

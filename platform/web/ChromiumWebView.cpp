@@ -9,12 +9,14 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumBrowser.h"
+#include "platform/web/LiveFrameDecoder.h"
 #include "platform/web/ScreencastFrame.h"
 #include "platform/web/WebErrors.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -87,6 +89,7 @@ ChromiumWebView::~ChromiumWebView() {
 
 void ChromiumWebView::init() {
     WebView::init();
+    m_frameDecoder = LiveFrameDecoder::create();
     std::string error;
     m_browser = ChromiumBrowser::launch(&error);
     if (!m_browser) {
@@ -561,6 +564,8 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
 }
 
 plat::Image ChromiumWebView::capturePicture() {
+    // The picture becomes the layer's contents: no older frame may replace it.
+    dropFramesForLayer();
     if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
         plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
         if (auto frame = m_newestFrame->image()) {
@@ -590,6 +595,7 @@ void ChromiumWebView::setShowsLivePicture(bool shows) {
     m_live = shows;
     m_newestFrame.reset();
     distrustLiveFrames();
+    dropFramesForLayer();
     if (!shows) {
         send("Page.stopScreencast");
         return;
@@ -601,19 +607,76 @@ void ChromiumWebView::setShowsLivePicture(bool shows) {
     send("Page.startScreencast", params);
 }
 
-// The browser object acknowledges the frame. It is decoded when the layer is drawn or a picture
-// takes it, if ever: a newer frame replaces it undecoded.
+// The browser object acknowledges the frame. A frame the view shows is decoded off the main thread
+// at the size it is shown at, unless a newer one overtakes it first; one that nothing shows is
+// decoded if something draws the layer. A picture for a cast decodes the newest at full size.
 void ChromiumWebView::screencastFrame(const plat::Value& params) {
     if (!m_live) {
         return;
     }
-    auto frame = std::make_shared<ScreencastFrame>(params["data"].asString(), ui::Screen::mainScreen().scale(),
-                                                   m_liveFrameDecodes);
-    m_newestFrame = frame;
+    m_newestFrame = std::make_shared<ScreencastFrame>(params["data"].asString(), ui::Screen::mainScreen().scale(),
+                                                      m_liveFrameDecodes);
     m_newestFrameTime = params["metadata"].get("timestamp", 0.0).asDouble();
     m_newestFrameArrival = plat::Clock::now();
-    layer()->setContentsSource([frame] { return frame->image(); });
     ++m_liveFrames;
+    if (isShown()) {
+        decodeNewestFrameForLayer();
+    } else if (!m_layerWaitsForDraw) {
+        decodeNewestFrameWhenDrawn(layer()->contents());
+    }
+}
+
+void ChromiumWebView::decodeNewestFrameForLayer() {
+    if (!m_live || !m_newestFrame) {
+        return;
+    }
+    const ui::Rect shown = convertRectToView(bounds(), nullptr);
+    const double scale = ui::Screen::mainScreen().scale();
+    const int width = std::max(1, int(std::ceil(shown.width() * scale - 1e-6)));
+    const int height = std::max(1, int(std::ceil(shown.height() * scale - 1e-6)));
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    m_frameDecoder->decode(m_newestFrame, width, height,
+                           [weak, epoch = m_layerFramesEpoch](std::shared_ptr<const plat::Image> picture) {
+                               auto self = weak.lock();
+                               if (!self || !picture || self->m_layerFramesEpoch != epoch) {
+                                   return;
+                               }
+                               if (self->m_layerWaitsForDraw) {
+                                   self->decodeNewestFrameWhenDrawn(std::move(picture));
+                               } else {
+                                   self->layer()->setContents(std::move(picture));
+                               }
+                           });
+}
+
+void ChromiumWebView::decodeNewestFrameWhenDrawn(std::shared_ptr<const plat::Image> shownMeanwhile) {
+    m_layerWaitsForDraw = true;
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    layer()->setContentsSource([weak, epoch = m_layerFramesEpoch, shownMeanwhile = std::move(shownMeanwhile)] {
+        auto self = weak.lock();
+        if (self && self->m_layerFramesEpoch == epoch && self->m_layerWaitsForDraw) {
+            self->m_layerWaitsForDraw = false;
+            self->decodeNewestFrameForLayer();
+        }
+        return shownMeanwhile;
+    });
+}
+
+void ChromiumWebView::dropFramesForLayer() {
+    ++m_layerFramesEpoch;
+    m_layerWaitsForDraw = false;
+}
+
+bool ChromiumWebView::isShown() const {
+    if (!window()) {
+        return false;
+    }
+    for (std::shared_ptr<const ui::View> view = shared_from_this(); view; view = view->superview()) {
+        if (view->isHidden()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace plat::web

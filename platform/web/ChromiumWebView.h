@@ -7,6 +7,7 @@
 
 #include "platform/web/WebView.h"
 
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <map>
@@ -18,6 +19,7 @@
 namespace plat::web {
 
 class ChromiumBrowser;
+class LiveFrameDecoder;
 class ScreencastFrame;
 
 class ChromiumWebView : public WebView {
@@ -54,7 +56,9 @@ public:
 
     // The page as the browser encodes it ("png" or "jpeg"), decoded; empty on failure.
     plat::Image capture(const std::string& format);
-    // Live frames taken in so far (each becomes the layer's contents, decoded only when drawn).
+    // Live frames taken in so far. While the view is in a window and not hidden, each is decoded
+    // off the main thread at the size it is shown at, the newest first, and becomes the layer's
+    // contents; otherwise the newest is decoded when something draws the layer.
     long liveFrameCount() const { return m_liveFrames; }
     // Live frames decoded so far, for the layer or for a picture.
     long liveFrameDecodeCount() const { return *m_liveFrameDecodes; }
@@ -99,6 +103,13 @@ private:
     // Something the frames may not show yet changed (a navigation, a scroll, a size or scale): the
     // next picture is a screenshot, and only frames drawn after it stand for the page.
     void distrustLiveFrames();
+    // Frames on their way to the layer are dropped, and a frame that waits for a draw waits no more.
+    void dropFramesForLayer();
+    void decodeNewestFrameForLayer();
+    // The layer shows `shownMeanwhile` until something draws it, which decodes the newest frame.
+    void decodeNewestFrameWhenDrawn(std::shared_ptr<const plat::Image> shownMeanwhile);
+    // In a window, neither it nor a view above it hidden.
+    bool isShown() const;
     void reportStartOnce(const std::string& frameId);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
@@ -117,10 +128,13 @@ private:
     bool m_scrollsUnflushed = false;  // scrolls sent since the last round trip to the page
     long m_liveFrames = 0;
     long m_screenshots = 0;
-    std::shared_ptr<long> m_liveFrameDecodes = std::make_shared<long>(0);
+    std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);
     std::shared_ptr<ScreencastFrame> m_newestFrame;
-    double m_newestFrameTime = 0;     // when Chromium drew it, seconds since the epoch
-    double m_newestFrameArrival = 0;  // plat::Clock
+    std::shared_ptr<LiveFrameDecoder> m_frameDecoder;
+    unsigned long m_layerFramesEpoch = 0;  // frames decoded for the layer in an older one are dropped
+    bool m_layerWaitsForDraw = false;      // the layer's contents source decodes the newest frame
+    double m_newestFrameTime = 0;          // when Chromium drew it, seconds since the epoch
+    double m_newestFrameArrival = 0;       // plat::Clock
     // Same clock: the first screenshot after the last change; infinite until there is one.
     double m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 };

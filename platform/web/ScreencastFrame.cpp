@@ -7,25 +7,45 @@
 
 namespace plat::web {
 
-ScreencastFrame::ScreencastFrame(std::string base64Jpeg, double scale, std::shared_ptr<long> decodes)
+ScreencastFrame::ScreencastFrame(std::string base64Jpeg, double scale, std::shared_ptr<DecodeCount> decodes)
     : m_base64Jpeg(std::move(base64Jpeg)), m_scale(scale), m_decodes(std::move(decodes)) {}
 
 std::shared_ptr<const plat::Image> ScreencastFrame::image() {
-    if (m_decoded) {
-        return m_image;
+    if (auto kept = m_full.get()) {
+        return *kept;
     }
-    m_decoded = true;
+    auto image = decode(0, 0);
+    m_full.set(image);
+    return image;
+}
+
+std::shared_ptr<const plat::Image> ScreencastFrame::imageAtLeast(int width, int height) {
+    if (auto kept = m_full.get()) {
+        return *kept;
+    }
+    return decode(width, height);
+}
+
+std::shared_ptr<const plat::Image> ScreencastFrame::decode(int minWidth, int minHeight) {
     auto bytes = plat::base64Decode(m_base64Jpeg);
-    std::string().swap(m_base64Jpeg);
-    auto image = bytes ? plat::decodeJPEG(*bytes) : std::nullopt;
+    auto size = bytes ? plat::jpegPixelSize(*bytes) : std::nullopt;
+    auto image = size ? plat::decodeJPEGHalvedAtLeast(*bytes, minWidth, minHeight) : std::nullopt;
     if (m_decodes) {
         ++*m_decodes;
     }
-    if (image) {
-        image->setScale(m_scale);
-        m_image = std::make_shared<plat::Image>(std::move(*image));
+    if (!image) {
+        return nullptr;
     }
-    return m_image;
+    image->setScale(m_scale * image->width() / size->width);
+    auto decoded = std::make_shared<const plat::Image>(std::move(*image));
+    if (decoded->width() == size->width) {
+        m_full.with([&](auto& full) {
+            if (!full) {
+                full = decoded;
+            }
+        });
+    }
+    return decoded;
 }
 
 }  // namespace plat::web

@@ -149,4 +149,36 @@ TEST(JpegCodec, PixelSizeNeedsOnlyTheHeaders) {
     EXPECT_EQ(error.code, long(plat::ImageCodecErrorCode::Corrupt));
 }
 
+// Frames shown smaller decode at the smallest of 1/1, 1/2, 1/4 and 1/8 that still covers the size
+// shown, never at the slower scalings in between, with the pixels djpeg gives at that scaling.
+TEST(JpegCodec, HalvedDecodingPicksTheSmallestHalvingThatCovers) {
+    auto jpeg = *plat::encodeJPEG(gradient(1280, 720), 0.9);
+    struct Case {
+        int minWidth, minHeight, width, height;
+    };
+    const Case cases[] = {
+        {1280, 720, 1280, 720}, {1281, 720, 1280, 720}, {0, 0, 1280, 720},    {961, 540, 1280, 720},
+        {960, 540, 1280, 720},  {641, 300, 1280, 720},  {640, 360, 640, 360}, {320, 181, 640, 360},
+        {320, 180, 320, 180},   {300, 170, 320, 180},   {160, 90, 160, 90},   {1, 1, 160, 90},
+    };
+    for (const auto& c : cases) {
+        auto decoded = plat::decodeJPEGHalvedAtLeast(jpeg, c.minWidth, c.minHeight);
+        ASSERT_TRUE(decoded) << c.minWidth << "x" << c.minHeight;
+        EXPECT_EQ(decoded->width(), c.width) << c.minWidth << "x" << c.minHeight;
+        EXPECT_EQ(decoded->height(), c.height) << c.minWidth << "x" << c.minHeight;
+    }
+    EXPECT_EQ(plat::decodeJPEGAtLeast(jpeg, 960, 540)->width(), 960) << "any scaling: 3/4";
+
+    auto quarter = plat::decodeJPEGHalvedAtLeast(jpeg, 320, 180);
+    auto djpeg = support::runProcess({"djpeg", "-scale", "1/4", "-ppm"}, textOf(jpeg));
+    ASSERT_EQ(djpeg.exitCode, 0) << djpeg.err;
+    const std::string ours = toPPM(*quarter);
+    ASSERT_EQ(ours.size(), djpeg.out.size());
+    int worst = 0;
+    for (size_t i = 0; i < ours.size(); ++i) {
+        worst = std::max(worst, std::abs(int(uint8_t(ours[i])) - int(uint8_t(djpeg.out[i]))));
+    }
+    EXPECT_LE(worst, 1);
+}
+
 }  // namespace

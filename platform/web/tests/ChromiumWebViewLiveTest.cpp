@@ -1,11 +1,13 @@
 // The live picture of a real headless Chromium: while on, pictures come from the screencast's
 // frames, but never from a frame older than the last navigation or scroll; frames are decoded
-// only when something draws them.
+// off the main thread at the size shown, and only when the view is shown or drawn.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Driver.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/tests/WebTestSupport.h"
@@ -13,12 +15,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 
 namespace {
 
 using namespace plat::web;
 using plat::testing::waitUntil;
+using webtest::nearColour;
 
 constexpr double kLivePageSeconds = 20;  // real time a page may take
 
@@ -28,15 +31,6 @@ std::string liveColourPage(const std::string& background, int height = 768) {
            "i{position:fixed;left:0;top:0;width:40px;height:40px;background:#000;animation:liveTurn 1s linear "
            "infinite}</style><body style='margin:0;background:" +
            background + "'><div style='height:" + std::to_string(height) + "px'></div><i></i></body>";
-}
-
-bool nearColour(uint32_t pixel, uint32_t expected) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(int((pixel >> shift) & 0xff) - int((expected >> shift) & 0xff)) > 8) {
-            return false;
-        }
-    }
-    return true;
 }
 
 const uint32_t kLiveBlue = plat::premultipliedPixel(51, 102, 153, 255);
@@ -64,6 +58,12 @@ protected:
             waitUntil([&] { return delegate->count("finish") > finished && !view->isLoading(); }, kLivePageSeconds));
     }
     uint32_t centre() { return view->pictureWithScale(0).pixel(512, 384); }
+    // The view drawn on its own, one pixel a point: its centre.
+    uint32_t drawnCentre() {
+        plat::beginImageContextWithOptions(view->bounds().size, false, 1);
+        view->drawViewHierarchyInRect(view->bounds(), true);
+        return plat::takeImageEndingImageContext().pixel(512, 384);
+    }
     // Takes a picture after each new frame until one needs no screenshot; each shows `colour`.
     bool waitForPictureFromFrame(uint32_t colour) {
         bool fromFrame = false;
@@ -115,19 +115,46 @@ TEST_F(ChromiumWebViewLive, AScrollShowsInTheNextPicture) {
     EXPECT_TRUE(nearColour(centre(), kLiveRed));
 }
 
-// Frames are taken in undecoded; drawing the view decodes the newest one, once.
-TEST_F(ChromiumWebViewLive, FramesAreDecodedOnlyWhenDrawn) {
+// Frames that nothing shows (the view hidden, or in no window) are taken in undecoded; drawing the
+// view decodes the newest one, once.
+TEST_F(ChromiumWebViewLive, FramesNothingShowsAreDecodedOnlyWhenDrawn) {
+    view->setHidden(true);
     view->setShowsLivePicture(true);
     load("/blue.html");
     ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() > 0; }, kLivePageSeconds));
     const long decodes = view->liveFrameDecodeCount();
     const long frames = view->liveFrameCount();
     ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() >= frames + 4; }, kLivePageSeconds));
+    view->removeFromSuperview();
+    view->setHidden(false);
+    ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() >= frames + 8; }, kLivePageSeconds));
     EXPECT_EQ(view->liveFrameDecodeCount(), decodes);
 
-    EXPECT_TRUE(nearColour(window->snapshot(1).pixel(512, 384), kLiveBlue));
-    EXPECT_TRUE(nearColour(window->snapshot(1).pixel(512, 384), kLiveBlue));
+    drawnCentre();
+    drawnCentre();
+    ASSERT_TRUE(waitUntil([&] { return view->liveFrameDecodeCount() > decodes; }, kLivePageSeconds));
     EXPECT_EQ(view->liveFrameDecodeCount(), decodes + 1);
+    // The picture follows; later frames decode only as the view is drawn again.
+    EXPECT_TRUE(waitUntil([&] { return nearColour(drawnCentre(), kLiveBlue); }, kLivePageSeconds));
+}
+
+// A view shown at a quarter of its size (320x180 on screen) decodes its 1280x720 frames at 1/4.
+TEST_F(ChromiumWebViewLive, FramesAreDecodedAtTheSizeShown) {
+    view->setBounds({0, 0, 1280, 720});
+    view->setTransform(plat::Transform::scale(0.25, 0.25));
+    view->setShowsLivePicture(true);
+    load("/blue.html");
+    std::shared_ptr<const plat::Image> shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            shown = view->layer()->contents();
+            return shown && nearColour(shown->pixel(shown->width() / 2, shown->height() / 2), kLiveBlue);
+        },
+        kLivePageSeconds));
+    EXPECT_EQ(shown->width(), 320);
+    EXPECT_EQ(shown->height(), 180);
+    EXPECT_GT(view->liveFrameDecodeCount(), 0);
+    EXPECT_TRUE(nearColour(window->snapshot(1).pixel(512, 384), kLiveBlue));
 }
 
 // A main queue that is held up gets only a few frames in line behind it: the browser waits for

@@ -1,6 +1,7 @@
 #pragma once
-// What the web view tests share: a delegate that logs what it is asked and told, and a page
-// server on 127.0.0.1 that serves pages by path and remembers every path asked for.
+// What the web view tests share: a delegate that logs what it is asked and told, a page server on
+// 127.0.0.1 that serves pages by path and remembers every path asked for, and a colour match that
+// allows for JPEG's losses.
 
 #include "platform/http/HttpConnection.h"
 #include "platform/http/HttpServer.h"
@@ -8,6 +9,8 @@
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -111,5 +114,15 @@ private:
     std::vector<std::shared_ptr<plat::http::HttpStreamWriter>> m_stalled;
     std::shared_ptr<plat::http::HttpServer> m_server;
 };
+
+// Each channel within 8 of the colour expected.
+inline bool nearColour(uint32_t pixel, uint32_t expected) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((pixel >> shift) & 0xff) - int((expected >> shift) & 0xff)) > 8) {
+            return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace webtest
