@@ -45,6 +45,22 @@ std::shared_ptr<ZKProjectorDevice> projector(const std::string& address) {
     return device;
 }
 
+// A delegate that reads the scanner's merged records back from each report.
+class RecordReader : public RecordingScannerDelegate {
+public:
+    void scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& scanner,
+                                  const std::shared_ptr<ZKPrototypeDevice>& d) override {
+        filed = dynamic_cast<ZKGenericDeviceScanner&>(scanner).genericDevices().size();
+        RecordingScannerDelegate::scannerDiscoveriedDevice(scanner, d);
+    }
+    void scannerDisappearedDevice(ZKPrototypeDeviceScanner& scanner,
+                                  const std::shared_ptr<ZKPrototypeDevice>& d) override {
+        filed = dynamic_cast<ZKGenericDeviceScanner&>(scanner).genericDevices().size();
+        RecordingScannerDelegate::scannerDisappearedDevice(scanner, d);
+    }
+    std::atomic<size_t> filed{99};
+};
+
 class GenericScannerTest : public ::testing::Test {
 protected:
     GenericScannerTest() {
@@ -75,6 +91,18 @@ protected:
 };
 
 }  // namespace
+
+// A report comes after its merge is filed, not under it: the delegate may read the scanner back.
+TEST_F(GenericScannerTest, TheDelegateReadsTheScannerBackFromItsReport) {
+    auto reader = std::make_shared<RecordReader>();
+    scanner = ZKGenericDeviceScanner::create(0.5, reader);
+    found(remoteHost("10.0.0.1"));
+    EXPECT_EQ(reader->filed, 1u);
+    scanner->scannerDisappearedDevice(*scanner, remoteHost("10.0.0.1"));
+    EXPECT_EQ(reader->filed, 0u);
+    EXPECT_EQ(reader->reports().size(), 1u);
+    EXPECT_EQ(reader->disappeared().size(), 1u);
+}
 
 // How the halves found at one address become reports, with and without a predicate.
 TEST_F(GenericScannerTest, MergeRule) {
