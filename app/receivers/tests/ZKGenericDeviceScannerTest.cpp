@@ -45,22 +45,6 @@ std::shared_ptr<ZKProjectorDevice> projector(const std::string& address) {
     return device;
 }
 
-// A delegate that reads the scanner's merged records back from each report.
-class RecordReader : public RecordingScannerDelegate {
-public:
-    void scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& scanner,
-                                  const std::shared_ptr<ZKPrototypeDevice>& d) override {
-        filed = dynamic_cast<ZKGenericDeviceScanner&>(scanner).genericDevices().size();
-        RecordingScannerDelegate::scannerDiscoveriedDevice(scanner, d);
-    }
-    void scannerDisappearedDevice(ZKPrototypeDeviceScanner& scanner,
-                                  const std::shared_ptr<ZKPrototypeDevice>& d) override {
-        filed = dynamic_cast<ZKGenericDeviceScanner&>(scanner).genericDevices().size();
-        RecordingScannerDelegate::scannerDisappearedDevice(scanner, d);
-    }
-    std::atomic<size_t> filed{99};
-};
-
 class GenericScannerTest : public ::testing::Test {
 protected:
     GenericScannerTest() {
@@ -94,7 +78,9 @@ protected:
 
 // A report comes after its merge is filed, not under it: the delegate may read the scanner back.
 TEST_F(GenericScannerTest, TheDelegateReadsTheScannerBackFromItsReport) {
-    auto reader = std::make_shared<RecordReader>();
+    auto reader = std::make_shared<support::FiledCountingDelegate>([](ZKPrototypeDeviceScanner& reporting) {
+        return dynamic_cast<ZKGenericDeviceScanner&>(reporting).genericDevices().size();
+    });
     scanner = ZKGenericDeviceScanner::create(0.5, reader);
     found(remoteHost("10.0.0.1"));
     EXPECT_EQ(reader->filed, 1u);
