@@ -1,7 +1,10 @@
 #include "app/receivers/ZKChromecastScanner.h"
 
+#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKChromecastDevice.h"
 #include "platform/core/DispatchQueue.h"
+
+#include <utility>
 
 std::shared_ptr<ZKChromecastScanner> ZKChromecastScanner::create(
     double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate) {
@@ -18,50 +21,50 @@ ZKChromecastScanner::~ZKChromecastScanner() {
 }
 
 void ZKChromecastScanner::startScan() {
-    std::lock_guard guard(m_lock);
-    m_stopPending = false;
-    if (isScanning()) {
-        return;
-    }
-    m_scanner = plat::cast::DeviceScanner::create();
-    m_scanner->addListener(weak_from_this());
-    m_scanner->startScan();
-    setScanning(true);
+    m_owner.run([this] {
+        m_stopPending = false;
+        if (isScanning()) {
+            return;
+        }
+        m_scanner = plat::cast::DeviceScanner::create();
+        m_scanner->addListener(weak_from_this());
+        m_scanner->startScan();
+        setScanning(true);
+    });
 }
 
 void ZKChromecastScanner::stopScan() {
-    uint64_t generation = 0;
-    {
-        std::lock_guard guard(m_lock);
-        m_stopPending = true;
-        generation = ++m_stopGeneration;
-    }
-    std::weak_ptr<ZKChromecastScanner> weak = weak_from_this();
-    plat::DispatchQueue::main().async([weak, generation] {
-        if (auto self = weak.lock()) {
-            self->finishStop(generation);
-        }
+    postHeld(m_owner, weak_from_this(), [](ZKChromecastScanner& self) {
+        self.m_stopPending = true;
+        plat::DispatchQueue::main().async([weak = self.weak_from_this(), generation = ++self.m_stopGeneration] {
+            if (auto scanner = weak.lock()) {
+                scanner->finishStop(generation);
+            }
+        });
     });
 }
 
 void ZKChromecastScanner::finishStop(uint64_t generation) {
-    std::lock_guard guard(m_lock);
-    if (!m_stopPending || generation != m_stopGeneration) {
-        return;
+    // The Cast scanner is taken out on the queue and stopped after it.
+    auto ended = m_owner.run([&]() -> std::shared_ptr<plat::cast::DeviceScanner> {
+        if (!m_stopPending || generation != m_stopGeneration) {
+            return nullptr;
+        }
+        m_stopPending = false;
+        if (!isScanning()) {
+            return nullptr;
+        }
+        setScanning(false);
+        return std::exchange(m_scanner, nullptr);
+    });
+    if (ended) {
+        ended->stopScan();
+        ended->removeListener(shared_from_this());
     }
-    m_stopPending = false;
-    if (!isScanning()) {
-        return;
-    }
-    m_scanner->stopScan();
-    m_scanner->removeListener(shared_from_this());
-    m_scanner.reset();
-    setScanning(false);
 }
 
 std::shared_ptr<plat::cast::DeviceScanner> ZKChromecastScanner::scanner() const {
-    std::lock_guard guard(m_lock);
-    return m_scanner;
+    return m_owner.run([this] { return m_scanner; });
 }
 
 void ZKChromecastScanner::deviceDidComeOnline(const plat::cast::Device& device) {

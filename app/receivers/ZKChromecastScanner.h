@@ -3,13 +3,17 @@
 // online is reported as a new ZKChromecastDevice, one that goes offline as a new record with the
 // same address. Each start makes a fresh Cast scanner; a stop ends it later on the main queue, and
 // a start made before that cancels the pending stop. The scan duration and predicate are unused.
+//
+// The Cast scanner and the pending stop belong to the scanner's serial queue. A start waits for
+// its block, so the scan runs once it returns; a stop is posted. The Cast scanner tells its
+// listeners later, on the main queue, so starting it from the queue calls nothing back.
 
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/services/cast/DeviceScanner.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 class ZKChromecastScanner : public ZKPrototypeDeviceScanner,
                             public plat::cast::DeviceScannerListener,
@@ -33,7 +37,7 @@ private:
     ZKChromecastScanner(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
     void finishStop(uint64_t generation);
 
-    mutable std::mutex m_lock;  // guards m_scanner and the pending stop
+    const plat::SerialOwner m_owner{"lumora.chromecast.scanner"};  // owns the fields below
     std::shared_ptr<plat::cast::DeviceScanner> m_scanner;
     uint64_t m_stopGeneration = 0;  // a stop runs only when no start or stop came after it
     bool m_stopPending = false;

@@ -1,5 +1,6 @@
 #include "app/receivers/ZKCustomReverseHTTPConnection.h"
 
+#include "app/receivers/HeldPost.h"
 #include "platform/core/Assert.h"
 #include "platform/net/SocketError.h"
 
@@ -38,7 +39,7 @@ std::string ZKCustomReverseHTTPConnection::serviceEndpoint() const {
 }
 
 void ZKCustomReverseHTTPConnection::setServiceEndpoint(const std::string& serviceEndpoint) {
-    m_owner.run([&] { m_serviceEndpoint = serviceEndpoint; });
+    later([serviceEndpoint](ZKCustomReverseHTTPConnection& self) { self.m_serviceEndpoint = serviceEndpoint; });
 }
 
 uint32_t ZKCustomReverseHTTPConnection::port() const {
@@ -46,7 +47,7 @@ uint32_t ZKCustomReverseHTTPConnection::port() const {
 }
 
 void ZKCustomReverseHTTPConnection::setPort(uint32_t port) {
-    m_owner.run([&] { m_port = port; });
+    later([port](ZKCustomReverseHTTPConnection& self) { self.m_port = port; });
 }
 
 void ZKCustomReverseHTTPConnection::start(ZKCompletionBlock completion, ZKDisconnectBlock disconnect) {
@@ -84,19 +85,20 @@ void ZKCustomReverseHTTPConnection::socketDidConnect(plat::net::TcpSocket& socke
                                                      uint16_t port) {
     auto body = ZKJSONRPCRequest::create("reverse", std::nullopt, plat::Value(1))->JSONRPCData();
     ZK_ASSERT(body, "jsonrpc object should not be nil");
-    m_owner.run([&] {
-        if (&socket != m_socket.get()) {
-            return;
-        }
-        plat::http::HttpMessage request("POST", "http://" + host + ":" + std::to_string(port) + "/jsonrpc/");
-        request.setHeaderField("HOST", m_serviceEndpoint + ":" + std::to_string(m_port));
-        request.setHeaderField("Content-Type", "application/json");
-        request.setHeaderField("User-Agent", "LumoJSONRPC/1.0");
-        request.setHeaderField("Content-Length", std::to_string(body->size()));
-        request.setBody(std::move(*body));
-        socket.write(request.messageData(), kWriteTimeout, kRequestTag);
-        m_message.emplace();
-    });
+    later(
+        [socket = socket.shared_from_this(), host, port, body = std::move(*body)](ZKCustomReverseHTTPConnection& self) {
+            if (socket != self.m_socket) {
+                return;
+            }
+            plat::http::HttpMessage request("POST", "http://" + host + ":" + std::to_string(port) + "/jsonrpc/");
+            request.setHeaderField("HOST", self.m_serviceEndpoint + ":" + std::to_string(self.m_port));
+            request.setHeaderField("Content-Type", "application/json");
+            request.setHeaderField("User-Agent", "LumoJSONRPC/1.0");
+            request.setHeaderField("Content-Length", std::to_string(body.size()));
+            request.setBody(body);
+            socket->write(request.messageData(), kWriteTimeout, kRequestTag);
+            self.m_message.emplace();
+        });
 }
 
 void ZKCustomReverseHTTPConnection::socketDidWrite(plat::net::TcpSocket& socket, long /*tag*/) {
@@ -194,7 +196,9 @@ void ZKCustomReverseHTTPConnection::registerBlock(ZKReverseBlock block, const st
     if (method->empty()) {
         return;
     }
-    m_owner.run([&] { m_blockDictionary[*method] = std::move(block); });
+    later([name = *method, block = std::move(block)](ZKCustomReverseHTTPConnection& self) {
+        self.m_blockDictionary[name] = block;
+    });
 }
 
 void ZKCustomReverseHTTPConnection::clearBlockForMethod(const std::optional<std::string>& method) {
@@ -202,7 +206,7 @@ void ZKCustomReverseHTTPConnection::clearBlockForMethod(const std::optional<std:
     if (method->empty()) {
         ZK_FAIL("Invalid parameter: JSONRPC method is NULL");
     }
-    m_owner.run([&] { m_blockDictionary.erase(*method); });
+    later([name = *method](ZKCustomReverseHTTPConnection& self) { self.m_blockDictionary.erase(name); });
 }
 
 std::shared_ptr<plat::http::HttpResponse> ZKCustomReverseHTTPConnection::didReceiveHTTPRequestMessage(
@@ -248,6 +252,10 @@ void ZKCustomReverseHTTPConnection::endWith(const std::optional<plat::Error>& er
     if (disconnect) {
         disconnect(error);
     }
+}
+
+void ZKCustomReverseHTTPConnection::later(std::function<void(ZKCustomReverseHTTPConnection&)> change) {
+    postHeld(m_owner, weak_from_this(), std::move(change));
 }
 
 void ZKCustomReverseHTTPConnection::close() {

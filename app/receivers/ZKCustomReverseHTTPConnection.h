@@ -76,6 +76,8 @@ public:
 private:
     ZKCustomReverseHTTPConnection(std::string serviceEndpoint, uint32_t port, plat::DispatchQueue callbackQueue)
         : m_serviceEndpoint(std::move(serviceEndpoint)), m_port(port), m_callbackQueue(std::move(callbackQueue)) {}
+    // Runs `change` on the queue later; nothing once the connection is gone.
+    void later(std::function<void(ZKCustomReverseHTTPConnection&)> change);
     bool isCurrent(const plat::net::TcpSocket& socket) const;
     void readLine(plat::net::TcpSocket& socket);
     // On the queue.

@@ -1,6 +1,7 @@
 #include "app/receivers/ZKDeviceController.h"
 
 #include "app/receivers/DiscoveryNotices.h"
+#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKDeviceControllerDelegate.h"
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/receivers/Zorkon.h"
@@ -272,11 +273,7 @@ void ZKDeviceController::scannerFailToScan(ZKPrototypeDeviceScanner& /*scanner*/
 }
 
 void ZKDeviceController::update(std::function<void(ZKDeviceController&)> change) {
-    m_owner.post([weak = weak_from_this(), change = std::move(change)] {
-        if (auto self = weak.lock()) {
-            change(*self);
-        }
-    });
+    postHeld(m_owner, weak_from_this(), std::move(change));
 }
 
 void ZKDeviceController::postChange(const std::string& type, const std::shared_ptr<ZKPrototypeDevice>& device) {

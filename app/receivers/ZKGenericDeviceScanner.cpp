@@ -1,5 +1,6 @@
 #include "app/receivers/ZKGenericDeviceScanner.h"
 
+#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKComparisonPredicate.h"
 #include "app/receivers/ZKCompoundPredicate.h"
 #include "app/receivers/ZKGenericDevice.h"
@@ -8,14 +9,16 @@
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "platform/core/Assert.h"
-
-#include <mutex>
+#include "platform/core/Guarded.h"
 
 namespace {
 
-std::mutex genericScannerDefaultsLock;  // guards the two defaults below
-uint16_t genericScannerDefaultPort = ZKProjectorSeeker::kDefaultPort;
-std::optional<std::vector<std::string>> genericScannerDefaultTargets;
+// What scanners start with; tests change it.
+struct ScannerDefaults {
+    uint16_t projectorPort = ZKProjectorSeeker::kDefaultPort;
+    std::optional<std::vector<std::string>> probeTargets;
+};
+plat::Guarded<ScannerDefaults> scannerDefaults;
 
 using Key = ZKComparisonPredicate::Key;
 constexpr ZKLike::Options kCase{.caseInsensitive = true};
@@ -53,25 +56,21 @@ std::shared_ptr<ZKGenericDeviceScanner> ZKGenericDeviceScanner::create(
 ZKGenericDeviceScanner::ZKGenericDeviceScanner(double scanDuration,
                                                std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate)
     : ZKPrototypeDeviceScanner(scanDuration, std::move(delegate)) {
-    std::lock_guard guard(genericScannerDefaultsLock);
-    m_projectorPort = genericScannerDefaultPort;
-    m_probeTargets = genericScannerDefaultTargets;
+    const auto defaults = scannerDefaults.get();
+    m_projectorPort = defaults.projectorPort;
+    m_probeTargets = defaults.probeTargets;
 }
 
 void ZKGenericDeviceScanner::setDefaultProjectorPort(uint16_t port) {
-    std::lock_guard guard(genericScannerDefaultsLock);
-    genericScannerDefaultPort = port;
+    scannerDefaults.with([port](ScannerDefaults& defaults) { defaults.projectorPort = port; });
 }
 
 void ZKGenericDeviceScanner::setDefaultProbeTargets(std::optional<std::vector<std::string>> targets) {
-    std::lock_guard guard(genericScannerDefaultsLock);
-    genericScannerDefaultTargets = std::move(targets);
+    scannerDefaults.with([&](ScannerDefaults& defaults) { defaults.probeTargets = std::move(targets); });
 }
 
 void ZKGenericDeviceScanner::resetForTesting() {
-    std::lock_guard guard(genericScannerDefaultsLock);
-    genericScannerDefaultPort = ZKProjectorSeeker::kDefaultPort;
-    genericScannerDefaultTargets.reset();
+    scannerDefaults.set({});
 }
 
 ZKGenericDeviceScanner::~ZKGenericDeviceScanner() {
@@ -86,37 +85,35 @@ ZKGenericDeviceScanner::~ZKGenericDeviceScanner() {
 }
 
 void ZKGenericDeviceScanner::setProjectorPort(uint16_t port) {
-    std::lock_guard guard(m_scanLock);
-    m_projectorPort = port;
+    postHeld(m_owner, weak_from_this(), [port](ZKGenericDeviceScanner& self) { self.m_projectorPort = port; });
 }
 
 void ZKGenericDeviceScanner::setProbeTargets(std::optional<std::vector<std::string>> targets) {
-    std::lock_guard guard(m_scanLock);
-    m_probeTargets = std::move(targets);
+    postHeld(m_owner, weak_from_this(),
+             [targets = std::move(targets)](ZKGenericDeviceScanner& self) { self.m_probeTargets = targets; });
 }
 
 std::shared_ptr<ZKRemoteHostSeeker> ZKGenericDeviceScanner::remoteSeeker() const {
-    std::lock_guard guard(m_scanLock);
-    return m_remoteSeeker;
+    return m_owner.run([this] { return m_remoteSeeker; });
 }
 
 std::shared_ptr<ZKProjectorSeeker> ZKGenericDeviceScanner::projectorSeeker() const {
-    std::lock_guard guard(m_scanLock);
-    return m_projectorSeeker;
+    return m_owner.run([this] { return m_projectorSeeker; });
 }
 
 std::map<std::string, std::shared_ptr<ZKGenericDevice>> ZKGenericDeviceScanner::genericDevices() const {
-    std::lock_guard guard(m_mergeLock);
-    return m_genericDevices;
+    return m_owner.run([this] { return m_genericDevices; });
 }
 
 std::map<std::string, std::shared_ptr<ZKProjectorDevice>> ZKGenericDeviceScanner::projectorDeices() const {
-    std::lock_guard guard(m_mergeLock);
-    return m_projectorDeices;
+    return m_owner.run([this] { return m_projectorDeices; });
 }
 
 void ZKGenericDeviceScanner::startScan() {
-    std::lock_guard guard(m_scanLock);
+    m_owner.run([this] { startSeekers(); });
+}
+
+void ZKGenericDeviceScanner::startSeekers() {
     if (isScanning()) {
         return;
     }
@@ -137,16 +134,21 @@ void ZKGenericDeviceScanner::startScan() {
 }
 
 void ZKGenericDeviceScanner::stopScan() {
-    std::lock_guard guard(m_scanLock);
-    if (!isScanning()) {
-        return;
-    }
-    m_remoteSeeker->stopScan();
-    m_projectorSeeker->stopScan();
-    setScanning(false);
-    std::lock_guard merge(m_mergeLock);
-    m_projectorDeices.clear();
-    m_genericDevices.clear();
+    // The records are let go off the queue.
+    auto forgotten = m_owner.run([this] {
+        std::pair<std::map<std::string, std::shared_ptr<ZKGenericDevice>>,
+                  std::map<std::string, std::shared_ptr<ZKProjectorDevice>>>
+            tables;
+        if (!isScanning()) {
+            return tables;
+        }
+        m_remoteSeeker->stopScan();
+        m_projectorSeeker->stopScan();
+        setScanning(false);
+        tables.first.swap(m_genericDevices);
+        tables.second.swap(m_projectorDeices);
+        return tables;
+    });
 }
 
 void ZKGenericDeviceScanner::scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& /*scanner*/,
@@ -157,27 +159,32 @@ void ZKGenericDeviceScanner::scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& 
     if ((!projector && !remoteHost) || !address) {
         return;
     }
-    std::lock_guard guard(m_mergeLock);
-    auto filed = m_genericDevices.find(*address);
-    auto merged = filed != m_genericDevices.end() ? filed->second : ZKGenericDevice::create();
-    if (projector) {
-        merged->setProjector(projector);
-        m_projectorDeices[*address] = projector;
-    } else {
-        merged->setRemoteHost(remoteHost);
-    }
-    if (auto filter = predicate(); filter && (!remoteHost || !filter->evaluate(*remoteHost))) {
-        return;
-    }
-    if (!merged->projector()) {
-        if (auto waiting = m_projectorDeices.find(merged->ipAddress().value_or(*address));
-            waiting != m_projectorDeices.end()) {
-            merged->setProjector(std::move(waiting->second));
-            m_projectorDeices.erase(waiting);
+    const auto filter = predicate();
+    const auto merged = m_owner.run([&]() -> std::shared_ptr<ZKGenericDevice> {
+        auto filed = m_genericDevices.find(*address);
+        auto record = filed != m_genericDevices.end() ? filed->second : ZKGenericDevice::create();
+        if (projector) {
+            record->setProjector(projector);
+            m_projectorDeices[*address] = projector;
+        } else {
+            record->setRemoteHost(remoteHost);
         }
+        if (filter && (!remoteHost || !filter->evaluate(*remoteHost))) {
+            return nullptr;
+        }
+        if (!record->projector()) {
+            if (auto waiting = m_projectorDeices.find(record->ipAddress().value_or(*address));
+                waiting != m_projectorDeices.end()) {
+                record->setProjector(std::move(waiting->second));
+                m_projectorDeices.erase(waiting);
+            }
+        }
+        m_genericDevices[*address] = record;
+        return record;
+    });
+    if (merged) {
+        reportDiscovered(merged);
     }
-    m_genericDevices[*address] = merged;
-    reportDiscovered(merged);
 }
 
 void ZKGenericDeviceScanner::scannerDisappearedDevice(ZKPrototypeDeviceScanner& /*scanner*/,
@@ -186,20 +193,25 @@ void ZKGenericDeviceScanner::scannerDisappearedDevice(ZKPrototypeDeviceScanner& 
     if (!address) {
         return;
     }
-    std::lock_guard guard(m_mergeLock);
-    auto filed = m_genericDevices.find(*address);
-    if (filed == m_genericDevices.end()) {
-        return;
-    }
-    auto merged = filed->second;
-    if (std::dynamic_pointer_cast<ZKProjectorDevice>(device)) {
-        merged->setProjector(nullptr);
-    } else if (std::dynamic_pointer_cast<ZKRemoteHost>(device)) {
-        merged->setRemoteHost(nullptr);
-    }
-    if (!merged->projector() && !merged->remoteHost()) {
+    const auto gone = m_owner.run([&]() -> std::shared_ptr<ZKGenericDevice> {
+        auto filed = m_genericDevices.find(*address);
+        if (filed == m_genericDevices.end()) {
+            return nullptr;
+        }
+        auto record = filed->second;
+        if (std::dynamic_pointer_cast<ZKProjectorDevice>(device)) {
+            record->setProjector(nullptr);
+        } else if (std::dynamic_pointer_cast<ZKRemoteHost>(device)) {
+            record->setRemoteHost(nullptr);
+        }
+        if (record->projector() || record->remoteHost()) {
+            return nullptr;
+        }
         m_genericDevices.erase(filed);
-        reportDisappeared(merged);
+        return record;
+    });
+    if (gone) {
+        reportDisappeared(gone);
     }
 }
 

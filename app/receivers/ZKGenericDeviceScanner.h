@@ -6,17 +6,18 @@
 // accepted remote host at its address; without one, every half is reported. Stopping forgets
 // every merged record without reporting any as gone.
 //
-// Locks: startScan and stopScan take the scanner lock, then (stop only) the merge lock; merges
-// take only the merge lock and report while holding it, so the delegate must never call back
-// into start or stop from its report.
+// The seekers, their settings and both tables belong to the scanner's serial queue. Start and stop
+// wait for their block (the seekers report later, on their own queues); settings are posted. A
+// merge files its record on the queue and reports it after, on the seeker's thread, so the delegate
+// may call back into the scanner.
 
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
 #include "app/receivers/ZKPrototypeDeviceScannerDelegate.h"
+#include "platform/core/SerialOwner.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,14 +74,14 @@ public:
 
 private:
     ZKGenericDeviceScanner(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
+    // On the queue: takes the seekers on the first start and starts them.
+    void startSeekers();
 
-    mutable std::mutex m_scanLock;  // guards the seekers and their settings
+    const plat::SerialOwner m_owner{"lumora.generic.scanner"};  // owns every field below
     std::shared_ptr<ZKRemoteHostSeeker> m_remoteSeeker;
     std::shared_ptr<ZKProjectorSeeker> m_projectorSeeker;
     uint16_t m_projectorPort = 0;
     std::optional<std::vector<std::string>> m_probeTargets;
-
-    mutable std::mutex m_mergeLock;  // guards both tables, and each merge with its report
     std::map<std::string, std::shared_ptr<ZKGenericDevice>> m_genericDevices;     // by address
     std::map<std::string, std::shared_ptr<ZKProjectorDevice>> m_projectorDeices;  // by address
 };

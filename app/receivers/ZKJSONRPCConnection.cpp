@@ -1,13 +1,14 @@
 #include "app/receivers/ZKJSONRPCConnection.h"
 
+#include "app/receivers/HeldPost.h"
+
 void ZKJSONRPCConnection::setDelegate(std::weak_ptr<ZKJSONRPCConnectionDelegate> delegate) {
-    std::lock_guard lock(m_lock);
-    m_delegate = std::move(delegate);
+    postHeld(m_owner, weak_from_this(),
+             [delegate = std::move(delegate)](ZKJSONRPCConnection& self) { self.m_delegate = delegate; });
 }
 
 std::shared_ptr<ZKJSONRPCConnectionDelegate> ZKJSONRPCConnection::delegate() const {
-    std::lock_guard lock(m_lock);
-    return m_delegate.lock();
+    return m_owner.run([this] { return m_delegate.lock(); });
 }
 
 bool ZKJSONRPCConnection::supportsMethod(const std::string& method, const std::string& path) {

@@ -1,5 +1,6 @@
 #include "app/receivers/ZKJSONRPCDispatcher.h"
 
+#include "app/receivers/HeldPost.h"
 #include "platform/core/Assert.h"
 
 namespace {
@@ -23,59 +24,56 @@ std::vector<std::string> namesIn(const std::map<std::string, Handler>& table) {
     return names;
 }
 
-// The handler for the message's method, copied so that it can run outside the lock.
+}  // namespace
+
 template <typename Handler, typename Message>
-Handler lookUp(std::mutex& lock, const std::map<std::string, Handler>& table, const Message& message) {
+Handler ZKJSONRPCDispatcher::lookUp(const std::map<std::string, Handler>& table, const Message& message) const {
     const auto name = message ? message->request() : std::nullopt;
     if (!name) {
         return nullptr;
     }
-    std::lock_guard guard(lock);
-    const auto found = table.find(*name);
-    return found == table.end() ? nullptr : found->second;
+    return m_owner.run([&]() -> Handler {
+        const auto found = table.find(*name);
+        return found == table.end() ? nullptr : found->second;
+    });
 }
 
-}  // namespace
-
 void ZKJSONRPCDispatcher::registerBlockForRequest(ZKJSONRPCRequestHandler handler, const std::string& request) {
-    std::lock_guard guard(m_lock);
-    registerIn(m_requestHanlderBlocks, std::move(handler), request, "request");
+    m_owner.run([&] { registerIn(m_requestHanlderBlocks, std::move(handler), request, "request"); });
 }
 
 void ZKJSONRPCDispatcher::registerBlockForNotification(ZKJSONRPCNotificationHandler handler,
                                                        const std::string& notification) {
-    std::lock_guard guard(m_lock);
-    registerIn(m_notificationHanlderBlocks, std::move(handler), notification, "notification");
+    m_owner.run([&] { registerIn(m_notificationHanlderBlocks, std::move(handler), notification, "notification"); });
 }
 
 void ZKJSONRPCDispatcher::clearBlockForRequest(const std::string& request) {
-    std::lock_guard guard(m_lock);
-    m_requestHanlderBlocks.erase(request);
+    postHeld(m_owner, weak_from_this(),
+             [request](ZKJSONRPCDispatcher& self) { self.m_requestHanlderBlocks.erase(request); });
 }
 
 void ZKJSONRPCDispatcher::clearBlockForNotification(const std::string& notification) {
-    std::lock_guard guard(m_lock);
-    m_notificationHanlderBlocks.erase(notification);
+    postHeld(m_owner, weak_from_this(),
+             [notification](ZKJSONRPCDispatcher& self) { self.m_notificationHanlderBlocks.erase(notification); });
 }
 
 void ZKJSONRPCDispatcher::clearAllRegisteredBlock() {
-    std::lock_guard guard(m_lock);
-    m_requestHanlderBlocks.clear();
-    m_notificationHanlderBlocks.clear();
+    postHeld(m_owner, weak_from_this(), [](ZKJSONRPCDispatcher& self) {
+        self.m_requestHanlderBlocks.clear();
+        self.m_notificationHanlderBlocks.clear();
+    });
 }
 
 std::vector<std::string> ZKJSONRPCDispatcher::handledRequests() const {
-    std::lock_guard guard(m_lock);
-    return namesIn(m_requestHanlderBlocks);
+    return m_owner.run([this] { return namesIn(m_requestHanlderBlocks); });
 }
 
 std::vector<std::string> ZKJSONRPCDispatcher::handledNotifications() const {
-    std::lock_guard guard(m_lock);
-    return namesIn(m_notificationHanlderBlocks);
+    return m_owner.run([this] { return namesIn(m_notificationHanlderBlocks); });
 }
 
 bool ZKJSONRPCDispatcher::processRequest(const std::shared_ptr<ZKJSONRPCRequest>& request, const std::any& context) {
-    const auto handler = lookUp(m_lock, m_requestHanlderBlocks, request);
+    const auto handler = lookUp(m_requestHanlderBlocks, request);
     if (!handler) {
         return false;
     }
@@ -85,7 +83,7 @@ bool ZKJSONRPCDispatcher::processRequest(const std::shared_ptr<ZKJSONRPCRequest>
 
 void ZKJSONRPCDispatcher::processNotification(const std::shared_ptr<ZKJSONRPCNotification>& notification,
                                               const std::any& context) {
-    if (const auto handler = lookUp(m_lock, m_notificationHanlderBlocks, notification)) {
+    if (const auto handler = lookUp(m_notificationHanlderBlocks, notification)) {
         handler(notification, context);
     }
 }

@@ -1,17 +1,19 @@
 #pragma once
 // The handlers of the JSON-RPC calls a receiver makes, by method name: one table for requests and
 // one for notifications. A name has at most one handler per table; registering a second is a
-// programming error. Handlers run on the caller's thread, outside the dispatcher's lock, so a
-// handler may register or clear handlers. The dispatcher never answers a request itself.
+// programming error. The tables belong to the dispatcher's serial queue; handlers run on the
+// caller's thread, outside it, so a handler may register or clear handlers. Clearing is posted;
+// registering waits, so a duplicate fails in the caller. The dispatcher never answers a request
+// itself.
 
 #include "app/receivers/ZKJSONRPCNotification.h"
 #include "app/receivers/ZKJSONRPCRequest.h"
+#include "platform/core/SerialOwner.h"
 
 #include <any>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ using ZKJSONRPCRequestHandler =
 using ZKJSONRPCNotificationHandler =
     std::function<void(const std::shared_ptr<ZKJSONRPCNotification>& notification, const std::any& context)>;
 
-class ZKJSONRPCDispatcher {
+class ZKJSONRPCDispatcher : public std::enable_shared_from_this<ZKJSONRPCDispatcher> {
 public:
     static std::shared_ptr<ZKJSONRPCDispatcher> create() { return std::make_shared<ZKJSONRPCDispatcher>(); }
 
@@ -39,7 +41,11 @@ public:
     void processNotification(const std::shared_ptr<ZKJSONRPCNotification>& notification, const std::any& context = {});
 
 private:
-    mutable std::mutex m_lock;  // guards both tables
+    // The handler for the message's method, copied so that it can run outside the queue.
+    template <typename Handler, typename Message>
+    Handler lookUp(const std::map<std::string, Handler>& table, const Message& message) const;
+
+    const plat::SerialOwner m_owner{"lumora.jsonrpc.dispatcher"};  // owns both tables
     std::map<std::string, ZKJSONRPCRequestHandler> m_requestHanlderBlocks;
     std::map<std::string, ZKJSONRPCNotificationHandler> m_notificationHanlderBlocks;
 };

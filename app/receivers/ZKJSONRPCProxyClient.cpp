@@ -15,14 +15,12 @@ std::shared_ptr<ZKJSONRPCRequest> ZKJSONRPCProxyClient::newRequest(const std::st
                                                                    std::optional<plat::Value> param,
                                                                    ZKJSONRPCGeneratedBlock generated,
                                                                    ZKJSONRPCResponseBlock response) {
-    std::shared_ptr<ZKJSONRPCRequest> made;
-    {
-        std::lock_guard guard(m_lock);
-        const auto aID = randomIntLocked();
-        if (!aID) {
-            return nullptr;
-        }
-        made = storeLocked(request, std::move(param), *aID, std::move(response));
+    auto made = m_owner.run([&]() -> std::shared_ptr<ZKJSONRPCRequest> {
+        const auto aID = randomIdOnQueue();
+        return aID ? storeOnQueue(request, std::move(param), *aID, std::move(response)) : nullptr;
+    });
+    if (!made) {
+        return nullptr;
     }
     if (generated) {
         generated(made);
@@ -34,20 +32,16 @@ std::shared_ptr<ZKJSONRPCRequest> ZKJSONRPCProxyClient::newRequest(const std::st
                                                                    std::optional<plat::Value> param, int64_t aID,
                                                                    ZKJSONRPCGeneratedBlock generated,
                                                                    ZKJSONRPCResponseBlock response) {
-    std::shared_ptr<ZKJSONRPCRequest> made;
-    {
-        std::lock_guard guard(m_lock);
-        made = storeLocked(request, std::move(param), aID, std::move(response));
-    }
+    auto made = m_owner.run([&] { return storeOnQueue(request, std::move(param), aID, std::move(response)); });
     if (generated) {
         generated(made);
     }
     return made;
 }
 
-std::shared_ptr<ZKJSONRPCRequest> ZKJSONRPCProxyClient::storeLocked(const std::string& request,
-                                                                    std::optional<plat::Value> param, int64_t aID,
-                                                                    ZKJSONRPCResponseBlock response) {
+std::shared_ptr<ZKJSONRPCRequest> ZKJSONRPCProxyClient::storeOnQueue(const std::string& request,
+                                                                     std::optional<plat::Value> param, int64_t aID,
+                                                                     ZKJSONRPCResponseBlock response) {
     auto made = ZKJSONRPCRequest::create(request, std::move(param), plat::Value(Json::Int64(aID)));
     m_jrpcRequests[aID] = made;
     if (response) {
@@ -59,11 +53,10 @@ std::shared_ptr<ZKJSONRPCRequest> ZKJSONRPCProxyClient::storeLocked(const std::s
 }
 
 std::optional<int64_t> ZKJSONRPCProxyClient::randomInt() {
-    std::lock_guard guard(m_lock);
-    return randomIntLocked();
+    return m_owner.run([this] { return randomIdOnQueue(); });
 }
 
-std::optional<int64_t> ZKJSONRPCProxyClient::randomIntLocked() {
+std::optional<int64_t> ZKJSONRPCProxyClient::randomIdOnQueue() {
     std::uniform_int_distribution<int64_t> anyId(0, kMaxRandomNumber - 1);
     for (int draw = 0; draw < kDrawsBeforeScan; ++draw) {
         const int64_t aID = anyId(m_random);
@@ -90,12 +83,13 @@ std::optional<int64_t> ZKJSONRPCProxyClient::randomIntLocked() {
 }
 
 std::vector<std::shared_ptr<ZKJSONRPCRequest>> ZKJSONRPCProxyClient::pendingRequests() const {
-    std::lock_guard guard(m_lock);
-    std::vector<std::shared_ptr<ZKJSONRPCRequest>> pending;
-    for (const auto& entry : m_jrpcRequests) {
-        pending.push_back(entry.second);
-    }
-    return pending;
+    return m_owner.run([this] {
+        std::vector<std::shared_ptr<ZKJSONRPCRequest>> pending;
+        for (const auto& entry : m_jrpcRequests) {
+            pending.push_back(entry.second);
+        }
+        return pending;
+    });
 }
 
 void ZKJSONRPCProxyClient::receiveResponse(const std::shared_ptr<ZKJSONRPCResponse>& response) {
@@ -106,8 +100,7 @@ void ZKJSONRPCProxyClient::receiveResponse(const std::shared_ptr<ZKJSONRPCRespon
     const int64_t aID = response->aId()->asInt64();
     std::shared_ptr<ZKJSONRPCRequest> request;
     ZKJSONRPCResponseBlock callback;
-    {
-        std::lock_guard guard(m_lock);
+    m_owner.run([&] {
         const auto found = m_jrpcRequests.find(aID);
         if (found == m_jrpcRequests.end()) {
             return;
@@ -118,7 +111,7 @@ void ZKJSONRPCProxyClient::receiveResponse(const std::shared_ptr<ZKJSONRPCRespon
             callback = std::move(block->second);
             m_jrpcResponseBlock.erase(block);
         }
-    }
+    });
     if (callback) {
         callback(response, request);
     }

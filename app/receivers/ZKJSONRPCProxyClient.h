@@ -2,15 +2,17 @@
 // The JSON-RPC requests this phone has sent and not yet seen answered, each under an integer id,
 // and the callback that each answer goes to. Every pending id is reserved until its answer comes;
 // nothing expires. The client sends nothing itself: the generated callback sends each new request.
+// The tables and the random source belong to the client's serial queue; callbacks run after its
+// blocks, on the caller's thread.
 
 #include "app/receivers/ZKJSONRPCRequest.h"
 #include "app/receivers/ZKJSONRPCResponse.h"
+#include "platform/core/SerialOwner.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -47,11 +49,12 @@ public:
     void receiveResponse(const std::shared_ptr<ZKJSONRPCResponse>& response);
 
 private:
-    std::optional<int64_t> randomIntLocked();
-    std::shared_ptr<ZKJSONRPCRequest> storeLocked(const std::string& request, std::optional<plat::Value> param,
-                                                  int64_t aID, ZKJSONRPCResponseBlock response);
+    // On the queue.
+    std::optional<int64_t> randomIdOnQueue();
+    std::shared_ptr<ZKJSONRPCRequest> storeOnQueue(const std::string& request, std::optional<plat::Value> param,
+                                                   int64_t aID, ZKJSONRPCResponseBlock response);
 
-    mutable std::mutex m_lock;  // guards the tables and the random source
+    const plat::SerialOwner m_owner{"lumora.jsonrpc.proxy"};  // owns the fields below
     std::mt19937_64 m_random;
     std::map<int64_t, std::shared_ptr<ZKJSONRPCRequest>> m_jrpcRequests;
     std::map<int64_t, ZKJSONRPCResponseBlock> m_jrpcResponseBlock;  // only ids also in m_jrpcRequests

@@ -1,5 +1,6 @@
 #include "app/receivers/ZKNetworkDealer.h"
 
+#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKJSONRPCMessage.h"
 #include "app/receivers/ZKJSONRPCNotification.h"
 #include "platform/core/Guarded.h"
@@ -34,7 +35,8 @@ std::shared_ptr<ZKNetworkDealer> ZKNetworkDealer::create(const std::string& serv
 }
 
 ZKNetworkDealer::~ZKNetworkDealer() {
-    close();
+    // Posted blocks hold the dealer, so none runs now: the links are closed without the queue.
+    closeLinks();
 }
 
 std::shared_ptr<ZKCustomReverseHTTPConnection> ZKNetworkDealer::reverseConnection() {
@@ -47,30 +49,34 @@ std::shared_ptr<ZKCustomReverseHTTPConnection> ZKNetworkDealer::reverseConnectio
 }
 
 void ZKNetworkDealer::startWithSuccess(ZKSuccessBlock success, ZKFailureBlock failure) {
-    std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
-    m_owner.run([&] {
-        if (m_requester) {
-            closeLinks();
-        }
-        const uint64_t start = ++m_start;
-        if (!m_reverseConnection) {
-            m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
-        }
-        m_disconnectBlock = std::move(failure);
-        m_requester = ZKSingleConnectionHTTPRequest::create(m_serviceEndpoint, uint16_t(m_port & 0xffff));
-        // Both report later, on their own queues.
-        m_reverseConnection->start(
-            [weak, success, start] {
-                if (auto self = weak.lock()) {
-                    self->reverseHandedOver(start, success);
-                }
-            },
-            [weak, start](const std::optional<plat::Error>&) {
-                if (auto self = weak.lock()) {
-                    self->disconnected(start);
-                }
-            });
+    later([success = std::move(success), failure = std::move(failure)](ZKNetworkDealer& self) {
+        self.begin(success, failure);
     });
+}
+
+void ZKNetworkDealer::begin(ZKSuccessBlock success, ZKFailureBlock failure) {
+    std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
+    if (m_requester) {
+        closeLinks();
+    }
+    const uint64_t start = ++m_start;
+    if (!m_reverseConnection) {
+        m_reverseConnection = ZKCustomReverseHTTPConnection::create(m_serviceEndpoint, m_port, m_callbackQueue);
+    }
+    m_disconnectBlock = std::move(failure);
+    m_requester = ZKSingleConnectionHTTPRequest::create(m_serviceEndpoint, uint16_t(m_port & 0xffff));
+    // Both report later, on their own queues.
+    m_reverseConnection->start(
+        [weak, success, start] {
+            if (auto self = weak.lock()) {
+                self->reverseHandedOver(start, success);
+            }
+        },
+        [weak, start](const std::optional<plat::Error>&) {
+            if (auto self = weak.lock()) {
+                self->disconnected(start);
+            }
+        });
 }
 
 void ZKNetworkDealer::reverseHandedOver(uint64_t start, ZKSuccessBlock success) {
@@ -98,17 +104,18 @@ void ZKNetworkDealer::reverseHandedOver(uint64_t start, ZKSuccessBlock success) 
     if (*interval <= 0) {
         return;
     }
-    m_owner.post([this, weak, start, interval = *interval] {
-        if (!m_requester || start != m_start) {
+    later([start, interval = *interval](ZKNetworkDealer& self) {
+        if (!self.m_requester || start != self.m_start) {
             return;
         }
-        m_heartbeatTimer = std::make_unique<plat::DispatchTimer>(
-            plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"), double(interval), [weak, start] {
-                if (auto self = weak.lock()) {
-                    self->heartbeat(start);
-                }
-            });
-        m_heartbeatTimer->start();
+        self.m_heartbeatTimer =
+            std::make_unique<plat::DispatchTimer>(plat::DispatchQueue::serial("_sourceTimer.ZKNetworkDealer"),
+                                                  double(interval), [weak = self.weak_from_this(), start] {
+                                                      if (auto dealer = weak.lock()) {
+                                                          dealer->heartbeat(start);
+                                                      }
+                                                  });
+        self.m_heartbeatTimer->start();
     });
 }
 
@@ -192,7 +199,11 @@ void ZKNetworkDealer::clearBlockForMethod(const std::optional<std::string>& meth
 }
 
 void ZKNetworkDealer::close() {
-    m_owner.run([this] { closeLinks(); });
+    later([](ZKNetworkDealer& self) { self.closeLinks(); });
+}
+
+void ZKNetworkDealer::later(std::function<void(ZKNetworkDealer&)> change) {
+    postHeld(m_owner, weak_from_this(), std::move(change));
 }
 
 void ZKNetworkDealer::closeLinks() {
@@ -222,7 +233,7 @@ long ZKNetworkDealer::heartbeatInterval() const {
 }
 
 void ZKNetworkDealer::setHeartbeatInterval(long seconds) {
-    m_owner.post([this, seconds] { m_heartbeatInterval = seconds; });
+    later([seconds](ZKNetworkDealer& self) { self.m_heartbeatInterval = seconds; });
 }
 
 std::string ZKNetworkDealer::serviceEndpoint() const {
@@ -230,7 +241,7 @@ std::string ZKNetworkDealer::serviceEndpoint() const {
 }
 
 void ZKNetworkDealer::setServiceEndpoint(const std::string& serviceEndpoint) {
-    m_owner.post([this, serviceEndpoint] { m_serviceEndpoint = serviceEndpoint; });
+    later([serviceEndpoint](ZKNetworkDealer& self) { self.m_serviceEndpoint = serviceEndpoint; });
 }
 
 uint32_t ZKNetworkDealer::port() const {
@@ -238,7 +249,7 @@ uint32_t ZKNetworkDealer::port() const {
 }
 
 void ZKNetworkDealer::setPort(uint32_t port) {
-    m_owner.post([this, port] { m_port = port; });
+    later([port](ZKNetworkDealer& self) { self.m_port = port; });
 }
 
 long ZKNetworkDealer::counter() const {
@@ -246,5 +257,5 @@ long ZKNetworkDealer::counter() const {
 }
 
 void ZKNetworkDealer::setCounter(long counter) {
-    m_owner.post([this, counter] { m_counter = counter; });
+    later([counter](ZKNetworkDealer& self) { self.m_counter = counter; });
 }

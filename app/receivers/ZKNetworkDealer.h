@@ -7,8 +7,9 @@
 // runs the failure callback once. A reverse connection that never comes up reports failure too.
 // A process-wide slot can hold the current dealer.
 //
-// The dealer's fields belong to its serial queue (plat::SerialOwner). The connections it starts and
-// closes there report later, on their own queues; the callbacks run outside it.
+// The dealer's fields belong to its serial queue (plat::SerialOwner). Changes that need no answer
+// (a start, a close, the settings) are posted and hold the dealer weakly. The connections it starts
+// and closes there report later, on their own queues; the callbacks run outside it.
 
 #include "app/receivers/ZKCustomReverseHTTPConnection.h"
 #include "app/receivers/ZKJSONRPCObject.h"
@@ -65,6 +66,10 @@ private:
     ZKNetworkDealer(std::string serviceEndpoint, uint32_t port, std::optional<plat::DispatchQueue> callbackQueue)
         : m_serviceEndpoint(std::move(serviceEndpoint)), m_port(port), m_callbackQueue(std::move(callbackQueue)) {}
     std::shared_ptr<ZKCustomReverseHTTPConnection> reverseConnection();
+    // Runs `change` on the queue later; nothing once the dealer is gone.
+    void later(std::function<void(ZKNetworkDealer&)> change);
+    // On the queue: closes a link before, then opens both connections.
+    void begin(ZKSuccessBlock success, ZKFailureBlock failure);
     // Each takes the start it belongs to: news from an earlier start does nothing.
     void reverseHandedOver(uint64_t start, ZKSuccessBlock success);
     void heartbeat(uint64_t start);

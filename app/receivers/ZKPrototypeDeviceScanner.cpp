@@ -1,27 +1,26 @@
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
 
+#include <utility>
+
 ZKPrototypeDeviceScanner::ZKPrototypeDeviceScanner(double scanDuration,
                                                    std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate)
-    : m_duration(scanDuration), m_delegate(std::move(delegate)) {}
+    : m_duration(scanDuration), m_settings(Settings{std::move(delegate), nullptr}) {}
 
 std::shared_ptr<ZKPrototypeDeviceScannerDelegate> ZKPrototypeDeviceScanner::delegate() const {
-    std::lock_guard guard(m_lock);
-    return m_delegate.lock();
+    return m_settings.with([](const Settings& settings) { return settings.delegate.lock(); });
 }
 
 void ZKPrototypeDeviceScanner::setDelegate(std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate) {
-    std::lock_guard guard(m_lock);
-    m_delegate = std::move(delegate);
+    m_settings.with([&](Settings& settings) { settings.delegate = std::move(delegate); });
 }
 
 std::shared_ptr<ZKPredicate> ZKPrototypeDeviceScanner::predicate() const {
-    std::lock_guard guard(m_lock);
-    return m_predicate;
+    return m_settings.with([](const Settings& settings) { return settings.predicate; });
 }
 
 void ZKPrototypeDeviceScanner::setPredicate(std::shared_ptr<ZKPredicate> predicate) {
-    std::lock_guard guard(m_lock);
-    m_predicate = std::move(predicate);
+    // The predicate before is let go outside the lock.
+    auto previous = m_settings.with([&](Settings& settings) { return std::exchange(settings.predicate, predicate); });
 }
 
 void ZKPrototypeDeviceScanner::reportDiscovered(const std::shared_ptr<ZKPrototypeDevice>& device) {

@@ -2,13 +2,16 @@
 // The base of every scanner: a scan duration (the concrete scanner's probe or report interval), a
 // weakly held delegate that receives the reports, and an optional predicate the registry hands
 // over after making the scanner. A delegate that has gone away receives nothing.
+//
+// The delegate and the predicate are one guarded value: reports read it from the seekers'
+// threads, and the process-wide remote seeker, a scanner too, cannot wait for a queue as it goes.
 
 #include "app/receivers/ZKPrototypeDeviceScannerDelegate.h"
 #include "app/receivers/ZKPrototypeDeviceScannerProtocol.h"
+#include "platform/core/Guarded.h"
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -37,7 +40,9 @@ protected:
 private:
     const double m_duration;
     std::atomic<bool> m_isScanning{false};
-    mutable std::mutex m_lock;  // guards m_delegate and m_predicate
-    std::weak_ptr<ZKPrototypeDeviceScannerDelegate> m_delegate;
-    std::shared_ptr<ZKPredicate> m_predicate;
+    struct Settings {
+        std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate;
+        std::shared_ptr<ZKPredicate> predicate;
+    };
+    plat::Guarded<Settings> m_settings;
 };

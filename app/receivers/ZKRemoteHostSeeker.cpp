@@ -1,8 +1,10 @@
 #include "app/receivers/ZKRemoteHostSeeker.h"
 
+#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKLumoRemoteSocketDataParser.h"
 #include "app/receivers/ZKRemoteCommandGenerator.h"
 #include "app/receivers/ZKRemoteHost.h"
+#include "platform/core/Guarded.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 
@@ -10,38 +12,38 @@
 
 namespace {
 
-std::mutex sharedLock;
-std::shared_ptr<ZKRemoteHostSeeker> sharedSeeker;
-uint16_t sharedLocalPort = ZKRemoteHostSeeker::kDefaultPort;
-uint16_t sharedRemotePort = ZKRemoteHostSeeker::kDefaultPort;
+// The process's seeker and the ports it is made with.
+struct Shared {
+    std::shared_ptr<ZKRemoteHostSeeker> seeker;
+    uint16_t localPort = ZKRemoteHostSeeker::kDefaultPort;
+    uint16_t remotePort = ZKRemoteHostSeeker::kDefaultPort;
+};
+plat::Guarded<Shared> shared;
 
 }  // namespace
 
 std::shared_ptr<ZKRemoteHostSeeker> ZKRemoteHostSeeker::defaultSeeker() {
-    std::lock_guard guard(sharedLock);
-    if (!sharedSeeker) {
-        sharedSeeker = create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate>(), sharedLocalPort, sharedRemotePort);
-    }
-    return sharedSeeker;
+    return shared.with([](Shared& process) {
+        if (!process.seeker) {
+            process.seeker =
+                create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate>(), process.localPort, process.remotePort);
+        }
+        return process.seeker;
+    });
 }
 
 void ZKRemoteHostSeeker::resetForTesting() {
-    std::shared_ptr<ZKRemoteHostSeeker> old;
-    {
-        std::lock_guard guard(sharedLock);
-        old = std::move(sharedSeeker);
-        sharedLocalPort = sharedRemotePort = kDefaultPort;
-    }
-    if (old) {
+    if (auto old = shared.exchange({}).seeker) {
         old->stopScan();
         old->close();
     }
 }
 
 void ZKRemoteHostSeeker::setDefaultSeekerPorts(uint16_t localPort, uint16_t remotePort) {
-    std::lock_guard guard(sharedLock);
-    sharedLocalPort = localPort;
-    sharedRemotePort = remotePort;
+    shared.with([&](Shared& process) {
+        process.localPort = localPort;
+        process.remotePort = remotePort;
+    });
 }
 
 std::shared_ptr<ZKRemoteHostSeeker> ZKRemoteHostSeeker::create(std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate,
@@ -94,23 +96,19 @@ std::shared_ptr<ZKSocketDataParser> ZKRemoteHostSeeker::parserFor(const plat::Da
 }
 
 void ZKRemoteHostSeeker::addRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host) {
-    std::lock_guard guard(m_listenersLock);
-    if (std::find(m_listeners.begin(), m_listeners.end(), host) == m_listeners.end()) {
-        m_listeners.push_back(host);
-    }
+    postHeld(m_listenersOwner, weakSelf(), [host](ZKRemoteHostSeeker& self) {
+        if (std::find(self.m_listeners.begin(), self.m_listeners.end(), host) == self.m_listeners.end()) {
+            self.m_listeners.push_back(host);
+        }
+    });
 }
 
 void ZKRemoteHostSeeker::removeRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host) {
-    std::lock_guard guard(m_listenersLock);
-    std::erase(m_listeners, host);
+    postHeld(m_listenersOwner, weakSelf(), [host](ZKRemoteHostSeeker& self) { std::erase(self.m_listeners, host); });
 }
 
 void ZKRemoteHostSeeker::dispatchCustomerMessage(const std::string& message, const std::string& from) {
-    std::vector<std::shared_ptr<ZKRemoteHost>> snapshot;
-    {
-        std::lock_guard guard(m_listenersLock);
-        snapshot = m_listeners;
-    }
+    const auto snapshot = m_listenersOwner.run([this] { return m_listeners; });
     for (const auto& host : snapshot) {
         if (host->sendMessageViaUDP() && host->ipAddress() == from) {
             host->dispatchCustomerMessage(message);

@@ -6,13 +6,14 @@
 // the app going to the background close it, and the next startScan opens it again.
 //
 // Remote hosts with listeners register here; a "CUSTOMER:" datagram goes to the first registered
-// host that takes UDP messages and has the sender's address. Registered hosts are kept alive.
+// host that takes UDP messages and has the sender's address. Registered hosts are kept alive. The
+// listeners belong to their own serial queue: changes are posted, a message is handed over after it.
 
 #include "app/receivers/ZKSeekerSupport.h"
 #include "app/receivers/ZKUdpSeeker.h"
+#include "platform/core/SerialOwner.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,6 @@ private:
     std::weak_ptr<ZKRemoteHostSeeker> weakSelf();
 
     ZKSeekerSupport::FoundTable<ZKRemoteHost> m_workingDict;
-    std::mutex m_listenersLock;
+    const plat::SerialOwner m_listenersOwner{"lumora.remote.listeners"};  // owns m_listeners
     std::vector<std::shared_ptr<ZKRemoteHost>> m_listeners;
 };

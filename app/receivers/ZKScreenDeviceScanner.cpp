@@ -3,6 +3,8 @@
 #include "app/receivers/ZKScreenDevice.h"
 #include "platform/net/NetServiceError.h"
 
+#include <utility>
+
 std::shared_ptr<ZKScreenDeviceScanner> ZKScreenDeviceScanner::create(
     double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate) {
     std::shared_ptr<ZKScreenDeviceScanner> scanner(new ZKScreenDeviceScanner(scanDuration, std::move(delegate)));
@@ -26,40 +28,30 @@ ZKScreenDeviceScanner::~ZKScreenDeviceScanner() {
 }
 
 void ZKScreenDeviceScanner::startScan() {
-    std::lock_guard guard(m_scanLock);
     m_bonjourBrowser->searchForServices(kServiceType, kServiceDomain);
 }
 
 void ZKScreenDeviceScanner::stopScan() {
-    std::lock_guard guard(m_scanLock);
     m_bonjourBrowser->stop();
-    decltype(m_unresolvedServices) pending;
-    {
-        std::lock_guard unresolved(m_unresolvedLock);
-        pending.swap(m_unresolvedServices);
-    }
-    for (auto& [name, resolver] : pending) {
+    const auto pending = m_owner.run([this] { return std::exchange(m_unresolvedServices, {}); });
+    for (const auto& [name, resolver] : pending) {
         resolver->stop();
     }
 }
 
 std::map<std::string, std::shared_ptr<ZKScreenDevice>> ZKScreenDeviceScanner::screenDevices() const {
-    std::lock_guard guard(m_screenDevicesLock);
-    return m_screenDevices;
+    return m_owner.run([this] { return m_screenDevices; });
 }
 
 std::map<std::string, std::shared_ptr<plat::net::ServiceResolver>> ZKScreenDeviceScanner::unresolvedServices() const {
-    std::lock_guard guard(m_unresolvedLock);
-    return m_unresolvedServices;
+    return m_owner.run([this] { return m_unresolvedServices; });
 }
 
 void ZKScreenDeviceScanner::serviceBrowserWillSearch(plat::net::ServiceBrowser&) {
-    std::lock_guard guard(m_browserLock);
     setScanning(true);
 }
 
 void ZKScreenDeviceScanner::serviceBrowserDidStopSearch(plat::net::ServiceBrowser&) {
-    std::lock_guard guard(m_browserLock);
     setScanning(false);
 }
 
@@ -80,13 +72,7 @@ void ZKScreenDeviceScanner::serviceBrowserDidFindService(plat::net::ServiceBrows
     }
     auto resolver = plat::net::ServiceResolver::create(service, weak_from_this());
     resolver->startMonitoring();
-    std::shared_ptr<plat::net::ServiceResolver> replaced;
-    {
-        std::lock_guard guard(m_unresolvedLock);
-        auto& slot = m_unresolvedServices[service->name()];
-        replaced = std::move(slot);
-        slot = resolver;
-    }
+    const auto replaced = m_owner.run([&] { return std::exchange(m_unresolvedServices[service->name()], resolver); });
     if (replaced) {
         replaced->stop();
     }
@@ -99,17 +85,21 @@ void ZKScreenDeviceScanner::serviceBrowserDidRemoveService(plat::net::ServiceBro
     if (!service) {
         return;
     }
-    if (auto pending = takeUnresolved(service->name())) {
+    const auto [pending, record] = m_owner.run([&] {
+        auto resolver = takeUnresolved(service->name());
+        std::shared_ptr<ZKScreenDevice> gone;
+        if (auto filed = m_screenDevices.find(service->name()); filed != m_screenDevices.end()) {
+            gone = std::move(filed->second);
+            m_screenDevices.erase(filed);
+        }
+        return std::make_pair(std::move(resolver), std::move(gone));
+    });
+    if (pending) {
         pending->stop();
     }
-    std::lock_guard guard(m_screenDevicesLock);
-    auto filed = m_screenDevices.find(service->name());
-    if (filed == m_screenDevices.end()) {
-        return;
+    if (record) {
+        reportDisappeared(record);
     }
-    auto record = std::move(filed->second);
-    m_screenDevices.erase(filed);
-    reportDisappeared(record);
 }
 
 void ZKScreenDeviceScanner::serviceWillResolve(plat::net::ServiceResolver&) {
@@ -118,30 +108,44 @@ void ZKScreenDeviceScanner::serviceWillResolve(plat::net::ServiceResolver&) {
 
 void ZKScreenDeviceScanner::serviceDidResolveAddress(plat::net::ServiceResolver& resolver,
                                                      const std::shared_ptr<plat::net::NetService>& service) {
-    if (!service || !isCurrent(resolver)) {
+    if (!service) {
         return;
     }
-    const auto done = takeUnresolved(resolver.service()->name());
     auto record = ZKScreenDevice::create(service);
-    std::lock_guard guard(m_screenDevicesLock);
-    m_screenDevices[resolver.service()->name()] = record;
-    reportDiscovered(record);
+    // The resolver taken out ends after the block.
+    std::shared_ptr<plat::net::ServiceResolver> done;
+    const bool filed = m_owner.run([&] {
+        if (!isCurrent(resolver)) {
+            return false;
+        }
+        done = takeUnresolved(resolver.service()->name());
+        m_screenDevices[resolver.service()->name()] = record;
+        return true;
+    });
+    if (filed) {
+        reportDiscovered(record);
+    }
 }
 
 void ZKScreenDeviceScanner::serviceDidNotResolve(plat::net::ServiceResolver& resolver, const plat::Value& errorDict) {
-    if (!isCurrent(resolver)) {
-        return;
-    }
     const auto& code = errorDict[plat::net::kNetServicesErrorCode];
-    if (code.isIntegral() && code.asInt64() == kResolveTimeoutError) {
+    const bool retry = code.isIntegral() && code.asInt64() == kResolveTimeoutError;
+    std::shared_ptr<plat::net::ServiceResolver> dropped;
+    const bool current = m_owner.run([&] {
+        if (!isCurrent(resolver)) {
+            return false;
+        }
+        if (!retry) {
+            dropped = takeUnresolved(resolver.service()->name());
+        }
+        return true;
+    });
+    if (current && retry) {
         resolver.resolveWithTimeout(kResolveTimeout);
-        return;
     }
-    const auto dropped = takeUnresolved(resolver.service()->name());
 }
 
 std::shared_ptr<plat::net::ServiceResolver> ZKScreenDeviceScanner::takeUnresolved(const std::string& name) {
-    std::lock_guard guard(m_unresolvedLock);
     auto filed = m_unresolvedServices.find(name);
     if (filed == m_unresolvedServices.end()) {
         return nullptr;
@@ -152,7 +156,6 @@ std::shared_ptr<plat::net::ServiceResolver> ZKScreenDeviceScanner::takeUnresolve
 }
 
 bool ZKScreenDeviceScanner::isCurrent(const plat::net::ServiceResolver& resolver) const {
-    std::lock_guard guard(m_unresolvedLock);
     auto filed = m_unresolvedServices.find(resolver.service()->name());
     return filed != m_unresolvedServices.end() && filed->second.get() == &resolver;
 }

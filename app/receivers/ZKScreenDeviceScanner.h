@@ -6,15 +6,17 @@
 // dropped quietly. isScanning follows the browser's own start and stop events. Stopping keeps
 // the records already reported and cancels resolutions under way.
 //
-// Browser and resolver calls arrive on the main queue.
+// Browser and resolver calls arrive on the main queue. Both tables belong to the scanner's serial
+// queue; resolvers are started and stopped, and reports made, after its blocks. The browser is
+// made once, before the scanner is shared, and keeps its own order of start and stop.
 
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/net/ServiceBrowser.h"
 #include "platform/net/ServiceResolver.h"
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class ZKScreenDevice;
@@ -59,17 +61,14 @@ public:
 private:
     ZKScreenDeviceScanner(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);
     void init();
-    // Forgets the resolution of `name`; the resolver is handed back so it ends outside the lock.
+    // On the queue: forgets the resolution of `name`; the resolver is handed back to end after the block.
     std::shared_ptr<plat::net::ServiceResolver> takeUnresolved(const std::string& name);
-    // Whether `resolver` is the one filed for its service (a later find replaces it).
+    // On the queue: whether `resolver` is the one filed for its service (a later find replaces it).
     bool isCurrent(const plat::net::ServiceResolver& resolver) const;
 
-    std::mutex m_scanLock;     // startScan and stopScan
-    std::mutex m_browserLock;  // the browser's start and stop events
     std::shared_ptr<plat::net::ServiceBrowser> m_bonjourBrowser;
 
-    mutable std::mutex m_screenDevicesLock;  // guards m_screenDevices, each filing with its report
+    const plat::SerialOwner m_owner{"lumora.screen.scanner"};  // owns both tables
     std::map<std::string, std::shared_ptr<ZKScreenDevice>> m_screenDevices;
-    mutable std::mutex m_unresolvedLock;  // guards m_unresolvedServices; never held while calling out
     std::map<std::string, std::shared_ptr<plat::net::ServiceResolver>> m_unresolvedServices;
 };

@@ -1,8 +1,11 @@
 #include "app/receivers/ZKScreenJSONRPCHttpServer.h"
 
+#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKScreenJSONRPCConnection.h"
 #include "platform/core/Assert.h"
 #include "platform/foundation/Log.h"
+
+#include <utility>
 
 namespace {
 
@@ -18,8 +21,7 @@ std::shared_ptr<ZKScreenJSONRPCHttpServer> ZKScreenJSONRPCHttpServer::create() {
         if (!self) {
             return false;
         }
-        std::lock_guard lock(self->m_lock);
-        return !self->m_allowedPeer.empty() && host == self->m_allowedPeer;
+        return self->m_owner.run([&] { return !self->m_allowedPeer.empty() && host == self->m_allowedPeer; });
     });
     server->m_server->setConnectionFactory(server->factoryFor(ZKScreenJSONRPCConnection::connectionClass()));
     return server;
@@ -34,23 +36,22 @@ ZKScreenJSONRPCHttpServer::~ZKScreenJSONRPCHttpServer() {
 }
 
 void ZKScreenJSONRPCHttpServer::setJrpcDispatcher(std::shared_ptr<ZKJSONRPCDispatcher> dispatcher) {
-    std::lock_guard lock(m_lock);
-    m_jrpcDispatcher = std::move(dispatcher);
+    postHeld(m_owner, weak_from_this(), [dispatcher = std::move(dispatcher)](ZKScreenJSONRPCHttpServer& self) {
+        // The dispatcher before is let go off the queue.
+        plat::DispatchQueue::global().async([previous = std::exchange(self.m_jrpcDispatcher, dispatcher)] {});
+    });
 }
 
 std::shared_ptr<ZKJSONRPCDispatcher> ZKScreenJSONRPCHttpServer::jrpcDispatcher() const {
-    std::lock_guard lock(m_lock);
-    return m_jrpcDispatcher;
+    return m_owner.run([this] { return m_jrpcDispatcher; });
 }
 
 void ZKScreenJSONRPCHttpServer::setAllowedPeer(const std::string& address) {
-    std::lock_guard lock(m_lock);
-    m_allowedPeer = address;
+    postHeld(m_owner, weak_from_this(), [address](ZKScreenJSONRPCHttpServer& self) { self.m_allowedPeer = address; });
 }
 
 std::string ZKScreenJSONRPCHttpServer::allowedPeer() const {
-    std::lock_guard lock(m_lock);
-    return m_allowedPeer;
+    return m_owner.run([this] { return m_allowedPeer; });
 }
 
 std::shared_ptr<ZKScreenHTTPConfig> ZKScreenJSONRPCHttpServer::config() const {

@@ -3,17 +3,18 @@
 // gets a configuration carrying the dispatcher, whose handlers its connection runs on the
 // server's one serial queue, never the main queue. Only the allowed peer (the connected box's
 // address) is served: any other peer is closed before anything is read, and with none set
-// nothing is served. Request bodies are bounded by kBodyLimit (413 beyond it).
+// nothing is served. Request bodies are bounded by kBodyLimit (413 beyond it). The dispatcher and
+// the allowed peer belong to the server's serial queue: changes are posted, reads wait.
 
 #include "app/receivers/StartCompletionBlock.h"
 #include "app/receivers/ZKJSONRPCDispatcher.h"
 #include "app/receivers/ZKScreenHTTPConfig.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/http/HttpServer.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class ZKScreenJSONRPCHttpServer : public std::enable_shared_from_this<ZKScreenJSONRPCHttpServer> {
@@ -49,7 +50,7 @@ private:
     plat::http::HttpServer::ConnectionFactory factoryFor(ConnectionClass connectionClass);
 
     std::shared_ptr<plat::http::HttpServer> m_server;
-    mutable std::mutex m_lock;  // guards the dispatcher and the allowed peer
+    const plat::SerialOwner m_owner{"lumora.screen.jsonrpc.server"};  // owns the two below
     std::shared_ptr<ZKJSONRPCDispatcher> m_jrpcDispatcher;
     std::string m_allowedPeer;
 };

@@ -1,8 +1,12 @@
 #include "app/receivers/ZKSingleConnectionHTTPRequest.h"
 
+#include "app/receivers/HeldPost.h"
 #include "platform/core/Clock.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/net/SocketError.h"
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -26,40 +30,33 @@ ZKSingleConnectionHTTPRequest::~ZKSingleConnectionHTTPRequest() {
 }
 
 std::string ZKSingleConnectionHTTPRequest::serviceEndpoint() const {
-    std::lock_guard state(m_state);
-    return m_serviceEndpoint;
+    return m_owner.run([this] { return m_serviceEndpoint; });
 }
 
 void ZKSingleConnectionHTTPRequest::setServiceEndpoint(const std::string& serviceEndpoint) {
-    std::lock_guard state(m_state);
-    m_serviceEndpoint = serviceEndpoint;
+    postHeld(m_owner, weak_from_this(),
+             [serviceEndpoint](ZKSingleConnectionHTTPRequest& self) { self.m_serviceEndpoint = serviceEndpoint; });
 }
 
 uint16_t ZKSingleConnectionHTTPRequest::port() const {
-    std::lock_guard state(m_state);
-    return m_port;
+    return m_owner.run([this] { return m_port; });
 }
 
 void ZKSingleConnectionHTTPRequest::setPort(uint16_t port) {
-    std::lock_guard state(m_state);
-    m_port = port;
+    postHeld(m_owner, weak_from_this(), [port](ZKSingleConnectionHTTPRequest& self) { self.m_port = port; });
 }
 
 void ZKSingleConnectionHTTPRequest::startWithFailure(ZKFailureBlock failure, ZKFailureBlock disconnectBlock) {
     close();
-    std::lock_guard lock(m_lock);
+    std::lock_guard turn(m_turn);
     auto socket = plat::net::TcpSocket::create(weak_from_this(), m_queue);
-    std::string host;
-    uint16_t port = 0;
-    {
-        std::lock_guard state(m_state);
+    const auto [host, port] = m_owner.run([&] {
         m_failure = std::move(failure);
         m_disconnectBlock = std::move(disconnectBlock);
         m_socket = socket;
         m_ended = false;
-        host = m_serviceEndpoint;
-        port = m_port;
-    }
+        return std::make_pair(m_serviceEndpoint, m_port);
+    });
     m_threadStop = false;
     if (socket->connect(host, port, kConnectTimeout)) {
         ended(socket.get(), true);
@@ -79,42 +76,35 @@ std::optional<plat::http::HttpMessage> ZKSingleConnectionHTTPRequest::sendHTTPMe
 
 std::optional<plat::http::HttpMessage> ZKSingleConnectionHTTPRequest::sendHTTPMessage(
     const plat::http::HttpMessage& message, float timeout, std::optional<plat::Error>* error) {
-    std::lock_guard lock(m_lock);
+    std::lock_guard turn(m_turn);
     std::optional<plat::http::HttpMessage> answer;
-    std::shared_ptr<plat::net::TcpSocket> socket;
-    {
-        std::lock_guard state(m_state);
-        if (!m_threadStop && m_socket) {
-            socket = m_socket;
-            m_receivedMessage.emplace();
-            m_requestComplete = false;
+    const auto socket = m_owner.run([this]() -> std::shared_ptr<plat::net::TcpSocket> {
+        if (m_threadStop || !m_socket) {
+            return nullptr;
         }
-    }
+        m_receivedMessage.emplace();
+        m_requestComplete = false;
+        return m_socket;
+    });
     if (socket) {
         // The time-out counts from before the request leaves: once the receiver has it, all time
         // that passes counts.
         const double deadline = plat::Clock::now() + double(timeout);
         // The socket holds the bytes until the connection is up and writes them whole.
         socket->write(message.messageData(), plat::net::TcpSocket::kNoTimeout, kRequestTag);
-        while (!m_threadStop) {
-            {
-                std::lock_guard state(m_state);
-                if (m_requestComplete) {
-                    break;
-                }
-            }
+        while (!m_threadStop && !m_owner.run([this] { return m_requestComplete; })) {
             double left = deadline - plat::Clock::now();
             if (left <= 0) {
                 break;
             }
             m_changed.wait(left);
         }
-        std::lock_guard state(m_state);
-        if (m_requestComplete && m_receivedMessage) {
-            answer = std::move(m_receivedMessage);
-        }
-        m_receivedMessage.reset();
-        m_requestComplete = false;
+        answer = m_owner.run([this] {
+            auto complete = m_requestComplete ? std::exchange(m_receivedMessage, std::nullopt) : std::nullopt;
+            m_receivedMessage.reset();
+            m_requestComplete = false;
+            return complete;
+        });
     }
     if (!answer && error) {
         *error = plat::Error{ZKSingleConnectionHTTPRequestErrorDomain, kNoAnswerCode, "", plat::Value()};
@@ -123,45 +113,49 @@ std::optional<plat::http::HttpMessage> ZKSingleConnectionHTTPRequest::sendHTTPMe
 }
 
 void ZKSingleConnectionHTTPRequest::socketDidRead(plat::net::TcpSocket& socket, const plat::Data& data, long tag) {
-    std::unique_lock state(m_state);
-    if (&socket != m_socket.get()) {
-        return;
-    }
-    bool inFlight = m_receivedMessage && !m_requestComplete;
-    if (tag == kBodyTag) {
+    // Whether the answer is too long for the connection to go on.
+    const bool tooLong = m_owner.run([&] {
+        if (&socket != m_socket.get()) {
+            return false;
+        }
+        bool inFlight = m_receivedMessage && !m_requestComplete;
+        if (tag == kBodyTag) {
+            if (inFlight) {
+                m_receivedMessage->appendBytes(data);
+                if (m_headerIsUtf8 && isUtf8(m_receivedMessage->body())) {
+                    finishAnswer();
+                }
+            }
+            readHeader(socket);
+            return false;
+        }
+        plat::http::HttpMessage header;
+        header.appendBytes(data);
         if (inFlight) {
-            m_receivedMessage->appendBytes(data);
-            if (m_headerIsUtf8 && isUtf8(m_receivedMessage->body())) {
+            m_receivedMessage = header;
+            m_headerIsUtf8 = isUtf8(data);
+        }
+        if (!header.isHeaderValid()) {  // such an answer never completes
+            readHeader(socket);
+            return false;
+        }
+        uint64_t length = header.contentLength().value_or(0);
+        if (header.statusCode() == 204 || length == 0) {
+            if (inFlight) {
                 finishAnswer();
             }
+            readHeader(socket);
+            return false;
         }
-        readHeader(socket);
-        return;
-    }
-    plat::http::HttpMessage header;
-    header.appendBytes(data);
-    if (inFlight) {
-        m_receivedMessage = header;
-        m_headerIsUtf8 = isUtf8(data);
-    }
-    if (!header.isHeaderValid()) {  // such an answer never completes
-        readHeader(socket);
-        return;
-    }
-    uint64_t length = header.contentLength().value_or(0);
-    if (header.statusCode() == 204 || length == 0) {
-        if (inFlight) {
-            finishAnswer();
+        if (length > kMaxAnswerLength) {
+            return true;
         }
-        readHeader(socket);
-        return;
-    }
-    if (length > kMaxAnswerLength) {
-        state.unlock();
+        socket.readToLength(size_t(length), plat::net::TcpSocket::kNoTimeout, kBodyTag);
+        return false;
+    });
+    if (tooLong) {
         ended(&socket, false);
-        return;
     }
-    socket.readToLength(size_t(length), plat::net::TcpSocket::kNoTimeout, kBodyTag);
 }
 
 void ZKSingleConnectionHTTPRequest::finishAnswer() {
@@ -177,12 +171,15 @@ void ZKSingleConnectionHTTPRequest::socketDidDisconnect(plat::net::TcpSocket& so
 }
 
 void ZKSingleConnectionHTTPRequest::ended(const plat::net::TcpSocket* socket, bool failed) {
-    {
-        std::lock_guard state(m_state);
+    const bool first = m_owner.run([&] {
         if (socket != m_socket.get() || m_ended) {
-            return;
+            return false;
         }
         m_ended = true;
+        return true;
+    });
+    if (!first) {
+        return;
     }
     m_threadStop = true;
     m_changed.signal();
@@ -191,15 +188,12 @@ void ZKSingleConnectionHTTPRequest::ended(const plat::net::TcpSocket* socket, bo
         if (!self) {
             return;
         }
-        ZKFailureBlock block;
-        {
-            std::lock_guard state(self->m_state);
+        const auto block = self->m_owner.run([&]() -> ZKFailureBlock {
             if (socket != self->m_socket.get()) {
-                return;  // closed or restarted meanwhile
+                return nullptr;  // closed or restarted meanwhile
             }
-            block = std::move(failed ? self->m_failure : self->m_disconnectBlock);
-            (failed ? self->m_failure : self->m_disconnectBlock) = nullptr;
-        }
+            return std::exchange(failed ? self->m_failure : self->m_disconnectBlock, nullptr);
+        });
         if (block) {
             block(std::nullopt);
         }
@@ -208,17 +202,15 @@ void ZKSingleConnectionHTTPRequest::ended(const plat::net::TcpSocket* socket, bo
 }
 
 void ZKSingleConnectionHTTPRequest::close() {
-    m_threadStop = true;  // a waiting request ends now, then gives the lock up
+    m_threadStop = true;  // a waiting request ends now, then gives the turn up
     m_changed.signal();
-    std::lock_guard lock(m_lock);
-    std::shared_ptr<plat::net::TcpSocket> socket;
-    {
-        std::lock_guard state(m_state);
-        m_failure = nullptr;
-        m_disconnectBlock = nullptr;
-        socket = std::move(m_socket);
+    std::lock_guard turn(m_turn);
+    // The callbacks and the socket are let go after the block.
+    auto [socket, failure, disconnect] = m_owner.run([this] {
         m_receivedMessage.reset();
-    }
+        return std::make_tuple(std::exchange(m_socket, nullptr), std::exchange(m_failure, nullptr),
+                               std::exchange(m_disconnectBlock, nullptr));
+    });
     m_threadStop = true;
     m_changed.signal();
     if (socket) {

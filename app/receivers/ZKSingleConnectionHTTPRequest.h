@@ -14,9 +14,14 @@
 // either runs once, on a global queue, and closes the requester, so a request waiting at that
 // moment returns error 1000 at once. After close() every request fails at once until the next
 // start.
+//
+// The requester's fields belong to its serial queue (plat::SerialOwner), apart from the socket's
+// own queue that its events arrive on. A request holds the request turn while it waits for its
+// answer, outside the queue; callbacks run outside both.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Semaphore.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/foundation/Error.h"
 #include "platform/http/HttpMessage.h"
 #include "platform/net/TcpSocket.h"
@@ -67,13 +72,13 @@ private:
     ZKSingleConnectionHTTPRequest(std::string serviceEndpoint, uint16_t port)
         : m_serviceEndpoint(std::move(serviceEndpoint)), m_port(port) {}
     void readHeader(plat::net::TcpSocket& socket);
-    void finishAnswer();  // under m_state
+    void finishAnswer();  // on the queue
     // The end of `socket`'s connection, once: stops a waiting request, then, on a global queue,
     // runs the connect-failure or the disconnect callback and closes.
     void ended(const plat::net::TcpSocket* socket, bool failed);
 
-    std::mutex m_lock;           // held for each request and by close(), never across a callback
-    mutable std::mutex m_state;  // guards what follows
+    std::mutex m_turn;  // one request at a time; close() waits for the one in flight to give up
+    const plat::SerialOwner m_owner{"lumora.single.request"};  // owns what follows
     std::string m_serviceEndpoint;
     uint16_t m_port;
     std::shared_ptr<plat::net::TcpSocket> m_socket;

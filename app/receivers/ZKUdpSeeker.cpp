@@ -1,5 +1,9 @@
 #include "app/receivers/ZKUdpSeeker.h"
 
+#include "app/receivers/HeldPost.h"
+
+#include <utility>
+
 ZKUdpSeeker::ZKUdpSeeker(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate, Config config)
     : ZKPrototypeDeviceScanner(static_cast<float>(scanDuration), std::move(delegate)),
       m_config(std::move(config)),
@@ -18,90 +22,82 @@ ZKUdpSeeker::~ZKUdpSeeker() {
 }
 
 void ZKUdpSeeker::openSocket(bool replace) {
-    std::lock_guard guard(m_lock);
-    if (m_udpSocket) {
-        if (!replace) {
-            return;
-        }
-        m_udpSocket->close();
+    if (auto replaced = m_owner.run([&] { return openSocketOnQueue(replace); })) {
+        replaced->close();
+    }
+}
+
+std::shared_ptr<plat::net::UdpSocket> ZKUdpSeeker::openSocketOnQueue(bool replace) {
+    if (m_udpSocket && !replace) {
+        return nullptr;
     }
     std::weak_ptr<ZKUdpSeeker> weak = weak_from_this();
-    m_udpSocket = ZKSeekerSupport::openSocket(weak, m_serialQueue, m_config.localPort, [weak] {
+    // A bind failure is reported later, on a global queue.
+    auto socket = ZKSeekerSupport::openSocket(weak, m_serialQueue, m_config.localPort, [weak] {
         if (auto seeker = weak.lock()) {
             const Config& config = seeker->m_config;
             seeker->reportFailure(ZKSeekerSupport::bindError(config.errorDomain, config.portKey, config.reportedPort));
         }
     });
+    return std::exchange(m_udpSocket, std::move(socket));
 }
 
 bool ZKUdpSeeker::hasOpenSocket() const {
-    std::lock_guard guard(m_lock);
-    return m_udpSocket != nullptr;
+    return m_owner.run([this] { return m_udpSocket != nullptr; });
 }
 
 void ZKUdpSeeker::startScan() {
-    openSocket(false);
-    std::lock_guard guard(m_lock);
-    forgetFound();
-    if (!m_timerSource) {
-        std::weak_ptr<ZKUdpSeeker> weak = weak_from_this();
-        m_timerSource = ZKSeekerSupport::startProbeTimer([weak] {
-            if (auto seeker = weak.lock()) {
-                seeker->sendProbe();
-            }
-        });
+    auto replaced = m_owner.run([this] {
+        auto socket = openSocketOnQueue(false);
+        forgetFound();
+        if (!m_timerSource) {
+            std::weak_ptr<ZKUdpSeeker> weak = weak_from_this();
+            m_timerSource = ZKSeekerSupport::startProbeTimer([weak] {
+                if (auto seeker = weak.lock()) {
+                    seeker->sendProbe();
+                }
+            });
+        }
+        setScanning(true);
+        return socket;
+    });
+    if (replaced) {
+        replaced->close();
     }
-    setScanning(true);
 }
 
 void ZKUdpSeeker::stopScan() {
-    std::unique_ptr<plat::DispatchTimer> timer;
-    {
-        std::lock_guard guard(m_lock);
-        timer = std::move(m_timerSource);
+    // The timer goes after the block: its end waits for a probe that may be waiting for the queue.
+    auto timer = m_owner.run([this] {
         setScanning(false);
-    }
+        return std::move(m_timerSource);
+    });
 }
 
 void ZKUdpSeeker::close() {
-    std::shared_ptr<plat::net::UdpSocket> socket;
-    {
-        std::lock_guard guard(m_lock);
-        socket = std::move(m_udpSocket);
-    }
-    if (socket) {
+    if (auto socket = m_owner.run([this] { return std::exchange(m_udpSocket, nullptr); })) {
         socket->close();
     }
 }
 
 uint16_t ZKUdpSeeker::localPort() const {
-    std::lock_guard guard(m_lock);
-    return m_udpSocket ? m_udpSocket->localPort() : 0;
+    return m_owner.run([this] { return m_udpSocket ? m_udpSocket->localPort() : 0; });
 }
 
 void ZKUdpSeeker::setProbeTargets(std::optional<std::vector<std::string>> targets) {
-    std::lock_guard guard(m_lock);
-    m_probeTargets = std::move(targets);
+    postHeld(m_owner, weak_from_this(),
+             [targets = std::move(targets)](ZKUdpSeeker& self) { self.m_probeTargets = targets; });
 }
 
 void ZKUdpSeeker::sendProbe() {
-    std::optional<std::vector<std::string>> targets;
-    {
-        std::lock_guard guard(m_lock);
-        targets = m_probeTargets;
-    }
-    const auto addresses = ZKSeekerSupport::probeTargets(targets);
+    const auto addresses = ZKSeekerSupport::probeTargets(m_owner.run([this] { return m_probeTargets; }));
     if (!addresses.empty()) {
         sendSearchCommand(probe(), addresses);
     }
 }
 
 void ZKUdpSeeker::sendSearchCommand(const plat::Data& bytes, const std::vector<std::string>& addresses) {
-    std::shared_ptr<plat::net::UdpSocket> socket;
-    {
-        std::lock_guard guard(m_lock);
-        socket = m_udpSocket;
-    }
+    const auto socket = m_owner.run([this] { return m_udpSocket; });
     ZKSeekerSupport::sendProbe(socket, bytes, addresses, m_config.remotePort, m_config.sendTimeout);
 }
 
@@ -114,8 +110,7 @@ void ZKUdpSeeker::udpSocketDidReceive(plat::net::UdpSocket&, const plat::Data& d
 }
 
 void ZKUdpSeeker::udpSocketDidClose(plat::net::UdpSocket& socket, const std::optional<plat::Error>&) {
-    std::lock_guard guard(m_lock);
-    if (m_udpSocket.get() == &socket) {
-        m_udpSocket.reset();
-    }
+    // Waits: the socket's address is compared while the socket is still alive.
+    auto closed =
+        m_owner.run([&] { return m_udpSocket.get() == &socket ? std::exchange(m_udpSocket, nullptr) : nullptr; });
 }

@@ -3,6 +3,9 @@
 // sent to every target every 0.5 s while scanning, and the answers from the receivers' port
 // handed to a one-wide parsing queue. A subclass gives the probe, the parser of an answer, and
 // what it makes of a parsed answer.
+//
+// The timer, the socket and the targets belong to the seeker's serial queue. Start, stop and close
+// wait for their block (a timer or a socket taken out is let go after it); the targets are posted.
 
 #include "app/receivers/ZKPrototypeDeviceScanner.h"
 #include "app/receivers/ZKSeekerSupport.h"
@@ -10,10 +13,10 @@
 #include "app/receivers/ZKSocketDataParserDelegate.h"
 #include "platform/core/DispatchTimer.h"
 #include "platform/core/OperationQueue.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/net/UdpSocket.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +60,8 @@ protected:
 
     // Opens a socket; with `replace` an open one is closed first, else it is kept.
     void openSocket(bool replace);
+    // On the queue: opens a socket; gives the one it replaced, to close after the block.
+    std::shared_ptr<plat::net::UdpSocket> openSocketOnQueue(bool replace);
     bool hasOpenSocket() const;
     uint16_t remotePort() const { return m_config.remotePort; }
 
@@ -71,7 +76,7 @@ private:
 
     Config m_config;
     plat::DispatchQueue m_serialQueue;
-    mutable std::mutex m_lock;  // guards the timer, the socket and the targets; held across no callback
+    const plat::SerialOwner m_owner{"lumora.udp.seeker"};  // owns the three below
     std::unique_ptr<plat::DispatchTimer> m_timerSource;
     std::shared_ptr<plat::net::UdpSocket> m_udpSocket;
     std::optional<std::vector<std::string>> m_probeTargets;

@@ -3,6 +3,8 @@
 
 #include "app/receivers/ZKPrototypeDeviceScannerDelegate.h"
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,6 +46,30 @@ private:
     Devices m_reports;
     Devices m_disappeared;
     std::vector<plat::Error> m_failures;
+};
+
+// Records every report and, from within each, how many records the scanner says it has filed: the
+// delegate reads the scanner back as it is told.
+class FiledCountingDelegate : public RecordingScannerDelegate {
+public:
+    using Count = std::function<size_t(ZKPrototypeDeviceScanner&)>;
+    explicit FiledCountingDelegate(Count count) : m_count(std::move(count)) {}
+
+    void scannerDiscoveriedDevice(ZKPrototypeDeviceScanner& scanner,
+                                  const std::shared_ptr<ZKPrototypeDevice>& d) override {
+        filed = m_count(scanner);
+        RecordingScannerDelegate::scannerDiscoveriedDevice(scanner, d);
+    }
+    void scannerDisappearedDevice(ZKPrototypeDeviceScanner& scanner,
+                                  const std::shared_ptr<ZKPrototypeDevice>& d) override {
+        filed = m_count(scanner);
+        RecordingScannerDelegate::scannerDisappearedDevice(scanner, d);
+    }
+
+    std::atomic<size_t> filed{99};
+
+private:
+    Count m_count;
 };
 
 }  // namespace support

@@ -76,6 +76,20 @@ protected:
 
 }  // namespace
 
+// A report comes after its merge is filed, not under it: the delegate may read the scanner back.
+TEST_F(GenericScannerTest, TheDelegateReadsTheScannerBackFromItsReport) {
+    auto reader = std::make_shared<support::FiledCountingDelegate>([](ZKPrototypeDeviceScanner& reporting) {
+        return dynamic_cast<ZKGenericDeviceScanner&>(reporting).genericDevices().size();
+    });
+    scanner = ZKGenericDeviceScanner::create(0.5, reader);
+    found(remoteHost("10.0.0.1"));
+    EXPECT_EQ(reader->filed, 1u);
+    scanner->scannerDisappearedDevice(*scanner, remoteHost("10.0.0.1"));
+    EXPECT_EQ(reader->filed, 0u);
+    EXPECT_EQ(reader->reports().size(), 1u);
+    EXPECT_EQ(reader->disappeared().size(), 1u);
+}
+
 // How the halves found at one address become reports, with and without a predicate.
 TEST_F(GenericScannerTest, MergeRule) {
     enum Half { Projector, Host, RejectedHost };

@@ -182,6 +182,25 @@ TEST_F(ScreenScannerTest, NoDaemonShowsOneAlertOncePerRunAndNeverOverRows) {
     }
 }
 
+// A report comes after its record is filed or taken out, not under it: the delegate may read the
+// scanner back.
+TEST_F(ScreenScannerTest, TheDelegateReadsTheScannerBackFromItsReport) {
+    ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string());
+    auto reader = std::make_shared<support::FiledCountingDelegate>([](ZKPrototypeDeviceScanner& reporting) {
+        return dynamic_cast<ZKScreenDeviceScanner&>(reporting).screenDevices().size();
+    });
+    scanner->setDelegate(reader);
+    const auto service = browsed("Box");
+    find(service);
+    const auto resolver = scanner->unresolvedServices().at("Box");  // its failure waits for the main queue
+    scanner->serviceDidResolveAddress(*resolver, service);
+    EXPECT_EQ(reader->filed, 1u);
+    remove(service);
+    EXPECT_EQ(reader->filed, 0u);
+    EXPECT_EQ(reader->reports().size(), 1u);
+    EXPECT_EQ(reader->disappeared().size(), 1u);
+}
+
 // A resolution that fails for any reason but a time-out drops the service without a report.
 TEST_F(ScreenScannerTest, FailedResolutionDropsTheService) {
     ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string());
