@@ -6,14 +6,18 @@
 #include "platform/net/TcpSocket.h"
 #include "platform/net/tests/Recorders.h"
 #include "tests/support/BridgedHosts.h"
+#include "tests/support/BusyLoad.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -418,6 +422,80 @@ TEST(TcpSocket, DrainedWritesEndWhenAQuietPeerCatchesUp) {
         ASSERT_TRUE(readAll(kPicture));
         ASSERT_TRUE(peer.recorder->waitForEvents(3 + round)) << "round " << round;
     }
+}
+
+// The client's system socket, found by its local port, for options the socket does not offer.
+int systemSocketWithLocalPort(uint16_t port) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == port) {
+            sockaddr_in peer{};
+            socklen_t peerLength = sizeof peer;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0) {
+                return fd;
+            }
+        }
+    }
+    return -1;
+}
+
+// Pictures sent one at a time, each a prefix and a drained write, to a quiet peer that reads in
+// bursts of random size after random pauses, through a small send buffer, on a busy machine: each
+// drained write ends once the peer has read it. Sizes sit at the unsent limit, the peer's buffer
+// and the send buffer.
+TEST(TcpSocket, DrainedWritesKeepEndingForABurstyReaderOnABusyMachine) {
+    support::BusyLoad load(10);
+    SlowPeer peer;
+    const int sendBuffer = 32 * 1024;
+    const int clientFd = systemSocketWithLocalPort(peer.client->localPort());
+    ASSERT_GE(clientFd, 0);
+    ASSERT_EQ(::setsockopt(clientFd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+
+    const size_t unsent = TcpSocket::kDrainedUnsent;
+    const size_t peerHolds = 2 * SlowPeer::kReceiveBuffer;
+    const std::vector<size_t> sizes = {
+        unsent - 1, unsent,        unsent + 1,        unsent / 2,    2 * unsent,     peerHolds - 8,
+        peerHolds,  peerHolds + 8, 2 * peerHolds,     64 * 1024 + 1, 160 * 1024 - 8, 3 * unsent + 5,
+        1,          512 * 1024,    peerHolds + unsent};
+    constexpr size_t kRounds = 300;
+    size_t total = 0;
+    for (size_t round = 0; round < kRounds; ++round) {
+        total += 8 + sizes[round % sizes.size()];
+    }
+    std::atomic<size_t> read{0};
+    std::thread reader([&] {
+        std::mt19937 random(11);
+        while (read < total) {
+            const auto pause = std::chrono::microseconds(random() % 3000);
+            std::this_thread::sleep_for(random() % 4 == 0 ? pause * 10 : pause);
+            for (int burst = int(random() % 8); burst >= 0 && read < total; --burst) {
+                const size_t got = peer.read(1 + random() % (192 * 1024));
+                if (got == 0) {
+                    return;
+                }
+                read += got;
+            }
+        }
+    });
+    size_t written = 0;
+    for (size_t round = 0; round < kRounds; ++round) {
+        const size_t size = sizes[round % sizes.size()];
+        peer.client->write(plat::Data(8, 'h'), kNoTimeout, 1);
+        peer.client->writeDrained(plat::Data(size, 'p'), kNoTimeout, 2);
+        written += 8 + size;
+        const bool ended = peer.recorder->waitForEvents(3 + 2 * round);
+        if (!ended) {
+            int unsentNow = -1;
+            ::ioctl(clientFd, SIOCOUTQNSD, &unsentNow);
+            ADD_FAILURE() << "round " << round << " of " << size << " bytes never ended; the peer read " << read.load()
+                          << " of " << written << ", " << unsentNow << " unsent";
+            break;
+        }
+    }
+    ::shutdown(peer.connection, SHUT_RDWR);
+    reader.join();
 }
 
 // The write's time-out also covers the wait for the bytes to leave: a quarter megabyte the system
