@@ -498,6 +498,36 @@ TEST(TcpSocket, DrainedWritesKeepEndingForABurstyReaderOnABusyMachine) {
     reader.join();
 }
 
+// A connection that ends while a drained write waits for its bytes to leave is reported once,
+// whichever side ends it, and the write whose bytes never left is not reported as done.
+TEST(TcpSocket, ConnectionEndingDuringADrainedWaitIsReported) {
+    enum class End { LocalDisconnect, PeerCloses, PeerResets };
+    for (const End end : {End::LocalDisconnect, End::PeerCloses, End::PeerResets}) {
+        SlowPeer peer;
+        peer.client->writeDrained(plat::Data(1024 * 1024, 'p'), kNoTimeout, 2);
+        ASSERT_TRUE(plat::testing::waitUntil([&] {
+            int queued = 0;
+            ::ioctl(peer.connection, FIONREAD, &queued);
+            return queued >= SlowPeer::kReceiveBuffer;
+        }));
+        if (end == End::LocalDisconnect) {
+            peer.client->disconnect();
+        } else {
+            if (end == End::PeerResets) {
+                const linger abort{1, 0};
+                ::setsockopt(peer.connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            }
+            ::close(peer.connection);
+            peer.connection = -1;
+        }
+        ASSERT_TRUE(peer.recorder->waitForDisconnect()) << int(end);
+        plat::testing::waitUntil([] { return false; }, 0.1);
+        const std::vector<std::string> connected = {"connect 127.0.0.1:" + std::to_string(peer.port), "disconnect"};
+        EXPECT_EQ(peer.recorder->eventsNow(), connected) << int(end);
+        EXPECT_EQ(peer.recorder->failuresNow().front() == SocketFailure::None, end == End::LocalDisconnect) << int(end);
+    }
+}
+
 // The write's time-out also covers the wait for the bytes to leave: a quarter megabyte the system
 // would take at once never drains into a peer that reads nothing.
 TEST(TcpSocket, DrainedWriteTimesOutWhenThePeerStopsReading) {
