@@ -394,6 +394,16 @@ public:
             finish(errorFrom(error));
             return;
         }
+        // Readiness seen before the limit was set, or a broken connection, also ends the wait while
+        // the bytes are still unsent: wait again, or end the connection.
+        if (unsentBytes() > size_t(kDrainedUnsent)) {
+            if (auto broken = brokenConnection()) {
+                finish(*broken);
+            } else {
+                awaitDrained(m_link, m_generation);
+            }
+            return;
+        }
         m_frontSent = 0;
         completeFront();
         sendQueued();
@@ -527,8 +537,6 @@ public:
         }
     }
 
-    // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
-    // waiting. A failure takes nothing; the I/O thread meets it again and ends the connection.
     // Under m_mutex, on a connected socket: bytes the system holds that have not left yet.
     size_t unsentBytes() const {
         int unsent = 0;
@@ -538,6 +546,24 @@ public:
         return size_t(unsent);
     }
 
+    // Under m_mutex: why the connection broke, or nothing while it stands.
+    std::optional<Error> brokenConnection() const {
+        int number = 0;
+        socklen_t length = sizeof number;
+        if (::getsockopt(m_link->fd, SOL_SOCKET, SO_ERROR, &number, &length) == 0 && number != 0) {
+            return posixError(number);
+        }
+        tcp_info info{};
+        length = sizeof info;
+        if (::getsockopt(m_link->fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+            (info.tcpi_state == TCP_ESTABLISHED || info.tcpi_state == TCP_CLOSE_WAIT)) {
+            return std::nullopt;
+        }
+        return socketError(SocketErrorCode::ClosedByPeer);
+    }
+
+    // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
+    // waiting. A failure takes nothing; the I/O thread meets it again and ends the connection.
     size_t sendNow(const Data& data) {
         for (;;) {
             ssize_t n = ::send(m_link->fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);

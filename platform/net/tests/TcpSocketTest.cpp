@@ -6,14 +6,18 @@
 #include "platform/net/TcpSocket.h"
 #include "platform/net/tests/Recorders.h"
 #include "tests/support/BridgedHosts.h"
+#include "tests/support/BusyLoad.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -417,6 +421,110 @@ TEST(TcpSocket, DrainedWritesEndWhenAQuietPeerCatchesUp) {
         }));
         ASSERT_TRUE(readAll(kPicture));
         ASSERT_TRUE(peer.recorder->waitForEvents(3 + round)) << "round " << round;
+    }
+}
+
+// The client's system socket, found by its local port, for options the socket does not offer.
+int systemSocketWithLocalPort(uint16_t port) {
+    for (int fd = 3; fd < 4096; ++fd) {
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == port) {
+            sockaddr_in peer{};
+            socklen_t peerLength = sizeof peer;
+            if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0) {
+                return fd;
+            }
+        }
+    }
+    return -1;
+}
+
+// Pictures sent one at a time, each a prefix and a drained write, to a quiet peer that reads in
+// bursts of random size after random pauses, through a small send buffer, on a busy machine: each
+// drained write ends once the peer has read it. Sizes sit at the unsent limit, the peer's buffer
+// and the send buffer.
+TEST(TcpSocket, DrainedWritesKeepEndingForABurstyReaderOnABusyMachine) {
+    support::BusyLoad load(10);
+    SlowPeer peer;
+    const int sendBuffer = 32 * 1024;
+    const int clientFd = systemSocketWithLocalPort(peer.client->localPort());
+    ASSERT_GE(clientFd, 0);
+    ASSERT_EQ(::setsockopt(clientFd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer), 0);
+
+    const size_t unsent = TcpSocket::kDrainedUnsent;
+    const size_t peerHolds = 2 * SlowPeer::kReceiveBuffer;
+    const std::vector<size_t> sizes = {
+        unsent - 1, unsent,        unsent + 1,        unsent / 2,    2 * unsent,     peerHolds - 8,
+        peerHolds,  peerHolds + 8, 2 * peerHolds,     64 * 1024 + 1, 160 * 1024 - 8, 3 * unsent + 5,
+        1,          512 * 1024,    peerHolds + unsent};
+    constexpr size_t kRounds = 300;
+    size_t total = 0;
+    for (size_t round = 0; round < kRounds; ++round) {
+        total += 8 + sizes[round % sizes.size()];
+    }
+    std::atomic<size_t> read{0};
+    std::thread reader([&] {
+        std::mt19937 random(11);
+        while (read < total) {
+            const auto pause = std::chrono::microseconds(random() % 3000);
+            std::this_thread::sleep_for(random() % 4 == 0 ? pause * 10 : pause);
+            for (int burst = int(random() % 8); burst >= 0 && read < total; --burst) {
+                const size_t got = peer.read(1 + random() % (192 * 1024));
+                if (got == 0) {
+                    return;
+                }
+                read += got;
+            }
+        }
+    });
+    size_t written = 0;
+    for (size_t round = 0; round < kRounds; ++round) {
+        const size_t size = sizes[round % sizes.size()];
+        peer.client->write(plat::Data(8, 'h'), kNoTimeout, 1);
+        peer.client->writeDrained(plat::Data(size, 'p'), kNoTimeout, 2);
+        written += 8 + size;
+        const bool ended = peer.recorder->waitForEvents(3 + 2 * round);
+        if (!ended) {
+            int unsentNow = -1;
+            ::ioctl(clientFd, SIOCOUTQNSD, &unsentNow);
+            ADD_FAILURE() << "round " << round << " of " << size << " bytes never ended; the peer read " << read.load()
+                          << " of " << written << ", " << unsentNow << " unsent";
+            break;
+        }
+    }
+    ::shutdown(peer.connection, SHUT_RDWR);
+    reader.join();
+}
+
+// A connection that ends while a drained write waits for its bytes to leave is reported once,
+// whichever side ends it, and the write whose bytes never left is not reported as done.
+TEST(TcpSocket, ConnectionEndingDuringADrainedWaitIsReported) {
+    enum class End { LocalDisconnect, PeerCloses, PeerResets };
+    for (const End end : {End::LocalDisconnect, End::PeerCloses, End::PeerResets}) {
+        SlowPeer peer;
+        peer.client->writeDrained(plat::Data(1024 * 1024, 'p'), kNoTimeout, 2);
+        ASSERT_TRUE(plat::testing::waitUntil([&] {
+            int queued = 0;
+            ::ioctl(peer.connection, FIONREAD, &queued);
+            return queued >= SlowPeer::kReceiveBuffer;
+        }));
+        if (end == End::LocalDisconnect) {
+            peer.client->disconnect();
+        } else {
+            if (end == End::PeerResets) {
+                const linger abort{1, 0};
+                ::setsockopt(peer.connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            }
+            ::close(peer.connection);
+            peer.connection = -1;
+        }
+        ASSERT_TRUE(peer.recorder->waitForDisconnect()) << int(end);
+        plat::testing::waitUntil([] { return false; }, 0.1);
+        const std::vector<std::string> connected = {"connect 127.0.0.1:" + std::to_string(peer.port), "disconnect"};
+        EXPECT_EQ(peer.recorder->eventsNow(), connected) << int(end);
+        EXPECT_EQ(peer.recorder->failuresNow().front() == SocketFailure::None, end == End::LocalDisconnect) << int(end);
     }
 }
 

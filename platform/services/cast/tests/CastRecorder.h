@@ -31,11 +31,15 @@ public:
         return plat::testing::waitUntil([&] { return has(event); });
     }
     long count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
-    // Every event so far, for a failure message.
+    // Every event so far, then each error's domain and code (codes alone are ambiguous across
+    // domains), for a failure message.
     std::string history() const {
         std::string all;
         for (const auto& event : events) {
             all += (all.empty() ? "" : " | ") + event;
+        }
+        for (const auto& error : errors) {
+            all += " | " + error.domain + " " + std::to_string(error.code) + ": " + error.localizedDescription;
         }
         return all;
     }
