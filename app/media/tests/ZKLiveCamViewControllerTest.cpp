@@ -423,7 +423,9 @@ TEST_F(LiveCam, ASlowProjectorGetsTheNewestFrameNotAQueue) {
     clock.advance(1.0);
     ASSERT_TRUE(host.projector().waitFor([&] { return !host.projector().framesWithTag(kPictureTag).empty(); }));
     host.projector().pauseReading();
-    clock.advance(2.0);  // 50 more frames while the projector reads nothing
+    // 12 more frames while the projector reads nothing. The pause stays well under the 11 s after
+    // which a peer that takes nothing counts as gone, even on a loaded machine.
+    clock.advance(0.5);
     close();
     const plat::Image newest = *screen->cachePreviewImage();
     const size_t readBefore = host.projector().framesWithTag(kPictureTag).size();
@@ -436,7 +438,7 @@ TEST_F(LiveCam, ASlowProjectorGetsTheNewestFrameNotAQueue) {
     };
     host.projector().resumeReading();
     ASSERT_TRUE(host.projector().waitFor(newestArrived));
-    // What the socket buffers held when the projector stopped, then the newest: not the 50 made.
+    // What the socket buffers held when the projector stopped, then the newest: not the 12 made.
     EXPECT_LE(host.projector().framesWithTag(kPictureTag).size() - readBefore, 4u);
     dongle->stopWifiDisplay();
 }
