@@ -11,38 +11,35 @@
 #include "app/receivers/ZKDemoDevice.h"
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/receivers/ZKScreenDevice.h"
+#include "platform/core/Guarded.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/http/HttpClient.h"
 #include "platform/services/Analytics.h"
 
-#include <mutex>
+#include <utility>
 
 namespace {
 
-std::shared_ptr<ZKSchemaPushController>& instance() {
-    static std::shared_ptr<ZKSchemaPushController> controller;
+plat::Guarded<std::shared_ptr<ZKSchemaPushController>>& instance() {
+    static plat::Guarded<std::shared_ptr<ZKSchemaPushController>> controller;
     return controller;
-}
-
-std::mutex& instanceMutex() {
-    static std::mutex mutex;
-    return mutex;
 }
 
 }  // namespace
 
 std::shared_ptr<ZKSchemaPushController> ZKSchemaPushController::sharedInstance() {
-    std::lock_guard lock(instanceMutex());
-    if (!instance()) {
-        instance().reset(new ZKSchemaPushController());
-    }
-    return instance();
+    return instance().with([](std::shared_ptr<ZKSchemaPushController>& controller) {
+        if (!controller) {
+            controller.reset(new ZKSchemaPushController());
+        }
+        return controller;
+    });
 }
 
 void ZKSchemaPushController::resetForTesting() {
-    std::lock_guard lock(instanceMutex());
-    instance().reset();
+    // The old controller goes after the slot is let go.
+    instance().exchange(nullptr);
 }
 
 bool ZKSchemaPushController::deviceShouldUploadSchema(const std::shared_ptr<ZKPrototypeDevice>&) const {

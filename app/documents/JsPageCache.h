@@ -3,15 +3,16 @@
 // Each proxy server installs a new empty cache when it is made and drops it when it goes; a
 // request takes the current cache once (current()), so a dropped cache finds and stores nothing
 // and is never used after it is gone. The cache holds at most kMaxBytes of pages and drops the
-// oldest stored first. Every call is safe from any thread; the lock is never held while fetching.
+// oldest stored first. Every call is safe from any thread: the current cache and each cache's
+// pages are each one guarded value, never held while fetching.
 
 #include "app/documents/CachedObject.h"
+#include "platform/core/Guarded.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class JsPageCache {
@@ -39,12 +40,15 @@ private:
         uint64_t order;
         size_t bytes;
     };
-    void removeLocked(std::map<std::string, Entry>::iterator found);
+    struct Pages {
+        std::map<std::string, Entry> entries;
+        std::map<uint64_t, std::string> byAge;  // oldest first
+        uint64_t nextOrder = 0;
+        size_t bytes = 0;
+
+        void remove(std::map<std::string, Entry>::iterator found);
+    };
 
     const size_t m_maxBytes;
-    mutable std::mutex m_lock;  // guards everything below
-    std::map<std::string, Entry> m_entries;
-    std::map<uint64_t, std::string> m_byAge;  // oldest first
-    uint64_t m_nextOrder = 0;
-    size_t m_bytes = 0;
+    plat::Guarded<Pages> m_pages;
 };

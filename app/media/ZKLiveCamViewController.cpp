@@ -648,18 +648,14 @@ void ZKLiveCamViewController::captureOutputDidOutputSampleBufferFromConnection(
         frame.setOrientation(plat::ImageOrientation::UpMirrored);
     }
     plat::Image upright = Zorkon::imageByResample(frame);
-    setCachePreviewImage(upright);
-    SendToDevice::sendImage(shared_from_this(), upright);
-}
-
-std::optional<plat::Image> ZKLiveCamViewController::cachePreviewImage() const {
-    std::lock_guard guard(m_cacheLock);
-    return m_cachePreviewImage;
-}
-
-void ZKLiveCamViewController::setCachePreviewImage(std::optional<plat::Image> image) {
-    std::lock_guard guard(m_cacheLock);
-    m_cachePreviewImage = std::move(image);
+    auto screen = self();
+    // Kept on the main queue, before any later frame: a freeze reads it there.
+    plat::DispatchQueue::main().async([weak = std::weak_ptr<ZKLiveCamViewController>(screen), upright] {
+        if (auto screen = weak.lock()) {
+            screen->m_cachePreviewImage = upright;
+        }
+    });
+    SendToDevice::sendImage(screen, upright);
 }
 
 plat::ui::InterfaceOrientation ZKLiveCamViewController::interfaceOrientation() const {

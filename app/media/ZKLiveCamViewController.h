@@ -6,6 +6,9 @@
 //
 // Capture runs only while the screen is shown and the app is in the foreground: a delayed start
 // that comes due after the screen went away, or in the background, starts nothing.
+//
+// Its fields are used on the main queue: the capture queue reads only the mirror flag and hands
+// each frame it keeps to the main queue.
 
 #include "app/shell/ZKBaseViewControllerInTabbarController.h"
 #include "platform/graphics/Geometry.h"
@@ -17,7 +20,6 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -98,7 +100,8 @@ public:
         return m_frontPreview;
     }
     const std::shared_ptr<plat::ui::ImageView>& focusView() const { return m_focusView; }
-    std::optional<plat::Image> cachePreviewImage() const;
+    // The last frame captured, as the main queue has it.
+    const std::optional<plat::Image>& cachePreviewImage() const { return m_cachePreviewImage; }
     const std::shared_ptr<plat::ui::BarButtonItem>& freezeBarButtonItem() const { return m_freezeItem; }
     const std::shared_ptr<plat::ui::BarButtonItem>& settingButtonItem() const { return m_settingItem; }
 
@@ -111,7 +114,6 @@ private:
     bool mayCapture() const;
     void startSoon(double delay, bool animatedPreview, bool focus);
     void endFocusObservation();
-    void setCachePreviewImage(std::optional<plat::Image> image);
     plat::ui::InterfaceOrientation interfaceOrientation() const;
     bool frontSelected() const;
 
@@ -131,6 +133,5 @@ private:
     int m_focusToken = 0;
     bool m_shown = false;                     // from viewWillAppear to viewWillDisappear
     std::atomic<bool> m_mirrorFrames{false};  // read on the capture queue
-    mutable std::mutex m_cacheLock;           // guards m_cachePreviewImage
     std::optional<plat::Image> m_cachePreviewImage;
 };

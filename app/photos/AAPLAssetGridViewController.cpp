@@ -78,31 +78,6 @@ void AAPLAssetGridViewController::awakeFromNib() {
             std::static_pointer_cast<AAPLAssetGridViewController>(shared_from_this())));
 }
 
-AAPLAssetGridViewController::Assets AAPLAssetGridViewController::assetsFetchResults() const {
-    std::lock_guard guard(m_lock);
-    return m_assetsFetchResults;
-}
-
-void AAPLAssetGridViewController::setAssetsFetchResults(Assets results) {
-    std::lock_guard guard(m_lock);
-    m_assetsFetchResults = std::move(results);
-}
-
-std::optional<plat::media::AssetCollection> AAPLAssetGridViewController::assetCollection() const {
-    std::lock_guard guard(m_lock);
-    return m_assetCollection;
-}
-
-void AAPLAssetGridViewController::setAssetCollection(std::optional<plat::media::AssetCollection> collection) {
-    std::lock_guard guard(m_lock);
-    m_assetCollection = std::move(collection);
-}
-
-plat::ui::Rect AAPLAssetGridViewController::previousPreheatRect() const {
-    std::lock_guard guard(m_lock);
-    return m_previousPreheatRect;
-}
-
 plat::media::TargetSize AAPLAssetGridViewController::thumbnailSize() {
     return gAAPLThumbnailSize;
 }
@@ -173,13 +148,12 @@ void AAPLAssetGridViewController::resetCachedAssets() {
     if (m_imageManager) {
         m_imageManager->stopCachingImagesForAllAssets();
     }
-    std::lock_guard guard(m_lock);
     m_previousPreheatRect = {};
 }
 
 std::vector<plat::media::PhotoAsset> AAPLAssetGridViewController::assetsAtIndexPaths(
     const std::vector<plat::ui::IndexPath>& paths) const {
-    auto results = assetsFetchResults();
+    const auto& results = assetsFetchResults();
     std::vector<plat::media::PhotoAsset> assets;
     for (const auto& path : paths) {
         if (path.item() >= 0 && path.item() < results.count()) {
@@ -236,7 +210,6 @@ void AAPLAssetGridViewController::updateCachedAssets() {
                                                 plat::media::ImageContentMode::AspectFill);
     m_imageManager->stopCachingImagesForAssets(assetsAtIndexPaths(removedPaths), gAAPLThumbnailSize,
                                                plat::media::ImageContentMode::AspectFill);
-    std::lock_guard guard(m_lock);
     m_previousPreheatRect = preheat;
 }
 

@@ -4,7 +4,7 @@
 // ahead, moved only after a scroll of more than a third of the visible height, and only the
 // strips entering and leaving it are started and stopped. Library changes (read on the main
 // queue) update only the affected items when they can. A tap posts
-// kRXThumbnailImageViewDidsingleTappedNotification.
+// kRXThumbnailImageViewDidsingleTappedNotification. Its fields are used on the main queue only.
 
 #include "platform/media/ImageManager.h"
 #include "platform/media/PhotoLibrary.h"
@@ -13,7 +13,6 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class AAPLAssetGridViewController : public plat::ui::ViewController,
@@ -36,14 +35,16 @@ public:
     void viewDidAppear(bool animated) override;
     std::shared_ptr<plat::ui::CollectionView> collectionView();
 
-    Assets assetsFetchResults() const;
-    void setAssetsFetchResults(Assets results);
-    std::optional<plat::media::AssetCollection> assetCollection() const;
-    void setAssetCollection(std::optional<plat::media::AssetCollection> collection);
+    const Assets& assetsFetchResults() const { return m_assetsFetchResults; }
+    void setAssetsFetchResults(Assets results) { m_assetsFetchResults = std::move(results); }
+    const std::optional<plat::media::AssetCollection>& assetCollection() const { return m_assetCollection; }
+    void setAssetCollection(std::optional<plat::media::AssetCollection> collection) {
+        m_assetCollection = std::move(collection);
+    }
     // None in this app: pictures of random colours stay out of the user's library.
     std::shared_ptr<plat::ui::BarButtonItem> addButton() const { return m_addButton; }
     std::shared_ptr<plat::media::CachingImageManager> imageManager() const { return m_imageManager; }
-    plat::ui::Rect previousPreheatRect() const;
+    plat::ui::Rect previousPreheatRect() const { return m_previousPreheatRect; }
     // Width and height in pixels, shared by every grid.
     static plat::media::TargetSize thumbnailSize();
 
@@ -64,7 +65,6 @@ private:
     void applyChange(const plat::media::PhotoLibraryChange& change);
     std::vector<plat::media::PhotoAsset> assetsAtIndexPaths(const std::vector<plat::ui::IndexPath>& paths) const;
 
-    mutable std::mutex m_lock;  // guards the fields below
     Assets m_assetsFetchResults;
     std::optional<plat::media::AssetCollection> m_assetCollection;
     plat::ui::Rect m_previousPreheatRect;

@@ -50,11 +50,8 @@ std::shared_ptr<plat::ui::TableView> AAPLRootListViewController::tableView() {
 void AAPLRootListViewController::awakeFromNib() {
     ViewController::awakeFromNib();
     auto& library = plat::media::PhotoLibrary::sharedPhotoLibrary();
-    {
-        std::lock_guard guard(m_lock);
-        m_collectionsFetchResults = {library.fetchAlbums()};
-        m_collectionsLocalizedTitles = {plat::localized("Albums")};
-    }
+    m_collectionsFetchResults = {library.fetchAlbums()};
+    m_collectionsLocalizedTitles = {plat::localized("Albums")};
     auto self = std::static_pointer_cast<AAPLRootListViewController>(shared_from_this());
     std::weak_ptr<AAPLRootListViewController> weak = self;
     library.registerChangeObserver(std::static_pointer_cast<plat::media::PhotoLibraryChangeObserver>(self));
@@ -85,31 +82,6 @@ void AAPLRootListViewController::awakeFromNib() {
     });
 }
 
-std::vector<AAPLRootListViewController::Collections> AAPLRootListViewController::collectionsFetchResults() const {
-    std::lock_guard guard(m_lock);
-    return m_collectionsFetchResults;
-}
-
-void AAPLRootListViewController::setCollectionsFetchResults(std::vector<Collections> results) {
-    std::lock_guard guard(m_lock);
-    m_collectionsFetchResults = std::move(results);
-}
-
-std::vector<std::string> AAPLRootListViewController::collectionsLocalizedTitles() const {
-    std::lock_guard guard(m_lock);
-    return m_collectionsLocalizedTitles;
-}
-
-AAPLRootListViewController::Assets AAPLRootListViewController::fetchResults() const {
-    std::lock_guard guard(m_lock);
-    return m_fetchResults;
-}
-
-void AAPLRootListViewController::setFetchResults(Assets results) {
-    std::lock_guard guard(m_lock);
-    m_fetchResults = std::move(results);
-}
-
 // Table
 
 long AAPLRootListViewController::numberOfSectionsInTableView(plat::ui::TableView&) {
@@ -117,7 +89,7 @@ long AAPLRootListViewController::numberOfSectionsInTableView(plat::ui::TableView
 }
 
 std::string AAPLRootListViewController::tableViewTitleForHeaderInSection(plat::ui::TableView&, long section) {
-    auto titles = collectionsLocalizedTitles();
+    const auto& titles = collectionsLocalizedTitles();
     if (section < 1 || section > static_cast<long>(titles.size())) {
         return {};
     }
@@ -128,7 +100,7 @@ long AAPLRootListViewController::tableViewNumberOfRowsInSection(plat::ui::TableV
     if (section == 0) {
         return 1;
     }
-    auto results = collectionsFetchResults();
+    const auto& results = collectionsFetchResults();
     return section <= static_cast<long>(results.size()) ? results[static_cast<size_t>(section - 1)].count() : 0;
 }
 
@@ -140,7 +112,7 @@ std::shared_ptr<plat::ui::TableViewCell> AAPLRootListViewController::tableViewCe
         return cell;
     }
     auto cell = table.dequeueReusableCellWithIdentifier(kAAPLCollectionCellIdentifier, path);
-    auto results = collectionsFetchResults();
+    const auto& results = collectionsFetchResults();
     const auto& collections = results.at(static_cast<size_t>(path.section - 1));
     cell->textLabel()->setText(collections.objectAtIndex(path.row)->localizedTitle);
     return cell;
@@ -168,7 +140,7 @@ void AAPLRootListViewController::prepareForSegue(plat::ui::StoryboardSegue& segu
         grid->setAssetsFetchResults(fetchResults());
     } else if (segue.identifier() == kAAPLShowCollectionSegue && sender) {
         const auto& path = *std::static_pointer_cast<plat::ui::IndexPath>(sender);
-        auto results = collectionsFetchResults();
+        const auto& results = collectionsFetchResults();
         if (path.section < 1 || path.section > static_cast<long>(results.size())) {
             return;
         }

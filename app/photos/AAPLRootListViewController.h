@@ -3,7 +3,8 @@
 // opens the grid with the list it remembers as fetchResults; a tap in the grid closes the picker
 // and reports that list and the tapped position. It keeps its album list up to date with library
 // changes (read on the main queue). On phones a Cancel button closes the picker and reports the
-// cancel; "New Album" asks for a name and makes the album.
+// cancel; "New Album" asks for a name and makes the album. Its fields are used on the main queue
+// only.
 
 #include "app/photos/RXImagePickerControllerDelegate.h"
 #include "platform/core/NotificationCenter.h"
@@ -13,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,11 +38,13 @@ public:
     void setPickerDelegate(std::weak_ptr<RXImagePickerControllerDelegate> delegate) {
         m_pickerDelegate = std::move(delegate);
     }
-    std::vector<Collections> collectionsFetchResults() const;
-    void setCollectionsFetchResults(std::vector<Collections> results);
-    std::vector<std::string> collectionsLocalizedTitles() const;
-    Assets fetchResults() const;
-    void setFetchResults(Assets results);
+    const std::vector<Collections>& collectionsFetchResults() const { return m_collectionsFetchResults; }
+    void setCollectionsFetchResults(std::vector<Collections> results) {
+        m_collectionsFetchResults = std::move(results);
+    }
+    const std::vector<std::string>& collectionsLocalizedTitles() const { return m_collectionsLocalizedTitles; }
+    const Assets& fetchResults() const { return m_fetchResults; }
+    void setFetchResults(Assets results) { m_fetchResults = std::move(results); }
 
     void cancel();
     // Asks for the name of a new album.
@@ -65,7 +67,6 @@ private:
     void applyChange(const plat::media::PhotoLibraryChange& change);
 
     std::weak_ptr<RXImagePickerControllerDelegate> m_pickerDelegate;
-    mutable std::mutex m_lock;  // guards the three lists below
     std::vector<Collections> m_collectionsFetchResults;
     std::vector<std::string> m_collectionsLocalizedTitles;
     Assets m_fetchResults;

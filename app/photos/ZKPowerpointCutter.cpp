@@ -13,7 +13,9 @@
 #include "platform/web/URLRequest.h"
 #include "platform/web/WebView.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -44,12 +46,8 @@ bool ZKPowerpointCutter::cutFile(const std::string& file, const std::string& dir
                                  const std::shared_ptr<plat::ui::View>& parasitismView) {
     const unsigned generation = ++m_generation;
     m_stop = false;
-    std::deque<SlideTask> leftOver;
-    {
-        std::lock_guard lock(m_operationsLock);
-        leftOver.swap(m_operations);
-    }
-    leftOver.clear();
+    // What an earlier cut left goes here, on the main thread, with the web view it holds.
+    m_operations.exchange({}).clear();
 
     const double hostHeight = parasitismView ? parasitismView->frame().height() : 0;
     auto webView = plat::web::WebView::create(plat::Rect(0, hostHeight, width, double(width) * 3 / 4));
@@ -78,12 +76,13 @@ bool ZKPowerpointCutter::cutFile(const std::string& file, const std::string& dir
             fs::create_directories(directory, ignored);
         }
         m_stop = false;
-        {
-            std::lock_guard lock(m_operationsLock);
-            for (uint32_t i = 0; i < totalPage; ++i) {
-                m_operations.push_back(slideTask(webView, analyzer, i, directory, generation));
-            }
+        std::deque<SlideTask> tasks;
+        for (uint32_t i = 0; i < totalPage; ++i) {
+            tasks.push_back(slideTask(webView, analyzer, i, directory, generation));
         }
+        m_operations.with([&tasks](std::deque<SlideTask>& operations) {
+            std::move(tasks.begin(), tasks.end(), std::back_inserter(operations));
+        });
         startWorker(generation);
     } else {
         // Nothing will be reported: the view goes now, with its page.
@@ -120,7 +119,6 @@ ZKPowerpointCutter::SlideTask ZKPowerpointCutter::slideTask(const std::shared_pt
                                                             uint32_t index, const std::string& folder,
                                                             unsigned generation) {
     return [this, webView, analyzer, index, folder, generation] {
-        std::lock_guard webViewLock(m_webViewLock);
         const uint32_t page = index + 1;
         const std::string fileName = std::to_string(page) + ".png";
         // The web view is a main-thread object: scroll and picture there.
@@ -145,12 +143,11 @@ ZKPowerpointCutter::SlideTask ZKPowerpointCutter::slideTask(const std::shared_pt
 }
 
 void ZKPowerpointCutter::startWorker(unsigned generation) {
-    plat::DispatchQueue::global(plat::DispatchQueue::Priority::High)
-        .async([self = shared_from_this(), generation]() mutable {
-            self->runWorker(generation);
-            // The cutter, and with it the web view, are let go on the main queue.
-            plat::DispatchQueue::main().async([self = std::move(self)] {});
-        });
+    m_workerQueue.async([self = shared_from_this(), generation]() mutable {
+        self->runWorker(generation);
+        // The cutter, and with it the web view, are let go on the main queue.
+        plat::DispatchQueue::main().async([self = std::move(self)] {});
+    });
 }
 
 void ZKPowerpointCutter::runWorker(unsigned generation) {
@@ -158,14 +155,16 @@ void ZKPowerpointCutter::runWorker(unsigned generation) {
         return;
     }
     for (;;) {
-        SlideTask task;
-        {
-            std::lock_guard lock(m_operationsLock);
-            if (m_operations.empty()) {
-                return;
+        SlideTask task = m_operations.with([](std::deque<SlideTask>& operations) {
+            SlideTask first;
+            if (!operations.empty()) {
+                first = std::move(operations.front());
+                operations.pop_front();
             }
-            task = std::move(m_operations.front());
-            m_operations.pop_front();
+            return first;
+        });
+        if (!task) {
+            return;
         }
         const bool written = task();
         plat::DispatchQueue::main().async([done = std::move(task)] {});

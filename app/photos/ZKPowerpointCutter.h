@@ -1,15 +1,18 @@
 #pragma once
 // Turns a presentation into one PNG per slide, named "%d.png" from 1, for the document viewer.
 // The file is shown in a web view placed out of sight below a host view the caller lends; once
-// its slides measure, the view is sized to one slide, and one worker on the high-priority global
-// queue then scrolls to each slide, pictures it (on the main queue, where the web view lives),
-// encodes it and writes it atomically, slide after slide.
+// its slides measure, the view is sized to one slide, and one worker on the cutter's serial queue
+// then scrolls to each slide, pictures it (on the main queue, where the web view lives), encodes it
+// and writes it atomically, slide after slide. The queue runs one worker at a time, so the slides
+// of an earlier cut never interleave with a new cut's on the web view.
 //
 // The caller hears of each written slide through the progress block, on the main queue in slide
 // order (dropped after the last slide), and of a slide that could not be written through the
 // failure block, once; writing ends there. stop() drops both blocks and ends the writing before
 // the next slide. The caller keeps the cutter while slides may come.
 
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Guarded.h"
 #include "platform/foundation/Error.h"
 #include "platform/web/WebViewDelegate.h"
 
@@ -18,7 +21,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -81,9 +83,8 @@ private:
     float m_imageScale = 0;
     ProgressBlock m_progress;  // main queue only, as is the failure block
     FailureBlock m_failure;
-    std::mutex m_operationsLock;  // guards m_operations
-    std::deque<SlideTask> m_operations;
-    std::mutex m_webViewLock;  // held by a slide task through all its steps
+    plat::Guarded<std::deque<SlideTask>> m_operations;  // queued on the main thread, taken by the worker
+    plat::DispatchQueue m_workerQueue = plat::DispatchQueue::serial("ZKPowerpointCutter");
     bool m_loaded = false;
     bool m_loadFailed = false;
     plat::web::WebView* m_waitingFor = nullptr;  // the view whose load the wait watches

@@ -152,14 +152,11 @@ void ZKDeviceListViewController::refreshDevices() {
 }
 
 long ZKDeviceListViewController::tableViewNumberOfRowsInSection(plat::ui::TableView&, long) {
-    auto devices = m_deviceController->disvoceredDevices();
-    std::lock_guard lock(m_lock);
-    m_devices = std::move(devices);
+    m_devices = m_deviceController->disvoceredDevices();
     return static_cast<long>(m_devices.size());
 }
 
 std::shared_ptr<ZKPrototypeDevice> ZKDeviceListViewController::deviceAtRow(long row) {
-    std::lock_guard lock(m_lock);
     if (row < 0 || row >= static_cast<long>(m_devices.size())) {
         return nullptr;
     }

@@ -3,14 +3,13 @@
 // at the table's last reload, in a cell chosen by its kind and model; dongles and projectors are
 // marked by how the phone reaches them. A pull scans afresh and reloads 1.0 s later; a tap selects
 // the receiver and returns to the main screen, first offering to remember a professional one when
-// none is remembered yet.
+// none is remembered yet. Its fields are used on the main queue only.
 
 #include "app/receivers/ZKDeviceControllerDelegate.h"
 #include "app/shell/ZKBaseTableViewController.h"
 #include "platform/ui/AlertViewDelegate.h"
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,6 +51,5 @@ private:
     std::shared_ptr<ZKPrototypeDevice> deviceAtRow(long row);
 
     std::shared_ptr<ZKDeviceController> m_deviceController;
-    std::mutex m_lock;  // guards m_devices
-    std::vector<std::shared_ptr<ZKPrototypeDevice>> m_devices;
+    std::vector<std::shared_ptr<ZKPrototypeDevice>> m_devices;  // as at the last reload
 };

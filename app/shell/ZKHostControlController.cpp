@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 std::shared_ptr<ZKHostControlController> ZKHostControlController::create(const std::string& role) {
     return std::shared_ptr<ZKHostControlController>(new ZKHostControlController(role));
@@ -17,13 +18,11 @@ ZKHostControlController::~ZKHostControlController() {
 }
 
 std::string ZKHostControlController::role() const {
-    std::lock_guard lock(m_mutex);
-    return m_role;
+    return m_pending.with([](const Pending& pending) { return pending.role; });
 }
 
 void ZKHostControlController::setRole(const std::string& role) {
-    std::lock_guard lock(m_mutex);
-    m_role = role;
+    m_pending.with([&role](Pending& pending) { pending.role = role; });
 }
 
 bool ZKHostControlController::allowToControl() const {
@@ -32,27 +31,43 @@ bool ZKHostControlController::allowToControl() const {
 
 void ZKHostControlController::requestFromClient(const std::string& clientIP, const std::string& clientName,
                                                 ZKHostControlRequest::Completion completion) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_role != kHostRole) {
-            return;
+    // A request replaced goes after the value is let go, with what its completion holds.
+    std::optional<ZKHostControlRequest> replaced;
+    const bool queued = m_pending.with([&](Pending& pending) {
+        if (pending.role != kHostRole) {
+            return false;
         }
-        if (std::find(m_queue.begin(), m_queue.end(), clientIP) == m_queue.end()) {
-            m_queue.push_back(clientIP);
+        if (std::find(pending.queue.begin(), pending.queue.end(), clientIP) == pending.queue.end()) {
+            pending.queue.push_back(clientIP);
         }
-        m_requests.insert_or_assign(clientIP, ZKHostControlRequest(clientIP, clientName, std::move(completion)));
+        ZKHostControlRequest request(clientIP, clientName, std::move(completion));
+        if (auto found = pending.requests.find(clientIP); found != pending.requests.end()) {
+            replaced = std::exchange(found->second, std::move(request));
+        } else {
+            pending.requests.emplace(clientIP, std::move(request));
+        }
+        return true;
+    });
+    if (queued) {
+        checkRequest();
     }
-    checkRequest();
 }
 
 void ZKHostControlController::requestCancelFromClient(const std::string& clientIP) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_role != kHostRole) {
-            return;
+    std::optional<ZKHostControlRequest> withdrawn;
+    const bool taken = m_pending.with([&](Pending& pending) {
+        if (pending.role != kHostRole) {
+            return false;
         }
-        m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), clientIP), m_queue.end());
-        m_requests.erase(clientIP);
+        pending.queue.erase(std::remove(pending.queue.begin(), pending.queue.end(), clientIP), pending.queue.end());
+        if (auto found = pending.requests.find(clientIP); found != pending.requests.end()) {
+            withdrawn = std::move(found->second);
+            pending.requests.erase(found);
+        }
+        return true;
+    });
+    if (!taken) {
+        return;
     }
     plat::DispatchQueue::main().async([weak = weak_from_this(), clientIP] {
         auto self = weak.lock();
@@ -79,20 +94,23 @@ void ZKHostControlController::showNextRequest() {
     if (m_alert) {
         return;
     }
-    std::optional<ZKHostControlRequest> request;
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_queue.empty()) {
-            return;
+    // The first guest's address and name.
+    auto first = m_pending.with([](const Pending& pending) -> std::optional<std::pair<std::string, std::string>> {
+        if (pending.queue.empty()) {
+            return std::nullopt;
         }
-        request = m_requests.at(m_queue.front());
+        const auto& request = pending.requests.at(pending.queue.front());
+        return std::make_pair(request.clientIP(), request.clientName());
+    });
+    if (!first) {
+        return;
     }
-    m_currentIP = request->clientIP();
-    const std::string name = request->clientName().empty() ? "NO NAME" : request->clientName();
-    m_alert = plat::ui::AlertView::create(
-        plat::localized("Host Control"),
-        plat::localized("Allow guest's request?") + " " + name + "(" + request->clientIP() + ")", weak_from_this(),
-        plat::localized("Deny"), {plat::localized("Accept")});
+    m_currentIP = first->first;
+    const std::string name = first->second.empty() ? "NO NAME" : first->second;
+    m_alert =
+        plat::ui::AlertView::create(plat::localized("Host Control"),
+                                    plat::localized("Allow guest's request?") + " " + name + "(" + m_currentIP + ")",
+                                    weak_from_this(), plat::localized("Deny"), {plat::localized("Accept")});
     m_alert->show();
 }
 
@@ -101,18 +119,19 @@ void ZKHostControlController::alertViewClickedButtonAtIndex(plat::ui::AlertView&
         return;
     }
     m_alert.reset();
-    std::optional<ZKHostControlRequest> answered;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_queue.empty() && m_queue.front() == m_currentIP) {
-            m_queue.pop_front();
+    // The guest's newest request is the one answered.
+    auto answered = m_pending.with([this](Pending& pending) -> std::optional<ZKHostControlRequest> {
+        if (!pending.queue.empty() && pending.queue.front() == m_currentIP) {
+            pending.queue.pop_front();
         }
-        // The guest's newest request is the one answered.
-        if (auto found = m_requests.find(m_currentIP); found != m_requests.end()) {
-            answered = std::move(found->second);
-            m_requests.erase(found);
+        auto found = pending.requests.find(m_currentIP);
+        if (found == pending.requests.end()) {
+            return std::nullopt;
         }
-    }
+        auto request = std::move(found->second);
+        pending.requests.erase(found);
+        return request;
+    });
     m_currentIP.clear();
     if (answered && answered->completionblock()) {
         answered->completionblock()(buttonIndex != 0);

@@ -5,16 +5,18 @@
 // and its alert closes when it is the one shown. A guest asking again while it waits keeps its one
 // place; its newest request replaces the old, and only that one is ever answered.
 //
-// Requests and withdrawals may come from any thread; alerts live on the main queue.
+// Requests and withdrawals may come from any thread: the role and the waiting requests are one
+// guarded value, so a request counts from the moment its call returns. Alerts live on the main
+// queue, and no completion runs while the value is held.
 
 #include "app/shell/ZKHostControlRequest.h"
+#include "platform/core/Guarded.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/AlertViewDelegate.h"
 
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class ZKHostControlController : public plat::ui::AlertViewDelegate,
@@ -42,13 +44,16 @@ public:
     void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, long buttonIndex) override;
 
 private:
-    explicit ZKHostControlController(std::string role) : m_role(std::move(role)) {}
+    struct Pending {
+        std::string role;
+        std::deque<std::string> queue;                         // guests, oldest first
+        std::map<std::string, ZKHostControlRequest> requests;  // each guest's newest
+    };
+
+    explicit ZKHostControlController(std::string role) : m_pending(Pending{std::move(role), {}, {}}) {}
     void showNextRequest();
 
-    mutable std::mutex m_mutex;  // guards m_role, m_queue and m_requests
-    std::string m_role;
-    std::deque<std::string> m_queue;
-    std::map<std::string, ZKHostControlRequest> m_requests;
+    plat::Guarded<Pending> m_pending;  // the callers' threads' and the main queue's
     // Main thread only.
     std::string m_currentIP;
     std::shared_ptr<plat::ui::AlertView> m_alert;

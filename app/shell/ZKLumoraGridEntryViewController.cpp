@@ -391,12 +391,8 @@ void ZKLumoraGridEntryViewController::leaveReceiver() {
     }
     registry->unregisterAllScannerForAllDevices();
     registry->setSelectedDevice(nullptr);
-    std::shared_ptr<ZKHostControlController> dropped;
-    {
-        std::lock_guard guard(m_hostLock);
-        dropped = std::move(m_hostController);
-    }
-    // Released outside the lock: it closes its alert on the way out.
+    // It closes its alert on the way out.
+    m_hostController.reset();
 }
 
 void ZKLumoraGridEntryViewController::back() {
@@ -543,33 +539,27 @@ void ZKLumoraGridEntryViewController::handleMessage(const std::string& message) 
     }
 }
 
-std::shared_ptr<ZKHostControlController> ZKLumoraGridEntryViewController::hostController() const {
-    std::lock_guard guard(m_hostLock);
-    return m_hostController;
-}
-
 void ZKLumoraGridEntryViewController::transmitterHostControlRoleDidChange(const Transmitter& transmitter) {
     if (!transmitter) {
         return;
     }
-    const std::string role = transmitter->role().value_or("");
-    bool rebuild = false;
-    {
-        std::lock_guard guard(m_hostLock);
-        if (!m_hostController) {
-            m_hostController = ZKHostControlController::create(role);
-        } else if (m_hostController->role() != role) {
-            rebuild = true;
-        }
-        m_hostController->setRole(role);
-    }
-    if (rebuild) {
-        plat::DispatchQueue::main().async([weak = weakSelf(), device = transmitter->connectedDevice()] {
-            if (auto screen = weak.lock()) {
+    plat::DispatchQueue::main().async(
+        [weak = weakSelf(), role = transmitter->role().value_or(""), device = transmitter->connectedDevice()] {
+            auto screen = weak.lock();
+            if (!screen) {
+                return;
+            }
+            auto& controller = screen->m_hostController;
+            if (!controller) {
+                controller = ZKHostControlController::create(role);
+                return;
+            }
+            const bool rebuild = controller->role() != role;
+            controller->setRole(role);
+            if (rebuild) {
                 screen->validateCollectionViewCellData(device);
             }
         });
-    }
 }
 
 bool ZKLumoraGridEntryViewController::transmitterHostControlDidReceiveAskRequestStream(
@@ -587,21 +577,27 @@ bool ZKLumoraGridEntryViewController::transmitterHostControlDidReceiveAskRequest
         }
         return false;
     }
-    if (auto controller = hostController()) {
-        controller->requestFromClient(guest, name, [completion](bool allow) {
-            if (completion) {
-                completion(allow);
-            }
-        });
-    }
+    plat::DispatchQueue::main().async([weak = weakSelf(), guest, name, completion] {
+        auto screen = weak.lock();
+        if (screen && screen->m_hostController) {
+            screen->m_hostController->requestFromClient(guest, name, [completion](bool allow) {
+                if (completion) {
+                    completion(allow);
+                }
+            });
+        }
+    });
     return true;
 }
 
 void ZKLumoraGridEntryViewController::transmitterHostControlDidReceiveCancelRequestStream(const Transmitter&,
                                                                                           const std::string& guest) {
-    if (auto controller = hostController()) {
-        controller->requestCancelFromClient(guest);
-    }
+    plat::DispatchQueue::main().async([weak = weakSelf(), guest] {
+        auto screen = weak.lock();
+        if (screen && screen->m_hostController) {
+            screen->m_hostController->requestCancelFromClient(guest);
+        }
+    });
 }
 
 void ZKLumoraGridEntryViewController::transmitterHostControlDidAskedToDisconnect(const Transmitter&) {
@@ -621,10 +617,7 @@ void ZKLumoraGridEntryViewController::transmitterHostControlWaitForResponse(cons
         auto alert =
             plat::ui::AlertView::create(plat::localized("Host Control"), plat::localized("Waiting for host to reply"),
                                         weak, plat::localized("Cancel"));
-        {
-            std::lock_guard guard(screen->m_alertLock);
-            screen->m_hcWaitAlert = alert;
-        }
+        screen->m_hcWaitAlert = alert;
         alert->show();
     });
 }
@@ -642,11 +635,6 @@ void ZKLumoraGridEntryViewController::transmitterHostControlDenyFromHost(const T
                                     plat::localized("Host denied your projection request"), {}, plat::localized("OK"))
             ->show();
     });
-}
-
-std::shared_ptr<plat::ui::AlertView> ZKLumoraGridEntryViewController::hcWaitAlert() const {
-    std::lock_guard guard(m_alertLock);
-    return m_hcWaitAlert;
 }
 
 void ZKLumoraGridEntryViewController::alertViewClickedButtonAtIndex(plat::ui::AlertView&, long) {

@@ -14,7 +14,8 @@
 //
 // The transmitter is always the registry's transmitter of the selected receiver, looked up anew
 // at each use. Transmitter callbacks and receiver messages may come from any queue; whatever
-// touches the screen hops to the main queue. hostController is guarded by its own mutex.
+// touches the screen hops to the main queue, where its fields live, the host controller's among
+// them.
 //
 // It also feeds the maker's cloud: it counts and times the features opened into the app-info
 // record, loads the supported-app lists as each internet check starts, and after the check starts
@@ -40,7 +41,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -246,11 +246,11 @@ public:
     bool respondsToTransmitterHostControlWaitForResponse() const override { return true; }
     void transmitterHostControlDenyFromHost(const Transmitter& transmitter) override;
     bool respondsToTransmitterHostControlDenyFromHost() const override { return true; }
-    std::shared_ptr<ZKHostControlController> hostController() const;
+    const std::shared_ptr<ZKHostControlController>& hostController() const { return m_hostController; }
 
     // The waiting alert: any button cancels the request.
     void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, long buttonIndex) override;
-    std::shared_ptr<plat::ui::AlertView> hcWaitAlert() const;
+    const std::shared_ptr<plat::ui::AlertView>& hcWaitAlert() const { return m_hcWaitAlert; }
 
     // Internet check.
     void networkReachableValidationDidFinish(ZKLumoraReachable& checker) override;
@@ -313,7 +313,6 @@ private:
     // Drops a pending support-list retry.
     void cancelSupportListRetry();
 
-    mutable std::mutex m_hostLock;  // guards m_hostController
     std::shared_ptr<ZKHostControlController> m_hostController;
 
     std::shared_ptr<plat::ui::CollectionView> m_bodyCollectionView;
@@ -332,7 +331,6 @@ private:
     std::optional<plat::Image> m_lumoraingADImage;
     unsigned m_foregroundPeriod = 0;  // main thread; a picture fetched in an earlier period is dropped
     std::shared_ptr<plat::services::VersionChecker> m_updateChecker;
-    mutable std::mutex m_alertLock;  // guards m_hcWaitAlert
     std::shared_ptr<plat::ui::AlertView> m_hcWaitAlert;
     std::shared_ptr<ZKPrototypeDevice> m_connectedDevice;  // main thread
     // Tiles marked new since the connection's success while its tiles are not built yet: the

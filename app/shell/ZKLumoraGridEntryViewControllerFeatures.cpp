@@ -20,6 +20,7 @@
 #include "app/shell/ZKRotatableViewController.h"
 #include "app/shell/ZKWebPageScreen.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/RunLoop.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Log.h"
@@ -267,7 +268,8 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
         }
     }
     auto weak = weakSelf();
-    auto keySent = [weak, screen] {
+    // On the main queue: the host controller is read there.
+    auto keySentOnMain = [weak, screen] {
         auto registry = ZKDeviceController::sharedDeviceController();
         const auto selected = registry->selectedDevice();
         auto display = selected ? registry->dataTransmitterForClass(selected->className()) : nullptr;
@@ -322,6 +324,13 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
             });
         };
         display->startWifi(started, failed, ended, userInfo);
+    };
+    auto keySent = [keySentOnMain] {
+        if (plat::RunLoop::isMainThread()) {
+            keySentOnMain();
+        } else {
+            plat::DispatchQueue::main().async(keySentOnMain);
+        }
     };
     // Without the key the receiver is not told, so nothing opens.
     transmitter->sendKey(kKeyFeature, keySent, [](const std::optional<plat::Error>&) {});

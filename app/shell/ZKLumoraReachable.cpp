@@ -9,7 +9,7 @@ std::shared_ptr<ZKLumoraReachable> ZKLumoraReachable::create(std::weak_ptr<ZKLum
 }
 
 ZKLumoraReachable::ZKLumoraReachable(std::weak_ptr<ZKLumoraReachableDelegate> delegate)
-    : m_delegate(std::move(delegate)), m_queue(plat::DispatchQueue::serial("ZKLumoraReachable")) {}
+    : m_state(State{std::move(delegate)}), m_queue(plat::DispatchQueue::serial("ZKLumoraReachable")) {}
 
 ZKLumoraReachable::~ZKLumoraReachable() {
     setDelegate({});
@@ -31,8 +31,10 @@ void ZKLumoraReachable::startValidationWithURL(const std::string& url, double ti
     if (auto hooks = delegate()) {
         hooks->networkReachableValidationWillStart(*this);
     }
-    m_isReachable = false;
-    m_isNetworkResponsed = false;
+    m_state.with([](State& state) {
+        state.isReachable = false;
+        state.isNetworkResponsed = false;
+    });
 
     auto request = plat::http::HttpClientRequest::get(url);
     // Every status is an answer here; only 200 counts as reachable.
@@ -47,31 +49,44 @@ void ZKLumoraReachable::startValidationWithURL(const std::string& url, double ti
             self->setIsReachable(false);
         } else if (result.response.status > 0) {
             self->setIsReachable(result.response.status == 200);
-            self->m_isNetworkResponsed = true;
+            // After the hook: a read inside it sees no answer for a status other than 200.
+            self->setIsNetworkResponsed(true);
         }
     });
 }
 
 int ZKLumoraReachable::reachableReturn() const {
-    if (m_isReachable) {
-        return kReachable;
-    }
-    return m_isNetworkResponsed ? kResponded : kNotResponded;
+    return m_state.with([](const State& state) {
+        if (state.isReachable) {
+            return kReachable;
+        }
+        return state.isNetworkResponsed ? kResponded : kNotResponded;
+    });
+}
+
+bool ZKLumoraReachable::isReachable() const {
+    return m_state.with([](const State& state) { return state.isReachable; });
 }
 
 void ZKLumoraReachable::setIsReachable(bool reachable) {
-    m_isReachable = reachable;
+    m_state.with([reachable](State& state) { state.isReachable = reachable; });
     if (auto hooks = delegate()) {
         hooks->networkReachableValidationDidFinish(*this);
     }
 }
 
+bool ZKLumoraReachable::isNetworkResponsed() const {
+    return m_state.with([](const State& state) { return state.isNetworkResponsed; });
+}
+
+void ZKLumoraReachable::setIsNetworkResponsed(bool responded) {
+    m_state.with([responded](State& state) { state.isNetworkResponsed = responded; });
+}
+
 std::shared_ptr<ZKLumoraReachableDelegate> ZKLumoraReachable::delegate() const {
-    std::lock_guard lock(m_mutex);
-    return m_delegate.lock();
+    return m_state.with([](const State& state) { return state.delegate.lock(); });
 }
 
 void ZKLumoraReachable::setDelegate(std::weak_ptr<ZKLumoraReachableDelegate> delegate) {
-    std::lock_guard lock(m_mutex);
-    m_delegate = std::move(delegate);
+    m_state.with([&delegate](State& state) { state.delegate = std::move(delegate); });
 }

@@ -2,13 +2,13 @@
 // The internet check: fetches a well-known public page and reports reachable (status 200),
 // answered with another status, or no answer. The delegate hears when a check starts (on the
 // starting thread) and when it has a result (on the checker's own queue, never the main one).
-// Checks may overlap; each resets both flags at once and the last to complete wins.
+// Checks may overlap; each resets both flags at once and the last to complete wins. The delegate
+// and the flags are one guarded value, read from any thread; no hook runs while it is held.
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Guarded.h"
 
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class ZKLumoraReachable;
@@ -47,11 +47,11 @@ public:
     static std::string probeURL();
 
     int reachableReturn() const;
-    bool isReachable() const { return m_isReachable; }
+    bool isReachable() const;
     // Stores the flag, then tells the delegate that a result is in.
     void setIsReachable(bool reachable);
-    bool isNetworkResponsed() const { return m_isNetworkResponsed; }
-    void setIsNetworkResponsed(bool responded) { m_isNetworkResponsed = responded; }
+    bool isNetworkResponsed() const;
+    void setIsNetworkResponsed(bool responded);
 
     std::shared_ptr<ZKLumoraReachableDelegate> delegate() const;
     void setDelegate(std::weak_ptr<ZKLumoraReachableDelegate> delegate);
@@ -60,9 +60,11 @@ public:
 private:
     explicit ZKLumoraReachable(std::weak_ptr<ZKLumoraReachableDelegate> delegate);
 
-    mutable std::mutex m_mutex;  // guards m_delegate
-    std::weak_ptr<ZKLumoraReachableDelegate> m_delegate;
-    std::atomic<bool> m_isReachable{false};
-    std::atomic<bool> m_isNetworkResponsed{false};
+    struct State {
+        std::weak_ptr<ZKLumoraReachableDelegate> delegate;
+        bool isReachable = false;
+        bool isNetworkResponsed = false;
+    };
+    plat::Guarded<State> m_state;  // the starting thread's, the queue's and the readers'
     plat::DispatchQueue m_queue;
 };

@@ -1,32 +1,25 @@
 #include "app/shell/ZKPartyGameEntry.h"
 
-#include <mutex>
+#include "platform/core/Guarded.h"
+
 #include <utility>
 
 namespace {
 
-std::mutex& partyGameEntryLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-ZKPartyGameEntry::CreateDuvoReve& partyGameEntrySlot() {
-    static ZKPartyGameEntry::CreateDuvoReve entry;
+plat::Guarded<ZKPartyGameEntry::CreateDuvoReve>& partyGameEntrySlot() {
+    static plat::Guarded<ZKPartyGameEntry::CreateDuvoReve> entry;
     return entry;
 }
 
 }  // namespace
 
 void ZKPartyGameEntry::setCreateDuvoReve(CreateDuvoReve entry) {
-    std::lock_guard guard(partyGameEntryLock());
-    partyGameEntrySlot() = std::move(entry);
+    // The old entry goes after the slot is let go.
+    partyGameEntrySlot().exchange(std::move(entry));
 }
 
 std::shared_ptr<void> ZKPartyGameEntry::createDuvoReve() {
-    CreateDuvoReve entry;
-    {
-        std::lock_guard guard(partyGameEntryLock());
-        entry = partyGameEntrySlot();
-    }
+    // Called after the slot is let go: the game may install another entry.
+    auto entry = partyGameEntrySlot().get();
     return entry ? entry() : nullptr;
 }

@@ -14,6 +14,7 @@
 #include "app/shell/ZKStreamScreen.h"
 #include "app/shell/ZKWebPageScreen.h"
 #include "app/shell/tests/GridEntryScriptedFixture.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SettingsViewController.h"
@@ -271,6 +272,22 @@ TEST_F(GridEntryFeaturesTest, AGuestAsksWithItsRoleAndTheWaitAlertCloses) {
             closeShown();
         }
     }
+}
+
+// The transmitter's queue tells the role and answers the key: the display still starts with it.
+TEST_F(GridEntryFeaturesTest, ARoleAndAKeyAnsweredOffTheMainQueueReachTheDisplay) {
+    connectWith({{"photo", "enable"}});
+    const auto main = screen();
+    auto transmitterQueue = plat::DispatchQueue::serial("transmitter");
+    transmitterQueue.sync([&] {
+        scripted->setRole("guest");
+        main->transmitterHostControlRoleDidChange(scripted);
+    });
+    clock.advance(0);
+    tapTile("Photo");
+    scripted->setQueue(transmitterQueue);
+    deliverFeatureKey();
+    EXPECT_EQ(scripted->calls("startWifi").back().detail, "guest");
 }
 
 TEST_F(GridEntryFeaturesTest, CommentPagesNeedTheInternetExceptOnAChromecast) {
