@@ -3,7 +3,8 @@
 // out, power cut) ends the connection with an error within kDeadAfter seconds: keepalive probes
 // while the link is idle, and a limit on how long sent bytes may stay unacknowledged while it is
 // not. The peer's kernel answers the probes, so a peer program that merely stops reading is not
-// noticed this way.
+// noticed this way while nothing waits for it; once bytes wait and its window stays shut for
+// kDeadAfter seconds, the system ends the connection with a time-out too.
 
 namespace plat::net {
 

@@ -1,7 +1,7 @@
 # The movie rows (sourced after row.sh): a 1280x720, 10 s MPEG-4 clip decoded by the movie player's
 # decoder (bench_MoviePlayerDecode, timed inside the program) next to `ffmpeg -benchmark -i … -f null -`
-# on the same file (its own real time, from after opening the input: no process start-up on either
-# side; ours counts opening and probing the file, some 20 ms of the clip's 250-350). Frames a second.
+# on the same file (its own real time, from after opening and probing the input; ours leaves out what
+# the same opening and probing take: no start-up on either side). Frames a second.
 #   movie_row NAME BENCHMARK [FFMPEG_OUTPUT_OPTION...]
 #                              prints row NAME: our BENCHMARK against ffmpeg with those options
 bench_programs bench_MoviePlayerDecode
