@@ -10,6 +10,18 @@
 
 namespace {
 
+// Holds the request's turn for a scope.
+class Turn {
+public:
+    explicit Turn(plat::Semaphore& turn) : m_turn(turn) { m_turn.wait(); }
+    ~Turn() { m_turn.signal(); }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    plat::Semaphore& m_turn;
+};
+
 constexpr long kHeaderTag = 1;
 constexpr long kBodyTag = 2;
 constexpr long kRequestTag = 3;
@@ -48,7 +60,7 @@ void ZKSingleConnectionHTTPRequest::setPort(uint16_t port) {
 
 void ZKSingleConnectionHTTPRequest::startWithFailure(ZKFailureBlock failure, ZKFailureBlock disconnectBlock) {
     close();
-    std::lock_guard turn(m_turn);
+    const Turn turn(m_turn);
     auto socket = plat::net::TcpSocket::create(weak_from_this(), m_queue);
     const auto [host, port] = m_owner.run([&] {
         m_failure = std::move(failure);
@@ -76,7 +88,7 @@ std::optional<plat::http::HttpMessage> ZKSingleConnectionHTTPRequest::sendHTTPMe
 
 std::optional<plat::http::HttpMessage> ZKSingleConnectionHTTPRequest::sendHTTPMessage(
     const plat::http::HttpMessage& message, float timeout, std::optional<plat::Error>* error) {
-    std::lock_guard turn(m_turn);
+    const Turn turn(m_turn);
     std::optional<plat::http::HttpMessage> answer;
     const auto socket = m_owner.run([this]() -> std::shared_ptr<plat::net::TcpSocket> {
         if (m_threadStop || !m_socket) {
@@ -204,7 +216,7 @@ void ZKSingleConnectionHTTPRequest::ended(const plat::net::TcpSocket* socket, bo
 void ZKSingleConnectionHTTPRequest::close() {
     m_threadStop = true;  // a waiting request ends now, then gives the turn up
     m_changed.signal();
-    std::lock_guard turn(m_turn);
+    const Turn turn(m_turn);
     // The callbacks and the socket are let go after the block.
     auto [socket, failure, disconnect] = m_owner.run([this] {
         m_receivedMessage.reset();

@@ -30,7 +30,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -77,7 +76,7 @@ private:
     // runs the connect-failure or the disconnect callback and closes.
     void ended(const plat::net::TcpSocket* socket, bool failed);
 
-    std::mutex m_turn;  // one request at a time; close() waits for the one in flight to give up
+    plat::Semaphore m_turn{1};  // one request at a time; close() waits for the one in flight to give up
     const plat::SerialOwner m_owner{"lumora.single.request"};  // owns what follows
     std::string m_serviceEndpoint;
     uint16_t m_port;

@@ -1,5 +1,6 @@
 #include "app/sending/ZKDataTransmitter.h"
 
+#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKPrototypeDevice.h"
 
 std::shared_ptr<ZKDataTransmitter> ZKDataTransmitter::create() {
@@ -86,14 +87,8 @@ void ZKDataTransmitter::clearCallbacks() {
 }
 
 void ZKDataTransmitter::later(std::function<void()> change) {
-    m_owner.post([weak = weak_from_this(), change = std::move(change)] {
-        auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        change();
-        plat::DispatchQueue::global().async([self = std::move(self)] {});
-    });
+    postHeld<ZKDataTransmitter>(m_owner, weak_from_this(),
+                                [change = std::move(change)](ZKDataTransmitter&) { change(); });
 }
 
 void ZKDataTransmitter::dropCallbacks() {
