@@ -1,6 +1,7 @@
 #include "platform/foundation/Bundle.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/ReplaceableShared.h"
 
 #include <cstdlib>
 #include <memory>
@@ -9,13 +10,8 @@ namespace plat {
 
 namespace {
 
-std::mutex& mainMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unique_ptr<Bundle>& mainSlot() {
-    static std::unique_ptr<Bundle> bundle;
+ReplaceableShared<Bundle>& mainSlot() {
+    static ReplaceableShared<Bundle> bundle;
     return bundle;
 }
 
@@ -50,17 +46,11 @@ bool staysInside(const std::filesystem::path& relative) {
 }  // namespace
 
 Bundle& Bundle::main() {
-    std::lock_guard<std::mutex> lock(mainMutex());
-    auto& slot = mainSlot();
-    if (!slot) {
-        slot = std::make_unique<Bundle>(mainBundlePath());
-    }
-    return *slot;
+    return mainSlot().get([] { return std::make_unique<Bundle>(mainBundlePath()); });
 }
 
 void Bundle::resetForTesting() {
-    std::lock_guard<std::mutex> lock(mainMutex());
-    mainSlot().reset();
+    mainSlot().replace();
 }
 
 Bundle::Bundle(std::filesystem::path root) : m_root(std::move(root)) {}

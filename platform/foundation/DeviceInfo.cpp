@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ReplaceableShared.h"
 #include "platform/foundation/Settings.h"
 
 #include <sys/utsname.h>
@@ -20,13 +21,8 @@ namespace {
 
 constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
 
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unique_ptr<DeviceInfo>& sharedSlot() {
-    static std::unique_ptr<DeviceInfo> info;
+ReplaceableShared<DeviceInfo>& sharedSlot() {
+    static ReplaceableShared<DeviceInfo> info;
     return info;
 }
 
@@ -119,17 +115,11 @@ utsname hostSystem() {
 }  // namespace
 
 DeviceInfo& DeviceInfo::shared() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_unique<DeviceInfo>();
-    }
-    return *slot;
+    return sharedSlot().get([] { return std::make_unique<DeviceInfo>(); });
 }
 
 void DeviceInfo::resetForTesting() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    sharedSlot().reset();
+    sharedSlot().replace();
 }
 
 std::string DeviceInfo::deviceName() const {

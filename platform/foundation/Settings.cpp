@@ -3,6 +3,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ReplaceableShared.h"
 
 #include <cstdlib>
 #include <memory>
@@ -11,30 +12,19 @@ namespace plat {
 
 namespace {
 
-std::mutex& sharedMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unique_ptr<Settings>& sharedSlot() {
-    static std::unique_ptr<Settings> settings;
+ReplaceableShared<Settings>& sharedSlot() {
+    static ReplaceableShared<Settings> settings;
     return settings;
 }
 
 }  // namespace
 
 Settings& Settings::shared() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_unique<Settings>(defaultFile());
-    }
-    return *slot;
+    return sharedSlot().get([] { return std::make_unique<Settings>(defaultFile()); });
 }
 
 void Settings::resetForTesting() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    sharedSlot().reset();
+    sharedSlot().replace();
 }
 
 std::filesystem::path Settings::defaultFile() {

@@ -5,6 +5,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/ReplaceableShared.h"
 
 #include <strings.h>
 #include <cstdlib>
@@ -14,13 +15,8 @@ namespace plat {
 
 namespace {
 
-std::mutex& standardMutex() {
-    static std::mutex m;
-    return m;
-}
-
-std::unique_ptr<UserDefaults>& standardSlot() {
-    static std::unique_ptr<UserDefaults> defaults;
+ReplaceableShared<UserDefaults>& standardSlot() {
+    static ReplaceableShared<UserDefaults> defaults;
     return defaults;
 }
 
@@ -40,17 +36,11 @@ double numberOf(const Value& value) {
 }  // namespace
 
 UserDefaults& UserDefaults::standard() {
-    std::lock_guard<std::mutex> lock(standardMutex());
-    auto& slot = standardSlot();
-    if (!slot) {
-        slot = std::make_unique<UserDefaults>(standardFile());
-    }
-    return *slot;
+    return standardSlot().get([] { return std::make_unique<UserDefaults>(standardFile()); });
 }
 
 void UserDefaults::resetForTesting() {
-    std::lock_guard<std::mutex> lock(standardMutex());
-    standardSlot().reset();
+    standardSlot().replace();
 }
 
 std::filesystem::path UserDefaults::standardFile() {

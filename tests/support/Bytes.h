@@ -9,11 +9,12 @@
 namespace support {
 
 inline plat::Data bytesOf(const std::string& text) {
-    return plat::Data(text.begin(), text.end());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    return plat::Data(bytes, bytes + text.size());
 }
 
 inline std::string textOf(const plat::Data& bytes) {
-    return std::string(bytes.begin(), bytes.end());
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // The same bytes for the same seed on every run.

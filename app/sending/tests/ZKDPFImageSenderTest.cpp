@@ -15,6 +15,7 @@
 #include "tests/support/BusyLoad.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/NetNamespace.h"
+#include "tests/support/NumberedJpeg.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/peers/FakeProjector.h"
@@ -422,6 +423,34 @@ TEST(ZKDPFImageSender, PicturesKeepReachingASlowProjectorOnABusyMachine) {
         EXPECT_GT(read[i].number, read[i - 1].number) << "read " << i;
     }
     EXPECT_EQ(read.back().number, kPictures - 1);
+}
+
+// Pictures handed over back to back, as a slide show or a stream does, on a busy machine: the
+// last of each burst reaches the projector and none arrives after it, so the picture left on
+// the screen is the one sent last. Each wait gives up after 10 s of real time.
+TEST(ZKDPFImageSender, TheLastPictureOfEachBurstArrivesOnABusyMachine) {
+    constexpr uint32_t kBursts = 40;
+    constexpr uint32_t kBurst = 20;
+    support::BusyLoad load;
+    Session session({}, "1");
+    session.connected(1);
+    const plat::Data picture = jpegOf(64, 48);
+    auto lastNumber = [&]() -> std::optional<uint32_t> {
+        const auto pictures = session.fake.framesWithFormat(kJPEG);
+        return pictures.empty() ? std::nullopt : support::jpegNumber(pictures.back().payload);
+    };
+    for (uint32_t burst = 0; burst < kBursts; ++burst) {
+        const uint32_t last = (burst + 1) * kBurst - 1;
+        for (uint32_t number = burst * kBurst; number <= last; ++number) {
+            session.sender->sendImageWithData(support::numberedJpeg(picture, number));
+        }
+        ASSERT_TRUE(session.fake.waitFor([&] { return lastNumber() == last; }))
+            << "burst " << burst << ": the last picture arrived is " << lastNumber().value_or(0) << ", not " << last;
+    }
+    const auto pictures = session.fake.framesWithFormat(kJPEG);
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        EXPECT_LT(support::jpegNumber(pictures[i - 1].payload), support::jpegNumber(pictures[i].payload));
+    }
 }
 
 TEST(ZKDPFImageSender, PcmQueuedBeforeStartKeepsTheLastTwentyInOrder) {

@@ -49,11 +49,11 @@ std::string framePart(const std::string& jpeg) {
 struct Client {
     explicit Client(uint16_t port) { EXPECT_EQ(socket->connect("127.0.0.1", port, 5.0), std::nullopt); }
 
-    // The next `length` bytes, or "" when they do not come.
-    std::string read(size_t length) {
+    // The next `length` bytes, or "" when they do not come within `realSeconds`.
+    std::string read(size_t length, double realSeconds = 10.0) {
         size_t before = recorder->readsNow().size();
         socket->readToLength(length, TcpSocket::kNoTimeout, 0);
-        if (!recorder->waitFor([&] { return recorder->reads.size() > before; })) {
+        if (!recorder->waitFor([&] { return recorder->reads.size() > before; }, realSeconds)) {
             return "";
         }
         return recorder->readsNow().back().second;
@@ -150,10 +150,10 @@ TEST(MJpegHttpServer, EachFrameIsOneExactPartAfterTheHeader) {
 
     // A frame larger than the socket buffers is still being written until the client reads it.
     const plat::Data big(24 << 20, 0xAB);
+    const size_t bigPart = ZKMJpegHttpServer::frameBuffer(big).size();
     stream.server->sendJpgData(big);
     EXPECT_FALSE(stream.server->isReadyToSend());
-    EXPECT_EQ(client.read(ZKMJpegHttpServer::frameBuffer(big).size()).size(),
-              ZKMJpegHttpServer::frameBuffer(big).size());
+    EXPECT_EQ(client.read(bigPart, 60.0).size(), bigPart);  // slow under a sanitizer on a busy machine
     ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 2; }));
     EXPECT_TRUE(stream.server->isReadyToSend());
 

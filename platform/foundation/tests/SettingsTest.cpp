@@ -51,3 +51,17 @@ TEST(Settings, BadFileIsIgnoredWithoutLeakingIt) {
     EXPECT_EQ(plat::Settings::shared().dropboxAppKey(), "");
     EXPECT_TRUE(capture.lines().empty());
 }
+
+// A worker may still read the settings it was handed when a test writes a new config or its home
+// goes: the old values stay readable, the next lookup reads the new file.
+TEST(Settings, ValuesHeldAcrossAReplacementStayReadable) {
+    TestHome home;
+    plat::Value config(Json::objectValue);
+    config["wifiInterface"] = "lo";
+    home.writeConfig(config);
+    const auto& before = plat::Settings::shared();
+    config["wifiInterface"] = "eth9";
+    home.writeConfig(config);
+    EXPECT_EQ(before.wifiInterface(), "lo");
+    EXPECT_EQ(plat::Settings::shared().wifiInterface(), "eth9");
+}

@@ -25,11 +25,13 @@ struct Datagram {
 
 class Recorder {
 public:
-    bool waitFor(const std::function<bool()>& condition) {
-        return plat::testing::waitUntil([&] {
-            std::lock_guard lock(m_mutex);
-            return condition();
-        });
+    bool waitFor(const std::function<bool()>& condition, double realSeconds = 10.0) {
+        return plat::testing::waitUntil(
+            [&] {
+                std::lock_guard lock(m_mutex);
+                return condition();
+            },
+            realSeconds);
     }
 
 protected:
