@@ -1,5 +1,6 @@
 #include "platform/services/cast/DeviceManager.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/DispatchTimer.h"
 #include "platform/services/cast/CastChannel.h"
@@ -203,12 +204,16 @@ void DeviceManager::heartbeat() {
     if (!m_connected) {
         return;
     }
-    if (m_pingOutstanding) {
+    if (m_pingSentAt) {
+        // A ping that went out late, just before this tick, is judged at the next one.
+        if (Clock::now() - *m_pingSentAt < kHeartbeatInterval / 2) {
+            return;
+        }
         Logger::log("heartbeat", "No answer to the last ping");
         end(castError(CastErrorCode::HeartbeatTimeout, "the device stopped answering"));
         return;
     }
-    m_pingOutstanding = true;
+    m_pingSentAt = Clock::now();
     send(kReceiverID, kHeartbeatNamespace, typed("PING"));
 }
 
@@ -238,7 +243,7 @@ void DeviceManager::castSocketDidReceive(CastSocket&, const CastMessage& message
         if (type == "PING") {
             send(message.sourceId, kHeartbeatNamespace, typed("PONG"));
         } else if (type == "PONG") {
-            m_pingOutstanding = false;
+            m_pingSentAt.reset();
         }
     } else if (message.nameSpace == kConnectionNamespace) {
         if (type != "CLOSE") {
@@ -367,7 +372,7 @@ void DeviceManager::end(const std::optional<Error>& error) {
     bool wasConnected = m_connected;
     m_connected = false;
     m_heartbeat.reset();
-    m_pingOutstanding = false;
+    m_pingSentAt.reset();
     m_pending.reset();
     m_running.reset();
     m_stopRequested = false;

@@ -2,7 +2,9 @@
 // One connection to one Cast device: connect and disconnect, launch, join, leave and stop a
 // receiver application by id, the device volume, and the channels that talk to the connected
 // application. A ping goes out every kHeartbeatInterval seconds of plat::Clock; a ping still
-// unanswered at the next one ends the connection through the usual disconnect report.
+// unanswered at the next one ends the connection through the usual disconnect report. A ping that
+// went out late (the main queue was busy) less than half an interval before that tick is judged
+// at the tick after.
 //
 // Used on the main queue; every report reaches the delegate there, after the call that caused it
 // has returned.
@@ -62,7 +64,7 @@ public:
     // The application connected to.
     const std::optional<ApplicationMetadata>& applicationMetadata() const { return m_application; }
     // A ping went out and its answer has not come back yet.
-    bool isAwaitingHeartbeat() const { return m_pingOutstanding; }
+    bool isAwaitingHeartbeat() const { return m_pingSentAt.has_value(); }
     float deviceVolume() const { return m_volume; }
     bool deviceMuted() const { return m_muted; }
 
@@ -111,7 +113,7 @@ private:
     std::shared_ptr<CastSocket> m_socket;
     std::unique_ptr<DispatchTimer> m_heartbeat;
     bool m_connected = false;
-    bool m_pingOutstanding = false;
+    std::optional<double> m_pingSentAt;            // Clock time of the ping not answered yet
     std::optional<ApplicationMetadata> m_running;  // from the last receiver status
     std::optional<ApplicationMetadata> m_application;
     std::optional<Pending> m_pending;

@@ -1,5 +1,6 @@
 // The sender against the fake receiver over loopback TLS.
 
+#include "platform/core/Semaphore.h"
 #include "platform/services/cast/CastError.h"
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/services/cast/tests/CastRecorder.h"
@@ -26,9 +27,13 @@ struct Session {
         manager->setDelegate(recorder);
     }
 
-    void connectAndLaunch() {
+    void connect() {
         manager->connect();
         ASSERT_TRUE(recorder->waitFor("connected"));
+    }
+
+    void connectAndLaunch() {
+        ASSERT_NO_FATAL_FAILURE(connect());
         manager->launchApplication(kAppID);
         ASSERT_TRUE(recorder->waitFor("launched " + kAppID));
     }
@@ -154,8 +159,7 @@ TEST(CastDeviceManager, UnansweredPingEndsTheConnection) {
     plat::testing::ManualClock clock;
     FakeCastReceiver fake;
     Session session(fake);
-    session.manager->connect();
-    ASSERT_TRUE(session.recorder->waitFor("connected"));
+    ASSERT_NO_FATAL_FAILURE(session.connect());
 
     auto pings = [&] { return fake.typesOn(kHeartbeatNamespace).size(); };
     auto answered = [&] { return !session.manager->isAwaitingHeartbeat(); };
@@ -175,6 +179,29 @@ TEST(CastDeviceManager, UnansweredPingEndsTheConnection) {
     clock.advance(DeviceManager::kHeartbeatInterval);
     EXPECT_TRUE(session.recorder->waitFor("disconnected " + std::to_string(long(CastErrorCode::HeartbeatTimeout))));
     EXPECT_FALSE(session.manager->isConnected());
+}
+
+// The main thread is held up in a wait, which moves the manual clock, until the second ping is due:
+// the first ping goes out late, right before the second tick, and that tick must not judge it.
+TEST(CastDeviceManager, APingSentLateIsNotJudgedAtTheNextTickThatFollowsAtOnce) {
+    plat::testing::ManualClock clock;
+    FakeCastReceiver fake;
+    Session session(fake);
+    ASSERT_NO_FATAL_FAILURE(session.connect());
+    fake.setAnswerPings(false);
+
+    plat::Semaphore held;
+    plat::DispatchQueue::global().after(2 * DeviceManager::kHeartbeatInterval, [&] { held.signal(); });
+    held.wait();
+    ASSERT_EQ(clock.now(), 2 * DeviceManager::kHeartbeatInterval);
+    auto pings = [&] { return fake.typesOn(kHeartbeatNamespace).size(); };
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return pings() == 1 || !session.manager->isConnected(); }));
+    plat::testing::waitUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(session.manager->isConnected()) << session.recorder->history();
+
+    clock.advance(DeviceManager::kHeartbeatInterval);
+    EXPECT_TRUE(session.recorder->waitFor("disconnected " + std::to_string(long(CastErrorCode::HeartbeatTimeout))));
+    EXPECT_EQ(pings(), 1u);
 }
 
 TEST(CastDeviceManager, MalformedFramesCloseTheConnection) {
