@@ -8,6 +8,7 @@
 #include "engine/2d/tests/TileMapFixture.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
+#include "engine/renderer/TextureAtlas.h"
 
 #include <gtest/gtest.h>
 
