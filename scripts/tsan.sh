@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds the thread-sanitizer preset and runs the threaded folders' tests under it. A data race, a
 # lock-order inversion or a thread left running at exit fails the run.
-# Usage: scripts/tsan.sh [folder...]   (default: every threaded folder)
+# Usage: scripts/tsan.sh [folder...]   (default: every folder with tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 folders=("$@")
 if [ ${#folders[@]} -eq 0 ]; then
-    folders=(platform/core platform/net platform/http platform/ui platform/peer platform/media platform/web
-        app/receivers app/sending engine/base engine/renderer engine/audio engine/ui engine/host game
-        game3d/bridge game3d/core game3d/io game3d/render game3d/scene game3d/ui)
+    folders=(platform/core platform/crypto platform/documents platform/foundation platform/graphics platform/net
+        platform/http platform/ui platform/peer platform/media platform/services platform/web
+        app/cloud app/documents app/media app/photos app/receivers app/sending app/shell
+        engine/2d engine/audio engine/base engine/host engine/platform engine/renderer engine/studio engine/ui game
+        game3d/bridge game3d/core game3d/io game3d/render game3d/scene game3d/ui tests/layers tests/support)
 fi
 jobs=${LUMORA_JOBS:-$(nproc)}
 # Each folder's test executable, and those of the modules inside it (ctest runs theirs too).
