@@ -1,6 +1,7 @@
-// Decoding a movie with the movie player's decoder, as fast as its queue drains. The file is named
-// by LUMORA_MOVIE_FILE (bench/movie_decode_vs_ffmpeg.sh makes a 1280x720, 10 s MPEG-4 clip and times
-// this program next to ffmpeg on the same file). BM_DecodeOnce decodes it exactly once per run and
+// Decoding a movie with the movie player's decoder, as fast as its queue drains: each time it
+// fills, every frame queued is taken. The file is named by LUMORA_MOVIE_FILE
+// (bench/movie_decode_vs_ffmpeg.sh makes a 1280x720, 10 s MPEG-4 clip and times this program next
+// to ffmpeg on the same file). BM_DecodeOnce decodes it exactly once per run and
 // pops every frame without taking its image (ffmpeg decoding alone); BM_DecodeToImagesOnce takes
 // every frame's BGRA image (ffmpeg converting to BGRA as well). ffmpeg's real time starts once the
 // input is open and probed, so each run here leaves out the time the same opening and probing take.
@@ -58,13 +59,15 @@ void decodeOnce(benchmark::State& state, bool images) {
         decoder.emplace(path, plat::media::MovieDecoder::Source::File);
         for (;;) {
             decoder->waitForFrames(60);
-            if (auto frame = decoder->front()) {
+            // Every frame there, as the player's tick takes those due.
+            while (auto frame = decoder->front()) {
                 if (images) {
                     benchmark::DoNotOptimize(frame->image.get()->pixels());
                 }
                 decoder->popFront();
                 ++frames;
-            } else if (decoder->ended()) {
+            }
+            if (decoder->ended() && !decoder->front()) {
                 break;
             }
         }

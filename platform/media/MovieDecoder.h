@@ -48,7 +48,8 @@ public:
     bool ended() const;
     // True when the movie ended by an error rather than at its end.
     bool failed() const;
-    // Waits up to `seconds` of real time until the queue is full or the decoder ended.
+    // Waits up to `seconds` of real time until the queue is full or the decoder ended. The decoder
+    // wakes waiters only then, so a reader that takes every queued frame at once wakes once a queue.
     bool waitForFrames(double seconds) const;
 
 private:
@@ -61,7 +62,8 @@ private:
     bool convertNext(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex m_lock;
-    mutable std::condition_variable m_changed;
+    mutable std::condition_variable m_filled;  // the queue became full, or the decoder ended
+    std::condition_variable m_room;            // the full queue lost a frame, or the decoder quits
     std::deque<MovieFrame> m_frames;
     bool m_ended = false;
     bool m_failed = false;
