@@ -123,13 +123,17 @@ bool MovieDecoder::push(MovieFrame frame) {
 }
 
 void MovieDecoder::finish(bool failed) {
-    {
-        std::lock_guard lock(m_lock);
-        m_ended = true;
-        m_failed = failed;
-    }
-    m_filled.notify_all();
     std::unique_lock lock(m_lock);
+    m_ended = true;
+    m_failed = failed;
+    // As while pushing: a reader waiting for frames takes them at once.
+    const bool ahead = m_waiting == 0;
+    lock.unlock();
+    m_filled.notify_all();
+    if (!ahead) {
+        return;
+    }
+    lock.lock();
     while (!m_quit && convertNext(lock)) {
     }
 }

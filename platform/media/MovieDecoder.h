@@ -2,9 +2,10 @@
 // Decodes the first video stream of a movie on a thread of its own, into a queue of at most three
 // frames. A frame's picture becomes a premultiplied BGRA image when first asked for. While the queue
 // is full and no caller waits for frames (the thread is ahead of its reader), and once the movie
-// ended, the thread converts the queued frames not converted yet, front first, so that they are
-// ready when shown. A frame popped before anyone asked for its image is not converted: a conversion
-// under way stops at its next band of rows once the frame's last copy is gone.
+// ended with none waiting, the thread converts the queued frames not converted yet, front first, so
+// that they are ready when shown. A frame popped before anyone asked for its image is not
+// converted: a conversion under way stops at its next band of rows once the frame's last copy is
+// gone.
 // A file opens with the "file" protocol only, a stream with "http,https,tcp,tls", so a playlist
 // cannot reach elsewhere. A movie that does not open or decode, a frame over 8192 pixels a side or
 // one of a pixel format that does not convert ends the queue as failed. The thread may block in a
