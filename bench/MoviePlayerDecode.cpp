@@ -1,9 +1,11 @@
-// Decoding a movie with the movie player's decoder, as fast as its queue drains. The file is named
-// by LUMORA_MOVIE_FILE (bench/movie_decode_vs_ffmpeg.sh makes a 1280x720, 10 s MPEG-4 clip and times
-// this program next to ffmpeg on the same file). BM_DecodeOnce decodes it exactly once per run and
-// pops every frame without taking its image (ffmpeg decoding alone); BM_DecodeToImagesOnce takes
-// every frame's BGRA image (ffmpeg converting to BGRA as well). ffmpeg's real time starts once the
-// input is open and probed, so each run here leaves out the time the same opening and probing take.
+// Decoding a movie with the movie player's decoder, as fast as its queue drains: a frame is taken
+// whenever one is queued, and the reader waits (for a full queue) only when none is. The file is
+// named by LUMORA_MOVIE_FILE (bench/movie_decode_vs_ffmpeg.sh makes a 1280x720, 10 s MPEG-4 clip
+// and times this program next to ffmpeg on the same file). BM_DecodeOnce decodes it exactly once
+// per run and pops every frame without taking its image (ffmpeg decoding alone);
+// BM_DecodeToImagesOnce takes every frame's BGRA image (ffmpeg converting to BGRA as well).
+// ffmpeg's real time starts once the input is open and probed, so each run here leaves out the time
+// the same opening and probing take.
 
 #include "platform/media/MovieDecoder.h"
 
@@ -57,16 +59,19 @@ void decodeOnce(benchmark::State& state, bool images) {
         std::optional<plat::media::MovieDecoder> decoder;
         decoder.emplace(path, plat::media::MovieDecoder::Source::File);
         for (;;) {
-            decoder->waitForFrames(60);
-            if (auto frame = decoder->front()) {
-                if (images) {
-                    benchmark::DoNotOptimize(frame->image.get()->pixels());
+            auto frame = decoder->front();
+            if (!frame) {
+                if (decoder->ended() && !decoder->front()) {
+                    break;
                 }
-                decoder->popFront();
-                ++frames;
-            } else if (decoder->ended()) {
-                break;
+                decoder->waitForFrames(60);
+                continue;
             }
+            if (images) {
+                benchmark::DoNotOptimize(frame->image.get()->pixels());
+            }
+            decoder->popFront();
+            ++frames;
         }
         if (decoder->failed()) {
             state.SkipWithError("the file does not decode");

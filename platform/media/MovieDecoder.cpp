@@ -41,7 +41,7 @@ MovieDecoder::~MovieDecoder() {
         m_quit = true;
     }
     m_stopping = true;
-    m_changed.notify_all();
+    m_room.notify_all();
     if (m_thread.joinable()) {
         m_thread.join();
     }
@@ -56,13 +56,18 @@ std::optional<MovieFrame> MovieDecoder::front() const {
 }
 
 void MovieDecoder::popFront() {
+    bool wasFull = false;
     {
         std::lock_guard lock(m_lock);
         if (!m_frames.empty()) {
+            wasFull = m_frames.size() >= kQueueLength;
             m_frames.pop_front();
         }
     }
-    m_changed.notify_all();
+    // Only a full queue holds the decoder back.
+    if (wasFull) {
+        m_room.notify_one();
+    }
 }
 
 bool MovieDecoder::ended() const {
@@ -78,8 +83,8 @@ bool MovieDecoder::failed() const {
 bool MovieDecoder::waitForFrames(double seconds) const {
     std::unique_lock lock(m_lock);
     ++m_waiting;
-    bool ready = m_changed.wait_for(lock, std::chrono::duration<double>(seconds),
-                                    [this] { return m_ended || m_frames.size() >= kQueueLength; });
+    bool ready = m_filled.wait_for(lock, std::chrono::duration<double>(seconds),
+                                   [this] { return m_ended || m_frames.size() >= kQueueLength; });
     --m_waiting;
     return ready;
 }
@@ -102,26 +107,33 @@ bool MovieDecoder::push(MovieFrame frame) {
     while (!m_quit && m_frames.size() >= kQueueLength) {
         // Ahead of the reader only when none waits for frames: one that does takes them at once.
         if (m_waiting > 0 || !convertNext(lock)) {
-            m_changed.wait(lock);
+            m_room.wait(lock);
         }
     }
     if (m_quit) {
         return false;
     }
     m_frames.push_back(std::move(frame));
+    const bool full = m_frames.size() >= kQueueLength;
     lock.unlock();
-    m_changed.notify_all();
+    if (full) {
+        m_filled.notify_all();
+    }
     return true;
 }
 
 void MovieDecoder::finish(bool failed) {
-    {
-        std::lock_guard lock(m_lock);
-        m_ended = true;
-        m_failed = failed;
-    }
-    m_changed.notify_all();
     std::unique_lock lock(m_lock);
+    m_ended = true;
+    m_failed = failed;
+    // As while pushing: a reader waiting for frames takes them at once.
+    const bool ahead = m_waiting == 0;
+    lock.unlock();
+    m_filled.notify_all();
+    if (!ahead) {
+        return;
+    }
+    lock.lock();
     while (!m_quit && convertNext(lock)) {
     }
 }

@@ -2,9 +2,10 @@
 // Decodes the first video stream of a movie on a thread of its own, into a queue of at most three
 // frames. A frame's picture becomes a premultiplied BGRA image when first asked for. While the queue
 // is full and no caller waits for frames (the thread is ahead of its reader), and once the movie
-// ended, the thread converts the queued frames not converted yet, front first, so that they are
-// ready when shown. A frame popped before anyone asked for its image is not converted: a conversion
-// under way stops at its next band of rows once the frame's last copy is gone.
+// ended with none waiting, the thread converts the queued frames not converted yet, front first, so
+// that they are ready when shown. A frame popped before anyone asked for its image is not
+// converted: a conversion under way stops at its next band of rows once the frame's last copy is
+// gone.
 // A file opens with the "file" protocol only, a stream with "http,https,tcp,tls", so a playlist
 // cannot reach elsewhere. A movie that does not open or decode, a frame over 8192 pixels a side or
 // one of a pixel format that does not convert ends the queue as failed. The thread may block in a
@@ -48,7 +49,8 @@ public:
     bool ended() const;
     // True when the movie ended by an error rather than at its end.
     bool failed() const;
-    // Waits up to `seconds` of real time until the queue is full or the decoder ended.
+    // Waits up to `seconds` of real time until the queue is full or the decoder ended. The decoder
+    // wakes waiters only then, so a reader that takes every queued frame at once wakes once a queue.
     bool waitForFrames(double seconds) const;
 
 private:
@@ -61,7 +63,8 @@ private:
     bool convertNext(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex m_lock;
-    mutable std::condition_variable m_changed;
+    mutable std::condition_variable m_filled;  // the queue became full, or the decoder ended
+    std::condition_variable m_room;            // the full queue lost a frame, or the decoder quits
     std::deque<MovieFrame> m_frames;
     bool m_ended = false;
     bool m_failed = false;

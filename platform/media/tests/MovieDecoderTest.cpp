@@ -6,10 +6,10 @@
 #include "platform/media/MovieDecoder.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
-#include "tests/support/TestMovie.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -21,6 +21,18 @@ namespace {
 
 using plat::media::MovieDecoder;
 using plat::media::MovieFrame;
+
+// A clip of ffmpeg's test pattern, 160x120 MPEG-4 at 10 frames a second, in a home of its own.
+struct TestClip {
+    explicit TestClip(const std::string& seconds)
+        : made(support::runProcess({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                    "testsrc=duration=" + seconds + ":size=160x120:rate=10", "-c:v", "mpeg4", "-y",
+                                    path})) {}
+
+    TestHome home;
+    std::string path = (home.path() / "clip.mp4").string();
+    support::ProcessResult made;
+};
 
 std::vector<plat::Image> decodeAll(const std::string& path) {
     std::vector<plat::Image> frames;
@@ -81,11 +93,9 @@ TEST(MovieDecoder, FramesAreFfmpegsConversionPremultiplied) {
 // Two threads ask copies of the same frame for its image while the decoder converts ahead: one
 // image for all of them.
 TEST(MovieDecoder, CopiesOfAFrameShareOneImage) {
-    TestHome home;
-    const std::string path = (home.path() / "clip.mp4").string();
-    auto made = support::makeTestMovie(path);
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    MovieDecoder decoder(path, MovieDecoder::Source::File);
+    const TestClip clip("2");
+    ASSERT_EQ(clip.made.exitCode, 0) << clip.made.err;
+    MovieDecoder decoder(clip.path, MovieDecoder::Source::File);
     for (int i = 0; i < 8; ++i) {
         decoder.waitForFrames(10);
         std::optional<MovieFrame> frame = decoder.front();
@@ -99,6 +109,42 @@ TEST(MovieDecoder, CopiesOfAFrameShareOneImage) {
         EXPECT_EQ(here, there) << "frame " << i;
         EXPECT_FALSE(here->isEmpty());
         EXPECT_TRUE(frame->image.converted());
+    }
+}
+
+// A reader that takes every queued frame each time it wakes is woken each time the queue fills and
+// once the movie ended, and sees every frame once, in order: with a movie shorter than the queue
+// only the end wakes it.
+TEST(MovieDecoder, AReaderTakingEveryQueuedFrameIsWokenEachTimeTheQueueFills) {
+    struct Case {
+        const char* seconds;
+        size_t frames;
+    };
+    for (const Case& c : {Case{"0.2", 2}, Case{"2", 20}}) {
+        SCOPED_TRACE(c.seconds);
+        const TestClip clip(c.seconds);
+        ASSERT_EQ(clip.made.exitCode, 0) << clip.made.err;
+        MovieDecoder decoder(clip.path, MovieDecoder::Source::File);
+        std::vector<double> times;
+        for (;;) {
+            // Woken, not let go by the time-out (after which the end alone would pass).
+            const auto asked = std::chrono::steady_clock::now();
+            decoder.waitForFrames(10);
+            ASSERT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5))
+                << "after " << times.size() << " frames";
+            while (auto frame = decoder.front()) {
+                times.push_back(frame->time);
+                decoder.popFront();
+            }
+            if (decoder.ended() && !decoder.front()) {
+                break;
+            }
+        }
+        EXPECT_FALSE(decoder.failed());
+        ASSERT_EQ(times.size(), c.frames);
+        for (size_t i = 0; i < times.size(); ++i) {
+            EXPECT_NEAR(times[i], double(i) / 10, 1e-6) << "frame " << i;
+        }
     }
 }
 
