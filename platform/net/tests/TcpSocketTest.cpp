@@ -295,7 +295,8 @@ TEST(TcpSocket, WritesFromSeveralThreadsLeaveWholeAndInOrder) {
     for (auto& writer : writers) {
         writer.join();
     }
-    ASSERT_TRUE(pair.serverRecorder->waitFor([&] { return pair.serverRecorder->reads.size() == 1; }));
+    // About 28 MB: slow under a sanitizer on a busy machine, so the wait is the read's own 30 s.
+    ASSERT_TRUE(pair.serverRecorder->waitFor([&] { return pair.serverRecorder->reads.size() == 1; }, 30.0));
     const std::string stream = pair.serverRecorder->readsNow()[0].second;
     ASSERT_EQ(stream.size(), total);
 
