@@ -22,15 +22,20 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace lumostudio {
 
 namespace {
 
-constexpr int kArmatureDisplaySprite = 0;  // a bone showing a skin
 constexpr int kArmatureDisplayNested = 1;  // a bone showing another armature
 constexpr int kArmatureNodeOnEnter = 0;    // the script engine's enter event
+
+// Children are mostly plain bones: their exact type is checked before the full cast.
+Bone* asBone(lumo2d::Node* node) {
+    return typeid(*node) == typeid(Bone) ? static_cast<Bone*>(node) : dynamic_cast<Bone*>(node);
+}
 
 // Drops one reference held by the list, if it holds the bone.
 template <class T>
@@ -358,26 +363,24 @@ void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, u
         lumo2d::Director::getInstance()->getMatrix(lumo2d::Director::MatrixStackType::MODELVIEW);
     m_skinBatcher.begin();
     for (lumo2d::Node* child : m_children) {
-        auto* bone = dynamic_cast<Bone*>(child);
+        Bone* bone = asBone(child);
         if (bone == nullptr) {
             m_skinBatcher.flush(renderer, modelView);
             child->visit(renderer, transform, flags);
+            continue;
+        }
+        if (Skin* skin = bone->getDisplayRenderSkin()) {
+            skin->updateTransform();
+            skin->setBlendFunc(bone->getBlendFunc());
+            m_skinBatcher.add(*skin);
             continue;
         }
         lumo2d::Node* node = bone->getDisplayRenderNode();
         if (node == nullptr) {
             continue;
         }
-        const int type = bone->getDisplayRenderNodeType();
-        auto* skin = type == kArmatureDisplaySprite ? dynamic_cast<Skin*>(node) : nullptr;
-        if (skin != nullptr) {
-            skin->updateTransform();
-            skin->setBlendFunc(bone->getBlendFunc());
-            m_skinBatcher.add(*skin);
-            continue;
-        }
         m_skinBatcher.flush(renderer, modelView);
-        if (type == kArmatureDisplayNested) {
+        if (bone->getDisplayRenderNodeType() == kArmatureDisplayNested) {
             static_cast<Armature*>(node)->draw(renderer, transform, flags);
         } else {
             node->visit(renderer, transform, flags);

@@ -176,6 +176,10 @@ int Bone::getDisplayRenderNodeType() const {
     return m_displayManager->getDisplayRenderNodeType();
 }
 
+Skin* Bone::getDisplayRenderSkin() const {
+    return m_displayManager->getDisplayRenderSkin();
+}
+
 void Bone::setLocalZOrder(int z) {
     if (z != m_localZOrder) {
         Node::setLocalZOrder(z);

@@ -20,6 +20,7 @@ namespace lumostudio {
 class Armature;
 class ColliderDetector;
 class DisplayManager;
+class Skin;
 class Tween;
 
 class Bone : public lumo2d::Node {
@@ -74,6 +75,8 @@ public:
     void changeDisplayWithIndex(int index, bool force);
     lumo2d::Node* getDisplayRenderNode() const;
     int getDisplayRenderNodeType() const;
+    // The render node when it is a skin shown as a sprite display, else null.
+    Skin* getDisplayRenderSkin() const;
 
     // Reorders nothing when z is the current local z-order.
     void setLocalZOrder(int z) override;

@@ -121,7 +121,7 @@ void DisplayBuilder::updateDisplay(Bone* bone, float dt, bool dirty) {
             break;
         }
         case kBuilderSprite:
-            if (auto* skin = dirty ? dynamic_cast<Skin*>(node) : nullptr) {
+            if (Skin* skin = dirty ? bone->getDisplayRenderSkin() : nullptr) {
                 skin->updateArmatureTransform();
             }
             break;

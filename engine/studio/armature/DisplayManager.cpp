@@ -91,6 +91,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
         m_displayRenderNode->removeFromParentAndCleanup(true);
         m_displayRenderNode->release();
         m_displayRenderNode = nullptr;
+        m_displayRenderSkin = nullptr;
     }
     m_displayRenderNode = node;
 
@@ -115,6 +116,7 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* display) {
     // An entry without a record (made by hand) is drawn as a plain node.
     DisplayData* displayData = display->getDisplayData();
     m_displayType = displayData != nullptr ? displayData->displayType : kNoDisplayType;
+    m_displayRenderSkin = m_displayType == kManagerSpriteDisplay ? dynamic_cast<Skin*>(node) : nullptr;
 }
 
 DecorativeDisplay* DisplayManager::getDecorativeDisplayByIndex(int index) const {

@@ -19,6 +19,7 @@ namespace lumostudio {
 
 class Bone;
 class BoneData;
+class Skin;
 
 class DisplayManager : public lumo2d::Ref {
 public:
@@ -51,6 +52,8 @@ public:
     lumo2d::Node* getDisplayRenderNode() const { return m_displayRenderNode; }
     // 0 sprite, 1 nested armature, 2 particle system, 3 nothing shown.
     int getDisplayRenderNodeType() const { return m_displayType; }
+    // The render node when it is a skin shown as a sprite display, else null.
+    Skin* getDisplayRenderSkin() const { return m_displayRenderSkin; }
     // The render node's (for a skin in the armature's space), or (0, 0, 0, 0) without one.
     lumo2d::Rect getBoundingBox() const;
 
@@ -60,6 +63,7 @@ private:
     lumo2d::Vector<DecorativeDisplay*> m_decoDisplayList;
     lumo2d::Node* m_displayRenderNode = nullptr;  // referenced
     int m_displayType = kNoDisplayType;
+    Skin* m_displayRenderSkin = nullptr;                // the render node, cast once when it is set
     DecorativeDisplay* m_currentDecoDisplay = nullptr;  // the list's
     int m_displayIndex = -1;
     bool m_forceChangeDisplay = false;

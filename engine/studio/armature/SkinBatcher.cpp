@@ -85,9 +85,47 @@ bool SkinBatcher::overlap(const lumo2d::V3F_C4B_T2F_Quad& a, const lumo2d::V3F_C
     return !separatedByAnEdgeOf(ca, cb) && !separatedByAnEdgeOf(cb, ca);
 }
 
+SkinBatcher::Box SkinBatcher::Box::of(const lumo2d::V3F_C4B_T2F_Quad& quad) {
+    Box box{quad.bl.vertices.x, quad.bl.vertices.y, quad.bl.vertices.x, quad.bl.vertices.y};
+    for (const lumo2d::V3F_C4B_T2F* vertex : {&quad.br, &quad.tr, &quad.tl}) {
+        box.join({vertex->vertices.x, vertex->vertices.y, vertex->vertices.x, vertex->vertices.y});
+    }
+    return box;
+}
+
+void SkinBatcher::Box::join(const Box& other) {
+    left = std::min(left, other.left);
+    bottom = std::min(bottom, other.bottom);
+    right = std::max(right, other.right);
+    top = std::max(top, other.top);
+}
+
+void SkinBatcher::Batch::push(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box) {
+    if (quads.empty()) {
+        bounds = box;
+    } else {
+        bounds.join(box);
+    }
+    quads.push_back(quad);
+    boxes.push_back(box);
+}
+
+bool SkinBatcher::Batch::overlaps(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box) const {
+    if (!bounds.meets(box)) {
+        return false;
+    }
+    for (size_t i = 0; i < quads.size(); ++i) {
+        if (boxes[i].meets(box) && overlap(quads[i], quad)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void SkinBatcher::begin() {
     for (size_t i = 0; i < m_used; ++i) {
         m_batches[i]->quads.clear();
+        m_batches[i]->boxes.clear();
     }
     m_used = m_open = 0;
 }
@@ -98,13 +136,14 @@ void SkinBatcher::add(const Skin& skin) {
     lumo2d::GLProgramState* state = skin.getGLProgramState();
     const lumo2d::BlendFunc& blend = skin.getBlendFunc();
     const float z = skin.getGlobalZOrder();
+    const Box box = Box::of(quad);
     for (size_t i = m_used; i > m_open; --i) {
         Batch& batch = *m_batches[i - 1];
         if (batch.texture == texture && batch.state == state && batch.blend == blend && batch.globalZOrder == z) {
-            batch.quads.push_back(quad);
+            batch.push(quad, box);
             return;
         }
-        if (std::any_of(batch.quads.begin(), batch.quads.end(), [&](const auto& q) { return overlap(q, quad); })) {
+        if (batch.overlaps(quad, box)) {
             break;
         }
     }
@@ -116,7 +155,7 @@ void SkinBatcher::add(const Skin& skin) {
     batch.state = state;
     batch.blend = blend;
     batch.globalZOrder = z;
-    batch.quads.push_back(quad);
+    batch.push(quad, box);
 }
 
 void SkinBatcher::flush(lumo2d::Renderer* renderer, const lumo2d::Mat4& modelView) {

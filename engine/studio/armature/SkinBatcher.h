@@ -37,13 +37,32 @@ public:
     static bool overlap(const lumo2d::V3F_C4B_T2F_Quad& a, const lumo2d::V3F_C4B_T2F_Quad& b);
 
 private:
+    // The bounds of quads; overlapping quads have bounds that meet by more than an edge.
+    struct Box {
+        float left;
+        float bottom;
+        float right;
+        float top;
+
+        static Box of(const lumo2d::V3F_C4B_T2F_Quad& quad);
+        bool meets(const Box& other) const {
+            return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
+        }
+        void join(const Box& other);
+    };
     struct Batch {
         GLuint texture = 0;
         lumo2d::GLProgramState* state = nullptr;
         lumo2d::BlendFunc blend;
         float globalZOrder = 0;
         std::vector<lumo2d::V3F_C4B_T2F_Quad> quads;
+        std::vector<Box> boxes;  // of the quads, in their order
+        Box bounds{};            // of all of them
         lumo2d::QuadCommand command;
+
+        void push(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box);
+        // Whether drawing a quad with the box after the batch would pass over a quad it overlaps.
+        bool overlaps(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box) const;
     };
 
     std::vector<std::unique_ptr<Batch>> m_batches;

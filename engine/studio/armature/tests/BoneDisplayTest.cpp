@@ -280,5 +280,31 @@ TEST_F(BoneDisplays, RebuildingTheListWhileShowingClearsWhatWasShown) {
     EXPECT_NE(manager->getDisplayRenderNode(), nullptr);
 }
 
+TEST_F(BoneDisplays, TheDrawnSkinIsTheOneShownAfterEverySwitch) {
+    Armature* armature =
+        armatureShowing("drawn", {display<SpriteDisplayData>("mid"), display<ArmatureDisplayData>("single")});
+    Bone* bone = armature->getBone("bone");
+    DisplayManager* manager = displays(armature);
+
+    manager->changeDisplayWithIndex(0, false);
+    ASSERT_NE(bone->getDisplayRenderSkin(), nullptr);
+    EXPECT_EQ(bone->getDisplayRenderSkin(), manager->getDisplayRenderNode());
+    EXPECT_EQ(drawnVertices(armature), 6);
+
+    manager->changeDisplayWithIndex(1, false);
+    EXPECT_EQ(bone->getDisplayRenderSkin(), nullptr) << "a nested armature is no skin";
+    manager->changeDisplayWithIndex(-1, false);
+    EXPECT_EQ(bone->getDisplayRenderSkin(), nullptr);
+    EXPECT_EQ(drawnVertices(armature), 0);
+
+    manager->changeDisplayWithIndex(0, false);
+    manager->initDisplayList(bone->getBoneData());  // the shown skin goes with the old list
+    EXPECT_EQ(bone->getDisplayRenderSkin(), nullptr);
+    EXPECT_EQ(drawnVertices(armature), 0);
+    manager->changeDisplayWithIndex(0, false);
+    EXPECT_EQ(bone->getDisplayRenderSkin(), manager->getDisplayRenderNode());
+    EXPECT_EQ(drawnVertices(armature), 6);
+}
+
 }  // namespace
 }  // namespace lumostudio
