@@ -18,9 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -146,13 +148,13 @@ void BM_LiveFramesPerSecond(benchmark::State& state) {
         runUntil(draw, kWarmUpSeconds);
         const long counted = view->liveFrameCount() + 1;
         runUntil([&] { return view->liveFrameCount() >= counted; }, kLoadSeconds);
-        const double start = plat::Clock::now();
         const double browserStart = treeCpuSeconds(browser);
+        const double start = plat::Clock::now();
         runUntil(draw, kScreencastSeconds);
-        browserSeconds += treeCpuSeconds(browser) - browserStart;
-        view->setShowsLivePicture(false);
         seconds += plat::Clock::now() - start;
         frames += double(view->liveFrameCount() - counted);
+        browserSeconds += treeCpuSeconds(browser) - browserStart;
+        view->setShowsLivePicture(false);
     }
     state.counters["frames_per_second"] = seconds > 0 ? frames / seconds : 0;
     state.counters["browser_cpu_ms_per_frame"] = frames > 0 ? 1000 * browserSeconds / frames : 0;
