@@ -126,7 +126,7 @@ BENCHMARK_CAPTURE(BM_Picture, jpeg, std::string("jpeg"))->Unit(benchmark::kMilli
 // With `drawn`, the layer's contents are taken on every turn of the main loop, as a window drawing
 // the view would (the newest frame decoded off the main thread each time it is asked); without,
 // nothing shows the view and frames stay undecoded. Also the browser's CPU time a frame (all its
-// processes), which a busy machine changes far less than the frame rate.
+// processes).
 void BM_LiveFramesPerSecond(benchmark::State& state) {
     auto view = loadedView(kAnimatedPage, double(state.range(0)), double(state.range(1)));
     const bool drawn = state.range(2) != 0;
@@ -147,7 +147,7 @@ void BM_LiveFramesPerSecond(benchmark::State& state) {
         runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
         runUntil(draw, kWarmUpSeconds);
         const long counted = view->liveFrameCount() + 1;
-        runUntil([&] { return view->liveFrameCount() >= counted; }, kLoadSeconds);
+        runUntil([&] { return draw() || view->liveFrameCount() >= counted; }, kLoadSeconds);
         const double browserStart = treeCpuSeconds(browser);
         const double start = plat::Clock::now();
         runUntil(draw, kScreencastSeconds);
