@@ -9,12 +9,21 @@
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Layer.h"
+#include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,6 +31,8 @@ using plat::web::ChromiumWebView;
 
 constexpr double kLoadSeconds = 20;
 constexpr double kScreencastSeconds = 3;
+// Frames of the screencast's first second are not counted: the browser is still settling.
+constexpr double kWarmUpSeconds = 1;
 
 const char* const kAnimatedPage =
     "<style>@keyframes spin{to{transform:rotate(360deg)}}"
@@ -42,6 +53,50 @@ std::shared_ptr<ChromiumWebView> loadedView(const std::string& html, double widt
     runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
              kLoadSeconds);
     return view;
+}
+
+// CPU seconds used so far by a process and all its descendants (the browser's own processes).
+double treeCpuSeconds(pid_t root) {
+    std::map<pid_t, std::vector<pid_t>> children;
+    std::map<pid_t, double> cpu;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream file(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const auto nameEnd = text.rfind(')');
+        if (nameEnd == std::string::npos) {
+            continue;
+        }
+        // After the name: state, ppid, then 9 fields before utime and stime.
+        std::istringstream fields(text.substr(nameEnd + 1));
+        std::string state;
+        pid_t parent = 0;
+        std::string skipped;
+        double user = 0;
+        double system = 0;
+        fields >> state >> parent;
+        for (int i = 0; i < 9; ++i) {
+            fields >> skipped;
+        }
+        fields >> user >> system;
+        const pid_t pid = pid_t(std::stol(name));
+        children[parent].push_back(pid);
+        cpu[pid] = (user + system) / tick;
+    }
+    double total = 0;
+    std::vector<pid_t> todo{root};
+    while (!todo.empty()) {
+        const pid_t pid = todo.back();
+        todo.pop_back();
+        total += cpu[pid];
+        const auto& below = children[pid];
+        todo.insert(todo.end(), below.begin(), below.end());
+    }
+    return total;
 }
 
 void BM_MakeViewToFirstAnswer(benchmark::State& state) {
@@ -70,31 +125,39 @@ BENCHMARK_CAPTURE(BM_Picture, jpeg, std::string("jpeg"))->Unit(benchmark::kMilli
 
 // With `drawn`, the layer's contents are taken on every turn of the main loop, as a window drawing
 // the view would (the newest frame decoded off the main thread each time it is asked); without,
-// nothing shows the view and frames stay undecoded.
+// nothing shows the view and frames stay undecoded. Also the browser's CPU time a frame (all its
+// processes).
 void BM_LiveFramesPerSecond(benchmark::State& state) {
     auto view = loadedView(kAnimatedPage, double(state.range(0)), double(state.range(1)));
     const bool drawn = state.range(2) != 0;
+    const pid_t browser = view->browser() ? view->browser()->pid() : -1;
+    auto draw = [&] {
+        if (drawn) {
+            benchmark::DoNotOptimize(view->layer()->contents());
+        }
+        return false;
+    };
     double frames = 0;
     double seconds = 0;
+    double browserSeconds = 0;
     for (auto _ : state) {
-        // The first frame starts the clock (as in bench/devtools_screencast.py).
+        // As bench/devtools_screencast.py: the first frame after the warm-up starts the clock.
         view->setShowsLivePicture(true);
         const long first = view->liveFrameCount() + 1;
         runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
+        runUntil(draw, kWarmUpSeconds);
+        const long counted = view->liveFrameCount() + 1;
+        runUntil([&] { return draw() || view->liveFrameCount() >= counted; }, kLoadSeconds);
+        const double browserStart = treeCpuSeconds(browser);
         const double start = plat::Clock::now();
-        runUntil(
-            [&] {
-                if (drawn) {
-                    benchmark::DoNotOptimize(view->layer()->contents());
-                }
-                return false;
-            },
-            kScreencastSeconds);
-        view->setShowsLivePicture(false);
+        runUntil(draw, kScreencastSeconds);
         seconds += plat::Clock::now() - start;
-        frames += double(view->liveFrameCount() - first);
+        frames += double(view->liveFrameCount() - counted);
+        browserSeconds += treeCpuSeconds(browser) - browserStart;
+        view->setShowsLivePicture(false);
     }
     state.counters["frames_per_second"] = seconds > 0 ? frames / seconds : 0;
+    state.counters["browser_cpu_ms_per_frame"] = frames > 0 ? 1000 * browserSeconds / frames : 0;
     view->close();
 }
 BENCHMARK(BM_LiveFramesPerSecond)

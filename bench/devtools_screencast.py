@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""A bare DevTools screencast client: starts headless Chromium on its DevTools pipe, shows an
-animating page in a 1280x720 view, starts a JPEG screencast, acknowledges each frame as it
-arrives and prints the frames a second over the given seconds. Nothing is decoded."""
+"""A bare DevTools screencast client: starts headless Chromium on its DevTools pipe with the flags
+our web view starts it with, shows an animating page in a 1280x720 view, starts a JPEG screencast
+once the page has loaded, acknowledges each frame as it arrives and, after a second of warm-up,
+prints the frames a second over the given seconds and the browser's CPU milliseconds a frame (all
+its processes). Nothing is decoded."""
 import base64
 import fcntl
 import json
@@ -11,6 +13,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+WARM_UP_SECONDS = 1.0
 
 PAGE = ("<style>@keyframes spin{to{transform:rotate(360deg)}}"
         "div{width:400px;height:400px;margin:100px;background:#336699;animation:spin 1s linear infinite}</style>"
@@ -50,6 +54,27 @@ class Pipe:
                 return message["result"]
 
 
+def tree_cpu_seconds(root):
+    """CPU seconds used so far by a process and all its descendants."""
+    children, cpu = {}, {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            continue
+        children.setdefault(int(fields[1]), []).append(int(name))
+        cpu[int(name)] = int(fields[11]) + int(fields[12])
+    total, todo = 0, [root]
+    while todo:
+        pid = todo.pop()
+        total += cpu.get(pid, 0)
+        todo += children.get(pid, [])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
     width, height = 1280, 720
@@ -57,8 +82,11 @@ def main():
     # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
     commands_read, commands_write, replies_read, replies_write = (
         fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (*os.pipe(), *os.pipe()))
-    flags = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-pipe",
-             "--hide-scrollbars", "--mute-audio", f"--user-data-dir={folder}/profile", "about:blank"]
+    # The flags platform/web/ChromiumBrowser.cpp starts the browser with.
+    flags = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--remote-debugging-pipe", "--hide-scrollbars", "--mute-audio", "--force-color-profile=srgb",
+             f"--user-data-dir={folder}/profile", "about:blank"]
 
     def child_fds():
         os.dup2(commands_read, 3)
@@ -77,9 +105,11 @@ def main():
                   {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False}, session)
         url = "data:text/html;base64," + base64.b64encode(PAGE.encode()).decode()
         pipe.call("Page.navigate", {"url": url}, session)
-        time.sleep(1.0)
+        ready = {"expression": "document.readyState", "returnByValue": True}
+        while pipe.call("Runtime.evaluate", ready, session)["result"].get("value") != "complete":
+            time.sleep(0.005)
         pipe.call("Page.startScreencast", {"format": "jpeg", "quality": 90, "everyNthFrame": 1}, session)
-        frames, size, start = 0, None, None
+        frames, size, start, warm = 0, None, None, None
         while True:
             message = pipe.receive()
             if message.get("method") != "Page.screencastFrame":
@@ -87,14 +117,20 @@ def main():
             params = message["params"]
             pipe.send("Page.screencastFrameAck", {"sessionId": params["sessionId"]}, session)
             now = time.monotonic()
+            if warm is None:
+                warm = now + WARM_UP_SECONDS  # the first frame starts the warm-up
             if start is None:
-                start = now  # the first frame starts the clock
+                if now >= warm:
+                    start = now  # the first frame after it starts the clock
+                    cpu_start = tree_cpu_seconds(browser.pid)
                 continue
             frames += 1
             size = (params["metadata"].get("deviceWidth"), params["metadata"].get("deviceHeight"))
             if now - start >= seconds:
                 break
-        print(f"{frames / (now - start):.1f} frames a second ({size[0]}x{size[1]} jpeg)")
+        cpu = tree_cpu_seconds(browser.pid) - cpu_start
+        print(f"{frames / (now - start):.1f} frames a second, {1000 * cpu / frames:.1f} ms of browser CPU a frame"
+              f" ({size[0]}x{size[1]} jpeg)")
     finally:
         browser.kill()
         browser.wait()

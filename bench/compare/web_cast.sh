@@ -3,7 +3,9 @@
 # each frame acknowledged and taken in, decoded only when drawn or cast, and no window drawing it
 # (bench_WebViewBench's BM_LiveFramesPerSecond/1280/720/0; /1280/720 in builds before the undrawn case)
 # next to a bare DevTools screencast client (bench/devtools_screencast.py: acknowledges, decodes
-# nothing) on the same cores, alternating. Frames a second.
+# nothing) on the same cores, alternating. Both start Chromium with the same flags, start the
+# screencast once the page has loaded and count frames after the same second of warm-up (builds
+# before that count from the first frame). Frames a second.
 source "$(dirname "$0")/lib/row.sh"
 bench_programs bench_WebViewBench
 
