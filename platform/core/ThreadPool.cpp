@@ -1,5 +1,7 @@
 #include "platform/core/ThreadPool.h"
 
+#include "platform/core/Clock.h"
+
 #include <chrono>
 #include <thread>
 
@@ -24,7 +26,8 @@ void ThreadPool::submit(int priority, std::function<void()> job) {
                                   "plat.worker", [this, worker] { work(worker); }, Thread::Counting::Uncounted));
             return;
         }
-        if (m_queued <= static_cast<size_t>(m_looking)) {
+        if (m_queued <= static_cast<size_t>(m_looking) &&
+            Clock::realNow() - m_lookedAt.load(std::memory_order_relaxed) < kLookingFresh) {
             return;  // the looking worker takes it
         }
     }
@@ -36,7 +39,12 @@ void ThreadPool::lookForJob(std::unique_lock<std::mutex>& lock) {
     ++m_looking;
     ++m_idle;
     lock.unlock();
-    for (int i = 0; i < kLookingYields && m_queued.load(std::memory_order_relaxed) == 0; ++i) {
+    const double start = Clock::realNow();
+    for (double now = start; now - start < kLookingSeconds; now = Clock::realNow()) {
+        m_lookedAt.store(now, std::memory_order_relaxed);
+        if (m_queued.load(std::memory_order_relaxed) != 0) {
+            break;
+        }
         std::this_thread::yield();
     }
     lock.lock();
