@@ -11,6 +11,7 @@
 #include <arpa/inet.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -64,18 +65,22 @@ public:
     void socketDidWrite(plat::net::TcpSocket&, long) override { bump(); }
     void waitFor(long count) {
         std::unique_lock lock(m_mutex);
+        m_awaited = count;
         m_changed.wait(lock, [&] { return m_count >= count; });
     }
 
 private:
+    // Wakes the waiter once, when its count is reached, not at every completion on the way.
     void bump() {
         std::lock_guard lock(m_mutex);
-        ++m_count;
-        m_changed.notify_all();
+        if (++m_count == m_awaited) {
+            m_changed.notify_all();
+        }
     }
     std::mutex m_mutex;
     std::condition_variable m_changed;
     long m_count = 0;
+    long m_awaited = 0;
 };
 
 // Each round of writes is issued from another thread, or a block on the delegate's own
@@ -119,6 +124,8 @@ void TcpSocketWritesFromDelegateQueue(benchmark::State& state) {
 void BlockingSendLoop(benchmark::State& state) {
     Sink sink;
     int fd = bench::connectToLoopback(sink.port());
+    int on = 1;  // as TcpSocket sets on every connection
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     std::vector<char> buffer(static_cast<size_t>(state.range(0)), 'x');
     for (auto _ : state) {
         for (int i = 0; i < kBuffersPerIteration; ++i) {

@@ -1,6 +1,9 @@
 #include "platform/core/ThreadPool.h"
 
+#include "platform/core/Clock.h"
+
 #include <chrono>
+#include <thread>
 
 namespace plat {
 
@@ -23,14 +26,38 @@ void ThreadPool::submit(int priority, std::function<void()> job) {
                                   "plat.worker", [this, worker] { work(worker); }, Thread::Counting::Uncounted));
             return;
         }
+        if (m_queued <= static_cast<size_t>(m_looking) &&
+            Clock::realNow() - m_lookedAt.load(std::memory_order_relaxed) < kLookingFresh) {
+            return;  // the looking worker takes it
+        }
     }
     // Woken after the lock is let go, so the worker does not wake only to wait for it.
     m_available.notify_one();
 }
 
+void ThreadPool::lookForJob(std::unique_lock<std::mutex>& lock) {
+    ++m_looking;
+    ++m_idle;
+    lock.unlock();
+    const double start = Clock::realNow();
+    for (double now = start; now - start < kLookingSeconds; now = Clock::realNow()) {
+        m_lookedAt.store(now, std::memory_order_relaxed);
+        if (m_queued.load(std::memory_order_relaxed) != 0) {
+            break;
+        }
+        std::this_thread::yield();
+    }
+    lock.lock();
+    --m_idle;
+    --m_looking;
+}
+
 void ThreadPool::work(uint64_t worker) {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        if (m_queued == 0 && m_looking == 0) {
+            lookForJob(lock);
+        }
         if (m_queued == 0) {
             ++m_idle;
             bool woken = m_available.wait_for(lock, std::chrono::duration<double>(kIdleExitSeconds),

@@ -3,10 +3,12 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/ProgrammingError.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Semaphore.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -193,6 +195,30 @@ TEST(DispatchQueue, RealClockAfterAndAsyncReachTheMainQueue) {
     });
     ASSERT_TRUE(plat::testing::waitUntil([&] { return done.load(); }));
     EXPECT_GE(ranAt - start, 0.05);
+}
+
+// Blocks posted the moment a worker runs out of work all run: the first goes to that worker without
+// waking another, and one that must run beside it still gets a worker of its own.
+TEST(DispatchQueue, BlocksPostedAsAWorkerGoesIdleAllRun) {
+    auto queue = DispatchQueue::global();
+    for (int round = 0; round < 200; ++round) {
+        struct State {
+            std::atomic<bool> ended{false};
+            plat::Semaphore met;
+            std::atomic<int> waited{0};  // 1 when the second block came, -1 when it did not
+        };
+        auto state = std::make_shared<State>();
+        queue.async([state] { state->ended = true; });
+        const double giveUp = plat::Clock::realNow() + 10.0;
+        while (!state->ended && plat::Clock::realNow() < giveUp) {
+            std::this_thread::yield();
+        }
+        // The first waits for the second: they need two workers at once.
+        queue.async([state] { state->waited = state->met.wait(5.0) ? 1 : -1; });
+        queue.async([state] { state->met.signal(); });
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return state->waited != 0; }));
+        ASSERT_EQ(state->waited, 1) << "round " << round;
+    }
 }
 
 }  // namespace
