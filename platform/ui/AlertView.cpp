@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/Window.h"
 
 namespace plat::ui {
 
@@ -101,6 +102,10 @@ void AlertView::show() {
     DispatchQueue::main().async([self] {
         if (self->m_state == State::Showing) {
             self->m_state = State::Visible;
+            // The window may have drawn while the alert was still coming.
+            if (auto window = Application::shared().keyWindow()) {
+                window->setNeedsRender();
+            }
         }
     });
 }

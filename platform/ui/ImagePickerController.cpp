@@ -6,6 +6,7 @@
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/ImagePickerAssetList.h"
 #include "platform/ui/NavigationItem.h"
 
 #include <algorithm>
@@ -24,7 +25,7 @@ bool ImagePickerController::isSourceTypeAvailable(ImagePickerControllerSourceTyp
 
 void ImagePickerController::init() {
     NavigationController::init();
-    auto list = ui::ViewController::create();
+    auto list = ui::create<ImagePickerAssetList>(std::static_pointer_cast<ImagePickerController>(shared_from_this()));
     list->setTitle(localized("Photos"));
     std::weak_ptr<ui::ViewController> weak = weak_from_this();
     list->navigationItem().setRightBarButtonItem(

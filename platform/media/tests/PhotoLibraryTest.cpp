@@ -7,7 +7,10 @@
 #include "platform/media/PhotoLibrary.h"
 #include "platform/media/PhotoLibraryWatcher.h"
 #include "platform/media/SavedPhotosAlbum.h"
+#include "platform/ui/ImagePickerAssetList.h"
 #include "platform/ui/ImagePickerController.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 
@@ -354,6 +357,31 @@ TEST_F(PhotoLibraryTest, PickerHandsOverPicturesAndACopyOfTheMovie) {
 
     picker->cancel();
     EXPECT_EQ(delegate->cancels, 1);
+}
+
+TEST_F(PhotoLibraryTest, PickerListsTheOfferedAssetsAndATapPicksOne) {
+    auto picker = ImagePickerController::create();
+    auto delegate = std::make_shared<PickRecorder>();
+    picker->setDelegate(delegate);
+    picker->setMediaTypes({kUTTypeMovie});
+    auto list = std::dynamic_pointer_cast<plat::ui::ImagePickerAssetList>(picker->topViewController());
+    ASSERT_TRUE(list);
+    list->view();
+    list->viewWillAppear(false);
+    const auto& table = list->tableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 1);
+    const auto row = plat::ui::IndexPath::forRow(0, 0);
+    EXPECT_EQ(table->cellForRowAtIndexPath(row)->textLabel()->text(), "Trip/movie.mov");
+    EXPECT_GE(table->rectForRowAtIndexPath(row).origin.y - table->contentOffset().y, plat::ui::NavigationBar::kHeight);
+
+    table->tapRow(row);
+    ASSERT_EQ(delegate->picked.size(), 1u);
+    EXPECT_EQ(delegate->picked[0].mediaType, kUTTypeMovie);
+    EXPECT_EQ(delegate->picked[0].referenceURL->absoluteString(), "library://asset/Trip%2Fmovie.mov");
+
+    picker->setMediaTypes({kUTTypeImage});
+    list->viewWillAppear(false);
+    EXPECT_EQ(table->numberOfRowsInSection(0), 20);
 }
 
 }  // namespace

@@ -260,4 +260,20 @@ TEST_F(ViewRendering, AnAlertIsDrawnOverTheDimmedWindow) {
     EXPECT_NEAR(static_cast<int>(window->snapshot(1).pixel(160, 240) & 0xFF), 247, 1) << "the alert's panel";
 }
 
+TEST_F(ViewRendering, TheWindowsPictureShowsAnAlertOnceItIsVisible) {
+    auto window = Window::create(Rect(0, 0, 320, 480));
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    clock.advance(1);
+
+    auto alert = AlertView::create("Title", "A message", {}, std::string("OK"));
+    alert->show();
+    clock.advance(1);
+    ASSERT_TRUE(alert->isVisible());
+    const Image& shown = window->lastRender();
+    EXPECT_NEAR(static_cast<int>(shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFF), 247, 1)
+        << "the alert's panel";
+    EXPECT_NEAR(static_cast<int>(shown.pixel(2, 2) & 0xFF), 153, 1) << "white under 40% black";
+}
+
 }  // namespace
