@@ -4,8 +4,10 @@
 // and times this program next to ffmpeg on the same file). BM_DecodeOnce decodes it exactly once
 // per run and pops every frame without taking its image (ffmpeg decoding alone);
 // BM_DecodeToImagesOnce takes every frame's BGRA image (ffmpeg converting to BGRA as well).
-// ffmpeg's real time starts once the input is open and probed, so each run here leaves out the time
-// the same opening and probing take.
+// ffmpeg's real time starts once the input is open and probed (its decoder's opening and closing
+// count), so each run here leaves out the time the same opening and probing take. The first opening
+// in a process also sets up ffmpeg's tables and pages its code in; ffmpeg's own does that before its
+// count starts, and the decoder's opening here comes after it, so what is left out is a second one.
 
 #include "platform/media/MovieDecoder.h"
 
@@ -54,6 +56,7 @@ void decodeOnce(benchmark::State& state, bool images) {
     }
     int64_t frames = 0;
     for (auto _ : state) {
+        openAndProbe(path);
         const Seconds opening = openAndProbe(path);
         const auto start = std::chrono::steady_clock::now();
         std::optional<plat::media::MovieDecoder> decoder;

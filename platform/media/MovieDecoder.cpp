@@ -5,6 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/cpu.h>
 }
 
 #include <algorithm>
@@ -97,16 +98,27 @@ bool MovieDecoder::convertNext(std::unique_lock<std::mutex>& lock) {
     }
     MoviePicture picture = next->image;
     lock.unlock();
-    picture.convertAhead([this] { return !m_stopping.load(); });
+    // A reader converting for itself holds the scaler; by the time it is free the reader may have
+    // taken frames, and this thread then has decoding to do instead.
+    picture.convertAhead([this](int row) {
+        if (m_stopping.load()) {
+            return false;
+        }
+        std::lock_guard relocked(m_lock);
+        return row > 0 || ahead();
+    });
     lock.lock();
     return true;
+}
+
+bool MovieDecoder::ahead() const {
+    return m_waiting == 0 && (m_ended || m_frames.size() >= kQueueLength);
 }
 
 bool MovieDecoder::push(MovieFrame frame) {
     std::unique_lock lock(m_lock);
     while (!m_quit && m_frames.size() >= kQueueLength) {
-        // Ahead of the reader only when none waits for frames: one that does takes them at once.
-        if (m_waiting > 0 || !convertNext(lock)) {
+        if (!ahead() || !convertNext(lock)) {
             m_room.wait(lock);
         }
     }
@@ -126,15 +138,10 @@ void MovieDecoder::finish(bool failed) {
     std::unique_lock lock(m_lock);
     m_ended = true;
     m_failed = failed;
-    // As while pushing: a reader waiting for frames takes them at once.
-    const bool ahead = m_waiting == 0;
     lock.unlock();
     m_filled.notify_all();
-    if (!ahead) {
-        return;
-    }
     lock.lock();
-    while (!m_quit && convertNext(lock)) {
+    while (!m_quit && ahead() && convertNext(lock)) {
     }
 }
 
@@ -170,8 +177,9 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
     if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) {
         return finish(true);
     }
-    // Frame threads, as many as the cores this process may run on.
-    context->thread_count = 0;
+    // Frame threads, as many as the cores this process may run on (libavcodec's own count adds one,
+    // which only slows decoding down: this thread and its reader want the cores as well).
+    context->thread_count = std::min(av_cpu_count(), kMaxFrameThreads);
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         return finish(true);

@@ -3,9 +3,10 @@
 // frames. A frame's picture becomes a premultiplied BGRA image when first asked for. While the queue
 // is full and no caller waits for frames (the thread is ahead of its reader), and once the movie
 // ended with none waiting, the thread converts the queued frames not converted yet, front first, so
-// that they are ready when shown. A frame popped before anyone asked for its image is not
-// converted: a conversion under way stops at its next band of rows once the frame's last copy is
-// gone.
+// that they are ready when shown; a reader converting for itself meanwhile keeps the scaler, and
+// when it lets go the thread converts only if it is still ahead. A frame popped before anyone asked
+// for its image is not converted: a conversion under way stops at its next band of rows once the
+// frame's last copy is gone. Frame threads: one a core.
 // A file opens with the "file" protocol only, a stream with "http,https,tcp,tls", so a playlist
 // cannot reach elsewhere. A movie that does not open or decode, a frame over 8192 pixels a side or
 // one of a pixel format that does not convert ends the queue as failed. The thread may block in a
@@ -35,6 +36,7 @@ public:
     enum class Source { File, Stream };
     static constexpr size_t kQueueLength = 3;
     static constexpr int kMaxSide = 8192;
+    static constexpr int kMaxFrameThreads = 16;
 
     // Starts decoding at once, from `startTime` seconds on.
     MovieDecoder(std::string url, Source source, double startTime = 0);
@@ -58,9 +60,12 @@ private:
     // Queues a frame, waiting for room; false once asked to quit.
     bool push(MovieFrame frame);
     void finish(bool failed);
-    // Converts the first queued frame not converted yet, with `lock` let go meanwhile; false when
-    // there is none.
+    // Converts the first queued frame not converted yet, with `lock` let go meanwhile, unless this
+    // thread is no longer ahead by the time the scaler is free; false when there is none.
     bool convertNext(std::unique_lock<std::mutex>& lock);
+    // Ahead of the reader: none waits for frames (one that does takes them at once), and the queue
+    // is full or the movie ended. Under m_lock.
+    bool ahead() const;
 
     mutable std::mutex m_lock;
     mutable std::condition_variable m_filled;  // the queue became full, or the decoder ended

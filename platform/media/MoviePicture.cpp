@@ -18,7 +18,7 @@ struct MoviePicture::State {
     State& operator=(const State&) = delete;
 
     // Converts under `lock` unless `going` stops it; true once the image is there.
-    bool convert(const std::function<bool()>& going) {
+    bool convert(const std::function<bool(int row)>& going) {
         if (done) {
             return true;
         }
@@ -49,7 +49,7 @@ std::shared_ptr<const Image> MoviePicture::get() const {
         return empty;
     }
     std::lock_guard lock(m_state->lock);
-    m_state->convert([] { return true; });
+    m_state->convert([](int) { return true; });
     return m_state->image;
 }
 
@@ -57,14 +57,14 @@ bool MoviePicture::converted() const {
     return !m_state || m_state->done;
 }
 
-void MoviePicture::convertAhead(const std::function<bool()>& going) const {
+void MoviePicture::convertAhead(const std::function<bool(int row)>& going) const {
     if (!m_state) {
         return;
     }
     std::lock_guard lock(m_state->lock);
     // Once every other copy is gone no one can ask for the image any more; the count only falls
     // then, so reading 1 is never early.
-    m_state->convert([this, &going] { return m_state.use_count() > 1 && going(); });
+    m_state->convert([this, &going](int row) { return m_state.use_count() > 1 && going(row); });
 }
 
 }  // namespace plat::media

@@ -24,8 +24,8 @@ public:
     const Image& operator*() const { return *get(); }
     bool converted() const;
     // Converts ahead of use, giving up between bands of rows once this is the last copy or `going`
-    // turns false.
-    void convertAhead(const std::function<bool()>& going) const;
+    // turns false (asked as MovieScaler::convert asks).
+    void convertAhead(const std::function<bool(int row)>& going) const;
 
 private:
     struct State;

@@ -27,7 +27,7 @@ bool MovieScaler::converts(int format) {
     return sws_isSupportedInput(AVPixelFormat(format)) > 0;
 }
 
-std::optional<Image> MovieScaler::convert(const AVFrame& picture, const std::function<bool()>& going) {
+std::optional<Image> MovieScaler::convert(const AVFrame& picture, const std::function<bool(int row)>& going) {
     std::lock_guard lock(m_lock);
     const int width = picture.width;
     const int height = picture.height;
@@ -50,7 +50,7 @@ std::optional<Image> MovieScaler::convert(const AVFrame& picture, const std::fun
     // A palette is no plane of rows: such pictures convert in one band.
     const int band = described->flags & AV_PIX_FMT_FLAG_PAL ? height : kBandRows;
     for (int top = 0; top < height; top += band) {
-        if (!going()) {
+        if (!going(top)) {
             return std::nullopt;
         }
         const uint8_t* rows[4] = {};

@@ -24,9 +24,10 @@ public:
 
     // True when pictures of this pixel format (an AVPixelFormat) convert.
     static bool converts(int format);
-    // The picture as an image; an empty one when swscale fails, nothing when `going` turns false
-    // between bands of rows.
-    std::optional<Image> convert(const AVFrame& picture, const std::function<bool()>& going);
+    // The picture as an image; an empty one when swscale fails, nothing when `going`, asked with the
+    // first row of each band of rows before converting it, turns false. Its first ask (row 0) comes
+    // once the scaler is this caller's.
+    std::optional<Image> convert(const AVFrame& picture, const std::function<bool(int row)>& going);
 
 private:
     std::mutex m_lock;
