@@ -1,5 +1,6 @@
 #include "tests/support/AvahiCache.h"
 
+#include "platform/core/ManualClock.h"
 #include "tests/support/Subprocess.h"
 
 #include <cctype>
@@ -58,6 +59,26 @@ std::optional<std::vector<std::string>> cachedServiceNames(const std::string& ty
         names.push_back(unescaped(line.substr(start, end - start)));
     }
     return names;
+}
+
+std::string waitUntilNoneCached(const std::vector<std::string>& types, double seconds) {
+    std::string held;
+    plat::testing::waitUntil(
+        [&] {
+            held.clear();
+            for (const auto& type : types) {
+                const auto names = cachedServiceNames(type);
+                if (!names) {
+                    held += " (no answer about " + type + ")";
+                }
+                for (const auto& name : names.value_or(std::vector<std::string>{})) {
+                    held += " \"" + name + "\"";
+                }
+            }
+            return held.empty();
+        },
+        seconds);
+    return held;
 }
 
 }  // namespace support

@@ -13,4 +13,8 @@ namespace support {
 // when the daemon cannot be asked.
 std::optional<std::vector<std::string>> cachedServiceNames(const std::string& type);
 
+// Runs the main run loop until the daemon holds no service of `types`, for up to `seconds` of
+// real time; what it still holds then (quoted names), or "" once it holds none.
+std::string waitUntilNoneCached(const std::vector<std::string>& types, double seconds = 10.0);
+
 }  // namespace support

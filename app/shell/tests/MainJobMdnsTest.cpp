@@ -123,21 +123,8 @@ protected:
     // A receiver withdrawn just before would be found by the scan and lost again after the list
     // had shown it, leaving the list's rows behind the registry.
     void waitForNoEarlierReceivers() {
-        std::string held;
-        const bool none = plat::testing::waitUntil([&] {
-            held.clear();
-            for (const char* type : {"_lumoscreen._tcp", "_googlecast._tcp"}) {
-                const auto names = support::cachedServiceNames(type);
-                if (!names) {
-                    held += " (no answer about " + std::string(type) + ")";
-                }
-                for (const auto& name : names.value_or(std::vector<std::string>{})) {
-                    held += " \"" + name + "\"";
-                }
-            }
-            return held.empty();
-        });
-        ASSERT_TRUE(none) << "the daemon still holds" << held;
+        const auto held = support::waitUntilNoneCached({"_lumoscreen._tcp", "_googlecast._tcp"});
+        ASSERT_EQ(held, "") << "the daemon still holds an earlier test's receivers";
     }
     void publish(const std::vector<std::string>& argv) {
         announcements.push_back(std::make_unique<support::BackgroundProcess>(argv));
