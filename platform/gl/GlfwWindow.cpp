@@ -33,13 +33,20 @@ std::string utf8(unsigned int c) {
     return out;
 }
 
+// What failed, with GLFW's own reason when it gave one ("X11: Failed to open display :1").
+void withGlfwReason(std::string* error, const std::string& what) {
+    const char* reason = nullptr;
+    glfwGetError(&reason);
+    if (error != nullptr) {
+        *error = reason != nullptr ? what + ": " + reason : what;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std::string& title, std::string* error) {
     if (glfwInit() != GLFW_TRUE) {
-        if (error != nullptr) {
-            *error = "no display for a window";
-        }
+        withGlfwReason(error, "no display for a window");
         return nullptr;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
@@ -49,9 +56,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std:
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     GLFWwindow* window = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
     if (window == nullptr) {
-        if (error != nullptr) {
-            *error = "no OpenGL ES 2 window";
-        }
+        withGlfwReason(error, "no OpenGL ES 2 window");
         glfwTerminate();
         return nullptr;
     }

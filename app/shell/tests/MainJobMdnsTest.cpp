@@ -1,7 +1,8 @@
 // The main job over multicast DNS: the app, launched through the driver, finds a screen box and a
 // Cast device announced through the test Avahi daemon, each under a host name and loopback address
-// of its own (the shared daemon may announce other tests' receivers at 127.0.0.1), and sends the
-// photo picked in the photo viewer to the one the user selects. Taps go through the driver only.
+// of its own, and sends the photo picked in the photo viewer to the one the user selects. Taps go
+// through the driver only. The shared daemon keeps an earlier test's receivers for a moment after
+// their publishers went: each walk starts once it holds none.
 
 #include "app/receivers/ZKGenericDeviceScanner.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
@@ -11,6 +12,7 @@
 #include "platform/media/PhotoLibrary.h"
 #include "platform/net/tests/MdnsRecorders.h"
 #include "platform/ui/NavigationItem.h"
+#include "tests/support/AvahiCache.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
@@ -102,6 +104,10 @@ protected:
 
     // The box and the Cast device, each published under a host of its own.
     void announce() {
+        waitForNoEarlierReceivers();
+        if (HasFatalFailure()) {
+            return;
+        }
         box.emplace(boxAddress);
         support::FakeCastReceiver::Options options;
         options.deviceID = "mainjob" + std::to_string(getpid()) + "n" + std::to_string(serial);
@@ -113,6 +119,12 @@ protected:
         publish({"avahi-publish", "-a", "-R", castHost, castAddress});
         publish({"avahi-publish-service", "-H", castHost, castName, "_googlecast._tcp", std::to_string(cast->port()),
                  "id=" + options.deviceID, "fn=" + castName});
+    }
+    // A receiver withdrawn just before would be found by the scan and lost again after the list
+    // had shown it, leaving the list's rows behind the registry.
+    void waitForNoEarlierReceivers() {
+        const auto held = support::waitUntilNoneCached({"_lumoscreen._tcp", "_googlecast._tcp"});
+        ASSERT_EQ(held, "") << "the daemon still holds an earlier test's receivers";
     }
     void publish(const std::vector<std::string>& argv) {
         announcements.push_back(std::make_unique<support::BackgroundProcess>(argv));
@@ -147,6 +159,9 @@ protected:
     // The walk up to the photo viewer with `name` at `address` selected; null when it failed.
     std::shared_ptr<ZKPhotoViewerController> photoViewerWith(const std::string& name, const std::string& address) {
         announce();
+        if (HasFatalFailure()) {
+            return nullptr;
+        }
         walkToTheMainScreenWith(name, address);
         if (HasFatalFailure()) {
             return nullptr;

@@ -18,6 +18,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "tests/support/AvahiCache.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
@@ -171,6 +172,9 @@ TEST_F(OptionsScreenTest, NoVendorRegistersNoDongles) {
 
 TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     REQUIRE_TEST_AVAHI();
+    // Receivers an earlier test withdrew linger in the daemon for a moment: found now, they would
+    // leave the list before the look at its cells.
+    ASSERT_EQ(support::waitUntilNoneCached({"_lumoscreen._tcp", "_googlecast._tcp"}), "");
     support::BackgroundProcess address({"avahi-publish", "-a", "-R", boxHost, "127.0.0.5"});
     std::optional<support::BackgroundProcess> box{
         std::in_place, std::vector<std::string>{"avahi-publish-service", "-H", boxHost, boxName, "_lumoscreen._tcp",
