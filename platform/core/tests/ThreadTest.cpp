@@ -105,13 +105,13 @@ void endAThreadOnItsOwn() {
         std::unique_ptr<plat::Thread> thread;
         pid_t tid = 0;
     };
-    auto* own = new Own;  // still used by the thread at exit
+    static Own* own = new Own;  // still used by the thread at exit
     std::unique_lock lock(own->lock);
     own->thread = std::make_unique<plat::Thread>(
         "test self end",
-        [own] {
+        [] {
             std::unique_lock held(own->lock);
-            own->changed.wait(held, [own] { return own->thread != nullptr; });
+            own->changed.wait(held, [] { return own->thread != nullptr; });
             auto self = std::move(own->thread);
             own->tid = gettid();
             held.unlock();
@@ -119,7 +119,7 @@ void endAThreadOnItsOwn() {
             self.reset();
         },
         plat::Thread::Counting::Uncounted);
-    own->changed.wait(lock, [own] { return own->tid != 0; });
+    own->changed.wait(lock, [] { return own->tid != 0; });
     lock.unlock();
     const std::string task = "/proc/self/task/" + std::to_string(own->tid);
     while (access(task.c_str(), F_OK) == 0) {
