@@ -43,8 +43,24 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
+# thread sanitizer. Their build starts now at idle priority: it takes only the processor time the
+# tests leave unused while they wait, and the tests' own share is untouched.
+tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer)
+tsan_build=
+if [ ${#args[@]} -eq 0 ]; then
+    mkdir -p build
+    LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
+        >build/tsan-build.log 2>&1 &
+    tsan_build=$!
+fi
+
 source scripts/test-services.sh
-trap stop_test_services EXIT
+cleanup() {
+    [ -z "$tsan_build" ] || kill -- -"$tsan_build" 2>/dev/null || true
+    stop_test_services
+}
+trap cleanup EXIT
 start_test_services
 
 status=0
@@ -60,11 +76,13 @@ if [ $status -ne 0 ]; then
 fi
 phase "test"
 
-# A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
-# thread sanitizer, with the test services still up.
-if [ ${#args[@]} -eq 0 ]; then
-    LUMORA_JOBS=$jobs scripts/tsan.sh app/receivers app/sending platform/core platform/net platform/peer ||
-        status=1
+# The thread-sanitizer pass, with the test services still up; a build that failed in the
+# background is run again here, where its errors show.
+if [ -n "$tsan_build" ]; then
+    wait "$tsan_build" || true
+    tsan_build=
+    phase "tsan build (after the tests)"
+    LUMORA_JOBS=$jobs scripts/tsan.sh "${tsan_folders[@]}" || status=1
     phase "tsan"
 fi
 exit $status

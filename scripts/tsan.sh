@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds the thread-sanitizer preset and runs the threaded folders' tests under it. A data race, a
 # lock-order inversion or a thread left running at exit fails the run.
-# Usage: scripts/tsan.sh [folder...]   (default: every folder with tests)
+# Usage: scripts/tsan.sh [--build-only] [folder...]   (default: every folder with tests)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build_only=0
+if [ "${1:-}" = --build-only ]; then
+    build_only=1
+    shift
+fi
 folders=("$@")
 if [ ${#folders[@]} -eq 0 ]; then
     folders=(platform/core platform/crypto platform/documents platform/foundation platform/graphics platform/net
@@ -26,6 +31,7 @@ done
 start=$(date +%s)
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j"$jobs" --target "${targets[@]}"
+[ $build_only -eq 0 ] || exit 0
 status=0
 for folder in "${folders[@]}"; do
     ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure || status=1

@@ -19,6 +19,7 @@ namespace {
 struct Ended {
     std::mutex mutex;
     std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
+    bool closed = false;  // the exit stops have joined the last ones
 
     static Ended& shared() {
         static Ended* ended = new Ended;  // used by threads that may end during static destruction
@@ -27,6 +28,12 @@ struct Ended {
 
     void add(std::thread thread, std::shared_ptr<std::atomic<bool>> finished) {
         std::lock_guard lock(mutex);
+        if (closed) {
+            // Past the last join: nothing is left to wait for this thread, which is the caller
+            // and about to end.
+            thread.detach();
+            return;
+        }
         threads.emplace_back(std::move(thread), std::move(finished));
     }
 
@@ -35,6 +42,7 @@ struct Ended {
         std::vector<std::thread> joining;
         {
             std::lock_guard lock(mutex);
+            closed = closed || all;
             for (auto it = threads.begin(); it != threads.end();) {
                 if (it->first.get_id() == std::this_thread::get_id() || (!all && !it->second->load())) {
                     ++it;

@@ -7,7 +7,8 @@
 // it hands on to a queue counts there.
 //
 // A Thread destroyed on its own thread (its body held the last owner of the object that holds it)
-// cannot wait for itself: the next Thread started or stopped joins it, or stopAllAtExit().
+// cannot wait for itself: the next Thread started or stopped joins it, or the exit stops; one that
+// ends after those is let go, as nothing is left to join it.
 //
 // At exit, process-wide threads registered with stopAtExit() stop in the order of their
 // ExitStage: the I/O service (nothing more comes in from a socket). The timer scheduler, the

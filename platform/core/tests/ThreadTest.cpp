@@ -3,10 +3,16 @@
 #include "platform/core/Thread.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +95,49 @@ TEST(Thread, AnOwnerReleasedOnItsOwnThreadGoesCleanly) {
         }
     }
     EXPECT_EQ(gone, 3);
+}
+
+// Starts a thread that lets its own Thread go, and returns once that thread has ended.
+void endAThreadOnItsOwn() {
+    struct Own {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::unique_ptr<plat::Thread> thread;
+        pid_t tid = 0;
+    };
+    static Own* own = new Own;  // still used by the thread at exit
+    std::unique_lock lock(own->lock);
+    own->thread = std::make_unique<plat::Thread>(
+        "test self end",
+        [] {
+            std::unique_lock held(own->lock);
+            own->changed.wait(held, [] { return own->thread != nullptr; });
+            auto self = std::move(own->thread);
+            own->tid = gettid();
+            held.unlock();
+            own->changed.notify_all();
+            self.reset();
+        },
+        plat::Thread::Counting::Uncounted);
+    own->changed.wait(lock, [] { return own->tid != 0; });
+    lock.unlock();
+    const std::string task = "/proc/self/task/" + std::to_string(own->tid);
+    while (access(task.c_str(), F_OK) == 0) {
+        std::this_thread::yield();
+    }
+}
+
+// A thread that lets itself go after the exit stops have joined the last such threads is not left
+// unjoined (the thread sanitizer's check at exit calls that a leak).
+TEST(Thread, OneLettingItselfGoAfterTheExitStopsIsNotLeft) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(endAThreadOnItsOwn);  // runs after the exit stops, which register next
+            plat::Thread::stopAtExit(plat::Thread::ExitStage::IoService, [] {});
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
