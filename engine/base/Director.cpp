@@ -311,6 +311,8 @@ void Director::drawScene() {
     }
 
     plat::gl::api().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A software rasterizer starts on the clear while the scene is walked, instead of after it.
+    plat::gl::api().glFlush();
 
     if (m_nextScene != nullptr) {
         setNextScene();

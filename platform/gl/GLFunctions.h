@@ -15,6 +15,7 @@
 
 #define LUMORA_GL_FUNCTIONS(X)                                       \
     X(PFNGLCLEARPROC, glClear)                                       \
+    X(PFNGLFLUSHPROC, glFlush)                                       \
     X(PFNGLCLEARCOLORPROC, glClearColor)                             \
     X(PFNGLENABLEPROC, glEnable)                                     \
     X(PFNGLDISABLEPROC, glDisable)                                   \

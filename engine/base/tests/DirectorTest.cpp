@@ -88,6 +88,22 @@ TEST_F(DirectorLoop, FirstTickIsSkippedAndTheSecondEntersAndDrawsTheScene) {
     EXPECT_EQ(director->getRunningScene(), scene);
 }
 
+TEST_F(DirectorLoop, EachFrameFlushesItsClearAtOnce) {
+    runScene();
+    tick();
+    gl.clearCalls();
+
+    tick();
+    tick();
+    std::vector<std::string> clearsAndFlushes;
+    for (const std::string& call : gl.calls()) {
+        if (call.starts_with("glClear(") || call.starts_with("glFlush(")) {
+            clearsAndFlushes.push_back(call);
+        }
+    }
+    EXPECT_THAT(clearsAndFlushes, ElementsAre("glClear(0x4100)", "glFlush()", "glClear(0x4100)", "glFlush()"));
+}
+
 TEST_F(DirectorLoop, PausingKeepsDrawingButStopsUpdatesAndResumingSkipsOneFrame) {
     runWithTimerAndUpdate();
     ASSERT_EQ(deltas.size(), 1u);
