@@ -44,8 +44,8 @@ while [ $# -gt 0 ]; do
 done
 
 # A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
-# thread sanitizer. Their build starts now at idle priority: it takes only the processor time the
-# tests leave unused while they wait, and the tests' own share is untouched.
+# thread sanitizer. Their build starts now at idle priority: it runs only on a processor the
+# tests leave unused while they wait (it still shares the caches with them).
 tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer)
 tsan_build=
 if [ ${#args[@]} -eq 0 ]; then
