@@ -12,6 +12,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 namespace plat::media {
 
@@ -30,10 +32,19 @@ void unmapBlock(void* length, uint8_t* data) {
     munmap(data, reinterpret_cast<uintptr_t>(length));
 }
 
+// Unless the system never gives huge pages, where rounding blocks up to them would only waste.
+bool hugePagesGiven() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(setting, modes);
+    return setting && modes.find("[never]") == std::string::npos;
+}
+
 // A block of whole huge pages at a huge page's boundary; one under half a huge page stays on
 // small pages.
 AVBufferRef* mapBlock(void*, size_t size) {
-    const bool huge = size >= kHugePage / 2;
+    static const bool hugePages = hugePagesGiven();
+    const bool huge = hugePages && size >= kHugePage / 2;
     const size_t length = roundUp(size, huge ? kHugePage : kPage);
     const size_t slack = huge ? kHugePage : 0;
     void* mapped = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
