@@ -8,6 +8,10 @@
 // count), so each run here leaves out the time the same opening and probing take. The first opening
 // in a process also sets up ffmpeg's tables and pages its code in; ffmpeg's own does that before its
 // count starts, and the decoder's opening here comes after it, so what is left out is a second one.
+// Both openings run on a thread of their own, as the decoder's does: a thread's first allocations
+// set up a heap of its own, which the next thread takes over once that one ended, so the decoder
+// starts on a heap in use as ffmpeg's loop does (a cold one made its own opening several times
+// slower than the one left out).
 
 #include "platform/media/MovieDecoder.h"
 
@@ -21,6 +25,7 @@ extern "C" {
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -48,6 +53,12 @@ Seconds openAndProbe(const char* path) {
     return std::chrono::steady_clock::now() - start;
 }
 
+Seconds openAndProbeOnThread(const char* path) {
+    Seconds taken{};
+    std::thread([&] { taken = openAndProbe(path); }).join();
+    return taken;
+}
+
 void decodeOnce(benchmark::State& state, bool images) {
     const char* path = std::getenv("LUMORA_MOVIE_FILE");
     if (!path) {
@@ -56,8 +67,8 @@ void decodeOnce(benchmark::State& state, bool images) {
     }
     int64_t frames = 0;
     for (auto _ : state) {
-        openAndProbe(path);
-        const Seconds opening = openAndProbe(path);
+        openAndProbeOnThread(path);
+        const Seconds opening = openAndProbeOnThread(path);
         const auto start = std::chrono::steady_clock::now();
         std::optional<plat::media::MovieDecoder> decoder;
         decoder.emplace(path, plat::media::MovieDecoder::Source::File);

@@ -1,5 +1,6 @@
 #include "platform/media/MovieDecoder.h"
 
+#include "platform/media/MoviePictureMemory.h"
 #include "platform/media/MovieScaler.h"
 
 extern "C" {
@@ -173,10 +174,13 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
         return finish(true);
     }
     AVStream* stream = input->streams[index];
+    // Outlives the codec context, which takes its pictures from it.
+    MoviePictureMemory memory;
     std::unique_ptr<AVCodecContext, MovieCodecCloser> context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) {
         return finish(true);
     }
+    memory.serve(context.get());
     // Frame threads, as many as the cores this process may run on (libavcodec's own count adds one,
     // which only slows decoding down: this thread and its reader want the cores as well).
     context->thread_count = std::min(av_cpu_count(), kMaxFrameThreads);

@@ -10,7 +10,8 @@
 // A file opens with the "file" protocol only, a stream with "http,https,tcp,tls", so a playlist
 // cannot reach elsewhere. A movie that does not open or decode, a frame over 8192 pixels a side or
 // one of a pixel format that does not convert ends the queue as failed. The thread may block in a
-// socket, so it does not count as busy for a manual clock: callers wait on the queue.
+// socket, so it does not count as busy for a manual clock: callers wait on the queue. Pictures
+// decode into MoviePictureMemory's blocks.
 
 #include "platform/core/Thread.h"
 #include "platform/media/MoviePicture.h"

@@ -32,6 +32,10 @@ std::optional<Image> MovieScaler::convert(const AVFrame& picture, const std::fun
     const int width = picture.width;
     const int height = picture.height;
     const auto format = AVPixelFormat(picture.format);
+    // A conversion given up at once does not set up the context.
+    if (!going(0)) {
+        return std::nullopt;
+    }
     m_context = sws_getCachedContext(m_context, width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
                                      nullptr, nullptr, nullptr);
     const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(format);
@@ -50,7 +54,7 @@ std::optional<Image> MovieScaler::convert(const AVFrame& picture, const std::fun
     // A palette is no plane of rows: such pictures convert in one band.
     const int band = described->flags & AV_PIX_FMT_FLAG_PAL ? height : kBandRows;
     for (int top = 0; top < height; top += band) {
-        if (!going(top)) {
+        if (top > 0 && !going(top)) {
             return std::nullopt;
         }
         const uint8_t* rows[4] = {};

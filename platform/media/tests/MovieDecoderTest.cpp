@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +59,8 @@ TEST(MovieDecoder, FramesAreFfmpegsConversionPremultiplied) {
     };
     const Case cases[] = {
         {"opaque.mp4", {"-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=10", "-c:v", "mpeg4"}},
+        // Pictures of a megabyte and more take blocks of huge pages.
+        {"large.mp4", {"-f", "lavfi", "-i", "testsrc=duration=1:size=1024x768:rate=10", "-c:v", "mpeg4"}},
         {"translucent.mov",
          {"-f", "lavfi", "-i",
           "testsrc=duration=1:size=96x64:rate=10,format=rgba,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='X*255/W'", "-c:v",
@@ -88,6 +92,56 @@ TEST(MovieDecoder, FramesAreFfmpegsConversionPremultiplied) {
             ASSERT_EQ(0, std::memcmp(frame.pixels(), expected.pixels(), frameBytes)) << "frame " << i;
         }
     }
+}
+
+// A stream whose pictures change size on the way (small, over a megabyte, small again) decodes each
+// part as ffmpeg decodes that part alone; the pictures of one size outlive the memory they came from.
+TEST(MovieDecoder, PicturesChangingSizeDecodeAsEachPartAlone) {
+    struct Part {
+        int width;
+        int height;
+        std::string stream;  // MPEG-4 video alone, which may follow another
+        std::string bgra;    // ffmpeg's frames
+    };
+    TestHome home;
+    std::vector<Part> parts = {{160, 120, {}, {}}, {1024, 768, {}, {}}};
+    for (Part& part : parts) {
+        const std::string size = std::to_string(part.width) + "x" + std::to_string(part.height);
+        const std::string path = (home.path() / (size + ".m4v")).string();
+        auto made =
+            support::runProcess({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                 "testsrc=duration=0.5:rate=10:size=" + size, "-c:v", "mpeg4", "-f", "m4v", path});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        auto reference = support::runProcess(
+            {"ffmpeg", "-v", "error", "-i", path, "-sws_flags", "bilinear", "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+        ASSERT_EQ(reference.exitCode, 0) << reference.err;
+        std::ifstream file(path, std::ios::binary);
+        part.stream.assign(std::istreambuf_iterator<char>(file), {});
+        part.bgra = reference.out;
+    }
+    const std::vector<const Part*> order = {&parts[0], &parts[1], &parts[0]};
+    const std::string joined = (home.path() / "joined.m4v").string();
+    {
+        std::ofstream file(joined, std::ios::binary);
+        for (const Part* part : order) {
+            file << part->stream;
+        }
+    }
+
+    const std::vector<plat::Image> frames = decodeAll(joined);
+    size_t next = 0;
+    for (const Part* part : order) {
+        const size_t frameBytes = size_t(part->width) * size_t(part->height) * 4;
+        for (size_t offset = 0; offset < part->bgra.size(); offset += frameBytes, ++next) {
+            ASSERT_LT(next, frames.size());
+            const plat::Image& frame = frames[next];
+            ASSERT_EQ(frame.width(), part->width) << "frame " << next;
+            ASSERT_EQ(frame.height(), part->height) << "frame " << next;
+            // Opaque: premultiplying changes nothing.
+            ASSERT_EQ(0, std::memcmp(frame.pixels(), part->bgra.data() + offset, frameBytes)) << "frame " << next;
+        }
+    }
+    EXPECT_EQ(next, frames.size());
 }
 
 // Two threads ask copies of the same frame for its image while the decoder converts ahead: one
