@@ -37,6 +37,16 @@ Bone* asBone(lumo2d::Node* node) {
     return typeid(*node) == typeid(Bone) ? static_cast<Bone*>(node) : dynamic_cast<Bone*>(node);
 }
 
+// The children that are plain bones, for the prefetch walks (the others are simply not prefetched).
+template <class Visit>
+void forEachPlainBone(const lumo2d::Vector<lumo2d::Node*>& children, Visit visit) {
+    for (lumo2d::Node* child : children) {
+        if (typeid(*child) == typeid(Bone)) {
+            visit(static_cast<const Bone*>(child));
+        }
+    }
+}
+
 // Drops one reference held by the list, if it holds the bone.
 template <class T>
 bool eraseFromArmatureList(lumo2d::Vector<T>& list, lumo2d::Node* bone) {
@@ -333,6 +343,8 @@ void Armature::onExit() {
 }
 
 void Armature::update(float dt) {
+    // Every bone's data is wanted below: asked for together, the misses overlap.
+    forEachPlainBone(m_children, [](const Bone* bone) { bone->prefetchForUpdate(); });
     if (m_animation != nullptr) {
         m_animation->update(dt);
     }
@@ -362,6 +374,11 @@ void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, u
     const lumo2d::Mat4 modelView =
         lumo2d::Director::getInstance()->getMatrix(lumo2d::Director::MatrixStackType::MODELVIEW);
     m_skinBatcher.begin();
+    forEachPlainBone(m_children, [](const Bone* bone) {
+        if (const Skin* skin = bone->getDisplayRenderSkin()) {
+            skin->prefetchForDraw();
+        }
+    });
     for (lumo2d::Node* child : m_children) {
         Bone* bone = asBone(child);
         if (bone == nullptr) {

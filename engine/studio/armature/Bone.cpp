@@ -6,6 +6,7 @@
 #include "engine/studio/armature/DecorativeDisplay.h"
 #include "engine/studio/armature/DisplayBuilder.h"
 #include "engine/studio/armature/DisplayManager.h"
+#include "engine/studio/armature/Prefetch.h"
 #include "engine/studio/armature/RefSlot.h"
 #include "engine/studio/armature/TransformMath.h"
 #include "engine/studio/armature/Tween.h"
@@ -184,6 +185,16 @@ void Bone::setLocalZOrder(int z) {
     if (z != m_localZOrder) {
         Node::setLocalZOrder(z);
     }
+}
+
+void Bone::prefetchForUpdate() const {
+    prefetchRange(&m_rotationZ_X, &m_skewY);
+    prefetchRange(&m_children, &m_children);
+    prefetchRange(&m_boneData, &m_dataVersion);
+    prefetchHead(m_tweenData, sizeof(BaseData));
+    prefetchHead(m_worldInfo, sizeof(BaseData));
+    m_tween->prefetchForUpdate();
+    m_displayManager->prefetchForUpdate();
 }
 
 void Bone::update(float delta) {

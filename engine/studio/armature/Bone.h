@@ -78,6 +78,10 @@ public:
     // The render node when it is a skin shown as a sprite display, else null.
     Skin* getDisplayRenderSkin() const;
 
+    // Asks the memory for what its update reads and writes: its own fields, its tween's, its
+    // frames' and its skin's.
+    void prefetchForUpdate() const;
+
     // Reorders nothing when z is the current local z-order.
     void setLocalZOrder(int z) override;
     void update(float delta) override;

@@ -10,6 +10,7 @@
 #include "engine/studio/armature/DecorativeDisplay.h"
 #include "engine/studio/armature/DisplayBuilder.h"
 #include "engine/studio/armature/DisplayData.h"
+#include "engine/studio/armature/Prefetch.h"
 #include "engine/studio/armature/Skin.h"
 
 namespace lumostudio {
@@ -145,6 +146,16 @@ bool DisplayManager::containPoint(const lumo2d::Vec2& point) const {
     // The skin itself: skins have no children to test.
     lumo2d::Vec2 outPoint;
     return isSpriteContainPoint(dynamic_cast<lumo2d::Sprite*>(m_currentDecoDisplay->getDisplay()), point, outPoint);
+}
+
+void DisplayManager::prefetchForUpdate() const {
+    prefetchHead(this, sizeof(DisplayManager));
+    if (m_currentDecoDisplay != nullptr) {
+        prefetchHead(m_currentDecoDisplay, sizeof(DecorativeDisplay));
+    }
+    if (m_displayRenderSkin != nullptr) {
+        m_displayRenderSkin->prefetchForDraw();
+    }
 }
 
 lumo2d::Rect DisplayManager::getBoundingBox() const {

@@ -9,6 +9,7 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/Bone.h"
+#include "engine/studio/armature/Prefetch.h"
 
 namespace lumostudio {
 
@@ -65,6 +66,15 @@ void Skin::updateArmatureTransform() {
         return;
     }
     setNodeToParentTransform(lumo2d::transformConcat(m_bone->getNodeToArmatureTransform(), m_skinTransform));
+}
+
+void Skin::prefetchForDraw() const {
+    prefetchRange(&m_positionZ, &m_positionZ);
+    prefetchRange(&m_transform, &m_transformDirty);
+    prefetchRange(&m_textureAtlas, &m_textureAtlas);
+    prefetchRange(&m_globalZOrder, &m_visible);
+    prefetchRange(&m_blendFunc, &m_texture);
+    prefetchRange(&m_offsetPosition, &m_quad.br.texCoords);
 }
 
 void Skin::updateTransform() {

@@ -40,6 +40,9 @@ public:
     // The node-to-parent transform becomes the bone's armature transform after the skin's own.
     void updateArmatureTransform();
 
+    // Asks the memory for what its transform update and its drawing read and write.
+    void prefetchForDraw() const;
+
     void updateTransform() override;
     void draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, uint32_t flags) override;
     using lumo2d::Sprite::draw;

@@ -7,6 +7,7 @@
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/armature/DisplayManager.h"
 #include "engine/studio/armature/MovementBoneData.h"
+#include "engine/studio/armature/Prefetch.h"
 
 #include <cmath>
 #include <cstddef>
@@ -41,6 +42,15 @@ bool Tween::init(Bone* bone) {
     Armature* armature = bone != nullptr ? bone->getArmature() : nullptr;
     m_animation = armature != nullptr ? armature->getAnimation() : nullptr;
     return true;
+}
+
+void Tween::prefetchForUpdate() const {
+    prefetchHead(this, sizeof(Tween));
+    if (m_from != nullptr) {
+        // Up to the tween flag, the last field tweenNodeTo reads.
+        prefetchRange(m_from, &m_from->tweenFrame);
+        prefetchRange(m_between, &m_between->tweenFrame);
+    }
 }
 
 void Tween::play(MovementBoneData* movementBoneData, int durationTo, int durationTween, int loop, int tweenEasing) {

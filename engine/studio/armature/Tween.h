@@ -35,6 +35,9 @@ public:
     void setAnimation(ArmatureAnimation* animation) { m_animation = animation; }
     ArmatureAnimation* getAnimation() const { return m_animation; }
 
+    // Asks the memory for what its update reads and writes: itself and its two frames.
+    void prefetchForUpdate() const;
+
     void updateHandler() override;
 
 protected:
