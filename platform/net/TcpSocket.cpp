@@ -374,6 +374,10 @@ public:
     // On the I/O thread: with the unsent limit set, the socket turns writable once no more than
     // that waits unsent (the reactor re-checks readiness when the wait is armed).
     void awaitDrained(const std::shared_ptr<Link>& link, uint64_t generation) {
+        if (unsentBytes() <= size_t(kDrainedUnsent)) {
+            drained();  // they left at once
+            return;
+        }
         m_sending = true;
         setUnsentLimit(link->socket, kDrainedUnsent);
         link->socket.async_wait(tcp::socket::wait_write,
@@ -403,6 +407,11 @@ public:
             }
             return;
         }
+        drained();
+    }
+
+    // The drained front write is done: the next one starts.
+    void drained() {
         m_frontSent = 0;
         completeFront();
         sendQueued();
