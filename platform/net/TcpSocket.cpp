@@ -17,7 +17,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -39,7 +38,7 @@ constexpr size_t kGatherWrites = 64;      // most queued writes handed to the sy
 struct Link {
     explicit Link(tcp::socket made) : socket(std::move(made)), fd(socket.native_handle()) {}
     tcp::socket socket;
-    const int fd;  // for sends from the caller's thread, which leave the Asio object alone
+    const int fd;  // for queries under the lock, which leave the Asio object alone
     std::vector<uint8_t> chunk;
 };
 
@@ -246,11 +245,10 @@ public:
         serveReads();
     }
 
-    // Starts the front write, of which the system has taken `sent` bytes already: its time-out runs
-    // from here, on the caller's thread or the I/O thread.
-    void startWrite(size_t sent = 0) {
+    // Starts the front write: its time-out runs from here, on the caller's thread or the I/O thread.
+    void startWrite() {
         m_writing = true;
-        m_frontSent = sent;
+        m_frontSent = 0;
         setWriteDeadline(m_writes.front().timeout);
         if (IoService::shared().isCurrent()) {
             sendQueued();
@@ -306,12 +304,13 @@ public:
 
     // On the I/O thread, under m_mutex: hands the system the rest of the front write and the
     // writes queued behind it in one scatter-gather call. A drained write ends the call: what
-    // follows it waits until it has drained.
+    // follows it waits until it has drained. Writes issued back to back thus leave in few calls,
+    // and their completions reach the delegate together.
     void sendQueued() {
         if (m_sending || !m_writing || m_state != State::Connected || m_writes.empty()) {
             return;
         }
-        // A drained write the caller's thread handed over whole only waits to drain.
+        // A drained write with nothing left to hand over only waits to drain.
         if (m_writes.front().drained && m_frontSent >= m_writes.front().data->size()) {
             awaitDrained(m_link, m_generation);
             return;
@@ -375,6 +374,10 @@ public:
     // On the I/O thread: with the unsent limit set, the socket turns writable once no more than
     // that waits unsent (the reactor re-checks readiness when the wait is armed).
     void awaitDrained(const std::shared_ptr<Link>& link, uint64_t generation) {
+        if (unsentBytes() <= size_t(kDrainedUnsent)) {
+            drained();  // they left at once
+            return;
+        }
         m_sending = true;
         setUnsentLimit(link->socket, kDrainedUnsent);
         link->socket.async_wait(tcp::socket::wait_write,
@@ -404,6 +407,11 @@ public:
             }
             return;
         }
+        drained();
+    }
+
+    // The drained front write is done: the next one starts.
+    void drained() {
         m_frontSent = 0;
         completeFront();
         sendQueued();
@@ -522,18 +530,9 @@ public:
         if (m_state == State::Disconnected) {
             return;
         }
-        const bool idle = m_state == State::Connected && !m_writing && m_writes.empty() && !m_release;
-        size_t taken = 0;
-        if (idle) {
-            taken = sendNow(*data);
-            if (taken == data->size() && (!drained || unsentBytes() <= size_t(kDrainedUnsent))) {
-                notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
-                return;
-            }
-        }
         m_writes.push_back({std::move(data), timeout, tag, drained});
         if (m_state == State::Connected && !m_writing) {
-            startWrite(taken);
+            startWrite();
         }
     }
 
@@ -560,20 +559,6 @@ public:
             return std::nullopt;
         }
         return socketError(SocketErrorCode::ClosedByPeer);
-    }
-
-    // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
-    // waiting. A failure takes nothing; the I/O thread meets it again and ends the connection.
-    size_t sendNow(const Data& data) {
-        for (;;) {
-            ssize_t n = ::send(m_link->fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n >= 0) {
-                return size_t(n);
-            }
-            if (errno != EINTR) {
-                return 0;
-            }
-        }
     }
 
     void queueRead(ReadOp op) {
