@@ -47,6 +47,12 @@ public:
         }
     }
 
+    // No call waits to run (one may be running).
+    bool nothingWaits() const {
+        std::lock_guard lock(m_mutex);
+        return m_calls.empty();
+    }
+
 private:
     void drain() {
         for (;;) {
@@ -70,7 +76,7 @@ private:
         }
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::weak_ptr<Socket> m_socket;
     std::weak_ptr<Delegate> m_delegate;
     DispatchQueue m_queue;

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -38,7 +39,7 @@ constexpr size_t kGatherWrites = 64;      // most queued writes handed to the sy
 struct Link {
     explicit Link(tcp::socket made) : socket(std::move(made)), fd(socket.native_handle()) {}
     tcp::socket socket;
-    const int fd;  // for queries under the lock, which leave the Asio object alone
+    const int fd;  // for sends and queries under the lock, which leave the Asio object alone
     std::vector<uint8_t> chunk;
 };
 
@@ -245,10 +246,11 @@ public:
         serveReads();
     }
 
-    // Starts the front write: its time-out runs from here, on the caller's thread or the I/O thread.
-    void startWrite() {
+    // Starts the front write, of which the system has taken `sent` bytes already: its time-out runs
+    // from here, on the caller's thread or the I/O thread.
+    void startWrite(size_t sent = 0) {
         m_writing = true;
-        m_frontSent = 0;
+        m_frontSent = sent;
         setWriteDeadline(m_writes.front().timeout);
         if (IoService::shared().isCurrent()) {
             sendQueued();
@@ -530,9 +532,36 @@ public:
         if (m_state == State::Disconnected) {
             return;
         }
+        // A lone write goes to the system at once from the caller's thread. One issued while an
+        // earlier completion still waits for the delegate is part of a run of writes: it queues for
+        // the I/O thread, which hands the run over in few calls and completes it together.
+        const bool lone =
+            m_state == State::Connected && !m_writing && m_writes.empty() && !m_release && m_relay->nothingWaits();
+        size_t taken = 0;
+        if (lone) {
+            taken = sendNow(*data);
+            if (taken == data->size() && (!drained || unsentBytes() <= size_t(kDrainedUnsent))) {
+                notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
+                return;
+            }
+        }
         m_writes.push_back({std::move(data), timeout, tag, drained});
         if (m_state == State::Connected && !m_writing) {
-            startWrite();
+            startWrite(taken);
+        }
+    }
+
+    // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
+    // waiting. A failure takes nothing; the I/O thread meets it again and ends the connection.
+    size_t sendNow(const Data& data) {
+        for (;;) {
+            ssize_t n = ::send(m_link->fd, data.data(), data.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n >= 0) {
+                return size_t(n);
+            }
+            if (errno != EINTR) {
+                return 0;
+            }
         }
     }
 

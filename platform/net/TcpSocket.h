@@ -4,12 +4,14 @@
 // queue given at creation, one call at a time and in order. Hosts are IP address literals.
 //
 // Writes and reads queue up in order and may be issued while the connection is still being made;
-// they start once it is up. The I/O thread hands the queued writes to the system in one call, so
-// that writes issued back to back leave together from one thread. Reads and writes issued after
-// the end of a connection are dropped until the next connect(). A read completes only with
-// exactly what it asked for: a length, or the bytes up to and including a delimiter within
-// `maxLength`. Received bytes are buffered only up to what the current read asks for (plus a
-// small read-ahead), never beyond the caller's bound.
+// they start once it is up. A lone write goes to the system at once from the caller's thread,
+// without waiting; what the system does not take, and writes issued back to back (while an earlier
+// one's completion is still on its way to the delegate), are left to the I/O thread, which hands
+// them over in one call. A completion reaches the delegate on the delegate's queue, never inside
+// the call. Reads and writes issued after the end of a connection are dropped until the next
+// connect(). A read completes only with exactly what it asked for: a length, or the bytes up to and
+// including a delimiter within `maxLength`. Received bytes are buffered only up to what the current
+// read asks for (plus a small read-ahead), never beyond the caller's bound.
 //
 // Time-outs read plat::Clock: an operation fails when Clock time passes its deadline, counted from
 // when it starts (a queued write starts when the ones before it are done). With a manual clock

@@ -1,6 +1,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/ProgrammingError.h"
+#include "platform/net/IoService.h"
 #include "platform/net/SocketError.h"
 #include "platform/net/TcpListener.h"
 #include "platform/net/TcpSocket.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -181,6 +183,33 @@ TEST(TcpSocket, ReleasedConnectionKeepsTheBytesReadAhead) {
     ASSERT_TRUE(pair.serverRecorder->waitForDisconnect());
     EXPECT_EQ(pair.clientRecorder->eventsNow(),
               (std::vector<std::string>{"connect 127.0.0.1:" + std::to_string(pair.listener->localPort()), "read 2"}));
+}
+
+TEST(TcpSocket, ALoneWriteLeavesFromTheCallersThread) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+    auto peer = pair.server->releaseFileDescriptor();
+    ASSERT_TRUE(peer);
+
+    // With the I/O thread held, only the caller's own send can deliver the bytes.
+    auto held = std::make_shared<std::promise<void>>();
+    std::promise<void> release;
+    plat::IoService::shared().post([held, released = release.get_future().share()] {
+        held->set_value();
+        released.wait();
+    });
+    held->get_future().wait();
+    pair.client->write(bytesOf("now"), 5.0, 1);
+    char bytes[3] = {};
+    pollfd entry{peer->fileDescriptor, POLLIN, 0};
+    const bool arrived = ::poll(&entry, 1, 5000) == 1 && ::recv(peer->fileDescriptor, bytes, 3, 0) == 3;
+    release.set_value();
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(std::string(bytes, 3), "now");
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(2));
+    EXPECT_EQ(pair.clientRecorder->eventsNow().back(), "write 1");
+    ::close(peer->fileDescriptor);
 }
 
 TEST(TcpSocket, WritesIssuedWhileConnectingGoOutInOrder) {
