@@ -178,13 +178,28 @@ void HttpSession::stop() {
 }
 
 void HttpSession::onQueue(std::function<void(HttpConnection&)> hook, std::function<void()> then) {
-    m_queue.async([self = shared_from_this(), hook = std::move(hook), then = std::move(then)] {
+    m_queue.async([self = shared_from_this(), hook = std::move(hook), then = std::move(then)]() mutable {
         hook(*self->m_connection);
-        asio::post(IoService::shared().context(), [self, then] {
-            if (!self->m_isEnded) {
-                then();
-            }
-        });
+        self->resume(std::move(then));
+    });
+}
+
+// An idle connection queue is held from the I/O thread for the hook, which spares the two thread
+// hand-overs of a visit; a busy one gets the hook in turn.
+void HttpSession::onQueueOrHere(std::function<void(HttpConnection&)> hook, std::function<void()> then) {
+    if (m_queue.trySync([this, &hook] { hook(*m_connection); })) {
+        resume(std::move(then));
+    } else {
+        onQueue(std::move(hook), std::move(then));
+    }
+}
+
+// On to `then` on the I/O thread, from the top of its loop, unless the session has ended.
+void HttpSession::resume(std::function<void()> then) {
+    asio::post(IoService::shared().context(), [self = shared_from_this(), then = std::move(then)] {
+        if (!self->m_isEnded) {
+            then();
+        }
     });
 }
 
@@ -333,12 +348,14 @@ void HttpSession::headerDone() {
     m_keepAlive = message.keep_alive();
     m_isHead = m_request.method == "HEAD";
     uint64_t length = m_parser->content_length().value_or(0);
-    // A request without a body is answered in the same visit to the connection's queue.
+    // A request without a body is answered in the same visit to the connection's queue, made from
+    // here when the queue is idle.
     const bool bodiless = m_parser->is_done();
     if (bodiless) {
         m_state = State::Writing;
     }
-    onQueue(
+    auto visit = bodiless ? &HttpSession::onQueueOrHere : &HttpSession::onQueue;
+    (this->*visit)(
         [this, length, bodiless](HttpConnection& connection) {
             connection.m_request = m_request;
             m_supported = connection.supportsMethod(m_request.method, m_request.path);
@@ -557,8 +574,10 @@ void takeBackPipeSignal() {
 // others between turns. A file sendfile() cannot read goes through a buffer.
 void HttpSession::sendFileChunk() {
     [[maybe_unused]] thread_local const bool held = holdPipeSignal();
-    boost::system::error_code ignored;
-    m_socket.native_non_blocking(true, ignored);
+    if (!m_socket.native_non_blocking()) {
+        boost::system::error_code ignored;
+        m_socket.native_non_blocking(true, ignored);
+    }
     const int socket = m_socket.native_handle();
     uint64_t turn = 0;
     for (;;) {
