@@ -7,8 +7,9 @@
 //
 // Every hook of the connections of one server runs on that server's serial connection queue, so
 // one connection's hooks never run at the same time. The hooks of a request without a body hold an
-// idle queue from the server's I/O thread: they must not wait for another thread. By default GET and HEAD are supported and
-// serve files under the document root; POST and PUT expect a body, which is kept in request().
+// idle queue from the server's I/O thread: they must not wait for another thread. By default GET
+// and HEAD are supported and serve files under the document root; POST and PUT expect a body,
+// which is kept in request().
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"

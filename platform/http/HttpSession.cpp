@@ -34,6 +34,7 @@ constexpr size_t kReadSize = 16 * 1024;
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr size_t kFileChunkSize = 256 * 1024;
 constexpr uint64_t kFileTurn = 4 << 20;
+constexpr uint64_t kFileWithHead = 64 * 1024;  // up to this, a file goes out in its header's segment
 constexpr uint32_t kHeaderLimit = 64 * 1024;
 constexpr double kLingerSeconds = 2.0;
 constexpr double kTimerSlack = 1e-6;  // a re-scheduled event may land a rounding short of its mark
@@ -569,9 +570,10 @@ void takeBackPipeSignal() {
 
 }  // namespace
 
-// The header goes out first, marked as more to come, then the file straight from the page cache
-// while the socket takes it; a full socket waits for room, and a long answer gives the thread to
-// others between turns. A file sendfile() cannot read goes through a buffer.
+// The header goes out first, then the file straight from the page cache while the socket takes it;
+// a full socket waits for room, and a long answer gives the thread to others between turns. A short
+// file joins its header in one segment; before a longer one the header leaves at once, so the peer
+// reads it while the file follows. A file sendfile() cannot read goes through a buffer.
 void HttpSession::sendFileChunk() {
     [[maybe_unused]] thread_local const bool held = holdPipeSignal();
     if (!m_socket.native_non_blocking()) {
@@ -583,7 +585,8 @@ void HttpSession::sendFileChunk() {
     for (;;) {
         ssize_t count = 0;
         if (m_headPending) {
-            count = ::send(socket, m_head.data(), m_head.size(), MSG_NOSIGNAL | (m_fileRemaining > 0 ? MSG_MORE : 0));
+            const bool joined = m_fileRemaining > 0 && m_fileRemaining <= kFileWithHead;
+            count = ::send(socket, m_head.data(), m_head.size(), MSG_NOSIGNAL | (joined ? MSG_MORE : 0));
             if (count > 0) {
                 m_head.erase(0, size_t(count));
                 m_headPending = !m_head.empty();
