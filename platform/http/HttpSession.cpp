@@ -185,10 +185,10 @@ void HttpSession::onQueue(std::function<void(HttpConnection&)> hook, std::functi
     });
 }
 
-// An idle connection queue is held from the I/O thread for the hook, which spares the two thread
-// hand-overs of a visit; a busy one gets the hook in turn.
+// An idle connection queue is held from the I/O thread for quick hooks, which spares the two thread
+// hand-overs of a visit; a busy one, or hooks that may wait, get the hook in turn.
 void HttpSession::onQueueOrHere(std::function<void(HttpConnection&)> hook, std::function<void()> then) {
-    if (m_queue.trySync([this, &hook] { hook(*m_connection); })) {
+    if (m_connection->hasQuickHooks() && m_queue.trySync([this, &hook] { hook(*m_connection); })) {
         resume(std::move(then));
     } else {
         onQueue(std::move(hook), std::move(then));
@@ -350,7 +350,7 @@ void HttpSession::headerDone() {
     m_isHead = m_request.method == "HEAD";
     uint64_t length = m_parser->content_length().value_or(0);
     // A request without a body is answered in the same visit to the connection's queue, made from
-    // here when the queue is idle.
+    // here for quick hooks when the queue is idle.
     const bool bodiless = m_parser->is_done();
     if (bodiless) {
         m_state = State::Writing;
