@@ -1,6 +1,6 @@
 // File serving: 1 MB byte ranges at random offsets of a large file, fetched one after another over
 // one kept-alive connection, from our HttpServer and from nginx serving the same file in the same
-// run (bench/http_files_vs_nginx.sh starts nginx and makes the file). Then wrk's load against our
+// run (bench/compare/file_serving.sh starts nginx and makes the file). Then wrk's load against our
 // server, with the server's resident memory before and after.
 
 #include "platform/http/HttpServer.h"
@@ -129,11 +129,9 @@ void WrkLoadOurs(benchmark::State& state) {
     state.counters["rss_after_kb"] = double(residentKilobytes());
 }
 
+// Repetitions of the two sides alternate with --benchmark_enable_random_interleaving=true.
 BENCHMARK(RandomRangesOurs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(RandomRangesNginx)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(RandomRangesOurs)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(RandomRangesNginx)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(WrkLoadOurs)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(WrkLoadOurs)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -20,17 +20,21 @@ trap cleanup EXIT
 mkdir -p "$work/files"
 head -c 1G /dev/urandom >"$work/files/big.bin"
 head -c 1M /dev/urandom >"$work/files/1mb.bin"
+sync "$work/files"/*.bin
+cat "$work/files"/*.bin >/dev/null
 start_nginx "$work/files" "$work/nginx"
 port=$nginx_port
 
 LUMORA_BENCH_FILE_DIR="$work/files" LUMORA_BENCH_NGINX_PORT=$port "$bench" --benchmark_format=json \
-    >"$work/result.json" 2>"$work/wrk.txt"
+    --benchmark_repetitions=2 --benchmark_enable_random_interleaving=true >"$work/result.json" 2>"$work/wrk.txt"
 cat "$work/wrk.txt"
 python3 - "$work/result.json" <<'REPORT'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
 best = {}
 for run in runs:
+    if run["run_type"] != "iteration":
+        continue
     name = run["name"].split("/")[0]
     if name.startswith("RandomRanges"):
         best[name] = max(best.get(name, 0), run["bytes_per_second"])

@@ -25,7 +25,10 @@ public:
     static constexpr const char* kLocalVideoPath = "/LocalVideo.html";
     static constexpr uint64_t kMaxGetBodyLength = 50;
 
-    explicit ZKLocalMediaHttpConnection(std::shared_ptr<const ZKLocalMediaShare> share) : m_share(std::move(share)) {}
+    // Its hooks only look the file up: they never wait.
+    explicit ZKLocalMediaHttpConnection(std::shared_ptr<const ZKLocalMediaShare> share) : m_share(std::move(share)) {
+        setQuickHooks(true);
+    }
 
     // The factory of a server whose connections are `Connection`s sharing `share`.
     template <typename Connection>

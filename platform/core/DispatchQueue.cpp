@@ -79,6 +79,17 @@ bool isRunning(const DispatchQueue::Impl* queue) {
     return std::find(t_running.begin(), t_running.end(), queue) != t_running.end();
 }
 
+// Runs a block on the calling thread that holds the serial queue, and lets the queue go after it,
+// also when it throws.
+void runHeld(DispatchQueue::Impl* queue, const std::function<void()>& block) {
+    struct Release {
+        DispatchQueue::Impl* queue;
+        ~Release() { queue->release(); }
+    } release{queue};
+    Running running(queue);
+    block();
+}
+
 // Runs one counted block and ends its unit of activity, also when it throws.
 void runCounted(const DispatchQueue::Impl* queue, const std::function<void()>& block) {
     struct Done {
@@ -223,15 +234,26 @@ void DispatchQueue::sync(const std::function<void()>& block) const {
             if (gate) {
                 gate->wait();
             }
-            struct Release {
-                Impl* impl;
-                ~Release() { impl->release(); }
-            } release{impl};
-            Running running(impl);
-            block();
+            runHeld(impl, block);
             return;
         }
     }
+}
+
+bool DispatchQueue::trySync(const std::function<void()>& block) const {
+    Impl* impl = m_impl.get();
+    if (impl->kind != Kind::Serial) {
+        return false;
+    }
+    {
+        std::lock_guard lock(impl->mutex);
+        if (impl->running) {
+            return false;
+        }
+        impl->running = true;
+    }
+    runHeld(impl, block);
+    return true;
 }
 
 void DispatchQueue::after(double delay, std::function<void()> block) const {

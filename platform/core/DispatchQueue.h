@@ -23,6 +23,9 @@ public:
 
     void async(std::function<void()> block) const;
     void sync(const std::function<void()>& block) const;
+    // Runs the block on the calling thread, holding the queue, when it is an idle serial queue;
+    // false, without running it, when the queue is busy or not serial. Never waits.
+    bool trySync(const std::function<void()>& block) const;
     void after(double delay, std::function<void()> block) const;
 
     const std::string& label() const;

@@ -6,8 +6,11 @@
 // then writes what responseFor() returns (no response: 404 with an empty body).
 //
 // Every hook of the connections of one server runs on that server's serial connection queue, so
-// one connection's hooks never run at the same time. By default GET and HEAD are supported and
-// serve files under the document root; POST and PUT expect a body, which is kept in request().
+// one connection's hooks never run at the same time. A connection whose hooks never wait for
+// another thread says so with setQuickHooks(): a request of it without a body then holds an idle
+// queue from the server's I/O thread for its hooks, sparing two thread hand-overs. By default GET
+// and HEAD are supported and serve files under the document root; POST and PUT expect a body,
+// which is kept in request().
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -51,6 +54,10 @@ public:
     // The current request's query parameters (see HttpQuery.h).
     QueryParameters parameters() const { return queryParametersOf(m_request.uri); }
     HttpRequest& request() { return m_request; }
+    // Set before the connection is served (in its constructor or factory).
+    void setQuickHooks(bool quick) { m_quickHooks = quick; }
+    bool hasQuickHooks() const { return m_quickHooks; }
+
     const std::string& peerHost() const { return m_peerHost; }
     uint16_t peerPort() const { return m_peerPort; }
     const std::filesystem::path& documentRoot() const { return m_documentRoot; }
@@ -63,6 +70,7 @@ private:
     friend class detail::HttpSession;
     std::atomic<double> m_readHeaderTimeout{kDefaultReadHeaderTimeout};
     HttpRequest m_request;
+    bool m_quickHooks = false;
     std::string m_peerHost;
     uint16_t m_peerPort = 0;
     std::filesystem::path m_documentRoot;

@@ -28,7 +28,12 @@ public:
             std::lock_guard lock(mutex);
             made = factory;
         }
-        return made ? made() : std::make_shared<HttpConnection>();
+        if (made) {
+            return made();
+        }
+        auto plain = std::make_shared<HttpConnection>();
+        plain->setQuickHooks(true);  // files under the document root
+        return plain;
     }
 
     detail::HttpSession::Limits limits() {

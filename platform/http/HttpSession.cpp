@@ -34,6 +34,7 @@ constexpr size_t kReadSize = 16 * 1024;
 constexpr size_t kChunkSize = 64 * 1024;
 constexpr size_t kFileChunkSize = 256 * 1024;
 constexpr uint64_t kFileTurn = 4 << 20;
+constexpr uint64_t kFileWithHead = 64 * 1024;  // up to this, a file goes out in its header's segment
 constexpr uint32_t kHeaderLimit = 64 * 1024;
 constexpr double kLingerSeconds = 2.0;
 constexpr double kTimerSlack = 1e-6;  // a re-scheduled event may land a rounding short of its mark
@@ -178,13 +179,28 @@ void HttpSession::stop() {
 }
 
 void HttpSession::onQueue(std::function<void(HttpConnection&)> hook, std::function<void()> then) {
-    m_queue.async([self = shared_from_this(), hook = std::move(hook), then = std::move(then)] {
+    m_queue.async([self = shared_from_this(), hook = std::move(hook), then = std::move(then)]() mutable {
         hook(*self->m_connection);
-        asio::post(IoService::shared().context(), [self, then] {
-            if (!self->m_isEnded) {
-                then();
-            }
-        });
+        self->resume(std::move(then));
+    });
+}
+
+// An idle connection queue is held from the I/O thread for quick hooks, which spares the two thread
+// hand-overs of a visit; a busy one, or hooks that may wait, get the hook in turn.
+void HttpSession::onQueueOrHere(std::function<void(HttpConnection&)> hook, std::function<void()> then) {
+    if (m_connection->hasQuickHooks() && m_queue.trySync([this, &hook] { hook(*m_connection); })) {
+        resume(std::move(then));
+    } else {
+        onQueue(std::move(hook), std::move(then));
+    }
+}
+
+// On to `then` on the I/O thread, from the top of its loop, unless the session has ended.
+void HttpSession::resume(std::function<void()> then) {
+    asio::post(IoService::shared().context(), [self = shared_from_this(), then = std::move(then)] {
+        if (!self->m_isEnded) {
+            then();
+        }
     });
 }
 
@@ -333,12 +349,14 @@ void HttpSession::headerDone() {
     m_keepAlive = message.keep_alive();
     m_isHead = m_request.method == "HEAD";
     uint64_t length = m_parser->content_length().value_or(0);
-    // A request without a body is answered in the same visit to the connection's queue.
+    // A request without a body is answered in the same visit to the connection's queue, made from
+    // here for quick hooks when the queue is idle.
     const bool bodiless = m_parser->is_done();
     if (bodiless) {
         m_state = State::Writing;
     }
-    onQueue(
+    auto visit = bodiless ? &HttpSession::onQueueOrHere : &HttpSession::onQueue;
+    (this->*visit)(
         [this, length, bodiless](HttpConnection& connection) {
             connection.m_request = m_request;
             m_supported = connection.supportsMethod(m_request.method, m_request.path);
@@ -552,19 +570,23 @@ void takeBackPipeSignal() {
 
 }  // namespace
 
-// The header goes out first, marked as more to come, then the file straight from the page cache
-// while the socket takes it; a full socket waits for room, and a long answer gives the thread to
-// others between turns. A file sendfile() cannot read goes through a buffer.
+// The header goes out first, then the file straight from the page cache while the socket takes it;
+// a full socket waits for room, and a long answer gives the thread to others between turns. A short
+// file joins its header in one segment; before a longer one the header leaves at once, so the peer
+// reads it while the file follows. A file sendfile() cannot read goes through a buffer.
 void HttpSession::sendFileChunk() {
     [[maybe_unused]] thread_local const bool held = holdPipeSignal();
-    boost::system::error_code ignored;
-    m_socket.native_non_blocking(true, ignored);
+    if (!m_socket.native_non_blocking()) {
+        boost::system::error_code ignored;
+        m_socket.native_non_blocking(true, ignored);
+    }
     const int socket = m_socket.native_handle();
     uint64_t turn = 0;
     for (;;) {
         ssize_t count = 0;
         if (m_headPending) {
-            count = ::send(socket, m_head.data(), m_head.size(), MSG_NOSIGNAL | (m_fileRemaining > 0 ? MSG_MORE : 0));
+            const bool joined = m_fileRemaining > 0 && m_fileRemaining <= kFileWithHead;
+            count = ::send(socket, m_head.data(), m_head.size(), MSG_NOSIGNAL | (joined ? MSG_MORE : 0));
             if (count > 0) {
                 m_head.erase(0, size_t(count));
                 m_headPending = !m_head.empty();

@@ -74,6 +74,8 @@ private:
     void end(std::optional<Error> error);
     auto whenWritten(void (HttpSession::*next)());
     void onQueue(std::function<void(HttpConnection&)> hook, std::function<void()> then);
+    void onQueueOrHere(std::function<void(HttpConnection&)> hook, std::function<void()> then);
+    void resume(std::function<void()> then);
     std::string headText(int status, const HttpResponse::Headers& headers, std::optional<uint64_t> length,
                          bool close) const;
 

@@ -77,6 +77,41 @@ TEST(DispatchQueue, SyncWaitsForEarlierBlocksAndRunsUnderTheQueueLabel) {
     EXPECT_EQ(DispatchQueue::currentLabel(), "main");
 }
 
+TEST(DispatchQueue, TrySyncRunsHereOnlyOnAnIdleSerialQueue) {
+    auto queue = DispatchQueue::serial("test.trysync");
+    std::string label;
+    std::thread::id ranOn;
+    EXPECT_TRUE(queue.trySync([&] {
+        label = DispatchQueue::currentLabel();
+        ranOn = std::this_thread::get_id();
+    }));
+    EXPECT_EQ(label, "test.trysync");
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+
+    plat::Semaphore entered, leave;
+    queue.async([&] {
+        entered.signal();
+        leave.wait();
+    });
+    entered.wait();
+    bool ran = false;
+    EXPECT_FALSE(queue.trySync([&] { ran = true; }));
+    EXPECT_FALSE(DispatchQueue::global().trySync([&] { ran = true; }));
+    EXPECT_FALSE(DispatchQueue::main().trySync([&] { ran = true; }));
+    EXPECT_FALSE(ran);
+    leave.signal();
+
+    // Held from here, a block posted meanwhile waits its turn: the order of the queue stays.
+    Recorder order;
+    queue.sync([] {});
+    EXPECT_TRUE(queue.trySync([&] {
+        queue.async([&] { order.add("posted"); });
+        order.add("held");
+    }));
+    queue.sync([] {});
+    EXPECT_EQ(order.entries(), (std::vector<std::string>{"held", "posted"}));
+}
+
 // Handing a busy queue over to a waiting sync caller is not a moment of idleness: virtual time
 // must not move while the caller waits for its turn.
 TEST(DispatchQueue, SyncOnABusyQueueUnderAManualClockKeepsVirtualTime) {

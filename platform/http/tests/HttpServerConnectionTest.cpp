@@ -1,7 +1,9 @@
 // Connection handling checked with a raw loopback peer: first-line time-outs on the manual clock,
-// header-line bounds, serving a socket the program connected itself, and peers leaving mid-file.
+// header-line bounds, hooks holding the connection queue, serving a socket the program connected
+// itself, and peers leaving mid-file.
 
 #include "platform/core/ManualClock.h"
+#include "platform/core/Semaphore.h"
 #include "platform/http/HttpServer.h"
 #include "platform/http/tests/RawClient.h"
 #include "tests/support/Bytes.h"
@@ -12,6 +14,8 @@
 #include <sys/socket.h>
 #include <atomic>
 #include <fstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -153,6 +157,50 @@ TEST(HttpServerConnected, ServesASocketTheProgramConnected) {
     server->stop();
     ::close(peer);
     ::close(listener);
+}
+
+// A request's hooks hold the connection queue, quick hooks or not: quick ones take it from the I/O
+// thread while it is idle; while it is busy, every hook waits for the block that holds it.
+TEST(HttpServerQueue, HooksRunHoldingTheConnectionQueueIdleOrBusy) {
+    struct Labelled : HttpConnection {
+        Labelled(std::string* label, bool quick) : label(label) { setQuickHooks(quick); }
+        std::shared_ptr<HttpResponse> responseFor(const std::string&, const std::string& uri) override {
+            *label = plat::DispatchQueue::currentLabel();
+            return HttpResponse::data(support::bytesOf("hello " + uri));
+        }
+        std::string* label;
+    };
+    for (bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick hooks" : "hooks that may wait");
+        std::string label;
+        auto server = HttpServer::create([&] { return std::make_shared<Labelled>(&label, quick); });
+        server->setBindAddress("127.0.0.1");
+        ASSERT_EQ(server->start(), std::nullopt);
+        const auto queue = server->connectionQueue();
+        auto seen = [&] {  // read while holding the queue, as the hooks write it
+            std::string last;
+            queue.sync([&] { last = std::exchange(label, ""); });
+            return last;
+        };
+        RawClient client(server->listeningPort());
+
+        client.send("GET /idle HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_NE(client.readFor(0.5).find("\r\n\r\nhello /idle"), std::string::npos);
+        EXPECT_EQ(seen(), queue.label());
+
+        plat::Semaphore held, leave;
+        queue.async([&] {
+            held.signal();
+            leave.wait();
+        });
+        held.wait();
+        client.send("GET /busy HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(client.readFor(0.2), "");
+        leave.signal();
+        EXPECT_NE(client.readFor(5.0).find("\r\n\r\nhello /busy"), std::string::npos);
+        EXPECT_EQ(seen(), queue.label());
+        server->stop();
+    }
 }
 
 // Files go out with sendfile(), which raises SIGPIPE on a peer that has gone: that must end only
