@@ -376,7 +376,7 @@ public:
     // On the I/O thread: with the unsent limit set, the socket turns writable once no more than
     // that waits unsent (the reactor re-checks readiness when the wait is armed).
     void awaitDrained(const std::shared_ptr<Link>& link, uint64_t generation) {
-        if (unsentBytes() <= size_t(kDrainedUnsent)) {
+        if (nearlyAllLeft()) {
             drained();  // they left at once
             return;
         }
@@ -401,7 +401,7 @@ public:
         }
         // Readiness seen before the limit was set, or a broken connection, also ends the wait while
         // the bytes are still unsent: wait again, or end the connection.
-        if (unsentBytes() > size_t(kDrainedUnsent)) {
+        if (!nearlyAllLeft()) {
             if (auto broken = brokenConnection()) {
                 finish(*broken);
             } else {
@@ -540,7 +540,7 @@ public:
         size_t taken = 0;
         if (lone) {
             taken = sendNow(*data);
-            if (taken == data->size() && (!drained || unsentBytes() <= size_t(kDrainedUnsent))) {
+            if (taken == data->size() && (!drained || nearlyAllLeft())) {
                 notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
                 return;
             }
@@ -573,6 +573,9 @@ public:
         }
         return size_t(unsent);
     }
+
+    // Under m_mutex: whether a drained write's bytes have left, all but what may wait unsent.
+    bool nearlyAllLeft() const { return unsentBytes() <= size_t(kDrainedUnsent); }
 
     // Under m_mutex: why the connection broke, or nothing while it stands.
     std::optional<Error> brokenConnection() const {
