@@ -1,6 +1,7 @@
 // Loopback throughput of TcpSocket writing buffers back to back (64 KiB and 200 KiB), issued from
 // another thread or from the delegate's queue, next to a plain blocking send() loop of the same
-// buffers into the same kind of sink, in the same run.
+// buffers into the same kind of sink, in the same run. On both sides the sink has the last of the
+// process's cores to itself and the sending side the others, as with a receiver on another machine.
 //
 //   taskset -c 6,7 build/bench/bench/bench_TcpSocketThroughputBench --benchmark_repetitions=5
 
@@ -33,12 +34,20 @@ const int kMallocTuned = [] {
     return 0;
 }();
 
+// Before any thread starts: the threads of the sending side (the I/O thread and the delegate's
+// workers among them) inherit the main thread's cores.
+const int kSinkApart = [] {
+    bench::keepSinkApart();
+    return 0;
+}();
+
 // Accepts one connection on a loopback port and reads everything into a scratch buffer.
 class Sink {
 public:
     Sink() {
         m_listener = bench::listenOnLoopback(m_port);
         m_thread = std::thread([this] {
+            bench::pinToSinkCore();
             int connection = accept(m_listener, nullptr, nullptr);
             std::vector<char> scratch(256 * 1024);
             while (recv(connection, scratch.data(), scratch.size(), 0) > 0) {

@@ -2,7 +2,9 @@
 # Writes of TCP_SOCKET_BYTES (default 64 KiB) back to back over loopback: TcpSocket
 # (bench_TcpSocketThroughputBench's TcpSocketWrites, the caller on another thread handing each
 # buffer over) next to a plain blocking send() loop of the same buffers into the same sink, in one
-# run. GB a second. The variant whose writes come from the delegate's queue is printed beside it.
+# run. GB a second. On both sides the sink has the last of BENCH_CPUS to itself and the sender the
+# others (bench::keepSinkApart), as a receiver on another machine would. The variant whose writes
+# come from the delegate's queue is printed beside it.
 source "$(dirname "$0")/lib/row.sh"
 bench_programs bench_TcpSocketThroughputBench
 
