@@ -67,6 +67,21 @@ function(lumora_add_library target)
     endif()
 endfunction()
 
+# The Python interpreter itself, not a version manager's shim in front of it (pyenv's costs half a
+# second a call): the fixture writers run on it.
+function(lumora_python out)
+    if(NOT LUMORA_PYTHON)
+        find_package(Python3 REQUIRED COMPONENTS Interpreter)
+        execute_process(COMMAND "${Python3_EXECUTABLE}" -c "import sys; print(sys.executable)"
+            OUTPUT_VARIABLE python OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+        if(NOT result EQUAL 0 OR NOT EXISTS "${python}")
+            set(python "${Python3_EXECUTABLE}")
+        endif()
+        set(LUMORA_PYTHON "${python}" CACHE INTERNAL "The Python interpreter, shims resolved")
+    endif()
+    set(${out} "${LUMORA_PYTHON}" PARENT_SCOPE)
+endfunction()
+
 function(lumora_test_environment out)
     set(env
         "LP_NUM_THREADS=2"
@@ -139,7 +154,7 @@ function(lumora_folder target)
 endfunction()
 
 function(lumora_uib_fixtures target)
-    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    lumora_python(python)
     set(writer "${PROJECT_SOURCE_DIR}/tests/data/studio/make_uib.py")
     set(outputs "")
     foreach(json IN LISTS ARGN)
@@ -149,8 +164,8 @@ function(lumora_uib_fixtures target)
         set(out "${CMAKE_BINARY_DIR}/tests/data/${folder}/${stem}")
         add_custom_command(OUTPUT "${out}.uib" "${out}.z.uib"
             COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/tests/data/${folder}"
-            COMMAND Python3::Interpreter "${writer}" "${json}" "${out}.uib"
-            COMMAND Python3::Interpreter "${writer}" --compress "${json}" "${out}.z.uib"
+            COMMAND "${python}" "${writer}" "${json}" "${out}.uib"
+            COMMAND "${python}" "${writer}" --compress "${json}" "${out}.z.uib"
             DEPENDS "${json}" "${writer}"
             COMMENT "Writing the binary twins of ${rel}"
             VERBATIM)
