@@ -21,6 +21,11 @@ fi
 phase "setup"
 
 jobs=${LUMORA_JOBS:-$(nproc)}
+# The ci tree also builds the benchmarks (never runs them), to catch one that no longer builds. On
+# two cores that is about two of the run's minutes, so a new tree there leaves them out.
+if [ ! -f build/ci/build.ninja ] && [ "$jobs" -le 2 ]; then
+    cmake --preset ci -DLUMORA_BUILD_BENCH=OFF >/dev/null
+fi
 scripts/build.sh ci
 phase "build"
 
