@@ -18,9 +18,13 @@ void DiscoveryNotices::resetForTesting() {
 
 void DiscoveryNotices::noteMissingSetting(const std::string& key) {
     if (m_state.with([&](State& state) { return state.named.insert(key).second; })) {
-        Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Setting missing"),
-                                                missingSettingMessage(key, plat::Settings::defaultFile().string()));
+        showMissingSetting(key);
     }
+}
+
+void DiscoveryNotices::showMissingSetting(const std::string& key) {
+    Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Setting missing"),
+                                            missingSettingMessage(key, plat::Settings::defaultFile().string()));
 }
 
 bool DiscoveryNotices::holdScanFailure(const plat::Error& error) {

@@ -20,6 +20,8 @@ public:
     // `key` was needed and is not set: "vendorString" (no dongle is looked for) or
     // "discoverySecret" (a receiver's answers are refused).
     void noteMissingSetting(const std::string& key);
+    // A feature the user asked for needs `key` (say "cloudHost"): the alert goes up every time.
+    static void showMissingSetting(const std::string& key);
     // Takes a scanner's failure when it is the one of multicast DNS missing (true), held for
     // scanEnded; any other failure is the caller's to show.
     bool holdScanFailure(const plat::Error& error);
