@@ -425,11 +425,7 @@ TEST(PeerClose, OnTheManualClockWhatWasQueuedReachesAPlainPeerBeforeTheNotice) {
     Station host(6, 6);
     passwordHost(host);
     peertest::PlainEnetClient plain;
-    plain.connect(host.port());
-    ASSERT_TRUE(pumpUntil({&host}, [&] {
-        plain.pump();
-        return plain.connected;
-    }));
+    ASSERT_TRUE(peertest::connectPlain(host, plain));
     std::vector<uint8_t> request{Peer::kHandshakeRequest};
     request.insert(request.end(), kPassword.begin(), kPassword.end());
     plain.send(1, request);
