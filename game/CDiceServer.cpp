@@ -58,7 +58,11 @@ plat::peer::PluginReceiveResult CDiceServer::OnReceive(plat::peer::Packet* packe
                 break;
             }
             if (code == GameMessages::DICE_NEXT) {
-                NewDiceRound();
+                if (m_liarWait) {
+                    m_liarWait->nextRoundAsked = true;  // the table sees the dice for the whole wait
+                } else {
+                    NewDiceRound();
+                }
             } else if (code == GameMessages::DICE_CHALLENGE) {
                 RecePlayDiceChallenge(*packet);
             } else if (code == GameMessages::DICE_BID) {
@@ -280,7 +284,11 @@ void CDiceServer::FinishDiceChallenge() {
 void CDiceServer::Update() {
     // A nanosecond's slack, so that frames of a manual clock that add up to the wait reach it.
     if (m_liarWait && plat::Clock::now() + 1e-9 >= m_liarWait->due) {
+        const bool nextRound = m_liarWait->nextRoundAsked;
         FinishDiceChallenge();
+        if (nextRound) {
+            NewDiceRound();
+        }
     }
     CMnetRak::Update();
 }

@@ -56,8 +56,8 @@ public:
     void RecePlayDiceBid(const plat::peer::Packet& packet);
     // Settles the standing bid and tells the challenged bidder "liar"; kLiarWaitMs later (on
     // plat::Clock, the main loop running meanwhile) sends the outcome and gives the loser the
-    // next round's first turn. Nobody bids or challenges during the wait; a new round asked for
-    // meanwhile ends it first.
+    // next round's first turn. Nobody bids or challenges during the wait; a new round a handset
+    // asks for meanwhile starts once the outcome has gone out.
     void RecePlayDiceChallenge(const plat::peer::Packet& packet);
     // Sends the outcome of the challenge waiting for it, if any.
     void FinishDiceChallenge();
@@ -116,6 +116,7 @@ private:
         double due = 0.0;
         uint32_t winner = 0;
         uint32_t loser = 0;
+        bool nextRoundAsked = false;  // a handset asked for the next round during the wait
     };
 
     // The host waiting room shows the list.

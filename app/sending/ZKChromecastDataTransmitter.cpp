@@ -521,9 +521,12 @@ void ZKChromecastDataTransmitter::stopPositionTimer() {
 }
 
 void ZKChromecastDataTransmitter::mediaControlChannelDidFailToLoad(MediaControlChannel& channel, const plat::Error&) {
-    if (mediaControlChannel().get() != &channel) {
-        return;
+    if (mediaControlChannel().get() == &channel) {
+        failMedia();
     }
+}
+
+void ZKChromecastDataTransmitter::failMedia() {
     const auto url = copyBlock(m_mediaURL);
     if (!url) {
         return;
@@ -617,6 +620,10 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnectToApplication(Dev
         takeBlock(m_connectionSuccessBlock);
         setConnectedDevice(nullptr);
         failure(transmitterError(kConnectError));
+    }
+    // A refused media receiver fails the media call waiting for it before its blocks are cleared.
+    if (useOfficalReceiver()) {
+        failMedia();
     }
     clearPendingOperations();
     deviceDisconnected();

@@ -157,6 +157,8 @@ private:
     void mjpegServerBecameReady(const ZKMJpegHttpServer* server);
     bool sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters);
     void loadCurrentMedia(bool isVideo);
+    // The media receiver did not play the media URL: its failure block runs once.
+    void failMedia();
     std::optional<std::string> localMediaContentID(const plat::URL& file) const;
     void positionTick();
     void stopPositionTimer();

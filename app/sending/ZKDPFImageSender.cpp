@@ -112,9 +112,11 @@ void ZKDPFImageSender::connectToProjector(std::shared_ptr<ZKProjectorDevice> pro
 }
 
 void ZKDPFImageSender::disconnect() {
-    update([](ZKDPFImageSender& self) {
-        if (self.m_tcpSocket) {
-            self.m_tcpSocket->disconnect();
+    // Waits for the commands handed over before, so that they are written even when the sender is
+    // let go right after; the socket's close then lets them leave.
+    m_owner.run([this] {
+        if (m_tcpSocket) {
+            m_tcpSocket->disconnect();
         }
     });
 }

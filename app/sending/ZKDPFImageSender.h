@@ -83,6 +83,7 @@ public:
     // Connects to the projector's address. Ignored while connected or connecting; every failure,
     // also one known at once, ends in projectorDidDisconnect.
     void connectToProjector(std::shared_ptr<ZKProjectorDevice> projector);
+    // After every command handed over before it; returns once the close has begun.
     void disconnect();
     std::shared_ptr<ZKProjectorDevice> connectedProjector() const;
 

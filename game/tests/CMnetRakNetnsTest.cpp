@@ -148,10 +148,16 @@ TEST(CMnetRakNetns, DisconnectKeepsThePeerForAnotherStartAndShutdownEndsThePump)
     ASSERT_TRUE(caller.StartPeer(1, kCallerPort, true));
     ASSERT_EQ(connect(host, caller, kHostPort, kGamePassword), ID_CONNECTION_REQUEST_ACCEPTED);
 
+    // What the host sends just before leaving reaches the caller, before the notice.
+    for (uint32_t uid = 1; uid <= 19; ++uid) {
+        ASSERT_TRUE(host.SendBitStream(GameMessages::PlayerLeave(uid), UNASSIGNED_SYSTEM_ADDRESS, true));
+    }
     host.Disconnect(0.6);
     EXPECT_FALSE(host.GetPeer()->IsActive());
     EXPECT_EQ(host.closed, 0);
     ASSERT_TRUE(pumpNets({&caller}, [&] { return caller.count(ID_DISCONNECTION_NOTIFICATION) == 1; }));
+    EXPECT_EQ(caller.count(MNET_PLAYER_LEAVE), 19u);
+    EXPECT_EQ(caller.heard.back().identifier(), ID_DISCONNECTION_NOTIFICATION);
 
     ASSERT_TRUE(host.StartServer(6, kHostPort, kGamePassword.c_str(), true));
     host.heard.clear();

@@ -1,9 +1,10 @@
-// Challenges in Liar's Dice: the count behind the decision, and the host settling a challenge
-// between scripted handsets on the real clock, with its wait.
+// Challenges in Liar's Dice: the count behind the decision, the host settling a challenge between
+// scripted handsets on the real clock, with its wait, and a next round asked for during the wait.
 
 #include "game/CDataPlayer.h"
 #include "game/CDiceServer.h"
 #include "game/tests/DiceNetworkRig.h"
+#include "game/tests/DiceRoundRig.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Thread.h"
 #include "tests/support/NetNamespace.h"
@@ -171,4 +172,49 @@ TEST(DiceChallengeNetns, TheBidderHearsLiarBeforeTheWaitAndTheLoserOpensTheNextR
     ASSERT_TRUE(RealPump(&host, fakes, [&] { return turnsOf(a).size() == 5; }));
     EXPECT_EQ(turnsOf(a).back(), TurnBytes(pb.m_uid, 0, 0));
     host.Shutdown();
+}
+
+// A handset asking for the next round during the wait after a challenge does not cut it short:
+// the outcome comes 2.5 s after the challenge, the TV getting the table all the while, and only
+// then the new round.
+TEST(DiceChallengeNetns, ANextRoundAskedForDuringTheWaitFollowsTheOutcome) {
+    CDataPlayer::resetForTesting();
+    gametest::DiceRoundRig rig;
+    rig.startRound();
+    rig.client().SendDiceBid(3, 2);
+    FakeGamePlayer& fake = *rig.fakes[0];
+    ASSERT_TRUE(rig.frames([&] { return gametest::DiceRoundRig::Turns(fake) >= 2; }));
+    const size_t rounds = fake.withPrefix({141, 1}).size();
+
+    fake.send({141, 5});
+    ASSERT_TRUE(rig.frames([&] { return rig.player(0).m_nWin + rig.player(0).m_nLose > 0; }));
+    const double challenged = rig.view().clock().now();
+    const int framesAtChallenge = rig.gameView.frames;
+    fake.send({141, 7});
+    double outcome = -1.0;
+    double round = -1.0;
+    int framesAtOutcome = 0;
+    for (int frame = 0; frame < 600 && round < 0; ++frame) {
+        rig.tick();
+        fake.pump();
+        const double now = rig.view().clock().now() - challenged;
+        if (outcome < 0 && !fake.withPrefix({141, 6}).empty()) {
+            outcome = now;
+            framesAtOutcome = rig.gameView.frames;
+        }
+        if (fake.withPrefix({141, 1}).size() > rounds) {
+            round = now;
+        }
+    }
+    EXPECT_GE(outcome, 2.5 - 1e-9);
+    EXPECT_LT(outcome, 2.7);
+    EXPECT_GE(framesAtOutcome - framesAtChallenge, 20) << "TV frames during the wait";
+    ASSERT_GE(round, outcome) << "the new round after the outcome";
+    // On the wire too: the outcome, then the new round's dice.
+    const auto& heard = fake.messages;
+    const auto result = std::find_if(heard.begin(), heard.end(),
+                                     [](const auto& m) { return m.size() >= 2 && m[0] == 141 && m[1] == 6; });
+    const auto dice =
+        std::find_if(result, heard.end(), [](const auto& m) { return m.size() >= 2 && m[0] == 141 && m[1] == 1; });
+    EXPECT_NE(dice, heard.end());
 }

@@ -35,12 +35,22 @@ constexpr size_t kChunk = 64 * 1024;      // most one receive asks the system fo
 constexpr size_t kReadAhead = 64 * 1024;  // buffered beyond the current read, to notice a closing peer
 constexpr size_t kGatherWrites = 64;      // most queued writes handed to the system in one call
 
+// What a local close still hands the system before our side of the stream ends: the rest of the
+// writes queued when the close came.
+struct Farewell {
+    std::deque<std::shared_ptr<const Data>> writes;
+    size_t frontSent = 0;  // bytes of the front write the system has taken
+};
+
 // One connection's system socket and receive buffer; handlers keep it alive until they have run.
 struct Link {
     explicit Link(tcp::socket made) : socket(std::move(made)), fd(socket.native_handle()) {}
     tcp::socket socket;
     const int fd;  // for sends and queries under the lock, which leave the Asio object alone
     std::vector<uint8_t> chunk;
+    // Set under the lock when a local close lets the queued writes leave; from then on touched
+    // only on the I/O thread, by whichever handler carries the writes on.
+    std::unique_ptr<Farewell> farewell;
 };
 
 struct WriteOp {
@@ -76,22 +86,81 @@ void drainUntilClosed(const std::shared_ptr<Link>& link, const std::shared_ptr<s
     });
 }
 
-// On the I/O thread: ends our side of the stream, so the peer reads all that was written and then
-// its end, and closes once the peer has closed too or `seconds` have passed. Closing at once with
-// unread bytes from the peer would reset the connection and cost the peer what it had not read.
-void closeLingering(const std::shared_ptr<Link>& link, double seconds) {
+void closeLink(const std::shared_ptr<Link>& link) {
     ErrorCode ignored;
-    link->socket.cancel(ignored);
+    link->socket.close(ignored);
+}
+
+// Closes at once, dropping what is still unsent: the peer hears a reset rather than waiting
+// behind bytes it does not read.
+void abortLink(const std::shared_ptr<Link>& link) {
+    ErrorCode ignored;
+    link->socket.set_option(boost::asio::socket_base::linger(true, 0), ignored);
+    link->socket.close(ignored);
+}
+
+// On the I/O thread: ends our side of the stream, so the peer reads all that was written and then
+// its end, and closes once the peer has closed too (or the close's bound passes). Closing at once
+// with unread bytes from the peer would reset the connection and cost the peer what it had not read.
+void endOurSide(const std::shared_ptr<Link>& link) {
+    ErrorCode ignored;
     link->socket.shutdown(tcp::socket::shutdown_send, ignored);
+    drainUntilClosed(link, std::make_shared<std::vector<uint8_t>>(kChunk));
+}
+
+void sendFarewell(const std::shared_ptr<Link>& link);
+
+// On the I/O thread: a farewell write handed `count` bytes over; the rest follows.
+void farewellSent(const std::shared_ptr<Link>& link, const ErrorCode& error, size_t count) {
+    if (error) {
+        closeLink(link);
+        return;
+    }
+    link->farewell->frontSent += count;
+    sendFarewell(link);
+}
+
+// On the I/O thread: hands the system what is left of the queued writes, in few calls, then ends
+// our side of the stream.
+void sendFarewell(const std::shared_ptr<Link>& link) {
+    Farewell& farewell = *link->farewell;
+    while (!farewell.writes.empty() && farewell.frontSent >= farewell.writes.front()->size()) {
+        farewell.frontSent -= farewell.writes.front()->size();
+        farewell.writes.pop_front();
+    }
+    if (farewell.writes.empty()) {
+        endOurSide(link);
+        return;
+    }
+    std::vector<boost::asio::const_buffer> buffers;
+    for (const auto& data : farewell.writes) {
+        if (buffers.size() == kGatherWrites) {
+            break;
+        }
+        const size_t skip = buffers.empty() ? farewell.frontSent : 0;
+        buffers.push_back(boost::asio::buffer(data->data() + skip, data->size() - skip));
+    }
+    // The writes stay in the farewell, alive, until their bytes are taken.
+    link->socket.async_write_some(buffers,
+                                  [link](const ErrorCode& error, size_t count) { farewellSent(link, error, count); });
+}
+
+// A local close: what was queued leaves, then our side of the stream ends; whatever is still
+// going on closes the socket `seconds` of plat::Clock after the close, a peer that reads nothing
+// included. `inFlight`: a write of the connection is on its way, and its handler carries on.
+void closeAfterWrites(const std::shared_ptr<Link>& link, double seconds, bool inFlight) {
     afterTimeout(seconds, [weak = std::weak_ptr<Link>(link)] {
         IoService::shared().post([weak] {
             if (auto expired = weak.lock()) {
-                ErrorCode ignored;
-                expired->socket.close(ignored);
+                abortLink(expired);
             }
         });
     });
-    drainUntilClosed(link, std::make_shared<std::vector<uint8_t>>(kChunk));
+    IoService::shared().post([link, inFlight] {
+        if (!inFlight) {
+            sendFarewell(link);
+        }
+    });
 }
 
 }  // namespace
@@ -127,6 +196,10 @@ public:
     bool m_receiving = false;
     Data m_pending;                                                          // received, not yet read
     std::shared_ptr<std::promise<std::optional<ReleasedSocket>>> m_release;  // asked for, not yet done
+    // The peer ended its stream while received bytes waited to be read: the end is reported once
+    // no read takes more of them.
+    bool m_peerEnded = false;
+    uint64_t m_endCheck = 0;  // numbers the checks of that end; only the newest one decides
 
     void notify(Relay::Call call) { m_relay->post(std::move(call)); }
 
@@ -157,8 +230,8 @@ public:
         }
     }
 
-    // Ends the connection once: drops what is pending and tells the delegate. With `linger`, the
-    // system socket closes as closeLingering() does.
+    // Ends the connection once: drops what is pending and tells the delegate. With `linger` (a
+    // local close), the queued writes still leave and the socket closes as closeAfterWrites() does.
     void finish(std::optional<Error> error, std::optional<double> linger = std::nullopt) {
         if (m_release) {
             m_release->set_value(std::nullopt);
@@ -170,27 +243,31 @@ public:
             return;
         }
         const bool wasConnected = m_state == State::Connected;
+        if (wasConnected && linger) {
+            auto farewell = std::make_unique<Farewell>();
+            for (const WriteOp& op : m_writes) {
+                farewell->writes.push_back(op.data);
+            }
+            farewell->frontSent = m_frontSent;
+            m_link->farewell = std::move(farewell);
+        }
+        const bool inFlight = m_sending;
         m_state = State::Disconnected;
         ++m_generation;
         m_reads.clear();
         m_writes.clear();
         m_pending.clear();
         m_writing = m_receiving = m_sending = false;
+        m_peerEnded = false;
         m_frontSent = 0;
         m_writeDeadline.reset();
         m_host.clear();
         m_port = m_localPort = 0;
-        if (!wasConnected) {
-            linger.reset();
+        if (wasConnected && linger) {
+            closeAfterWrites(std::move(m_link), *linger, inFlight);
+        } else {
+            IoService::shared().post([link = std::move(m_link)] { closeLink(link); });
         }
-        IoService::shared().post([link = std::move(m_link), linger] {
-            if (linger) {
-                closeLingering(link, *linger);
-                return;
-            }
-            ErrorCode ignored;
-            link->socket.close(ignored);
-        });
         notify([error = std::move(error)](TcpSocketDelegate& delegate, TcpSocket& socket) {
             delegate.socketDidDisconnect(socket, error);
         });
@@ -340,6 +417,9 @@ public:
 
     void sent(uint64_t generation, const std::shared_ptr<Link>& link, const ErrorCode& error, size_t count) {
         if (generation != m_generation) {
+            if (link->farewell) {
+                farewellSent(link, error, count);
+            }
             return;
         }
         m_sending = false;
@@ -386,12 +466,15 @@ public:
                                 [self = shared_from_this(), link, generation](const ErrorCode& error) {
                                     setUnsentLimit(link->socket, 0);
                                     std::lock_guard lock(self->m_mutex);
-                                    self->drainedOut(generation, error);
+                                    self->drainedOut(generation, link, error);
                                 });
     }
 
-    void drainedOut(uint64_t generation, const ErrorCode& error) {
+    void drainedOut(uint64_t generation, const std::shared_ptr<Link>& link, const ErrorCode& error) {
         if (generation != m_generation) {
+            if (link->farewell) {
+                farewellSent(link, error, 0);
+            }
             return;
         }
         m_sending = false;
@@ -462,7 +545,38 @@ public:
                 delegate.socketDidRead(socket, data, tag);
             });
         }
+        if (m_peerEnded) {
+            endAfterUnreadBytes();
+            return;
+        }
         receive();
+    }
+
+    // The peer has ended its stream. Bytes it sent before are still handed to the reads that
+    // ask for them: the delegate may ask from the calls on their way to it, so the end waits
+    // behind those calls, and comes once no read is asked for or one asks for more than came.
+    void endAfterUnreadBytes() {
+        if (!m_reads.empty() || m_pending.empty()) {
+            finish(socketError(SocketErrorCode::ClosedByPeer));
+            return;
+        }
+        // Behind every call made so far; an older check, ahead of some of them, does nothing.
+        notify(
+            [weak = weak_from_this(), generation = m_generation, check = ++m_endCheck](TcpSocketDelegate&, TcpSocket&) {
+                auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                std::lock_guard lock(self->m_mutex);
+                if (generation != self->m_generation || check != self->m_endCheck) {
+                    return;
+                }
+                if (self->m_reads.empty()) {
+                    self->finish(socketError(SocketErrorCode::ClosedByPeer));  // none was asked for
+                } else {
+                    self->serveReads();
+                }
+            });
     }
 
     void receive() {
@@ -495,6 +609,11 @@ public:
                                  link.chunk.begin() + static_cast<std::ptrdiff_t>(count));
             }
             completeRelease();
+            return;
+        }
+        if (error == boost::asio::error::eof && !m_pending.empty()) {
+            m_peerEnded = true;
+            serveReads();
             return;
         }
         if (error) {
@@ -626,7 +745,7 @@ std::shared_ptr<TcpSocket> TcpSocket::createAccepted(detail::AcceptedSocket&& ac
 TcpSocket::~TcpSocket() {
     m_impl->m_relay->clearDelegate();
     std::lock_guard lock(m_impl->m_mutex);
-    m_impl->finish(std::nullopt);
+    m_impl->finish(std::nullopt, kCloseLinger);
 }
 
 void TcpSocket::setDelegate(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue) {
@@ -659,6 +778,7 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
     impl.m_link = std::make_shared<Link>(std::move(made));
     impl.m_state = Impl::State::Connecting;
     impl.m_pending.clear();
+    impl.m_peerEnded = false;
     uint64_t generation = ++impl.m_generation;
     impl.armTimeout(timeout, 0, SocketErrorCode::ConnectTimeout);
     IoService::shared().post(
@@ -704,7 +824,7 @@ void TcpSocket::readToDelimiter(Data delimiter, size_t maxLength, double timeout
 
 void TcpSocket::disconnect() {
     std::lock_guard lock(m_impl->m_mutex);
-    m_impl->finish(std::nullopt);
+    m_impl->finish(std::nullopt, kCloseLinger);
 }
 
 void TcpSocket::disconnectLingering(double linger) {

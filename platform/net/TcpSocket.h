@@ -11,7 +11,9 @@
 // the call. Reads and writes issued after the end of a connection are dropped until the next
 // connect(). A read completes only with exactly what it asked for: a length, or the bytes up to and
 // including a delimiter within `maxLength`. Received bytes are buffered only up to what the current
-// read asks for (plus a small read-ahead), never beyond the caller's bound.
+// read asks for (plus a small read-ahead), never beyond the caller's bound. When the peer ends its
+// stream, the bytes it sent before still go to the reads that ask for them, also reads the
+// delegate asks for from the calls on their way to it; the end is reported after them.
 //
 // Time-outs read plat::Clock: an operation fails when Clock time passes its deadline, counted from
 // when it starts (a queued write starts when the ones before it are done). With a manual clock
@@ -26,8 +28,12 @@
 //
 // The end of a connection is reported once through socketDidDisconnect: with no error after a
 // local disconnect(), else with an error that socketFailure() classifies (connect time-out,
-// refused, closed by the peer, read or write time-out, other). Pending reads and writes are
-// dropped. Dropping the last reference disconnects without telling the delegate.
+// refused, closed by the peer, read or write time-out, other). Pending reads are dropped. After a
+// local disconnect of a connected socket the writes already issued still leave, unreported, and
+// then our side of the stream ends, so a goodbye written just before the close arrives whole; a
+// peer that reads nothing holds this up for kCloseLinger seconds of plat::Clock at most. After a
+// failure pending writes are dropped. Dropping the last reference disconnects as disconnect()
+// does, without telling the delegate.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Data.h"
@@ -65,6 +71,8 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
     static constexpr double kNoTimeout = -1.0;
     static constexpr int kDrainedUnsent = 16 * 1024;
+    // Longest a local disconnect lets the queued writes leave and waits for the peer's end.
+    static constexpr double kCloseLinger = 1.0;
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue);
     // A connection accepted by a TcpListener: connected, without a delegate until one is set;
@@ -90,11 +98,12 @@ public:
     // Fails with ReadMaxedOut when `maxLength` bytes arrive without the delimiter (which counts
     // towards the length).
     void readToDelimiter(Data delimiter, size_t maxLength, double timeout, long tag);
+    // The delegate hears the end at once; the writes issued before still leave, then our side of
+    // the stream ends, and what the peer still sends is dropped until it closes or kCloseLinger
+    // seconds of plat::Clock pass (closing with unread bytes would reset the connection).
     void disconnect();
-    // Ends the connection as disconnect() does, but lets the peer read what was already written:
-    // our side of the stream ends, and what the peer still sends is dropped until it closes or
-    // `linger` seconds of plat::Clock pass. Servers whose peer may not have finished sending use
-    // it, as closing with unread bytes would reset the connection.
+    // The same with `linger` seconds instead of kCloseLinger, for servers whose peer may take
+    // longer to finish sending.
     void disconnectLingering(double linger);
     // Takes the connection out of the socket: the caller owns the returned file descriptor, and
     // the bytes received but not yet read come with it. The socket ends as after disconnect(),

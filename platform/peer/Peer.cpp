@@ -68,14 +68,19 @@ bool sendReliable(ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t l
     return true;
 }
 
+// Blocks until the socket has a datagram to read (true) or `seconds` of real time pass.
+bool pollSocket(int socket, double seconds) {
+    pollfd watched{socket, POLLIN, 0};
+    return ::poll(&watched, 1, static_cast<int>(std::ceil(std::max(seconds, 0.0) * 1000.0))) > 0;
+}
+
 // Blocks until the socket has a datagram to read (true), or `slice` seconds pass, or the deadline
 // on plat::Clock does. Under a manual clock real time moves nothing: a datagram already there
 // ends the wait at once, else it waits on the clock like every other wait.
 bool awaitTraffic(int socket, double deadline, double slice) {
     const double wait = std::min(slice, deadline - Clock::now());
-    pollfd watched{socket, POLLIN, 0};
     if (wait <= 0 || Clock::isManual()) {
-        if (::poll(&watched, 1, 0) > 0) {
+        if (pollSocket(socket, 0)) {
             return true;
         }
         if (wait > 0) {
@@ -83,7 +88,7 @@ bool awaitTraffic(int socket, double deadline, double slice) {
         }
         return false;
     }
-    return ::poll(&watched, 1, static_cast<int>(std::ceil(wait * 1000.0))) > 0;
+    return pollSocket(socket, wait);
 }
 
 }  // namespace
@@ -136,9 +141,13 @@ void Peer::Shutdown(unsigned blockDurationMs) {
         return std::any_of(m_connections.begin(), m_connections.end(),
                            [](const auto& entry) { return entry.second.stage == Connection::Stage::Closing; });
     };
-    // What was queued goes out, and the other sides answer the notices, within the wait.
-    const double deadline = Clock::now() + blockDurationMs / 1000.0;
-    while (closing() && Clock::now() < deadline) {
+    // What was queued goes out, and the other sides answer the notices, within the wait. Their
+    // answers are real traffic: under a manual clock the wait runs on real time, as waitUntil()
+    // does, and moves no virtual time, so that a close does not give up before anyone could answer.
+    const bool manual = Clock::isManual();
+    const auto now = [manual] { return manual ? Clock::realNow() : Clock::now(); };
+    const double deadline = now() + blockDurationMs / 1000.0;
+    while (closing() && now() < deadline) {
         service();
         if (!closing()) {
             break;
@@ -146,7 +155,12 @@ void Peer::Shutdown(unsigned blockDurationMs) {
         const double slice = nextTimerSlice();
         const int socket = m_host->socket;
         enet.unlock();
-        awaitTraffic(socket, deadline, slice);
+        if (manual) {
+            // ENet's resend times stand still with the clock: only the other sides' answers count.
+            pollSocket(socket, std::min(kLongestWaitSlice, deadline - now()));
+        } else {
+            awaitTraffic(socket, deadline, slice);
+        }
         enet.lock();
     }
     for (auto& [peer, connection] : m_connections) {

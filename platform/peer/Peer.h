@@ -76,7 +76,8 @@ public:
     StartupResult Startup(unsigned short maxConnections, unsigned short port);
     // Closes every connection with a notice, sent once what was queued for it has gone out and
     // been acknowledged; waits up to `blockDurationMs` for that and for the other sides to
-    // answer, then lets the socket go. Startup() may follow on the same object.
+    // answer, then lets the socket go. Startup() may follow on the same object. Under a manual
+    // clock the answers are real traffic and the wait real time, as plat::testing::waitUntil's.
     void Shutdown(unsigned blockDurationMs);
     bool IsActive() const;
 

@@ -2,10 +2,14 @@
 // stand in for the receiver applications' side of the picture stream and the file server.
 
 #include "app/receivers/ZKChromecastDevice.h"
+#include "app/receivers/ZKDeviceController.h"
 #include "app/sending/ZKChromecastDataTransmitter.h"
 #include "app/sending/ZKMJpegHttpServer.h"
+#include "app/sending/ZKMediaPlayerCore.h"
+#include "app/sending/ZKMediaStreamingError.h"
 #include "app/sending/tests/SlowReceiver.h"
 #include "platform/core/ManualClock.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/services/cast/CastNamespaces.h"
 #include "tests/support/Subprocess.h"
@@ -360,6 +364,51 @@ TEST_F(ChromecastTransmitterTest, LaunchFailuresEndTheConnectionAndLaterLaunches
     play("http://127.0.0.1:9/a.mp4", true, log);
     ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
     EXPECT_EQ(log.back(), "success http://127.0.0.1:9/a.mp4");
+}
+
+// The player screen as the playlist core sees it: the errors it is shown.
+struct PlayerScreen : ZKMediaPlayerCoreDelegate {
+    std::vector<plat::Error> errors;
+    void setCurrentPlayingHightlightedAtIndex(const plat::ui::IndexPath&) override {}
+    void setPlayButton(bool) override {}
+    void enablePlayerComponents() override {}
+    void disablePlayerComponents() override {}
+    void showPlayerCoreError(const plat::Error& error) override { errors.push_back(error); }
+    bool respondsToShowPlayerCoreError() const override { return true; }
+    void totalTime(int64_t) override {}
+    void elapseTime(int64_t) override {}
+};
+
+// A media receiver the device refuses to launch, with no picture display running: the playlist
+// core's song fails once, with the error of a media load that failed, and the core leaves playing;
+// the connection ends.
+TEST_F(ChromecastTransmitterTest, ARefusedMediaLaunchFailsThePlayOnceAndThePlayerStops) {
+    FakeCastReceiver fake(failing({kMediaAppID}));
+    connect(fake);
+    struct RegistryReset {
+        ~RegistryReset() { ZKDeviceController::resetForTesting(); }
+    } registryReset;
+    auto registry = ZKDeviceController::sharedDeviceController();
+    registry->registerScanner({"NoScanner", nullptr}, nullptr,
+                              {ZKChromecastDataTransmitter::kClassName, [t = transmitter] { return t; }},
+                              ZKChromecastDevice::kClassName);
+    registry->setSelectedDevice(transmitter->connectedDevice());
+    std::ofstream(plat::paths::documents() / "song.mp3") << "ID3 song";
+    const auto screen = std::make_shared<PlayerScreen>();
+    const auto core = ZKMediaPlayerCore::create(screen);
+    core->setPlaylistFileArray({"song.mp3"});
+
+    core->startPlayingMediaAtIndex(plat::ui::IndexPath::forRow(0, 0));
+    EXPECT_EQ(core->playingStatus(), ZKMediaPlayerCore::kPlaying);
+    ASSERT_TRUE(waitUntil([&] { return !transmitter->connectedDevice(); }));
+    waitUntil([] { return false; }, 0.2);
+    clock.advance(2.0);
+    ASSERT_EQ(screen->errors.size(), 1u);
+    EXPECT_EQ(screen->errors[0].domain, ZKMediaStreamingError::kDomain);
+    EXPECT_EQ(screen->errors[0].code, ZKMediaStreamingError::kUnsupportedFile);
+    EXPECT_EQ(screen->errors[0].localizedDescription, "Chromecast failed to play this file.");
+    EXPECT_EQ(core->playingStatus(), ZKMediaPlayerCore::kStopped);
+    EXPECT_EQ(messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").back()["appId"].asString(), kMediaAppID);
 }
 
 // Connecting elsewhere ends the old connection at once; nothing of it reaches the new one.

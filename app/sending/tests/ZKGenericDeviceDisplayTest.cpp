@@ -430,6 +430,30 @@ TEST_F(DongleMediaTest, PlayerControls) {
     EXPECT_EQ(pauses, 0);
 }
 
+// Leaving the display while a film plays sends the whole stop command before the picture channel
+// closes, every time: the close lets the queued prefix and body leave first.
+TEST_F(DongleMediaTest, LeavingWhileAFilmPlaysSendsTheWholeStopFirst) {
+    constexpr uint32_t kFileStop = 2;
+    const auto film = file("film.mp4", "film");
+    const auto count = [this](const std::string& event) {
+        const Events seen = events();
+        return size_t(std::count(seen.begin(), seen.end(), event));
+    };
+    constexpr size_t kLeaves = 50;
+    for (size_t round = 1; round <= kLeaves; ++round) {
+        SCOPED_TRACE(::testing::Message() << "leave " << round);
+        if (round > 1) {
+            start();
+            ASSERT_TRUE(plat::testing::waitUntil([&] { return count("success") == round; }));
+        }
+        play(film, true);
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return count("playing film.mp4") == round; }));
+        transmitter->stopWifiDisplay();
+        ASSERT_TRUE(fake().waitForDisconnection());
+        EXPECT_EQ(media(kFileStop).size(), round);
+    }
+}
+
 // Only the transmitter's own stream request asks for the media location; asking without an item
 // is a programming error.
 TEST_F(DongleMediaTest, LocationWithoutAnItemIsAProgrammingError) {

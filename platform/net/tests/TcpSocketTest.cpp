@@ -132,6 +132,52 @@ TEST(TcpSocket, LingeringDisconnectEndsTheStreamCleanlyDespiteALateRequest) {
     EXPECT_EQ(pair.clientRecorder->failuresNow(), std::vector{SocketFailure::ClosedByPeer});
 }
 
+// A reader of length-prefixed messages that asks for each part from the call that brought the
+// part before, as protocols read.
+class FramedReader : public nettest::TcpRecorder {
+public:
+    void socketDidRead(TcpSocket& socket, const plat::Data& data, long tag) override {
+        TcpRecorder::socketDidRead(socket, data, tag);
+        if (tag == kLength) {
+            socket.readToLength(data[0], kNoTimeout, kBody);
+        } else {
+            socket.readToLength(1, kNoTimeout, kLength);
+        }
+    }
+    static constexpr long kLength = 1, kBody = 2;
+};
+
+// A peer that ends its stream right after writing: every message it wrote reaches a reader that
+// asks for each part as the one before arrives, and only then the end.
+TEST(TcpSocket, BytesBeforeThePeersEndReachReadsAskedForAfterIt) {
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        auto reader = std::make_shared<FramedReader>();
+        LoopbackPair pair;
+        ASSERT_TRUE(pair.server);
+        pair.client->setDelegate(reader, DispatchQueue::serial("test.reader"));
+        pair.client->readToLength(1, kNoTimeout, FramedReader::kLength);
+        std::vector<std::string> sent;
+        for (int i = 0; i < 5; ++i) {
+            sent.push_back("message " + std::to_string(i));
+            plat::Data frame{uint8_t(sent.back().size())};
+            frame.insert(frame.end(), sent.back().begin(), sent.back().end());
+            pair.server->write(frame, kNoTimeout, i);
+        }
+        pair.server->disconnect();
+        ASSERT_TRUE(reader->waitForDisconnect());
+        std::vector<std::string> bodies;
+        for (const auto& [tag, text] : reader->readsNow()) {
+            if (tag == FramedReader::kBody) {
+                bodies.push_back(text);
+            }
+        }
+        EXPECT_EQ(bodies, sent);
+        EXPECT_EQ(reader->failuresNow(), std::vector{SocketFailure::ClosedByPeer});
+    }
+}
+
 TEST(TcpSocket, PeerCloseIsNoticedWithoutAPendingRead) {
     LoopbackPair pair;
     ASSERT_TRUE(pair.server);
@@ -387,6 +433,51 @@ struct SlowPeer {
     std::shared_ptr<TcpRecorder> recorder = std::make_shared<TcpRecorder>();
     std::shared_ptr<TcpSocket> client = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
 };
+
+// A local disconnect lets the writes issued before it leave, those still queued behind a large
+// one and a drained one included, then ends the stream; the delegate hears the end at once. A
+// peer that reads nothing holds the close up for kCloseLinger seconds of the clock, no longer.
+TEST(TcpSocket, DisconnectLetsQueuedWritesLeaveWithinItsBound) {
+    ManualClock clock;
+    const plat::Data large = support::randomBytes(4 << 20, 5);  // far more than the buffers hold
+    const plat::Data drained = support::randomBytes(1000, 6);
+    const plat::Data goodbye = bytesOf("goodbye");
+    const auto writeAndDisconnect = [&](SlowPeer& peer) {
+        peer.client->write(large, kNoTimeout, 1);
+        peer.client->writeDrained(drained, kNoTimeout, 2);
+        peer.client->write(goodbye, kNoTimeout, 3);
+        peer.client->disconnect();
+        ASSERT_TRUE(peer.recorder->waitForDisconnect());
+        EXPECT_EQ(peer.recorder->failuresNow(), std::vector{SocketFailure::None});
+    };
+    {
+        SlowPeer reader;
+        writeAndDisconnect(reader);
+        const timeval patience{10, 0};
+        ::setsockopt(reader.connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        plat::Data stream;
+        std::vector<uint8_t> chunk(256 * 1024);
+        for (ssize_t n; (n = ::recv(reader.connection, chunk.data(), chunk.size(), 0)) > 0;) {
+            stream.insert(stream.end(), chunk.begin(), chunk.begin() + n);
+        }
+        plat::Data expected = large;
+        expected.insert(expected.end(), drained.begin(), drained.end());
+        expected.insert(expected.end(), goodbye.begin(), goodbye.end());
+        EXPECT_EQ(stream.size(), expected.size());
+        EXPECT_TRUE(stream == expected) << "every byte, then the end of the stream";
+    }
+    SlowPeer deaf;
+    writeAndDisconnect(deaf);
+    const auto ended = [&] {
+        pollfd watched{deaf.connection, POLLRDHUP, 0};
+        return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    };
+    clock.advance(TcpSocket::kCloseLinger - 0.1);
+    plat::testing::waitUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(ended()) << "the close waits while its writes are on their way";
+    clock.advance(0.1);
+    EXPECT_TRUE(plat::testing::waitUntil(ended)) << "but not past its bound";
+}
 
 // A drained write is reported only once the peer holds nearly all of it, whatever the system's
 // send buffer could have taken; the plain write before it is not held back.

@@ -9,11 +9,13 @@
 #include "platform/peer/PeerPlugin.h"
 #include "platform/peer/tests/OfflineBytes.h"
 #include "platform/peer/tests/PeerStation.h"
+#include "platform/peer/tests/PlainEnetClient.h"
 #include "platform/peer/tests/RawDatagram.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -412,6 +414,47 @@ TEST(PeerClose, WhatWasQueuedGoesOutBeforeTheNotice) {
         EXPECT_EQ(client.identifiers().back(), ID_DISCONNECTION_NOTIFICATION);
         EXPECT_EQ(sequenceFrom(client, 200, sender), zeroTo(100));
     }
+}
+
+// On the manual clock the close waits for real answers, as other waits for traffic do: an ENet
+// peer that is not ours, a handset answering once a frame (16 ms of real time) from a thread of
+// its own and dropping what it has not handed out once the notice comes, gets every message
+// queued before Shutdown, then the notice.
+TEST(PeerClose, OnTheManualClockWhatWasQueuedReachesAPlainPeerBeforeTheNotice) {
+    ManualClock clock;
+    Station host(6, 6);
+    passwordHost(host);
+    peertest::PlainEnetClient plain;
+    ASSERT_TRUE(peertest::connectPlain(host, plain));
+    std::vector<uint8_t> request{Peer::kHandshakeRequest};
+    request.insert(request.end(), kPassword.begin(), kPassword.end());
+    plain.send(1, request);
+    ASSERT_TRUE(pumpUntil({&host}, [&] {
+        plain.pump();
+        return !plain.received.empty() && host.count(ID_NEW_INCOMING_CONNECTION) == 1;
+    }));
+    constexpr uint32_t kMessages = 19;
+    sendNumbered(host, host.heard.back().systemAddress, 200, kMessages);
+
+    std::thread answering([&] {
+        const double end = plat::Clock::realNow() + 10.0;
+        while (!plain.disconnected && plat::Clock::realNow() < end) {
+            plain.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));  // the handset's frame
+        }
+    });
+    host.peer.Shutdown(800);
+    answering.join();
+    ASSERT_EQ(plain.disconnected, std::optional<uint32_t>(ID_DISCONNECTION_NOTIFICATION));
+    std::vector<uint32_t> numbers;
+    for (const auto& [channel, bytes] : plain.received) {
+        BitStream stream(bytes.data(), bytes.size());
+        uint32_t number = 0;
+        if (channel == 0 && bytes[0] == 200 && stream.IgnoreBytes(1) && stream.Read(number)) {
+            numbers.push_back(number);
+        }
+    }
+    EXPECT_EQ(numbers, zeroTo(kMessages));
 }
 
 // Waiting on a peer ends as soon as a datagram arrives, and at the time-out when none does.

@@ -119,11 +119,7 @@ TEST(PeerCraftedInput, BadHandshakesAndOversizedMessagesChangeNothing) {
     };
 
     peertest::PlainEnetClient plain;
-    plain.connect(host.port());
-    ASSERT_TRUE(pumpUntil({&host}, [&] {
-        plain.pump();
-        return plain.connected;
-    }));
+    ASSERT_TRUE(peertest::connectPlain(host, plain));
     std::vector<uint8_t> request{Peer::kHandshakeRequest};
     request.insert(request.end(), kPassword.begin(), kPassword.end());
     std::vector<uint8_t> wrongCode = request;

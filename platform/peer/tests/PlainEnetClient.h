@@ -3,6 +3,7 @@
 // show what a peer does with input no peer of ours would send.
 
 #include "platform/peer/EnetLibrary.h"
+#include "platform/peer/tests/PeerStation.h"
 
 #include <enet/enet.h>
 
@@ -73,5 +74,15 @@ private:
     ENetHost* m_host = nullptr;
     ENetPeer* m_peer = nullptr;
 };
+
+// Connects `plain` to `host` (ENet's connection, before any handshake of ours), serving both until
+// it is up.
+inline bool connectPlain(Station& host, PlainEnetClient& plain) {
+    plain.connect(host.port());
+    return pumpUntil({&host}, [&] {
+        plain.pump();
+        return plain.connected;
+    });
+}
 
 }  // namespace peertest

@@ -111,6 +111,13 @@ public:
             return;
         }
         m_ended = true;
+        if (m_handshaken) {
+            // The peer learns that the stream ends here rather than being cut short; its own
+            // close_notify is not waited for. The socket's close lets the alert leave first.
+            SSL_shutdown(m_ssl);
+            ERR_clear_error();
+            flush();
+        }
         if (m_socket) {
             m_socket->disconnect();
         }

@@ -7,7 +7,9 @@
 // authority vouches for. The server side (the tests' fake receiver) takes a PEM certificate and key.
 //
 // The delegate hears once that the handshake finished, then the plaintext as it arrives, and once
-// that the stream ended: with no error after close(), else with the reason.
+// that the stream ended: with no error after close(), else with the reason. close() sends the
+// close_notify alert after what was written, without waiting for the peer's, then closes the
+// connection; a peer's close_notify ends the stream as closed by the peer.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Data.h"

@@ -6,6 +6,7 @@
 #include "platform/net/ServicePublisher.h"
 #include "platform/net/TcpListener.h"
 #include "platform/net/TcpSocket.h"
+#include "platform/services/cast/CastError.h"
 #include "platform/services/cast/CastFrameReader.h"
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/services/cast/TlsStream.h"
@@ -55,12 +56,24 @@ public:
                 stream->close();
             }
         }
-        void tlsStreamDidDisconnect(cast::TlsStream&, const std::optional<plat::Error>&) override {
+        void tlsStreamDidDisconnect(cast::TlsStream&, const std::optional<plat::Error>& error) override {
             ended = true;
             if (auto impl = owner.lock()) {
                 std::lock_guard lock(impl->m_mutex);
                 ++impl->m_ended;
+                impl->m_endings.push_back(endingOf(error));
             }
+        }
+        // A close_notify ends the stream as closed by the peer; a TCP end without it is a network end.
+        static std::string endingOf(const std::optional<plat::Error>& error) {
+            if (!error) {
+                return "closed here";
+            }
+            if (error->domain == cast::kCastErrorDomain &&
+                error->code == static_cast<long>(cast::CastErrorCode::Disconnected)) {
+                return "close_notify";
+            }
+            return "cut";
         }
         void send(const std::string& source, const std::string& destination, const std::string& nameSpace,
                   const Value& payload) {
@@ -292,6 +305,7 @@ public:
     std::vector<std::shared_ptr<Connection>> m_connections;
     std::vector<CastMessage> m_received;
     size_t m_ended = 0;
+    std::vector<std::string> m_endings;
     int m_sessions = 0;
     std::string m_application, m_session, m_transport;
     double m_volume = 1.0;
@@ -396,6 +410,11 @@ size_t FakeCastReceiver::openConnections() const {
 size_t FakeCastReceiver::connectionsEnded() const {
     std::lock_guard lock(m_impl->m_mutex);
     return m_impl->m_ended;
+}
+
+std::vector<std::string> FakeCastReceiver::endings() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_endings;
 }
 
 }  // namespace support

@@ -55,6 +55,9 @@ public:
     std::string sessionID() const;
     size_t openConnections() const;
     size_t connectionsEnded() const;
+    // How each ended connection ended, in order: "close_notify" (the sender's TLS alert came
+    // before the TCP end), "cut" (the TCP end or a failure without it) or "closed here".
+    std::vector<std::string> endings() const;
 
     class Impl;
 

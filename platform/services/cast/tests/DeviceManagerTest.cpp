@@ -142,6 +142,39 @@ TEST(CastDeviceManager, LaunchingARunningApplicationJoinsItAndFailuresAreReporte
                                          std::to_string(long(CastErrorCode::ApplicationNotRunning))));
 }
 
+// A disconnect says goodbye to the application and to the device, then ends TLS with its
+// close_notify before the TCP end: every time, not only when the socket happens to be idle.
+TEST(CastDeviceManager, DisconnectingDeliversBothClosesAndTheCloseNotify) {
+    plat::testing::ManualClock clock;
+    FakeCastReceiver fake;
+    constexpr size_t kDisconnects = 50;
+    for (size_t round = 1; round <= kDisconnects; ++round) {
+        SCOPED_TRACE(::testing::Message() << "disconnect " << round);
+        Session session(fake);
+        ASSERT_NO_FATAL_FAILURE(session.connect());
+        if (round == 1) {
+            session.manager->launchApplication(kAppID);
+        } else {
+            session.manager->joinApplication(kAppID);
+        }
+        ASSERT_TRUE(session.recorder->waitFor((round == 1 ? "launched " : "joined ") + kAppID));
+        const std::string transport = session.manager->applicationMetadata()->transportID;
+        session.manager->disconnect();
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return fake.connectionsEnded() == round; }));
+
+        std::vector<std::string> closes;
+        for (const auto& message : fake.received()) {
+            if (message.nameSpace == kConnectionNamespace && message.payloadUtf8.find("CLOSE") != std::string::npos) {
+                closes.push_back(message.destinationId);
+            }
+        }
+        ASSERT_EQ(closes.size(), 2 * round);
+        EXPECT_EQ(closes[2 * round - 2], transport);
+        EXPECT_EQ(closes[2 * round - 1], kReceiverID);
+        EXPECT_EQ(fake.endings().back(), "close_notify");
+    }
+}
+
 TEST(CastDeviceManager, VolumeReachesTheDeviceAndComesBackInTheStatus) {
     FakeCastReceiver fake;
     Session session(fake);
