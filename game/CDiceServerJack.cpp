@@ -230,7 +230,7 @@ void CDiceServer::StartJackTurns() {
 }
 
 double CDiceServer::JackInsuranceTimeout() {
-    return plat::Settings::shared().number("jackInsuranceTimeout", kJackInsuranceTimeout);
+    return plat::Settings::shared().number(plat::SettingKeys::jackInsuranceTimeout, kJackInsuranceTimeout);
 }
 
 void CDiceServer::ExpireJackInsurance() {

@@ -51,7 +51,7 @@ const char* systemMessageLine(uint8_t identifier) {
 }  // namespace
 
 CMnetRak::CMnetRak() {
-    const std::string password = plat::Settings::shared().string("m_szPassword");
+    const std::string password = plat::Settings::shared().string(plat::SettingKeys::gamePassword);
     std::strncpy(m_szPassword, password.c_str(), sizeof(m_szPassword) - 1);
 }
 
@@ -166,7 +166,8 @@ void CMnetRak::Disconnect(double seconds) {
 
 void CMnetRak::PingLan(unsigned short port) {
     if (m_pPeer) {
-        m_pPeer->Ping(plat::Settings::shared().string("gameBroadcastAddress", kBroadcastAddress), port, false);
+        m_pPeer->Ping(plat::Settings::shared().string(plat::SettingKeys::gameBroadcastAddress, kBroadcastAddress), port,
+                      false);
     }
 }
 

@@ -6,7 +6,7 @@
 //
 // The connection password that host and client pass in (the game name followed by the version
 // text) is a version check, not a secret; it is never printed. m_szPassword comes from the
-// setting "m_szPassword" (empty when unset) and travels in clear inside the login message.
+// setting "gamePassword" (empty when unset) and travels in clear inside the login message.
 
 #include "platform/peer/BitStream.h"
 #include "platform/peer/Peer.h"

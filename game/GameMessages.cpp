@@ -153,7 +153,7 @@ BitStream Login(const std::string& name, const std::string& password) {
     BitStream stream = header(MNET_LOGIN);
     writeZeroEnded(stream, name);
     writeZeroEnded(stream, password);
-    writeZeroEnded(stream, plat::Settings::shared().string("gameLoginTag"));
+    writeZeroEnded(stream, plat::Settings::shared().string(plat::SettingKeys::gameLoginTag));
     return stream;
 }
 

@@ -79,12 +79,24 @@ std::optional<plat::URL> olderURL(const std::string& pattern, const std::string&
     return olderURL(pattern, {{"ac", dongle}, {"da", dongleId}, {"aa", app}, {"av", version}});
 }
 
+// The setting that names the site's host: the test one in the URL debug mode.
+plat::SettingKey siteHostKey() {
+    const bool debug = plat::UserDefaults::standard().boolForKey(kZKIsURLDebugMode);
+    return debug ? plat::SettingKeys::cloudTestHost : plat::SettingKeys::cloudHost;
+}
+
 }  // namespace
 
 std::string ZKFunctionURLs::siteString() {
-    auto& settings = plat::Settings::shared();
-    bool debug = plat::UserDefaults::standard().boolForKey(kZKIsURLDebugMode);
-    return "http://" + (debug ? settings.cloudTestHost() : settings.cloudHost());
+    return "http://" + plat::Settings::shared().string(siteHostKey());
+}
+
+std::optional<std::string> ZKFunctionURLs::missingSiteSetting() {
+    const auto key = siteHostKey();
+    if (!plat::Settings::shared().string(key).empty()) {
+        return std::nullopt;
+    }
+    return std::string(key.name());
 }
 
 std::optional<plat::URL> ZKFunctionURLs::siteURL() {
@@ -92,7 +104,7 @@ std::optional<plat::URL> ZKFunctionURLs::siteURL() {
 }
 
 std::string ZKFunctionURLs::schemaPushBaseURLString() {
-    return "http://" + plat::Settings::shared().string("schemaPushHost") + "/";
+    return "http://" + plat::Settings::shared().string(plat::SettingKeys::schemaPushHost) + "/";
 }
 
 std::optional<plat::URL> ZKFunctionURLs::schemaPushBaseURL() {

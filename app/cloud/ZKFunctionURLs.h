@@ -24,6 +24,9 @@ public:
 
     // Site and escaping.
     static std::string siteString();
+    // The setting that names the site's host when it is not set ("cloudHost", or "cloudTestHost"
+    // in the URL debug mode): its pages then have nowhere to go.
+    static std::optional<std::string> missingSiteSetting();
     static std::optional<plat::URL> siteURL();
     static std::string schemaPushBaseURLString();
     static std::optional<plat::URL> schemaPushBaseURL();

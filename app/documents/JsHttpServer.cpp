@@ -147,7 +147,7 @@ std::vector<std::string> JsHttpServer::addressInterfaceNames() {
         names.push_back(wifi->name);
     }
     auto& settings = plat::Settings::shared();
-    for (const char* key : {"cellularInterface", "secondInterface"}) {
+    for (const auto key : {plat::SettingKeys::cellularInterface, plat::SettingKeys::secondInterface}) {
         if (auto name = settings.string(key); !name.empty()) {
             names.push_back(name);
         }

@@ -1,6 +1,5 @@
 #include "app/documents/ZKPureWebViewController.h"
 
-#include "app/receivers/Zorkon.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
@@ -40,6 +39,7 @@ void ZKPureWebViewController::viewDidAppear(bool animated) {
     ZKBaseViewController::viewDidAppear(animated);
     auto webView = webview();
     if (webView && m_url) {
+        m_loadFailureAlert.loadStarted();
         webView->loadRequest(plat::web::URLRequest::requestWithURL(*m_url));
     }
 }
@@ -76,9 +76,14 @@ std::shared_ptr<plat::ui::BarButtonItem> ZKPureWebViewController::navigationBack
 }
 
 std::shared_ptr<plat::ui::BarButtonItem> ZKPureWebViewController::makeWebViewItem(
-    std::shared_ptr<plat::ui::BarButtonItem> item, void (*action)(plat::web::WebView&)) {
+    std::shared_ptr<plat::ui::BarButtonItem> item, void (*action)(plat::web::WebView&), bool startsLoad) {
     std::weak_ptr<plat::web::WebView> weakWebView = m_webview;
-    item->setAction([weakWebView, action](plat::ui::BarButtonItem&) {
+    std::weak_ptr<plat::ui::ViewController> weakSelf = shared_from_this();
+    item->setAction([weakWebView, weakSelf, action, startsLoad](plat::ui::BarButtonItem&) {
+        auto self = std::dynamic_pointer_cast<ZKPureWebViewController>(weakSelf.lock());
+        if (self && startsLoad) {
+            self->m_loadFailureAlert.loadStarted();
+        }
         if (auto webView = weakWebView.lock()) {
             action(*webView);
         }
@@ -120,27 +125,30 @@ std::shared_ptr<plat::ui::BarButtonItem> ZKPureWebViewController::refreshBarButt
 
 std::shared_ptr<plat::ui::BarButtonItem> ZKPureWebViewController::stopBarButtonItem() {
     if (!m_stopBarButtonItem) {
-        m_stopBarButtonItem =
-            makeWebViewItem(plat::ui::BarButtonItem::withSystemItem(plat::ui::BarButtonSystemItem::Stop),
-                            [](plat::web::WebView& web) { web.stopLoading(); });
+        m_stopBarButtonItem = makeWebViewItem(
+            plat::ui::BarButtonItem::withSystemItem(plat::ui::BarButtonSystemItem::Stop),
+            [](plat::web::WebView& web) { web.stopLoading(); }, false);
     }
     return m_stopBarButtonItem;
 }
 
 void ZKPureWebViewController::goBackward() {
     if (auto webView = webview(); webView && webView->canGoBack()) {
+        m_loadFailureAlert.loadStarted();
         webView->goBack();
     }
 }
 
 void ZKPureWebViewController::goForward() {
     if (auto webView = webview(); webView && webView->canGoForward()) {
+        m_loadFailureAlert.loadStarted();
         webView->goForward();
     }
 }
 
 void ZKPureWebViewController::reload() {
     if (auto webView = webview()) {
+        m_loadFailureAlert.loadStarted();
         webView->reload();
     }
 }
@@ -152,6 +160,13 @@ void ZKPureWebViewController::stopLoad() {
     }
 }
 
+bool ZKPureWebViewController::webViewShouldStartLoadWithRequestNavigationType(plat::web::WebView&,
+                                                                              const plat::web::URLRequest&,
+                                                                              plat::web::WebViewNavigationType type) {
+    m_loadFailureAlert.navigationStarts(type);
+    return true;
+}
+
 void ZKPureWebViewController::webViewDidFailLoadWithError(plat::web::WebView&, const plat::Error& error) {
-    Zorkon::showError(error);
+    m_loadFailureAlert.loadFailed(error);
 }

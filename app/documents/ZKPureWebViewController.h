@@ -1,8 +1,10 @@
 #pragma once
 // Shows one web page inside the app and casts nothing. The page at `url` loads again on every
 // appearance; kind 4 (the help page) adds back, forward, refresh and stop to the navigation bar,
-// and those act on the web view itself. The back-to-app item dismisses the screen.
+// and those act on the web view itself. The back-to-app item dismisses the screen. A failed load
+// raises one alert for each load the user started, one at a time.
 
+#include "app/documents/WebLoadFailureAlert.h"
 #include "app/shell/ZKBaseViewController.h"
 #include "app/shell/ZKWebPageScreen.h"
 #include "platform/ui/BarButtonItem.h"
@@ -46,13 +48,19 @@ public:
     void reload();
     void stopLoad();
 
+    bool webViewShouldStartLoadWithRequestNavigationType(plat::web::WebView& webView,
+                                                         const plat::web::URLRequest& request,
+                                                         plat::web::WebViewNavigationType type) override;
+    bool respondsToWebViewShouldStartLoadWithRequestNavigationType() const override { return true; }
     void webViewDidFailLoadWithError(plat::web::WebView& webView, const plat::Error& error) override;
     bool respondsToWebViewDidFailLoadWithError() const override { return true; }
 
 private:
-    // An item whose action runs on the web view while it exists.
+    // An item whose action runs on the web view while it exists; one that starts a load is the
+    // user's.
     std::shared_ptr<plat::ui::BarButtonItem> makeWebViewItem(std::shared_ptr<plat::ui::BarButtonItem> item,
-                                                             void (*action)(plat::web::WebView&));
+                                                             void (*action)(plat::web::WebView&),
+                                                             bool startsLoad = true);
     std::shared_ptr<plat::ui::BarButtonItem> makeArrowItem(const char* imageName, void (*action)(plat::web::WebView&));
 
     std::optional<plat::URL> m_url;
@@ -63,4 +71,5 @@ private:
     std::shared_ptr<plat::ui::BarButtonItem> m_forwardBarButtonItem;
     std::shared_ptr<plat::ui::BarButtonItem> m_refreshBarButtonItem;
     std::shared_ptr<plat::ui::BarButtonItem> m_stopBarButtonItem;
+    WebLoadFailureAlert m_loadFailureAlert;
 };

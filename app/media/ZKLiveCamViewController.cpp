@@ -14,6 +14,7 @@
 #include "platform/ui/Create.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -103,7 +104,10 @@ void ZKLiveCamViewController::viewDidLoad() {
     m_presetControl = plat::ui::SegmentedControl::create({"", ""}, {10, 10, 220, 30});
     m_cameraControl =
         plat::ui::SegmentedControl::create({plat::localized("Back"), plat::localized("Front")}, {10, 50, 220, 30});
-    m_cameraControl->setSelectedSegmentIndex(0);
+    // The panel shows what is in use: "Low", and the back camera unless only a front one exists.
+    m_presetControl->setSelectedSegmentIndex(0);
+    m_cameraControl->setSelectedSegmentIndex(
+        !RXExtension::backPositionVideoCamera() && RXExtension::frontPositionVideoCamera() ? 1 : 0);
     for (const auto& control : {m_presetControl, m_cameraControl}) {
         std::weak_ptr<plat::ui::SegmentedControl> sender = control;
         control->addTarget(
@@ -138,7 +142,8 @@ void ZKLiveCamViewController::viewDidLoad() {
     view()->setBackgroundColor(plat::Color::whiteColor());
     navigationItem().setTitle(plat::localized("Live Cam"));
     if (!RXExtension::backPositionVideoCamera() && !RXExtension::frontPositionVideoCamera()) {
-        Zorkon::showSimpleAlertMessageWithTitle("Error", "There is no any camera on your device");
+        Zorkon::showSimpleAlertMessageWithTitle("Error", kNoCameraMessage);
+        showNoCamera();
     }
     auto tap = std::make_shared<plat::ui::TapGestureRecognizer>([weak](plat::ui::GestureRecognizer& recognizer) {
         if (auto screen = weak.lock()) {
@@ -217,6 +222,21 @@ void ZKLiveCamViewController::startSoon(double delay, bool animatedPreview, bool
 
 ViewControllerBaseCapability::Items ZKLiveCamViewController::rightItems() {
     return {m_freezeItem, m_settingItem};
+}
+
+void ZKLiveCamViewController::showNoCamera() {
+    m_noCameraLabel = plat::ui::Label::create(view()->bounds());
+    m_noCameraLabel->setAutoresizingMask(plat::ui::AutoresizingFlexibleWidth | plat::ui::AutoresizingFlexibleHeight);
+    m_noCameraLabel->setText(kNoCameraMessage);
+    m_noCameraLabel->setTextColor(plat::Color::blackColor());
+    m_noCameraLabel->setTextAlignment(plat::TextAlignment::Center);
+    m_noCameraLabel->setNumberOfLines(0);
+    view()->addSubview(m_noCameraLabel);
+    for (const auto& item : {m_freezeItem, m_settingItem}) {
+        if (item) {
+            item->setEnabled(false);
+        }
+    }
 }
 
 // Actions

@@ -2,7 +2,8 @@
 // The "Live Cam" feature screen: shows the back or front camera over the whole screen and casts
 // every frame (at most 25 a second, late ones dropped) from the capture queue. The user picks the
 // camera and a quality, taps to focus, freezes the picture (the last frame stays on the TV) and
-// opens the frozen frame in the photo viewer to draw on it.
+// opens the frozen frame in the photo viewer to draw on it. Without a camera it says so in place
+// of the picture and its camera items are off; its back item leads back as ever.
 //
 // Capture runs only while the screen is shown and the app is in the foreground: a delayed start
 // that comes due after the screen went away, or in the background, starts nothing.
@@ -26,6 +27,7 @@
 namespace plat::ui {
 class CaptureVideoPreviewLayer;
 class ImageView;
+class Label;
 class SegmentedControl;
 class View;
 }  // namespace plat::ui
@@ -42,6 +44,7 @@ public:
     static constexpr double kFocusIndicatorLinger = 1.0;
     static constexpr double kFirstRotationStartDelay = 0.1;
     static constexpr double kRotationStartDelay = 0.4;
+    inline static const std::string kNoCameraMessage = "There is no any camera on your device";
 
     // Registers the storyboard "liveCamViewController" unless it is registered already.
     static void registerStoryboard();
@@ -104,6 +107,8 @@ public:
     const std::optional<plat::Image>& cachePreviewImage() const { return m_cachePreviewImage; }
     const std::shared_ptr<plat::ui::BarButtonItem>& freezeBarButtonItem() const { return m_freezeItem; }
     const std::shared_ptr<plat::ui::BarButtonItem>& settingButtonItem() const { return m_settingItem; }
+    // Shown in place of the picture when the machine has no camera.
+    const std::shared_ptr<plat::ui::Label>& noCameraLabel() const { return m_noCameraLabel; }
 
 private:
     std::shared_ptr<ZKLiveCamViewController> self();
@@ -116,6 +121,9 @@ private:
     void endFocusObservation();
     plat::ui::InterfaceOrientation interfaceOrientation() const;
     bool frontSelected() const;
+    // The screen's own state without a camera: the alert's text where the picture would be, and
+    // its camera items off.
+    void showNoCamera();
 
     std::shared_ptr<plat::ui::SegmentedControl> m_presetControl;
     std::shared_ptr<plat::ui::SegmentedControl> m_cameraControl;
@@ -129,6 +137,7 @@ private:
     std::shared_ptr<plat::ui::ImageView> m_focusView;
     std::shared_ptr<plat::ui::BarButtonItem> m_freezeItem;
     std::shared_ptr<plat::ui::BarButtonItem> m_settingItem;
+    std::shared_ptr<plat::ui::Label> m_noCameraLabel;
     std::shared_ptr<plat::media::CaptureDevice> m_observedCamera;  // "adjustingFocus" watched on it
     int m_focusToken = 0;
     bool m_shown = false;                     // from viewWillAppear to viewWillDisappear

@@ -21,7 +21,6 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/VolumeView.h"
-#include "platform/web/WebErrors.h"
 #include "platform/web/WebScrollView.h"
 
 #include <algorithm>
@@ -118,6 +117,7 @@ void ZKStreamViewControllerBase::viewDidLoad() {
     m_userAgent = m_webview->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     m_addressField->setText(m_docURL ? m_docURL->absoluteString() : std::string());
     if (m_docURL) {
+        m_loadFailureAlert.loadStarted();
         m_webview->loadRequest(plat::web::URLRequest::requestWithURL(*m_docURL));
     }
     const auto scrollView = m_webview->scrollView();
@@ -314,18 +314,21 @@ void ZKStreamViewControllerBase::validateButtons() {
 
 void ZKStreamViewControllerBase::goBackward() {
     if (m_webview && m_webview->canGoBack()) {
+        m_loadFailureAlert.loadStarted();
         m_webview->goBack();
     }
 }
 
 void ZKStreamViewControllerBase::goForward() {
     if (m_webview && m_webview->canGoForward()) {
+        m_loadFailureAlert.loadStarted();
         m_webview->goForward();
     }
 }
 
 void ZKStreamViewControllerBase::reload() {
     if (m_webview) {
+        m_loadFailureAlert.loadStarted();
         m_webview->reload();
     }
 }
@@ -364,6 +367,7 @@ void ZKStreamViewControllerBase::textFieldDidEndEditing(plat::ui::TextField& tex
     if (m_webview->isLoading()) {
         m_webview->stopLoading();
     }
+    m_loadFailureAlert.loadStarted();
     m_webview->loadRequest(plat::web::URLRequest(addressToOpen(textField.text())));
 }
 
@@ -394,21 +398,7 @@ void ZKStreamViewControllerBase::webViewDidFinishLoad(plat::web::WebView& webVie
 void ZKStreamViewControllerBase::webViewDidFailLoadWithError(plat::web::WebView&, const plat::Error& error) {
     validateButtons();
     streamNetworkRequest(false);
-    const bool cancelled = error.domain == plat::web::kURLErrorDomain && error.code == plat::web::kURLErrorCancelled;
-    const bool plugIn =
-        error.domain == plat::web::kWebKitErrorDomain && error.code == plat::web::kWebKitErrorPlugInLoadFailed;
-    if (cancelled || plugIn) {
-        return;
-    }
-    // One alert at a time: failures while it is up add none.
-    const auto shown = plat::ui::Application::shared().visibleAlerts();
-    if (const auto alert = m_errorAlert.lock(); alert && std::find(shown.begin(), shown.end(), alert) != shown.end()) {
-        return;
-    }
-    auto alert =
-        plat::ui::AlertView::create(plat::localized("Error"), error.localizedDescription, {}, plat::localized("OK"));
-    m_errorAlert = alert;
-    alert->show();
+    m_loadFailureAlert.loadFailed(error);
 }
 
 // Casting.

@@ -7,6 +7,7 @@
 // page server from creation until it goes away or the app enters the background. Main thread.
 
 #include "app/documents/JsHttpServer.h"
+#include "app/documents/WebLoadFailureAlert.h"
 #include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/media/ZKStreamViewControllerMediaPlayerDelegate.h"
 #include "app/shell/ZKBaseViewControllerInTabbarController.h"
@@ -202,7 +203,7 @@ private:
     std::shared_ptr<JsHttpServer> m_httpServer;
     std::shared_ptr<plat::web::WebView> m_webview;
     std::shared_ptr<plat::ui::TextField> m_addressField;
-    std::weak_ptr<plat::ui::AlertView> m_errorAlert;  // the failed load's alert while it is shown
+    WebLoadFailureAlert m_loadFailureAlert;
     std::shared_ptr<plat::ui::View> m_chromecastWarningView;
     std::weak_ptr<plat::ui::Label> m_chromecastWarningLabel;
     bool m_chromecastWarningConstrained = false;

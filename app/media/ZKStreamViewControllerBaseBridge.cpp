@@ -42,10 +42,10 @@ std::string ZKStreamViewControllerBase::removeScheme(const std::string& scheme, 
     return at == std::string::npos ? text : text.substr(at + scheme.size());
 }
 
-bool ZKStreamViewControllerBase::webViewShouldStartLoadWithRequestNavigationType(plat::web::WebView& webView,
-                                                                                 const plat::web::URLRequest& request,
-                                                                                 plat::web::WebViewNavigationType) {
+bool ZKStreamViewControllerBase::webViewShouldStartLoadWithRequestNavigationType(
+    plat::web::WebView& webView, const plat::web::URLRequest& request, plat::web::WebViewNavigationType type) {
     webView.setAllowsInlineMediaPlayback(true);
+    m_loadFailureAlert.navigationStarts(type);
     const std::string& text = request.absoluteString();
     if (text.starts_with("ios-log:")) {
         return false;

@@ -1,9 +1,12 @@
 #include "app/receivers/DiscoveryNotices.h"
 
-#include "app/receivers/Zorkon.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/NetServiceError.h"
+#include "platform/ui/AlertView.h"
+
+#include <algorithm>
 
 #include <utility>
 
@@ -23,8 +26,17 @@ void DiscoveryNotices::noteMissingSetting(const std::string& key) {
 }
 
 void DiscoveryNotices::showMissingSetting(const std::string& key) {
-    Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Setting missing"),
-                                            missingSettingMessage(key, plat::Settings::defaultFile().string()));
+    plat::DispatchQueue::main().async([message = missingSettingMessage(key, plat::Settings::defaultFile().string())] {
+        auto alert =
+            plat::ui::AlertView::create(plat::localized("Setting missing"), message, {}, plat::localized("OK"));
+        shared().m_state.with([&](State& state) { state.settingAlerts.push_back(alert); });
+        alert->show();
+    });
+}
+
+bool DiscoveryNotices::settingAlertUp(State& state) {
+    std::erase_if(state.settingAlerts, [](const auto& alert) { return alert.expired(); });
+    return !state.settingAlerts.empty();
 }
 
 bool DiscoveryNotices::holdScanFailure(const plat::Error& error) {
@@ -38,15 +50,27 @@ bool DiscoveryNotices::holdScanFailure(const plat::Error& error) {
 void DiscoveryNotices::scanEnded(bool foundNothing) {
     std::string multicast;
     m_state.with([&](State& state) {
-        if (!state.multicastFailure.empty() && foundNothing && !state.multicastShown) {
+        if (foundNothing && !state.multicastShown) {
             multicast = state.multicastFailure;
-            state.multicastShown = true;
         }
         state.multicastFailure.clear();
     });
-    if (!multicast.empty()) {
-        Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Error"), multicast);
+    if (multicast.empty()) {
+        return;
     }
+    // After the setting alerts already on their way to the main queue.
+    plat::DispatchQueue::main().async([multicast] {
+        const bool show = shared().m_state.with([](State& state) {
+            if (state.multicastShown || settingAlertUp(state)) {
+                return false;
+            }
+            state.multicastShown = true;
+            return true;
+        });
+        if (show) {
+            plat::ui::AlertView::create(plat::localized("Error"), multicast, {}, plat::localized("OK"))->show();
+        }
+    });
 }
 
 std::string DiscoveryNotices::missingSettingMessage(const std::string& key, const std::string& file) {

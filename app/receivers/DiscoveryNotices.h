@@ -2,14 +2,22 @@
 // What a discovery could not do, told to the user at most once per run each: a setting it needs
 // that is missing (an alert naming the setting and the settings file, as soon as it is missed),
 // and multicast DNS missing on this machine (an alert at the end of a scan that found nothing, so
-// it never lies over a list that has rows). Scanners note on any thread; the registry calls
-// scanEnded when a scan's wait is over; the alerts go up on the main queue.
+// it never lies over a list that has rows). A missing setting is the likelier reason for an empty
+// scan: while its alert is up the multicast one waits for the next empty scan, and never covers
+// it. Scanners note on any thread; the registry calls scanEnded when a scan's wait is over; the
+// alerts go up on the main queue.
 
 #include "platform/core/Guarded.h"
 #include "platform/foundation/Error.h"
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+namespace plat::ui {
+class AlertView;
+}
 
 class DiscoveryNotices {
 public:
@@ -35,6 +43,9 @@ private:
         std::set<std::string> named;   // settings already told of
         std::string multicastFailure;  // the held failure's text, "" when none
         bool multicastShown = false;
+        std::vector<std::weak_ptr<plat::ui::AlertView>> settingAlerts;  // alive while shown
     };
+    // Whether a setting alert is coming or shown; drops those gone.
+    static bool settingAlertUp(State& state);
     plat::Guarded<State> m_state;
 };

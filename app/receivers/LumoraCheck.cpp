@@ -25,7 +25,7 @@ namespace LumoraCheck {
 
 std::optional<std::string> vendorStringFromPlist() {
     const auto& settings = plat::Settings::shared();
-    if (settings.has("vendorString")) {
+    if (settings.has(plat::SettingKeys::vendorString)) {
         return settings.vendorString();
     }
     return plat::Bundle::main().infoString("ZKVendorString");

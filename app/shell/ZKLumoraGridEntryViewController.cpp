@@ -151,23 +151,33 @@ void ZKLumoraGridEntryViewController::layoutInCode() {
     m_lumoraLogoImageView->setFrame(plat::ui::Rect(width / 2 - 150, 10, 300, logoHeight));
     root->addSubview(m_lumoraLogoImageView);
 
+    // The bar's buttons are system buttons: their titles take the tint, which reads on the white
+    // screen.
+    const double barButtonY = 10 + logoHeight / 2 - 22;
+    auto barButton = [&](double x, double buttonWidth, const std::string& title,
+                         void (ZKLumoraGridEntryViewController::*action)()) {
+        auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::System);
+        button->setFrame(plat::ui::Rect(x, barButtonY, buttonWidth, 44));
+        button->setTitle(title, plat::ui::ControlStateNormal);
+        button->addTarget(
+            [weak = weakSelf(), action](plat::ui::Control&) {
+                if (auto screen = weak.lock()) {
+                    ((*screen).*action)();
+                }
+            },
+            plat::ui::ControlEventTouchUpInside);
+        root->addSubview(button);
+        return button;
+    };
+    // The way back from the receiver, at the bar's leading end as a bar's back item sits.
+    m_backButton = barButton(10, kBackButtonWidth, plat::localized("Back"), &ZKLumoraGridEntryViewController::back);
+
     m_wifiModeImageView = plat::ui::ImageView::create();
-    m_wifiModeImageView->setFrame(plat::ui::Rect(10, 10 + logoHeight / 2 - 16, 32, 32));
+    m_wifiModeImageView->setFrame(plat::ui::Rect(18 + kBackButtonWidth, 10 + logoHeight / 2 - 16, 32, 32));
     m_wifiModeImageView->setHidden(true);
     root->addSubview(m_wifiModeImageView);
 
-    // A system button: its title takes the tint, which reads on the white screen.
-    m_mainViewHelpButton = plat::ui::Button::buttonWithType(plat::ui::ButtonType::System);
-    m_mainViewHelpButton->setFrame(plat::ui::Rect(width - 54, 10 + logoHeight / 2 - 22, 44, 44));
-    m_mainViewHelpButton->setTitle("?", plat::ui::ControlStateNormal);
-    m_mainViewHelpButton->addTarget(
-        [weak = weakSelf()](plat::ui::Control&) {
-            if (auto screen = weak.lock()) {
-                screen->mainViewHelpButtonClicked();
-            }
-        },
-        plat::ui::ControlEventTouchUpInside);
-    root->addSubview(m_mainViewHelpButton);
+    m_mainViewHelpButton = barButton(width - 54, 44, "?", &ZKLumoraGridEntryViewController::mainViewHelpButtonClicked);
 
     // Tiles per idiom: a picture over its title.
     const bool pad = plat::ui::Device::currentDevice().userInterfaceIdiom() == plat::UserInterfaceIdiom::pad;
@@ -396,10 +406,20 @@ void ZKLumoraGridEntryViewController::leaveReceiver() {
 }
 
 void ZKLumoraGridEntryViewController::back() {
+    // A connection still under way is dropped with its HUD.
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), false);
     cancelSupportListRetry();
     leaveReceiver();
     resetAllCollectionViews();
     showOptionsController();
+}
+
+bool ZKLumoraGridEntryViewController::accessibilityPerformEscape() {
+    if (presentedViewController()) {
+        return false;
+    }
+    back();
+    return true;
 }
 
 void ZKLumoraGridEntryViewController::resetAllCollectionViews() {

@@ -101,6 +101,7 @@ public:
     static constexpr long kCellTitleTag = 110;
     static constexpr double kCellFeedbackDelay = 0.1;
     static constexpr double kSideInset = 6.0;
+    static constexpr double kBackButtonWidth = 70.0;
     static constexpr double kSupportListRetryDelay = 3.0;
     static constexpr int kSupportListRetries = 5;
 
@@ -141,8 +142,10 @@ public:
     // Posts {"schema_version": "1", "language": ...} to the receiver's upload page; the answer is
     // ignored.
     void uploadLanguageToRemote(const std::shared_ptr<ZKPrototypeDevice>& device);
-    // Leaves the receiver and goes back to the options screen.
+    // Leaves the receiver and goes back to the options screen: the bar's back button and the
+    // Escape key.
     void back();
+    bool accessibilityPerformEscape() override;
 
     // Tiles, rebuilt from the receiver's capabilities: its capability dictionary, else its mask.
     virtual void validateCollectionViewCellData(const std::shared_ptr<ZKPrototypeDevice>& device);
@@ -282,6 +285,7 @@ public:
     const std::shared_ptr<plat::ui::ImageView>& lumoraLogoImageView() const { return m_lumoraLogoImageView; }
     const std::shared_ptr<plat::ui::ImageView>& wifiModeImageView() const { return m_wifiModeImageView; }
     const std::shared_ptr<plat::ui::Button>& mainViewHelpButton() const { return m_mainViewHelpButton; }
+    const std::shared_ptr<plat::ui::Button>& backButton() const { return m_backButton; }
     const std::shared_ptr<ZKLumoraSupportListJsonDownloader>& jsonDownloader() const { return m_jsonDownloader; }
     void setJsonDownloader(std::shared_ptr<ZKLumoraSupportListJsonDownloader> downloader) {
         m_jsonDownloader = std::move(downloader);
@@ -319,6 +323,7 @@ private:
     std::shared_ptr<plat::ui::CollectionView> m_footerCollectionView;
     std::shared_ptr<plat::ui::ImageView> m_wifiModeImageView;
     std::shared_ptr<plat::ui::Button> m_mainViewHelpButton;
+    std::shared_ptr<plat::ui::Button> m_backButton;
     std::shared_ptr<plat::ui::ImageView> m_lumoraLogoImageView;
     std::shared_ptr<plat::ui::LongPressGestureRecognizer> m_debuggingModeGesture;
     Tiles m_bodyCellAppDataArray;

@@ -180,7 +180,7 @@ void ZKLumoraGridEntryViewController::sendFacebookShareVideoInfoSchema(
     ZKFBShareController::getUserID([weak = weakSelf(), link, title](const std::optional<std::string>& userID,
                                                                     const std::optional<plat::Error>& error) {
         auto screen = weak.lock();
-        const std::string host = plat::Settings::shared().string("schemaPushHost");
+        const std::string host = plat::Settings::shared().string(plat::SettingKeys::schemaPushHost);
         if (!screen || error || !userID || userID->empty() || !cloudHasAppInfoRecord() || host.empty()) {
             return;
         }

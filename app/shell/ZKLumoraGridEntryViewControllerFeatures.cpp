@@ -4,6 +4,7 @@
 #include "app/cloud/ZKFunctionURLs.h"
 #include "app/cloud/ZKLumoraSupportListJsonDownloader.h"
 #include "app/cloud/ZKSchemaPushController.h"
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/receivers/ImageLookup.h"
 #include "app/receivers/ZKChromecastDevice.h"
 #include "app/receivers/ZKDeviceController.h"
@@ -48,6 +49,15 @@ plat::Value featureAppInfo() {
     return ZKSchemaPushController::sharedInstance()->appInfo().value_or(plat::Value());
 }
 
+// A page of the maker's site with no host set: the setting's alert instead, and nothing is sent.
+bool siteHostMissing() {
+    const auto key = ZKFunctionURLs::missingSiteSetting();
+    if (key) {
+        DiscoveryNotices::showMissingSetting(*key);
+    }
+    return key.has_value();
+}
+
 // Screens that take a start image.
 void featureSetStartImage(const std::shared_ptr<plat::ui::ViewController>& screen,
                           const std::optional<plat::Image>& image) {
@@ -85,11 +95,19 @@ ZKLumoraGridEntryCellData::Block ZKLumoraGridEntryViewController::tileBlock(cons
         return run(
             [index](Screen& screen) { screen.subFunctionCommonPart(screen.createFeatureViewController(index)); });
     };
+    // A page of the maker's site.
     auto page = [run](int kind, auto builder) {
-        return run([kind, builder](Screen& screen) { screen.openWebPage(kind, builder); });
+        return run([kind, builder](Screen& screen) {
+            if (!siteHostMissing()) {
+                screen.openWebPage(kind, builder);
+            }
+        });
     };
-    auto receiverPage = [page](int kind, std::optional<plat::URL> (*builder)(const URLs::Device&)) {
-        return page(kind, [builder](const URLs::Device& device, const plat::Value&) { return builder(device); });
+    auto receiverPage = [run](int kind, std::optional<plat::URL> (*builder)(const URLs::Device&)) {
+        return run([kind, builder](Screen& screen) {
+            screen.openWebPage(kind,
+                               [builder](const URLs::Device& device, const plat::Value&) { return builder(device); });
+        });
     };
     auto supportList = [run](const std::string& type) {
         return run([type](Screen& screen) { screen.displaySupportListTableViewControllerWithType(type); });
@@ -138,6 +156,9 @@ ZKLumoraGridEntryCellData::Block ZKLumoraGridEntryViewController::tileBlock(cons
     if (key == "radio") {
         // The page comes from the browser's own page server.
         return run([](Screen& screen) {
+            if (siteHostMissing()) {
+                return;
+            }
             auto browser = screen.createFeatureViewController(kFeatureWebBrowser);
             if (auto stream = std::dynamic_pointer_cast<ZKStreamScreen>(browser)) {
                 stream->setWebViewType(7);
@@ -165,6 +186,9 @@ ZKLumoraGridEntryCellData::Block ZKLumoraGridEntryViewController::tileBlock(cons
     }
     if (key == "help") {
         return run([](Screen& screen) {
+            if (siteHostMissing()) {
+                return;
+            }
             screen.openPureWebPage(URLs::helpURLWithDevice(screen.m_connectedDevice, featureAppInfo()), 4);
         });
     }
@@ -184,6 +208,9 @@ void ZKLumoraGridEntryViewController::openWebPage(
 }
 
 void ZKLumoraGridEntryViewController::mainViewHelpButtonClicked() {
+    if (siteHostMissing()) {
+        return;
+    }
     openWebPage(1, &ZKFunctionURLs::lumoraHelpURLWithDevice);
 }
 

@@ -18,9 +18,9 @@ ZKLumoraReachable::~ZKLumoraReachable() {
 std::string ZKLumoraReachable::probeURL() {
     const auto& settings = plat::Settings::shared();
     if (plat::DeviceInfo::shared().country() == std::optional<std::string>("CN")) {
-        return settings.string(kProbeURLSettingCN, kDefaultProbeURLCN);
+        return settings.string(plat::SettingKeys::reachabilityProbeURLCN, kDefaultProbeURLCN);
     }
-    return settings.string(kProbeURLSetting, kDefaultProbeURL);
+    return settings.string(plat::SettingKeys::reachabilityProbeURL, kDefaultProbeURL);
 }
 
 void ZKLumoraReachable::startValidation() {

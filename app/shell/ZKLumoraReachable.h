@@ -7,6 +7,7 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Guarded.h"
+#include "platform/foundation/SettingKeys.h"
 
 #include <memory>
 #include <string>
@@ -25,8 +26,8 @@ class ZKLumoraReachable : public std::enable_shared_from_this<ZKLumoraReachable>
 public:
     static constexpr double kDefaultTimeout = 5.0;
     // Probe pages by default, each overridden by the setting of the same name.
-    inline static const std::string kProbeURLSetting = "reachabilityProbeURL";
-    inline static const std::string kProbeURLSettingCN = "reachabilityProbeURLCN";
+    inline static const std::string kProbeURLSetting{plat::SettingKeys::reachabilityProbeURL.name()};
+    inline static const std::string kProbeURLSettingCN{plat::SettingKeys::reachabilityProbeURLCN.name()};
     inline static const std::string kDefaultProbeURL = "http://www.apple.com/";
     inline static const std::string kDefaultProbeURLCN = "http://www.baidu.com/";
 

@@ -3,8 +3,9 @@
 // application's will-terminate the main run loop turns for at most one more second of clock time,
 // so that writes queued on the way out (the last key to the receiver) leave. Without a display, or
 // with `--screenshots DIR`, pictures of the window go to DIR (by default <app home>/screenshots).
-// `--help` prints every flag; a flag it does not know is an error with the same text. On the way
-// out the app's own objects go before the exit handlers run.
+// `--help` prints every flag and where this run keeps its home, settings and documents; a flag it
+// does not know is an error with the same text. On the way out the app's own objects go before
+// the exit handlers run.
 
 #include "app/shell/WindowPictureFolder.h"
 #include "app/shell/ZKAppDelegate.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/Settings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/WindowHost.h"
@@ -77,16 +79,29 @@ bool hasDisplay() {
     return false;
 }
 
-constexpr const char* kUsage =
-    "usage: lumora [--screenshots DIR]\n"
-    "       lumora --version | --help\n"
-    "\n"
-    "  --screenshots DIR  write pictures of the window to DIR (without a display they go to\n"
-    "                     <app home>/screenshots)\n"
-    "  --version          print the version and exit\n"
-    "  --help             print this text and exit\n"
-    "\n"
-    "Settings are read from $LUMORA_CONFIG, by default <app home>/config.json (see README.md).\n";
+// The flags, then where this run keeps its files: the app home and the settings file as resolved
+// from the environment now.
+std::string usage() {
+    const auto home = plat::paths::homeLocation();
+    return "usage: lumora [--screenshots DIR]\n"
+           "       lumora --version | --help\n"
+           "\n"
+           "  --screenshots DIR  write pictures of the window to DIR (without a display they go to\n"
+           "                     " +
+           (home / "screenshots").string() +
+           ")\n"
+           "  --version          print the version and exit\n"
+           "  --help             print this text and exit\n"
+           "\n"
+           "App home:      " +
+           home.string() +
+           " ($LUMORA_HOME, else $XDG_DATA_HOME/lumora)\n"
+           "Settings file: " +
+           plat::Settings::defaultFile().string() +
+           " ($LUMORA_CONFIG, else config.json in the app home; see README.md)\n"
+           "Documents:     " +
+           (home / "Documents").string() + " (the Document tile, Music and Video list the files here)\n";
+}
 
 struct Arguments {
     enum class Action { run, version, help, wrong } action = Action::run;
@@ -125,10 +140,10 @@ int main(int argc, char** argv) {
     const Arguments arguments = parseArguments(argc, argv);
     switch (arguments.action) {
         case Arguments::Action::help:
-            std::cout << kUsage;
+            std::cout << usage();
             return 0;
         case Arguments::Action::wrong:
-            std::cerr << "lumora: " << arguments.wrong << "\n" << kUsage;
+            std::cerr << "lumora: " << arguments.wrong << "\n" << usage();
             return 2;
         case Arguments::Action::version:
             return printVersion();

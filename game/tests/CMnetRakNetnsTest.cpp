@@ -35,7 +35,7 @@ struct GameLoopback {
 
     GameLoopback() {
         plat::Value settings;
-        settings["m_szPassword"] = "Harbor Lid Quietude";
+        settings["gamePassword"] = "Harbor Lid Quietude";
         settings["gameBroadcastAddress"] = "127.255.255.255";
         home.writeConfig(settings);
     }

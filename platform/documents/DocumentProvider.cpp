@@ -35,7 +35,8 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 }  // namespace
 
 DocumentProvider::DocumentProvider()
-    : DocumentProvider(plat::Settings::shared().string("documentProviderPath", userDocuments().string())) {}
+    : DocumentProvider(
+          plat::Settings::shared().string(plat::SettingKeys::documentProviderPath, userDocuments().string())) {}
 
 DocumentProvider::DocumentProvider(fs::path folder) : m_folder(std::move(folder)) {}
 

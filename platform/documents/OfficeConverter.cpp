@@ -208,7 +208,7 @@ std::optional<fs::path> OfficeConverter::convertHere(const fs::path& given, plat
 }
 
 std::optional<fs::path> OfficeConverter::run(const fs::path& input, const fs::path& outDir, plat::Error* error) {
-    std::string executable = plat::Settings::shared().string("officeConverter", "soffice");
+    std::string executable = plat::Settings::shared().string(plat::SettingKeys::officeConverter, "soffice");
     const fs::path profile = OfficeConverter::profile();
 
     plat::ChildProcess::Options options;

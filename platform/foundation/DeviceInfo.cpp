@@ -147,7 +147,7 @@ UserInterfaceIdiom DeviceInfo::idiom() const {
     if (m_idiom) {
         return *m_idiom;
     }
-    std::string idiom = Settings::shared().string("idiom", "pad");
+    std::string idiom = Settings::shared().string(plat::SettingKeys::idiom, "pad");
     return idiom == "phone" ? UserInterfaceIdiom::phone
            : idiom == "pad" ? UserInterfaceIdiom::pad
                             : UserInterfaceIdiom::unspecified;
@@ -159,12 +159,13 @@ ScreenSize DeviceInfo::screenSize() const {
         return *m_screenSize;
     }
     const auto& settings = Settings::shared();
-    return {settings.number("screenWidth", 1024), settings.number("screenHeight", 768)};
+    return {settings.number(plat::SettingKeys::screenWidth, 1024),
+            settings.number(plat::SettingKeys::screenHeight, 768)};
 }
 
 double DeviceInfo::screenScale() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_screenScale ? *m_screenScale : Settings::shared().number("screenScale", 1.0);
+    return m_screenScale ? *m_screenScale : Settings::shared().number(plat::SettingKeys::screenScale, 1.0);
 }
 
 std::string DeviceInfo::systemVersion() const {

@@ -20,18 +20,22 @@ std::filesystem::path made(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path home() {
+std::filesystem::path homeLocation() {
     if (auto explicitHome = environmentPath("LUMORA_HOME"); !explicitHome.empty()) {
-        return made(explicitHome);
+        return explicitHome;
     }
     if (auto data = environmentPath("XDG_DATA_HOME"); !data.empty()) {
-        return made(data / "lumora");
+        return data / "lumora";
     }
     auto user = environmentPath("HOME");
     if (user.empty()) {
         user = std::filesystem::temp_directory_path();
     }
-    return made(user / ".local" / "share" / "lumora");
+    return user / ".local" / "share" / "lumora";
+}
+
+std::filesystem::path home() {
+    return made(homeLocation());
 }
 
 std::filesystem::path documents() {

@@ -7,6 +7,8 @@
 namespace plat::paths {
 
 std::filesystem::path home();
+// Where home() is, without making it.
+std::filesystem::path homeLocation();
 std::filesystem::path documents();
 std::filesystem::path applicationSupport();
 std::filesystem::path caches();

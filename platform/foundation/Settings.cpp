@@ -31,7 +31,7 @@ std::filesystem::path Settings::defaultFile() {
     if (const char* env = std::getenv("LUMORA_CONFIG"); env && *env) {
         return env;
     }
-    return paths::home() / "config.json";
+    return paths::homeLocation() / "config.json";
 }
 
 Settings::Settings(const std::filesystem::path& file) : m_values(Json::objectValue) {
@@ -48,30 +48,30 @@ Settings::Settings(const std::filesystem::path& file) : m_values(Json::objectVal
     m_values = std::move(*values);
 }
 
-const Value* Settings::find(const std::string& key) const {
-    return findMember(m_values, key);
+const Value* Settings::find(SettingKey key) const {
+    return findMember(m_values, key.name());
 }
 
-bool Settings::has(const std::string& key) const {
+bool Settings::has(SettingKey key) const {
     return find(key) != nullptr;
 }
 
-std::string Settings::string(const std::string& key, const std::string& fallback) const {
+std::string Settings::string(SettingKey key, const std::string& fallback) const {
     const Value* v = find(key);
     return v && v->isString() ? v->asString() : fallback;
 }
 
-int64_t Settings::integer(const std::string& key, int64_t fallback) const {
+int64_t Settings::integer(SettingKey key, int64_t fallback) const {
     const Value* v = find(key);
     return v && v->isInt64() ? v->asInt64() : fallback;
 }
 
-double Settings::number(const std::string& key, double fallback) const {
+double Settings::number(SettingKey key, double fallback) const {
     const Value* v = find(key);
     return v && v->isNumeric() && !v->isBool() ? v->asDouble() : fallback;
 }
 
-bool Settings::boolean(const std::string& key, bool fallback) const {
+bool Settings::boolean(SettingKey key, bool fallback) const {
     const Value* v = find(key);
     return v && v->isBool() ? v->asBool() : fallback;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Deployment values and secrets, read once from a JSON object in LUMORA_CONFIG (default
 // <home>/config.json). Values are never logged: a bad file is reported by its path only. A missing
-// file or key gives the getter's default.
+// file or key gives the getter's default. Keys are those of SettingKeys, and no others.
 
+#include "platform/foundation/SettingKeys.h"
 #include "platform/foundation/Value.h"
 
 #include <cstdint>
@@ -23,27 +24,27 @@ public:
 
     static std::filesystem::path defaultFile();
 
-    bool has(const std::string& key) const;
-    std::string string(const std::string& key, const std::string& fallback = "") const;
-    int64_t integer(const std::string& key, int64_t fallback = 0) const;
-    double number(const std::string& key, double fallback = 0.0) const;
-    bool boolean(const std::string& key, bool fallback = false) const;
+    bool has(SettingKey key) const;
+    std::string string(SettingKey key, const std::string& fallback = "") const;
+    int64_t integer(SettingKey key, int64_t fallback = 0) const;
+    double number(SettingKey key, double fallback = 0.0) const;
+    bool boolean(SettingKey key, bool fallback = false) const;
 
-    std::string wifiInterface() const { return string("wifiInterface"); }
-    std::string vendorString() const { return string("vendorString"); }
-    std::string discoverySecret() const { return string("discoverySecret"); }
-    std::string schemaPushKey() const { return string("schemaPushKey"); }
-    std::string cloudHost() const { return string("cloudHost"); }
-    std::string cloudTestHost() const { return string("cloudTestHost"); }
-    std::string castPictureAppId() const { return string("castPictureAppId"); }
-    std::string castMediaAppId() const { return string("castMediaAppId"); }
-    std::string dropboxAppKey() const { return string("dropboxAppKey"); }
-    std::string dropboxAppSecret() const { return string("dropboxAppSecret"); }
-    std::string crashReportingKey() const { return string("crashReportingKey"); }
-    std::string analyticsKey() const { return string("analyticsKey"); }
+    std::string wifiInterface() const { return string(SettingKeys::wifiInterface); }
+    std::string vendorString() const { return string(SettingKeys::vendorString); }
+    std::string discoverySecret() const { return string(SettingKeys::discoverySecret); }
+    std::string schemaPushKey() const { return string(SettingKeys::schemaPushKey); }
+    std::string cloudHost() const { return string(SettingKeys::cloudHost); }
+    std::string cloudTestHost() const { return string(SettingKeys::cloudTestHost); }
+    std::string castPictureAppId() const { return string(SettingKeys::castPictureAppId); }
+    std::string castMediaAppId() const { return string(SettingKeys::castMediaAppId); }
+    std::string dropboxAppKey() const { return string(SettingKeys::dropboxAppKey); }
+    std::string dropboxAppSecret() const { return string(SettingKeys::dropboxAppSecret); }
+    std::string crashReportingKey() const { return string(SettingKeys::crashReportingKey); }
+    std::string analyticsKey() const { return string(SettingKeys::analyticsKey); }
 
 private:
-    const Value* find(const std::string& key) const;
+    const Value* find(SettingKey key) const;
 
     Value m_values;
 };

@@ -169,6 +169,8 @@ void GlfwWindow::onKey(void* w, int key, int, int action, int) {
         self->m_onBackspace();
     } else if (key == GLFW_KEY_ENTER && self->m_onText) {
         self->m_onText("\n");
+    } else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS && self->m_onEscape) {
+        self->m_onEscape();
     }
 }
 

@@ -40,6 +40,7 @@ public:
     void setTouchHandler(TouchHandler handler) { m_onTouch = std::move(handler); }
     void setTextHandler(TextHandler handler) { m_onText = std::move(handler); }
     void setBackspaceHandler(BackspaceHandler handler) { m_onBackspace = std::move(handler); }
+    void setEscapeHandler(std::function<void()> handler) { m_onEscape = std::move(handler); }
     void setScrollHandler(ScrollHandler handler) { m_onScroll = std::move(handler); }
     // Told when the window's contents were lost (uncovered, for one) and must be drawn again.
     void setRefreshHandler(std::function<void()> handler) { m_onRefresh = std::move(handler); }
@@ -65,6 +66,7 @@ private:
     TouchHandler m_onTouch;
     TextHandler m_onText;
     BackspaceHandler m_onBackspace;
+    std::function<void()> m_onEscape;
     ScrollHandler m_onScroll;
     std::function<void()> m_onRefresh;
 };

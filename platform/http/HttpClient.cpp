@@ -317,7 +317,7 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpClientRequest request, HttpComple
     auto transfer = std::make_shared<Transfer>();
     transfer->request = std::move(request);
     transfer->completion = std::move(completion);
-    transfer->caFile = Settings::shared().string(kHttpsCAFileSetting);
+    transfer->caFile = Settings::shared().string(SettingKeys::httpsCAFile);
     std::weak_ptr<Transfer> weak = transfer;
     const auto& sent = transfer->request;
     if (sent.timeout >= 0) {

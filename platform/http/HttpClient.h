@@ -6,6 +6,7 @@
 // redirects included. HTTPS peers are checked against the system's authorities, or only against
 // the PEM bundle named by the setting "httpsCAFile" when it is set.
 
+#include "platform/foundation/SettingKeys.h"
 #include "platform/http/HttpClientRequest.h"
 #include "platform/http/HttpClientResponse.h"
 
@@ -14,7 +15,7 @@
 
 namespace plat::http {
 
-inline const std::string kHttpsCAFileSetting = "httpsCAFile";
+inline const std::string kHttpsCAFileSetting{plat::SettingKeys::httpsCAFile.name()};
 
 class HttpTask {
 public:

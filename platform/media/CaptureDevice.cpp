@@ -79,7 +79,7 @@ std::vector<std::shared_ptr<CaptureDevice>> v4l2Devices() {
 }
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(const std::string& mediaType) {
-    std::string source = Settings::shared().string("cameraSource");
+    std::string source = Settings::shared().string(plat::SettingKeys::cameraSource);
     if (source.empty()) {
         auto& c = cameras();
         std::lock_guard guard(c.lock);

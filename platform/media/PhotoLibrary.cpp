@@ -142,7 +142,7 @@ void PhotoLibrary::resetForTesting() {
 }
 
 std::filesystem::path PhotoLibrary::root() const {
-    auto configured = Settings::shared().string("photoLibraryPath");
+    auto configured = Settings::shared().string(plat::SettingKeys::photoLibraryPath);
     return configured.empty() ? paths::home() / "Pictures" : std::filesystem::path(configured);
 }
 

@@ -58,11 +58,11 @@ std::vector<std::string> DropboxSession::userIds() const {
 }
 
 std::string DropboxSession::apiURL() const {
-    return serviceURLSetting("dropboxAPIURL", kDefaultAPIURL);
+    return serviceURLSetting(plat::SettingKeys::dropboxAPIURL, kDefaultAPIURL);
 }
 
 std::string DropboxSession::contentURL() const {
-    return serviceURLSetting("dropboxContentURL", kDefaultContentURL);
+    return serviceURLSetting(plat::SettingKeys::dropboxContentURL, kDefaultContentURL);
 }
 
 std::optional<std::string> DropboxSession::accessToken() const {
@@ -70,7 +70,7 @@ std::optional<std::string> DropboxSession::accessToken() const {
 }
 
 void DropboxSession::linkFromController(const std::shared_ptr<plat::ui::ViewController>&) {
-    OAuthSignIn::Endpoints endpoints{serviceURLSetting("dropboxAuthorizeURL", kDefaultAuthorizeURL),
+    OAuthSignIn::Endpoints endpoints{serviceURLSetting(plat::SettingKeys::dropboxAuthorizeURL, kDefaultAuthorizeURL),
                                      apiURL() + "/oauth2/token", m_appKey};
     m_signIn = OAuthSignIn::start(endpoints, [weak = weak_from_this()](const OAuthSignIn& signIn,
                                                                        const plat::Value* token,

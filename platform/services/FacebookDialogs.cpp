@@ -87,8 +87,9 @@ void FacebookDialogs::presentFeedDialogModallyWithSession(const std::shared_ptr<
         return;
     }
     std::string redirect = listener->redirectURI() + "?state=" + escaped(listener->state());
-    std::string address = serviceURLSetting("facebookFeedDialogURL", kDefaultFeedDialogURL) +
-                          "?app_id=" + escaped(plat::Settings::shared().string("facebookAppId")) + "&display=page";
+    std::string address = serviceURLSetting(plat::SettingKeys::facebookFeedDialogURL, kDefaultFeedDialogURL) +
+                          "?app_id=" + escaped(plat::Settings::shared().string(plat::SettingKeys::facebookAppId)) +
+                          "&display=page";
     for (const auto& [name, value] : parameters) {
         if (name != "app_id" && name != "redirect_uri") {
             address += "&" + escaped(name) + "=" + escaped(value);

@@ -29,7 +29,7 @@ int& activations() {
 }  // namespace
 
 FacebookSession::FacebookSession()
-    : m_appId(plat::Settings::shared().string("facebookAppId")),
+    : m_appId(plat::Settings::shared().string(plat::SettingKeys::facebookAppId)),
       m_token(SecretStore::shared().lookup(kSecretService, m_appId)) {
     m_state = m_token ? FacebookSessionState::CreatedTokenLoaded : FacebookSessionState::Created;
 }
@@ -63,7 +63,7 @@ int FacebookSession::appActivations() {
 }
 
 std::string FacebookSession::graphURL() const {
-    return serviceURLSetting("facebookGraphURL", kDefaultGraphURL);
+    return serviceURLSetting(plat::SettingKeys::facebookGraphURL, kDefaultGraphURL);
 }
 
 std::optional<std::string> FacebookSession::accessToken() const {
@@ -100,7 +100,7 @@ void FacebookSession::openWithCompletionHandler(StateHandler handler) {
     }
     m_state = FacebookSessionState::CreatedOpening;
     m_handler = std::move(handler);
-    OAuthSignIn::Endpoints endpoints{serviceURLSetting("facebookAuthorizeURL", kDefaultAuthorizeURL),
+    OAuthSignIn::Endpoints endpoints{serviceURLSetting(plat::SettingKeys::facebookAuthorizeURL, kDefaultAuthorizeURL),
                                      graphURL() + "/oauth/access_token", m_appId};
     m_signIn = OAuthSignIn::start(
         endpoints,

@@ -18,7 +18,7 @@ struct Mode {
 
 // Reads "locationMode"; anything unreadable counts as disabled.
 Mode currentMode() {
-    std::string text = plat::Settings::shared().string("locationMode", "disabled");
+    std::string text = plat::Settings::shared().string(plat::SettingKeys::locationMode, "disabled");
     Mode mode;
     if (text == "denied") {
         mode.kind = Mode::Kind::Denied;

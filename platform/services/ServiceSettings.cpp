@@ -4,7 +4,7 @@
 
 namespace plat::services {
 
-std::string serviceURLSetting(const std::string& key, const std::string& fallback) {
+std::string serviceURLSetting(plat::SettingKey key, const std::string& fallback) {
     std::string value = plat::Settings::shared().string(key, fallback);
     while (!value.empty() && value.back() == '/') {
         value.pop_back();

@@ -70,7 +70,7 @@ std::optional<int> VersionChecker::compareVersions(const std::string& a, const s
 }
 
 void VersionChecker::checkVersion() {
-    std::string url = plat::Settings::shared().string("versionCheckURL");
+    std::string url = plat::Settings::shared().string(plat::SettingKeys::versionCheckURL);
     if (url.empty()) {
         fail(checkError("No address to check the version at."));
         return;

@@ -26,7 +26,7 @@ std::string lowercase(std::string text) {
 }
 
 bool schemeAllowed(const std::string& scheme) {
-    std::istringstream allowed(Settings::shared().string("allowedURLSchemes", "http,https"));
+    std::istringstream allowed(Settings::shared().string(plat::SettingKeys::allowedURLSchemes, "http,https"));
     for (std::string entry; std::getline(allowed, entry, ',');) {
         entry.erase(std::remove_if(entry.begin(), entry.end(), [](unsigned char c) { return std::isspace(c); }),
                     entry.end());

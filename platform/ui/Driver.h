@@ -108,6 +108,8 @@ public:
     bool paste(const std::string& text);
     bool backspace();
     bool pressReturn();
+    // The Escape key, as the window host gives it; true when a screen went back.
+    bool pressEscape();
 
     // Controls worked by finger.
     void slide(const std::shared_ptr<Slider>& slider, double value, bool fling = false);

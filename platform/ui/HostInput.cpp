@@ -2,6 +2,7 @@
 
 #include "platform/core/Timer.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextRange.h"
@@ -201,6 +202,29 @@ bool HostInput::backspace() {
 
 bool HostInput::returnKey() {
     return keyToFocus([](View& v) { v.insertReturn(); });
+}
+
+bool HostInput::escape() {
+    auto window = Application::shared().keyWindow();
+    if (!window || !Overlay::visible().empty()) {
+        return false;
+    }
+    auto front = window->rootViewController();
+    while (front && front->presentedViewController()) {
+        front = front->presentedViewController();
+    }
+    if (auto navigation = std::dynamic_pointer_cast<NavigationController>(front)) {
+        if (auto top = navigation->topViewController()) {
+            front = top;
+        }
+    }
+    for (auto controller = front; controller; controller = controller->parentViewController()) {
+        if (controller->accessibilityPerformEscape()) {
+            window->setNeedsRender();
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace plat::ui

@@ -10,7 +10,8 @@
 // (an alert or a sheet) shows, the button works the front one instead: a click on one of its
 // buttons taps it, on one of its text fields focuses the field, elsewhere does nothing. Text,
 // backspace and return go to the first responder; a key redraws the window, since the focused field
-// may be an overlay's.
+// may be an overlay's. Escape asks the screen in front to go back (accessibilityPerformEscape, up
+// its parents); while an overlay shows it does nothing.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
@@ -54,6 +55,8 @@ public:
     static bool text(const std::string& utf8);
     static bool backspace();
     static bool returnKey();
+    // Answers whether a screen went back.
+    static bool escape();
 
 private:
     struct Gesture {

@@ -78,6 +78,8 @@ public:
     virtual void viewWillDisappear(bool /*animated*/) {}
     virtual void viewDidDisappear(bool /*animated*/) {}
     virtual void didReceiveMemoryWarning() {}
+    // The user asked to go back (the Escape key): true when this screen did.
+    virtual bool accessibilityPerformEscape() { return false; }
 
     // For containers and windows: the will-callback now (nothing when already in that state) and
     // the did-callback at the end.

@@ -53,6 +53,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const std::string& title, std::stri
         }
     });
     host->m_glfw->setBackspaceHandler([&input] { input.backspace(); });
+    host->m_glfw->setEscapeHandler([] { HostInput::escape(); });
     host->m_glfw->setRefreshHandler([self] { self->m_dirty = true; });
     host->m_timer = Timer::scheduledTimer(kFrameInterval, true, [self](Timer&) { self->tick(); });
     return host;

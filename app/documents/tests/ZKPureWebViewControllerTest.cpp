@@ -181,18 +181,33 @@ TEST_F(PureWebScreen, EachAppearanceLoadsTheAddressAgain) {
     EXPECT_EQ(screen->webview()->request()->absoluteString(), kHelpPage);
 }
 
+// A failed page shows one alert, and only a load the user starts (here the refresh item) shows the
+// next: a failure the browser brings by itself shows none, with the alert up or after it.
 TEST_F(PureWebScreen, AFailedPageShowsOneErrorAlertAndTheScreenStays) {
     plat::Error failure;
     failure.domain = "WebKitErrorDomain";
     failure.code = 404;
     failure.localizedDescription = "The page could not be found.";
     web.addPage(kHelpPage, {.failure = failure});
-    auto screen = show(kHelpPage);
+    auto screen = show(kHelpPage, ZKPureWebViewController::kHelpWebViewType);
     clock.advance(1);
     ASSERT_EQ(driver.alerts().size(), 1u);
     EXPECT_EQ(driver.alerts()[0].title, "Error");
     EXPECT_EQ(driver.alerts()[0].message, failure.localizedDescription);
     EXPECT_EQ(navigation->topViewController(), screen);
+
+    for (const bool alertUp : {true, false}) {
+        if (!alertUp) {
+            ASSERT_TRUE(driver.tapAlertButton("OK"));
+            clock.advance(1);
+        }
+        screen->webview()->loadRequest(plat::web::URLRequest(kHelpPage));
+        clock.advance(1);
+        EXPECT_EQ(driver.alerts().size(), alertUp ? 1u : 0u);
+    }
+    screen->refreshBarButtonItem()->tap();
+    clock.advance(1);
+    EXPECT_EQ(driver.alerts().size(), 1u);
 }
 
 // Pushed inside a presented feature, leaving closes the feature with it.

@@ -150,16 +150,17 @@ TEST_F(LiveCam, StartsHalfASecondAfterAppearingAndCastsAtMostTwentyFiveFramesASe
     clock.advance(0.01);
     ASSERT_TRUE(screen->sessionBackCamera()->isRunning());
     EXPECT_FALSE(hudShown());
-    EXPECT_EQ(screen->sessionBackCamera()->sessionPreset(), AVCaptureSessionPresetLow);
+    // "Low", shown selected from the start, is the Medium preset on the back camera.
+    EXPECT_EQ(screen->sessionBackCamera()->sessionPreset(), AVCaptureSessionPresetMedium);
     EXPECT_TRUE(screen->previewLayerBackCamera());
     clock.advance(2.0);
     const size_t frames = frameCount() - before;
     EXPECT_GE(frames, 40u);
     EXPECT_LE(frames, 50u);
     const plat::Image frame = lastFrame();
-    EXPECT_EQ(frame.width(), 192);
+    EXPECT_EQ(frame.width(), 480);
     EXPECT_LT(leftMinusRightBlue(frame), -150);  // as captured
-    EXPECT_EQ(screen->cachePreviewImage()->width(), 192);
+    EXPECT_EQ(screen->cachePreviewImage()->width(), 480);
 }
 
 TEST_F(LiveCam, FrontFramesAreMirrored) {
@@ -359,12 +360,52 @@ TEST_F(LiveCam, ARotationStartsAfterATenthWhenNoSessionExistedElseAfterFourTenth
     EXPECT_TRUE(anyRunning());
 }
 
+// Without a camera the screen warns, starts nothing, and after the alert says so itself with its
+// camera items off.
 TEST_F(LiveCam, WithoutACameraTheScreenWarnsAndStartsNothing) {
     CaptureDevice::setSyntheticCameras({});
     open();
     clock.advance(1.0);
     EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"Error", "There is no any camera on your device", {"OK"}}}));
     EXPECT_FALSE(anyRunning());
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    clock.advance(1.0);
+    const auto label = screen->noCameraLabel();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "There is no any camera on your device");
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->superview(), screen->view());
+    EXPECT_FALSE(screen->freezeBarButtonItem()->isEnabled());
+    EXPECT_FALSE(screen->settingButtonItem()->isEnabled());
+}
+
+// The settings panel shows what runs: "Low", and the back camera, or the front one when it is the
+// only camera.
+TEST_F(LiveCam, ThePanelShowsTheQualityAndTheCameraInUse) {
+    const struct {
+        std::vector<CaptureDevicePosition> cameras;
+        long camera;
+    } cases[] = {
+        {{CaptureDevicePosition::Back, CaptureDevicePosition::Front}, 0},
+        {{CaptureDevicePosition::Front}, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<SyntheticCamera> cameras;
+        for (const auto position : c.cameras) {
+            cameras.push_back(liveCamCamera(position));
+        }
+        CaptureDevice::setSyntheticCameras(cameras);
+        open();
+        clock.advance(1.0);
+        EXPECT_EQ(screen->segmentedControlPreset()->selectedSegmentIndex(), 0);
+        EXPECT_EQ(screen->segmentedControlCamera()->selectedSegmentIndex(), c.camera);
+        const auto session = c.camera == 0 ? screen->sessionBackCamera() : screen->sessionFrontCamera();
+        EXPECT_TRUE(session->isRunning()) << c.camera;
+        EXPECT_TRUE(driver.alerts().empty());
+        EXPECT_FALSE(screen->noCameraLabel());
+        close();
+        clock.advance(1);
+    }
 }
 
 // A front side that does not exist shows the input error once and runs nothing.

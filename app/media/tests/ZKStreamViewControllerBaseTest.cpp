@@ -307,6 +307,20 @@ TEST_F(StreamBrowserTest, TypedAddressesAndLoadFailures) {
     EXPECT_TRUE(driver.alerts().empty());
     failAt("http://127.0.0.1:8080/f6/");
     EXPECT_EQ(driver.alerts().size(), 1u);
+
+    // A failure that no load of the user's asked for (the browser trying again by itself) shows
+    // nothing, nor over an alert; the next typed address is the user's again.
+    for (const bool alertUp : {true, false}) {
+        if (!alertUp) {
+            ASSERT_TRUE(driver.tapAlertButton("OK"));
+            clock.advance(1);
+        }
+        screen->webview()->loadRequest(plat::web::URLRequest("http://127.0.0.1:8080/f6/"));
+        clock.advance(1);
+        EXPECT_EQ(driver.alerts().size(), alertUp ? 1u : 0u);
+    }
+    failAt("http://127.0.0.1:8080/f7/");
+    EXPECT_EQ(driver.alerts().size(), 1u);
 }
 
 TEST_F(StreamBrowserTest, LeavingPresentingAndTheBackgroundStopCasting) {

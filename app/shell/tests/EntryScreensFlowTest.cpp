@@ -12,10 +12,12 @@
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/NetServiceError.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/tests/UiFixture.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <optional>
@@ -37,6 +39,36 @@ TEST_F(EntryScreensFlow, GuideThenOptionsThenBackToTheMainScreen) {
     ASSERT_TRUE(selected);
     EXPECT_TRUE(selected->isKindOfClass(ZKOfflineDevice::kClassName));
     EXPECT_TRUE(std::dynamic_pointer_cast<ZKLumoraGridEntryViewController>(driver.topController()));
+}
+
+// A first run with no settings file on a machine without multicast DNS: the alert in front after
+// the empty scan names the missing vendorString, which explains it; the multicast DNS alert waits
+// for the next empty scan instead of covering it, and still comes once.
+TEST_F(EntryScreensFlow, TheMissingSettingIsTheAlertInFrontOfAnEmptyScan) {
+    ScopedEnv bus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (home.path() / "no-bus").string());
+    auto options = launchPastTheGuide();
+    ASSERT_TRUE(options);
+    struct Cleanup {
+        ~Cleanup() { ZKDeviceController::sharedDeviceController()->stopScan(); }
+    } cleanup;
+
+    const std::vector<std::string> fronts = {"Setting missing", "Error", ""};
+    for (const auto& front : fronts) {
+        driver.tap(options->lumoraButton());
+        clock.advance(1);
+        EXPECT_EQ(driver.topController(), options);
+        const auto alerts = driver.alerts();
+        if (front.empty()) {
+            EXPECT_TRUE(alerts.empty()) << alerts.back();
+            continue;
+        }
+        ASSERT_EQ(alerts.size(), 1u) << alerts.back();
+        EXPECT_EQ(alerts[0].title, front);
+        const std::string named = front == "Error" ? plat::net::kMulticastDNSUnavailable : "\"vendorString\"";
+        EXPECT_NE(alerts[0].message.find(named), std::string::npos) << alerts[0].message;
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+        clock.advance(0);
+    }
 }
 
 // A first run with no receiver up at first: the options wait for the guide to close, a discovery

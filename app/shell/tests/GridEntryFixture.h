@@ -36,10 +36,10 @@ public:
 class GridEntryFixture : public ShellAppFixture {
 protected:
     GridEntryFixture() {
-        plat::Value settings(Json::objectValue);
         settings["reachabilityProbeURL"] = probe.baseURL() + "/";
         settings["reachabilityProbeURLCN"] = probe.baseURL() + "/";
         settings["vendorString"] = "lumora";
+        settings["cloudHost"] = "127.0.0.1:1";  // refused at once
         home.writeConfig(settings);
         ZKSchemaPushController::resetForTesting();
         ZKSchemaBaseInfoController::setReceiverWebPort(dongle.webPort());
@@ -129,6 +129,7 @@ protected:
         return support::LoopbackHttpService::text("<html></html>", 200, "text/html");
     }};
     support::FakeDongleHost dongle{support::FakeDongleHost::onLoopback()};
+    plat::Value settings{Json::objectValue};  // as written to the home's settings file
     std::shared_ptr<ZKGenericDeviceDataTransmitter> transmitter =
         ZKGenericDeviceDataTransmitter::create(dongle.projector().port(), dongle.webPort());
 };

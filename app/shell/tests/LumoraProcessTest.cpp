@@ -104,7 +104,8 @@ TEST(LumoraProcessPictures, TheFirstRunShowsTheGuideInTheGivenFolder) {
     support::expectGoldenImage(*latest, "intro-guide-headless");
 }
 
-// --help prints every flag and exits 0 without starting; a wrong argument is an error with the same text.
+// --help prints every flag and the resolved home, settings file and documents folder, and exits 0
+// without starting; a wrong argument is an error with the same text.
 TEST(LumoraProcessArguments, HelpPrintsTheUsageAndAWrongArgumentIsAnError) {
     TestHome home;
     struct Case {
@@ -129,6 +130,11 @@ TEST(LumoraProcessArguments, HelpPrintsTheUsageAndAWrongArgumentIsAnError) {
         for (const char* flag : {"usage: lumora", "--screenshots DIR", "--version", "--help", "LUMORA_CONFIG"}) {
             EXPECT_NE(usage.find(flag), std::string::npos) << flag << " in " << usage;
         }
+        // The places themselves, as this run resolves them, not a stand-in.
+        for (const auto& place : {home.path(), home.configFile(), home.path() / "Documents"}) {
+            EXPECT_NE(usage.find(place.string() + " ("), std::string::npos) << place << " in " << usage;
+        }
+        EXPECT_EQ(usage.find("<app home>"), std::string::npos) << usage;
         EXPECT_NE(result.err.find(c.errorNames), std::string::npos) << result.err;
     }
 }

@@ -9,7 +9,9 @@
 #include "app/photos/AAPLAssetGridViewController.h"
 #include "app/photos/AAPLRootListViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
+#include "app/receivers/ZKDemoDevice.h"
 #include "app/receivers/ZKGenericDeviceScanner.h"
+#include "app/receivers/ZKOfflineDevice.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "app/shell/ZKDeviceListViewController.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
@@ -481,6 +483,63 @@ TEST_F(MainJobNetns, TheReceiverGoingAwayLeadsBackToTheOptionsFromEveryFeature) 
             EXPECT_EQ(line.find("Attempt to"), std::string::npos) << line;
         }
         log.clear();
+    }
+}
+
+// The main screen's back button and the Escape key each leave what it shows for the options
+// screen: the receiver (which sees its control channel close), the demo and offline mode; from
+// there a new selection reaches the main screen again. An alert in front takes no Escape.
+TEST_F(MainJobNetns, BackAndEscapeLeadFromTheMainScreenToTheOptions) {
+    walkToTheGrid();
+    ASSERT_FALSE(HasFatalFailure());
+    auto registry = ZKDeviceController::sharedDeviceController();
+    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"the back button", [this] { driver.tap(mainScreen()->backButton()); }},
+        {"Escape", [this] { EXPECT_TRUE(driver.pressEscape()); }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        const auto leave = [&, &way = way] {
+            way();
+            clock.advance(1);
+            EXPECT_EQ(registry->selectedDevice(), nullptr);
+            EXPECT_TRUE(mainScreen()->bodyCellAppDataArray().empty());
+            return std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+        };
+        const auto reachesTheGrid = [&](const std::string& kind) {
+            return settle([&] {
+                const auto selected = registry->selectedDevice();
+                return driver.topController() == mainScreen() && selected && selected->isKindOfClass(kind) &&
+                       !mainScreenTiles().empty();
+            });
+        };
+
+        EXPECT_EQ(dongle->dongle().openConnections(), 1);
+        auto options = leave();
+        ASSERT_TRUE(options);
+        EXPECT_TRUE(settle([&] {
+            dongle->dongle().catchUp();
+            return dongle->dongle().openConnections() == 0;
+        }));
+
+        driver.tap(options->demoButton());
+        clock.advance(1);
+        ASSERT_EQ(driver.alerts().size(), 1u);
+        EXPECT_FALSE(driver.pressEscape());
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+        clock.advance(1);  // the options screen goes
+        ASSERT_TRUE(reachesTheGrid(ZKDemoDevice::kClassName));
+        options = leave();
+        ASSERT_TRUE(options);
+
+        driver.tap(options->offlineButton());
+        clock.advance(1);
+        ASSERT_TRUE(reachesTheGrid(ZKOfflineDevice::kClassName));
+        options = leave();
+        ASSERT_TRUE(options);
+
+        selectTheDongle(options);
+        ASSERT_FALSE(HasFatalFailure());
     }
 }
 

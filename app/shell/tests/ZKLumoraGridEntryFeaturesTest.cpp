@@ -5,6 +5,7 @@
 
 #include "app/cloud/ZKFunctionURLs.h"
 #include "app/cloud/ZKLumoraSupportListJsonDownloader.h"
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/shell/ZKBaseNavigationController.h"
 #include "app/shell/ZKBaseViewController.h"
 #include "app/shell/ZKLumoraSupportListTableViewController.h"
@@ -339,6 +340,32 @@ TEST_F(GridEntryFeaturesTest, CommentPagesNeedTheInternetExceptOnAChromecast) {
     tapTile("Comment");
     EXPECT_TRUE(driver.alerts().empty());
     EXPECT_EQ(sentKeys().back(), "101");
+}
+
+// Without the site's host (the setting "cloudHost") its pages have nowhere to go: the Web tile and
+// the help button show the setting's alert each time and send the receiver nothing.
+TEST_F(GridEntryFeaturesTest, SitePagesWithoutTheirHostShowTheSettingAlert) {
+    settings.removeMember("cloudHost");
+    home.writeConfig(settings);
+    connectWith({{"web", "enable"}});
+    const auto calls = scripted->calls().size();
+    const ShownAlert missing{
+        "Setting missing", DiscoveryNotices::missingSettingMessage("cloudHost", home.configFile().string()), {"OK"}};
+    for (const std::string title : {"Web", "?", "Web"}) {
+        SCOPED_TRACE(title);
+        if (title == "?") {
+            driver.tap(screen()->mainViewHelpButton());
+        } else {
+            tapTile(title);
+        }
+        clock.advance(1);
+        EXPECT_EQ(driver.alerts(), Alerts{missing});
+        EXPECT_EQ(scripted->calls().size(), calls);
+        EXPECT_TRUE(streams.empty());
+        EXPECT_EQ(shownScreen(), nullptr);
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+        clock.advance(1);
+    }
 }
 
 TEST_F(GridEntryFeaturesTest, MusicCloudStorageAndPlainWebPages) {

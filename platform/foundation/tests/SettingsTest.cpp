@@ -10,9 +10,9 @@ TEST(Settings, TypedGettersFallBackToDefaults) {
     plat::Value config(Json::objectValue);
     config["wifiInterface"] = "lo";
     config["discoverySecret"] = "test-secret-1";
-    config["port"] = 2425;
-    config["ratio"] = 0.5;
-    config["enabled"] = true;
+    config["screenWidth"] = 2425;
+    config["screenScale"] = 0.5;
+    config["idiom"] = true;
     config["cloudHost"] = 7;  // wrong kind: the default wins
     home.writeConfig(config);
 
@@ -21,15 +21,16 @@ TEST(Settings, TypedGettersFallBackToDefaults) {
     EXPECT_EQ(settings.discoverySecret(), "test-secret-1");
     EXPECT_EQ(settings.cloudHost(), "");
     EXPECT_EQ(settings.schemaPushKey(), "");
-    EXPECT_EQ(settings.integer("port", 1), 2425);
-    EXPECT_EQ(settings.integer("ratio", 1), 1);
-    EXPECT_EQ(settings.number("ratio"), 0.5);
-    EXPECT_EQ(settings.number("port"), 2425.0);
-    EXPECT_TRUE(settings.boolean("enabled"));
-    EXPECT_TRUE(settings.boolean("missing", true));
-    EXPECT_EQ(settings.string("missing", "fallback"), "fallback");
-    EXPECT_TRUE(settings.has("cloudHost"));
-    EXPECT_FALSE(settings.has("missing"));
+    using Key = plat::SettingKeys;
+    EXPECT_EQ(settings.integer(Key::screenWidth, 1), 2425);
+    EXPECT_EQ(settings.integer(Key::screenScale, 1), 1);
+    EXPECT_EQ(settings.number(Key::screenScale), 0.5);
+    EXPECT_EQ(settings.number(Key::screenWidth), 2425.0);
+    EXPECT_TRUE(settings.boolean(Key::idiom));
+    EXPECT_TRUE(settings.boolean(Key::locationMode, true));
+    EXPECT_EQ(settings.string(Key::locationMode, "fallback"), "fallback");
+    EXPECT_TRUE(settings.has(Key::cloudHost));
+    EXPECT_FALSE(settings.has(Key::locationMode));
 }
 
 // A file that is not a JSON object is reported by its path alone: none of its text reaches the log.

@@ -384,6 +384,11 @@ int FakeDongle::connections() const {
     return m_peer->accepted;
 }
 
+int FakeDongle::openConnections() const {
+    std::lock_guard guard(m_peer->lock);
+    return int(m_peer->connections.size());
+}
+
 void FakeDongle::sendFrames(const std::vector<std::string>& bodies, Delivery delivery) {
     const auto connection = m_peer->newestConnection();
     plat::Data all;

@@ -72,6 +72,8 @@ public:
     std::vector<plat::Data> frames() const;
     // Control connections accepted so far.
     int connections() const;
+    // Control connections open now: one the system closed goes once its end has been read.
+    int openConnections() const;
     // Records every whole frame the system has received on the open connections so far; blocks
     // only while a pass of the reader's is under way.
     void catchUp();
