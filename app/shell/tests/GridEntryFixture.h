@@ -36,11 +36,7 @@ public:
 class GridEntryFixture : public ShellAppFixture {
 protected:
     GridEntryFixture() {
-        plat::Value settings(Json::objectValue);
-        settings["reachabilityProbeURL"] = probe.baseURL() + "/";
-        settings["reachabilityProbeURLCN"] = probe.baseURL() + "/";
-        settings["vendorString"] = "lumora";
-        home.writeConfig(settings);
+        writeSettings();
         ZKSchemaPushController::resetForTesting();
         ZKSchemaBaseInfoController::setReceiverWebPort(dongle.webPort());
         for (const auto& identifier :
@@ -51,6 +47,14 @@ protected:
                 {identifier, {{identifier, [identifier] { return plat::ui::create<GridEntryStandIn>(identifier); }}}});
         }
         plat::UserDefaults::standard().setBool(true, kZKGettingStartInstalled);
+    }
+    // The settings: the internet check's probe page and the vendor, plus `extra`.
+    void writeSettings(const plat::Value& extra = plat::Value(Json::objectValue)) {
+        plat::Value settings = extra;
+        settings["reachabilityProbeURL"] = probe.baseURL() + "/";
+        settings["reachabilityProbeURLCN"] = probe.baseURL() + "/";
+        settings["vendorString"] = "lumora";
+        home.writeConfig(settings);
     }
     ~GridEntryFixture() override {
         transmitter->stopWifiDisplay();
