@@ -4,6 +4,7 @@
 #include "app/documents/ZKDropboxFileDownloader.h"
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/receivers/ZKStringUtility.h"
 #include "app/receivers/Zorkon.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
@@ -190,6 +191,25 @@ void ZKDropboxDocListViewController::viewDidLoad() {
         plat::ui::ControlEventValueChanged);
     refresh->setAttributedTitle(plat::localized("Pull To Refresh..."));
     tableView()->setRefreshControl(refresh);
+    if (!isSetUp()) {
+        // Off without its key: the screen says so, in place of nine empty sections.
+        auto notice = plat::ui::Label::create(tableView()->bounds());
+        notice->setNumberOfLines(0);
+        notice->setTextAlignment(plat::TextAlignment::Center);
+        notice->setText(plat::localized("Dropbox is not set up.") + "\n" +
+                        plat::localized("It needs the setting \"dropboxAppKey\" in the settings file."));
+        tableView()->setBackgroundView(notice);
+        m_settingButtonItem->setEnabled(false);
+    }
+}
+
+bool ZKDropboxDocListViewController::isSetUp() {
+    auto session = DropboxSession::sharedSession();
+    return session && session->isConfigured();
+}
+
+long ZKDropboxDocListViewController::numberOfSectionsInTableView(plat::ui::TableView&) {
+    return isSetUp() ? kSectionCount : 0;
 }
 
 void ZKDropboxDocListViewController::viewDidAppear(bool animated) {
@@ -198,6 +218,10 @@ void ZKDropboxDocListViewController::viewDidAppear(bool animated) {
         return;
     }
     m_appeared = true;
+    if (!isSetUp()) {
+        DiscoveryNotices::showMissingSetting("dropboxAppKey");
+        return;
+    }
     auto session = DropboxSession::sharedSession();
     if (session && session->isLinked() && !m_accountInfo) {
         restClient()->loadAccountInfo();
@@ -260,6 +284,9 @@ std::shared_ptr<plat::ui::View> ZKDropboxDocListViewController::navigationView()
 // Account and link.
 
 void ZKDropboxDocListViewController::toggleSettingView() {
+    if (!isSetUp()) {
+        return;
+    }
     auto session = DropboxSession::sharedSession();
     if (session && session->isLinked()) {
         unlinkDropbox();

@@ -5,7 +5,8 @@
 // and thumbnails of the images under Caches, and opens a tapped file in the screen that sends it:
 // the document viewer, the photo viewer, or the media player streaming a video. Paths from the
 // service are used locally only when they name a place under their root; other entries are not
-// listed. Main thread throughout.
+// listed. Without the app's key the service is off: the screen says so and links nothing. Main
+// thread throughout.
 
 #include "app/documents/ZKDocListViewController.h"
 #include "app/documents/ZKDropboxFileDownloaderDelegate.h"
@@ -68,6 +69,9 @@ public:
     const EntryList& listForSection(long section) const;
     const std::shared_ptr<plat::ui::BarButtonItem>& settingButtonItem() const { return m_settingButtonItem; }
 
+    // Whether the service has its key; without it the screen says it is not set up and starts
+    // nothing.
+    static bool isSetUp();
     void toggleSettingView();
     void linkDropbox();
     void unlinkDropbox();
@@ -89,7 +93,8 @@ public:
     bool isThumbnailDownloaded(const Metadata& entry) const;
 
     // The table.
-    long numberOfSectionsInTableView(plat::ui::TableView&) override { return kSectionCount; }
+    // None while the service is not set up.
+    long numberOfSectionsInTableView(plat::ui::TableView&) override;
     long tableViewNumberOfRowsInSection(plat::ui::TableView& tableView, long section) override;
     std::string tableViewTitleForHeaderInSection(plat::ui::TableView& tableView, long section) override;
     std::shared_ptr<plat::ui::TableViewCell> tableViewCellForRowAtIndexPath(plat::ui::TableView& tableView,

@@ -7,6 +7,7 @@
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Storyboard.h"
@@ -15,8 +16,21 @@
 
 namespace {
 
-constexpr double kWidth = 300;
-constexpr double kHeight = 120;
+// A dark panel that reads the same over dark and light screens: white sentences that wrap over
+// two lines each, and a "More" button in the panel's own colours.
+constexpr double kWidth = 440;
+constexpr double kHeight = 150;
+constexpr double kInset = 14;
+constexpr double kLabelHeight = 44;
+
+std::shared_ptr<plat::ui::Label> demoSentence(double y) {
+    auto label = plat::ui::Label::create({kInset, y, kWidth - 2 * kInset, kLabelHeight});
+    label->setNumberOfLines(0);
+    label->setTextAlignment(plat::TextAlignment::Center);
+    label->setTextColor(plat::Color::whiteColor());
+    label->setFont(plat::Font::systemFontOfSize(16));
+    return label;
+}
 
 }  // namespace
 
@@ -27,9 +41,14 @@ void ZKDemoViewOwner::registerDemoViewNib() {
     plat::ui::Nib::registerNib(kNibName, [](void* ownerPointer) {
         auto* owner = static_cast<ZKDemoViewOwner*>(ownerPointer);
         auto view = plat::ui::View::create({0, 0, kWidth, kHeight});
-        auto label1 = plat::ui::Label::create({10, 8, kWidth - 20, 32});
-        auto label2 = plat::ui::Label::create({10, 44, kWidth - 20, 32});
-        auto more = plat::ui::Button::create({kWidth / 2 - 40, 80, 80, 32});
+        view->setBackgroundColor(plat::Color{0.1, 0.1, 0.12, 0.9});
+        view->layer()->setCornerRadius(10);
+        auto label1 = demoSentence(8);
+        auto label2 = demoSentence(8 + kLabelHeight + 4);
+        auto more = plat::ui::Button::create({kWidth / 2 - 50, kHeight - 8 - 36, 100, 36});
+        more->setBackgroundColor(plat::Color{0.0, 0.36, 0.8, 1});
+        more->layer()->setCornerRadius(6);
+        more->setTitleColor(plat::Color::whiteColor(), plat::ui::ControlStateNormal);
         view->addSubview(label1);
         view->addSubview(label2);
         view->addSubview(more);

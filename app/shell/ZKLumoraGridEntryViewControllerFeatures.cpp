@@ -25,6 +25,8 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Device.h"
@@ -369,6 +371,14 @@ void ZKLumoraGridEntryViewController::showInternetWarning() {
         ->show();
 }
 
+std::optional<std::string> ZKLumoraGridEntryViewController::missingSiteSetting() {
+    const auto& settings = plat::Settings::shared();
+    if (plat::UserDefaults::standard().boolForKey(kZKIsURLDebugMode)) {
+        return settings.cloudTestHost().empty() ? std::optional<std::string>("cloudTestHost") : std::nullopt;
+    }
+    return settings.cloudHost().empty() ? std::optional<std::string>("cloudHost") : std::nullopt;
+}
+
 double ZKLumoraGridEntryViewController::systemVersionNumber() {
     const auto version = plat::DeviceInfo::shared().systemVersion();
     return std::strtod(version.c_str(), nullptr);
@@ -478,6 +488,11 @@ void ZKLumoraGridEntryViewController::supportListAttempt(const std::string& type
         presentViewControllerAnimated(navigation);
         return;
     }
+    // Only the maker's cloud fills the lists: without its host no try can ever find them.
+    if (const auto missing = missingSiteSetting()) {
+        DiscoveryNotices::showMissingSetting(*missing);
+        return;
+    }
     if (retriesLeft == 0) {
         showInternetWarning();
         return;
@@ -490,6 +505,8 @@ void ZKLumoraGridEntryViewController::supportListAttempt(const std::string& type
         screen->m_supportListWaiting = true;
         auto hud = plat::ui::ProgressHUD::showHUDAddedTo(screen->view(), true);
         hud->setLabelText("Please Wait...");
+        // The grid stays usable while the list is awaited; another tile ends the wait.
+        hud->setUserInteractionEnabled(false);
         plat::DispatchQueue::main().after(kSupportListRetryDelay, [weak, type, retriesLeft, generation] {
             auto screen = weak.lock();
             if (!screen || generation != screen->m_supportListGeneration) {

@@ -249,9 +249,11 @@ void ZKLumoraGridEntryViewController::collectionViewDidSelectItemAtIndexPath(pla
         }
     });
     const auto tile = tileAt(view, path);
-    if (!tile) {
+    // A screen presented over the grid holds it: a tile behind it opens nothing.
+    if (!tile || presentedViewController()) {
         return;
     }
+    cancelSupportListRetry();
     tile->execute();
     setCurrentDateAndCurrnetLumoraState(tile->name());
 }

@@ -56,12 +56,15 @@ bool remotePadOnPhone() {
     return model == "iPhone" || model == "iPod touch";
 }
 
+const plat::Color kRemotePadButtonColour{0.25, 0.25, 0.28, 1};
+const plat::Color kRemotePadTypingColour{0.0, 0.36, 0.8, 1};
+
 std::shared_ptr<plat::ui::Button> remotePadButton(const std::string& title, const plat::ui::Rect& frame,
                                                   std::function<void()> action) {
     auto button = plat::ui::Button::create(frame);
     button->setTitle(title, plat::ui::ControlStateNormal);
     button->setTitleColor(plat::Color::whiteColor(), plat::ui::ControlStateNormal);
-    button->setBackgroundColor(plat::Color{0.25, 0.25, 0.28, 1});
+    button->setBackgroundColor(kRemotePadButtonColour);
     button->addTarget([action = std::move(action)](plat::ui::Control&) { action(); },
                       plat::ui::ControlEventTouchUpInside);
     return button;
@@ -120,6 +123,8 @@ void ZKLumoraSettingViewController::loadView() {
                                    run(&ZKLumoraSettingViewController::backButtonClick));
     m_keyboardButton = remotePadButton(plat::localized("Keyboard"), {pad.origin.x + half + 10, y, half, 44},
                                        run(&ZKLumoraSettingViewController::toggleTextfield));
+    // Selected while what is typed goes to the TV.
+    m_keyboardButton->setTitle(plat::localized("Typing to TV"), plat::ui::ControlStateSelected);
     y += 64;
     m_fbLoginButton =
         remotePadButton("", {pad.origin.x, y, side, 54}, run(&ZKLumoraSettingViewController::facebookLogin));
@@ -291,6 +296,23 @@ bool ZKLumoraSettingViewController::textField(plat::ui::TextField&, plat::ui::Ra
         sendVendorKey(kVendorKeyDelete);
     }
     return true;
+}
+
+void ZKLumoraSettingViewController::textFieldDidBeginEditing(plat::ui::TextField& textField) {
+    if (&textField == m_hiddenTextField.get()) {
+        showTyping(true);
+    }
+}
+
+void ZKLumoraSettingViewController::textFieldDidEndEditing(plat::ui::TextField& textField) {
+    if (&textField == m_hiddenTextField.get()) {
+        showTyping(false);
+    }
+}
+
+void ZKLumoraSettingViewController::showTyping(bool typing) {
+    m_keyboardButton->setSelected(typing);
+    m_keyboardButton->setBackgroundColor(typing ? kRemotePadTypingColour : kRemotePadButtonColour);
 }
 
 bool ZKLumoraSettingViewController::textFieldShouldReturn(plat::ui::TextField& textField) {

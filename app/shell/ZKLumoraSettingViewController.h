@@ -1,7 +1,8 @@
 #pragma once
 // The remote pad: the computer drives the receiver's own menus with a five-way pad and a back
 // key, types into it through a hidden text field (each typed character goes out as its first
-// UTF-16 code unit, a deletion as -1), offers the social-network login and shows the app's version.
+// UTF-16 code unit, a deletion as -1; the Keyboard button shows while typing goes to the TV),
+// offers the social-network login and shows the app's version.
 // Leaving sends keys 100 and 101 and closes the pad 2.5 s after both went out; a failed key 100
 // keeps it open. The leave item is usable 2.0 s after the pad appeared.
 
@@ -58,6 +59,8 @@ public:
     bool textFieldShouldBeginEditing(plat::ui::TextField& textField) override;
     bool textField(plat::ui::TextField& textField, plat::ui::Range range, const std::string& replacement) override;
     bool textFieldShouldReturn(plat::ui::TextField& textField) override;
+    void textFieldDidBeginEditing(plat::ui::TextField& textField) override;
+    void textFieldDidEndEditing(plat::ui::TextField& textField) override;
 
     const std::shared_ptr<plat::ui::ImageView>& remoteImageView() const { return m_remoteImageView; }
     const std::shared_ptr<ZKButtonReceiverView>& upButtonView() const { return m_upButtonView; }
@@ -76,6 +79,8 @@ private:
     std::weak_ptr<ZKLumoraSettingViewController> weakSelf();
     void sendKey(int64_t key);
     void sendVendorKey(int64_t key);
+    // The Keyboard button selected (titled "Typing to TV") while typing goes to the receiver.
+    void showTyping(bool typing);
 
     std::shared_ptr<const plat::Image> m_upButtonImage, m_leftButtonImage, m_downButtonImage, m_rightButtonImage,
         m_okButtonImage, m_normalButtonImage;

@@ -30,7 +30,7 @@ DropboxSession::DropboxSession(std::string appKey, std::string appSecret, std::s
     : m_appKey(std::move(appKey)),
       m_appSecret(std::move(appSecret)),
       m_root(std::move(root)),
-      m_token(readToken(m_appKey)) {}
+      m_token(isConfigured() ? readToken(m_appKey) : std::nullopt) {}
 
 std::shared_ptr<DropboxSession> DropboxSession::sharedSession() {
     return shared();
@@ -70,6 +70,10 @@ std::optional<std::string> DropboxSession::accessToken() const {
 }
 
 void DropboxSession::linkFromController(const std::shared_ptr<plat::ui::ViewController>&) {
+    if (!isConfigured()) {
+        plat::log("Dropbox is off: the setting dropboxAppKey is missing.");
+        return;
+    }
     OAuthSignIn::Endpoints endpoints{serviceURLSetting(plat::SettingKeys::dropboxAuthorizeURL, kDefaultAuthorizeURL),
                                      apiURL() + "/oauth2/token", m_appKey};
     m_signIn = OAuthSignIn::start(endpoints, [weak = weak_from_this()](const OAuthSignIn& signIn,

@@ -45,9 +45,13 @@ public:
     std::shared_ptr<DropboxSessionDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(std::weak_ptr<DropboxSessionDelegate> delegate) { m_delegate = std::move(delegate); }
 
+    // Whether the app's key is set. Without it (an empty key is none) the service is off: the
+    // session never links and starts no sign-in.
+    bool isConfigured() const { return !m_appKey.empty(); }
     bool isLinked() const { return m_token.has_value(); }
     std::vector<std::string> userIds() const;
-    // Opens the sign-in in the browser; the controller is only the screen that asked.
+    // Opens the sign-in in the browser; the controller is only the screen that asked. Nothing
+    // when the session is not configured.
     void linkFromController(const std::shared_ptr<plat::ui::ViewController>& controller);
     void unlinkAll();
     bool handleOpenURL(const plat::URL& url);

@@ -19,6 +19,14 @@ std::shared_ptr<NavigationController> NavigationController::create(std::shared_p
 
 NavigationController::NavigationController() : m_navigationBar(NavigationBar::create()), m_toolbar(Toolbar::create()) {
     m_toolbar->setHidden(true);
+    // The bars keep to their edges when the controller's view changes size (a sheet, a turn).
+    m_navigationBar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleBottomMargin);
+    m_toolbar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
+}
+
+void NavigationController::fitTopView(View& topView) {
+    topView.setFrame(ViewController::view()->bounds());
+    topView.setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
 }
 
 void NavigationController::init() {
@@ -33,7 +41,7 @@ void NavigationController::loadView() {
     auto v = ViewController::view();
     if (auto top = topViewController()) {
         auto topView = top->view();
-        topView->setFrame(v->bounds());
+        fitTopView(*topView);
         v->addSubview(topView);
     }
     v->addSubview(m_navigationBar);
@@ -141,7 +149,7 @@ void NavigationController::replaceTop(const std::shared_ptr<ViewController>& fro
     auto v = ViewController::view();
     if (to) {
         auto toView = to->view();
-        toView->setFrame(v->bounds());
+        fitTopView(*toView);
         auto fromIndex = from && from->isViewLoaded() && from->view()->superview() == v ? 1 : 0;
         v->insertSubview(toView, fromIndex);
     }

@@ -51,6 +51,8 @@ private:
                     bool animated);
     void updateBars();
     void layoutBars();
+    // The top controller's view fills this one's and follows its size.
+    void fitTopView(View& topView);
 
     std::shared_ptr<NavigationBar> m_navigationBar;
     std::shared_ptr<Toolbar> m_toolbar;

@@ -4,6 +4,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/DimmingView.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -214,6 +215,10 @@ bool ViewController::keepsPresenterShowing(ModalPresentationStyle style) {
     }
 }
 
+bool ViewController::isSheet(ModalPresentationStyle style) {
+    return style == ModalPresentationStyle::FormSheet || style == ModalPresentationStyle::PageSheet;
+}
+
 Rect ViewController::presentedFrame(const Rect& bounds) const {
     if (!keepsPresenterShowing(m_presentationStyle)) {
         return bounds;
@@ -322,6 +327,11 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
         presented->m_popoverBackground->setPopoverFrame(presentedView->frame());
         window->addSubview(presented->m_popoverBackground);
     }
+    if (!covers && isSheet(presented->m_presentationStyle)) {
+        presented->m_dimmingView = DimmingView::create(window->bounds());
+        window->addSubview(presented->m_dimmingView);
+        presentedView->setClipsToBounds(true);
+    }
     window->addSubview(presentedView);
     afterTransition(animated, [self, presented, covers, completion = std::move(completion)] {
         if (covers) {
@@ -383,6 +393,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
             c->m_view->removeFromSuperview();
             if (auto background = std::exchange(c->m_popoverBackground, nullptr)) {
                 background->removeFromSuperview();
+            }
+            if (auto dimming = std::exchange(c->m_dimmingView, nullptr)) {
+                dimming->removeFromSuperview();
             }
         }
         // The links go first, so the presenter may present again from its viewDidAppear.

@@ -6,7 +6,9 @@
 //
 // presentViewController shows another controller over this one's window, asked of the outermost
 // container: full screen takes the presenter off screen, a form or page sheet on a pad (or an
-// over-full-screen, custom or popover presentation) leaves it showing and silent. Dismissing
+// over-full-screen, custom or popover presentation) leaves it showing and silent. A sheet is
+// clipped to its frame, over a shade that dims the rest of the window and takes its touches, so
+// nothing behind the sheet answers until it is dismissed. Dismissing
 // closes the presented controller and every controller it presents in turn. In both directions
 // the outgoing controllers' will-callbacks come first, then the incoming one's; after the
 // transition the incoming controller's did-callback comes first, then the outgoing ones', then
@@ -28,6 +30,7 @@
 namespace plat::ui {
 
 class BarButtonItem;
+class DimmingView;
 class NavigationController;
 class NavigationItem;
 class PopoverBackground;
@@ -172,6 +175,7 @@ private:
     // (or, with null, cannot dismiss) now.
     bool refuseTransition(const std::shared_ptr<ViewController>& presenting) const;
     Rect presentedFrame(const Rect& windowBounds) const;
+    static bool isSheet(ModalPresentationStyle style);
     static std::shared_ptr<ViewController> unwindDestination(const std::shared_ptr<ViewController>& source,
                                                              const std::string& action);
 
@@ -191,6 +195,7 @@ private:
     Size m_preferredContentSize;
     std::shared_ptr<PopoverPresentationController> m_popover;
     std::shared_ptr<PopoverBackground> m_popoverBackground;  // while presented as a popover
+    std::shared_ptr<DimmingView> m_dimmingView;              // while presented as a sheet beside its presenter
     unsigned m_edgesForExtendedLayout = RectEdgeAll;
     bool m_adjustsScrollViewInsets = true;
     std::shared_ptr<Storyboard> m_storyboard;

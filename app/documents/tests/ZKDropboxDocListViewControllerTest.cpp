@@ -7,10 +7,12 @@
 #include "app/documents/tests/DocumentScreensFixture.h"
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "app/photos/ZKPhotoViewerController.h"
+#include "app/receivers/DiscoveryNotices.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Settings.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/services/DropboxSession.h"
 #include "platform/ui/ImageView.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/app/ContrastCheck.h"
 #include "tests/support/app/DropboxSignIn.h"
 #include "tests/support/peers/FakeDropbox.h"
 
@@ -413,4 +416,45 @@ TEST_F(DropboxDocumentList, AFirstAppearanceWhileNotLinkedStartsTheSignIn) {
     push<ZKDropboxDocListViewController>(ZKDropboxDocListViewController::kStoryboardIdentifier);
     ASSERT_FALSE(driver.openedURLs().empty());
     EXPECT_EQ(driver.openedURLs().back().rfind(dropbox.service().baseURL() + "/oauth2/authorize?", 0), 0u);
+}
+
+// Without the app's key, missing or empty, the service is off: the screen says it is not set up,
+// in words a person can read, and neither its appearance nor its gear starts a sign-in.
+TEST_F(DropboxDocumentList, WithoutTheKeyTheScreenSaysItIsNotSetUpAndStartsNothing) {
+    for (const auto* key : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(key ? "empty key" : "no key");
+        auto settings = dropbox.settings();
+        settings.removeMember("dropboxAppKey");
+        if (key) {
+            settings["dropboxAppKey"] = key;
+        }
+        home.writeConfig(settings);
+        const auto& read = plat::Settings::shared();
+        DropboxSession::setSharedSession(
+            DropboxSession::create(read.dropboxAppKey(), read.dropboxAppSecret(), "dropbox"));
+
+        auto list = push<ZKDropboxDocListViewController>(ZKDropboxDocListViewController::kStoryboardIdentifier);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(driver.alerts(),
+                  (std::vector<plat::ui::testing::ShownAlert>{
+                      {"Setting missing",
+                       DiscoveryNotices::missingSettingMessage("dropboxAppKey", plat::Settings::defaultFile().string()),
+                       {"OK"}}}));
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+        driver.tapNavigationItem(navigation, list->settingButtonItem());
+        clock.advance(1);
+        EXPECT_TRUE(driver.openedURLs().empty()) << "a sign-in was started";
+        EXPECT_EQ(list->tableView()->numberOfSections(), 0);
+
+        auto notice = std::dynamic_pointer_cast<plat::ui::Label>(list->tableView()->backgroundView());
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text().rfind("Dropbox is not set up.", 0), 0u);
+        clock.advance(1);
+        const auto findings = support::measureContrast(*notice, window->snapshot());
+        ASSERT_EQ(findings.size(), 1u);
+        EXPECT_EQ(support::unreadable(findings), "");
+
+        navigation->popToRootViewControllerAnimated(false);
+        clock.advance(1);
+    }
 }

@@ -17,7 +17,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
+#include "tests/support/app/ContrastCheck.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <optional>
@@ -69,6 +71,31 @@ TEST_F(EntryScreensFlow, TheMissingSettingIsTheAlertInFrontOfAnEmptyScan) {
         ASSERT_TRUE(driver.tapAlertButton("OK"));
         clock.advance(0);
     }
+}
+
+// Demo mode: a feature opened from the demo grid shows the demo overlay over the screen, and
+// everything on it, the overlay's sentences and "More" included, can be read.
+TEST_F(EntryScreensFlow, TheDemoGridsScreensCarryAReadableOverlay) {
+    addBundlePictures();  // the start picture whose sending shows the overlay
+    auto options = launchPastTheGuide();
+    ASSERT_TRUE(options);
+    driver.tap(options->demoButton());
+    clock.advance(0);
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    clock.advance(1);
+    ASSERT_TRUE(settle([this] { return driver.topController() == mainScreen() && !mainScreenTiles().empty(); }));
+
+    tapMainScreenTile("Photo");
+    auto viewer = featureOnTop<ZKPhotoViewerController>();
+    ASSERT_TRUE(viewer);
+    clock.advance(1);  // the presentation ends, the start picture goes
+    ASSERT_TRUE(settle([&] { return viewer->demoView() && viewer->demoView()->superview(); }));
+    clock.advance(1);
+    const auto window = plat::ui::Application::shared().keyWindow();
+    const auto findings = support::measureContrast(*driver.topController()->view(), window->lastRender());
+    EXPECT_EQ(support::unreadable(findings), "");
+    const auto overlay = support::measureContrast(*viewer->demoView(), window->lastRender());
+    EXPECT_EQ(overlay.size(), 3u) << "both sentences and More";
 }
 
 // A first run with no receiver up at first: the options wait for the guide to close, a discovery

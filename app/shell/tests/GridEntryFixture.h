@@ -36,11 +36,7 @@ public:
 class GridEntryFixture : public ShellAppFixture {
 protected:
     GridEntryFixture() {
-        settings["reachabilityProbeURL"] = probe.baseURL() + "/";
-        settings["reachabilityProbeURLCN"] = probe.baseURL() + "/";
-        settings["vendorString"] = "lumora";
-        settings["cloudHost"] = "127.0.0.1:1";  // refused at once
-        home.writeConfig(settings);
+        writeSettings();
         ZKSchemaPushController::resetForTesting();
         ZKSchemaBaseInfoController::setReceiverWebPort(dongle.webPort());
         for (const auto& identifier :
@@ -51,6 +47,18 @@ protected:
                 {identifier, {{identifier, [identifier] { return plat::ui::create<GridEntryStandIn>(identifier); }}}});
         }
         plat::UserDefaults::standard().setBool(true, kZKGettingStartInstalled);
+    }
+    // The settings: the internet check's probe page, the vendor and a cloud host refused at once (so
+    // site pages open), with `extra` over them.
+    void writeSettings(const plat::Value& extra = plat::Value(Json::objectValue)) {
+        settings = extra;
+        settings["reachabilityProbeURL"] = probe.baseURL() + "/";
+        settings["reachabilityProbeURLCN"] = probe.baseURL() + "/";
+        settings["vendorString"] = "lumora";
+        if (!settings.isMember("cloudHost")) {
+            settings["cloudHost"] = "127.0.0.1:1";
+        }
+        home.writeConfig(settings);
     }
     ~GridEntryFixture() override {
         transmitter->stopWifiDisplay();

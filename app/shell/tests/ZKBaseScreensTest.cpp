@@ -20,8 +20,12 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestBundle.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/ContrastCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -87,6 +91,42 @@ TEST_F(BaseScreens, DemoOverlayOnceFromTheSendingThreadAndNotMovedByAResize) {
     EXPECT_EQ(std::count(screen->view()->subviews().begin(), screen->view()->subviews().end(), overlay), 1);
     EXPECT_EQ(screen->demoMoreButton()->currentTitle(), "More");
     EXPECT_EQ(screen->demoLabel2()->text(), "Selected multimedia will play on TV with Lumora dongles/devices");
+}
+
+// The overlay's sentences and its "More" can be read whatever lies under it: a dark plain screen,
+// a light one, a table. The sentences wrap rather than being cut.
+TEST_F(BaseScreens, TheDemoOverlayCanBeReadOverDarkAndLightScreens) {
+    const struct {
+        std::string name;
+        std::function<std::shared_ptr<ZKDemoViewOwner>()> show;
+    } cases[] = {
+        {"dark",
+         [&] {
+             auto screen = show<ZKBaseViewController>();
+             screen->view()->setBackgroundColor(plat::Color{0.1, 0.1, 0.12, 1});
+             return screen;
+         }},
+        {"light",
+         [&] {
+             auto screen = show<ZKBaseViewController>();
+             screen->view()->setBackgroundColor(plat::Color::whiteColor());
+             return screen;
+         }},
+        {"table", [&] { return show<ZKBaseTableViewController>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = c.show();
+        std::dynamic_pointer_cast<ZKDemoDataTransmitterDelegate>(screen)->demoCallback();
+        clock.advance(0);
+        ASSERT_TRUE(screen->demoView());
+        for (const auto& label : {screen->demoLabel1(), screen->demoLabel2()}) {
+            EXPECT_EQ(label->numberOfLines(), 0) << "wraps";
+        }
+        const auto findings = support::measureContrast(*screen->demoView(), window->snapshot(1));
+        EXPECT_EQ(findings.size(), 3u);
+        EXPECT_EQ(support::unreadable(findings), "");
+    }
 }
 
 TEST_F(BaseScreens, MoreOpensTheDemoModePageForThisDeviceAndVersion) {

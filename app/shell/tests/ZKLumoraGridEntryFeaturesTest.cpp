@@ -5,6 +5,7 @@
 
 #include "app/cloud/ZKFunctionURLs.h"
 #include "app/cloud/ZKLumoraSupportListJsonDownloader.h"
+#include "app/media/ZKMediaPlayerViewController.h"
 #include "app/receivers/DiscoveryNotices.h"
 #include "app/shell/ZKBaseNavigationController.h"
 #include "app/shell/ZKBaseViewController.h"
@@ -16,6 +17,7 @@
 #include "app/shell/ZKWebPageScreen.h"
 #include "app/shell/tests/GridEntryScriptedFixture.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Settings.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SettingsViewController.h"
@@ -24,12 +26,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using plat::ui::testing::ShownAlert;
 using Texts = std::vector<std::string>;
 using Alerts = std::vector<ShownAlert>;
+using plat::ui::NavigationController;
 
 // A feature screen, named after its identifier.
 class FeatureStandIn : public ZKBaseViewController {
@@ -436,6 +443,7 @@ TEST_F(GridEntryFeaturesTest, TheRadioPageComesFromTheBrowsersOwnServer) {
 TEST_F(GridEntryFeaturesTest, SupportListsOpenWhenTheirRowsAreIn) {
     const auto record = connectWith({{"dlna", "enable"}});
     support::MockCloud cloud;
+    writeSettings(cloud.settings());
     cloud.script("/dlna", 200, R"({"0": [{"package_name": "A"}]})");
     auto downloader = ZKLumoraSupportListJsonDownloader::create(record, screen()->view());
     screen()->setJsonDownloader(downloader);
@@ -491,6 +499,84 @@ TEST_F(GridEntryFeaturesTest, SupportListsOpenWhenTheirRowsAreIn) {
     clock.advance(20);
     EXPECT_TRUE(hudTexts().empty());
     EXPECT_TRUE(driver.alerts().empty());
+}
+
+// Without the cloud's host the lists can never come: the setting alert says so at once, every
+// time, and the grid is free. With it, the wait holds nothing: another tile opens and ends it.
+TEST_F(GridEntryFeaturesTest, SupportListsNeverHoldTheGrid) {
+    settings.removeMember("cloudHost");
+    home.writeConfig(settings);
+    connectWith({{"dlna", "enable"}, {"lumoair", "enable"}, {"photo", "enable"}});
+    const auto missing =
+        ShownAlert{"Setting missing",
+                   DiscoveryNotices::missingSettingMessage("cloudHost", plat::Settings::defaultFile().string()),
+                   {"OK"}};
+    for (int time = 0; time < 2; ++time) {
+        tapTile("DLNA", true);
+        EXPECT_TRUE(hudTexts().empty());
+        EXPECT_EQ(driver.alerts(), Alerts{missing});
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+    }
+    clock.advance(20);
+    EXPECT_TRUE(driver.alerts().empty()) << "no retry, no internet warning";
+    tapTile("Photo");
+    EXPECT_EQ(sentKeys().back(), "101");
+    deliverFeatureKey();
+
+    support::MockCloud cloud;
+    writeSettings(cloud.settings());
+    tapTile("LumoAir", true);
+    EXPECT_EQ(hudTexts(), Texts{"Please Wait..."});
+    const auto keys = sentKeys().size();
+    tapTile("Photo");
+    EXPECT_EQ(sentKeys().size(), keys + 1) << "the tile under the HUD answered";
+    EXPECT_TRUE(hudTexts().empty());
+    clock.advance(20);
+    EXPECT_TRUE(driver.alerts().empty()) << "the wait ended with the other tile";
+}
+
+// A sheet over the grid holds it: a tile tapped behind the supported-app list or the video player
+// sends nothing to the receiver and opens nothing; once the sheet is gone the tile works again.
+TEST_F(GridEntryFeaturesTest, ATileBehindASheetDoesNothing) {
+    const auto record = connectWith({{"dlna", "enable"}, {"photo", "enable"}});
+    support::MockCloud cloud;
+    writeSettings(cloud.settings());
+    cloud.script("/dlna", 200, R"({"0": [{"package_name": "A"}]})");
+    auto downloader = ZKLumoraSupportListJsonDownloader::create(record, screen()->view());
+    screen()->setJsonDownloader(downloader);
+    downloader->loadJSONSupportListFromURL(plat::URL::parse(cloud.url("/dlna")), "DLNA");
+    ASSERT_TRUE(settle([&] { return downloader->supportListRowObjects().count("DLNA") > 0; }));
+
+    const std::vector<std::pair<std::string, std::function<void()>>> sheets = {
+        {"supported-app list", [&] { tapTile("DLNA", true); }},
+        {"video player",
+         [&] {
+             auto player = NavigationController::create(plat::ui::create<ZKMediaPlayerViewController>());
+             player->setModalPresentationStyle(plat::ui::ModalPresentationStyle::FormSheet);
+             screen()->presentViewController(player, true);
+         }},
+    };
+    for (const auto& [name, open] : sheets) {
+        SCOPED_TRACE(name);
+        open();
+        clock.advance(2);  // the sheet is up and its own keys are out
+        const auto sheet = overMain();
+        ASSERT_TRUE(sheet);
+        ASSERT_EQ(sheet->modalPresentationStyle(), plat::ui::ModalPresentationStyle::FormSheet);
+        const auto keys = sentKeys();
+        const auto starts = scripted->calls("startWifi").size();
+
+        tapTile("Photo");
+        clock.advance(1);
+        EXPECT_EQ(sentKeys(), keys);
+        EXPECT_EQ(scripted->calls("startWifi").size(), starts);
+        EXPECT_EQ(overMain(), sheet);
+        closeShown();
+    }
+    const auto keys = sentKeys().size();
+    tapTile("Photo");
+    EXPECT_EQ(sentKeys().size(), keys + 1);
+    EXPECT_EQ(sentKeys().back(), "101");
 }
 
 TEST_F(GridEntryFeaturesTest, PreferenceShowsTheSettingsSwitches) {

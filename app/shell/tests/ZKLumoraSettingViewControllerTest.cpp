@@ -91,8 +91,10 @@ TEST_F(RemotePadTest, PadKeysGoOutInOrderWithTheirPicturesAndAClick) {
 
 TEST_F(RemotePadTest, TypingSendsTheFirstUtf16UnitAndDeletionsMinusOne) {
     auto pad = open();
+    EXPECT_EQ(pad->keyboardButton()->currentTitle(), "Keyboard");
     driver.tap(pad->keyboardButton());
     ASSERT_TRUE(pad->hiddenTextField()->isFirstResponder());
+    EXPECT_EQ(pad->keyboardButton()->currentTitle(), "Typing to TV") << "the button shows typing goes to the TV";
     EXPECT_EQ(pad->hiddenTextField()->text(), std::string(1056, '0'));
 
     const struct {
@@ -131,6 +133,7 @@ TEST_F(RemotePadTest, TypingSendsTheFirstUtf16UnitAndDeletionsMinusOne) {
 
     EXPECT_TRUE(driver.pressReturn());
     EXPECT_FALSE(pad->hiddenTextField()->isFirstResponder());
+    EXPECT_EQ(pad->keyboardButton()->currentTitle(), "Keyboard");
 }
 
 TEST_F(RemotePadTest, TheReceiversKeyboardRequestOpensTheKeyboard) {
@@ -140,6 +143,10 @@ TEST_F(RemotePadTest, TheReceiversKeyboardRequestOpensTheKeyboard) {
         plat::NotificationCenter::defaultCenter().post(kZKLumoraSettingViewControllerShowVirtualKeyboardNotification);
     });
     EXPECT_TRUE(settle([&] { return pad->hiddenTextField()->isFirstResponder(); }));
+    EXPECT_TRUE(pad->keyboardButton()->isSelected());
+    driver.tap(pad->keyboardButton());
+    EXPECT_FALSE(pad->hiddenTextField()->isFirstResponder());
+    EXPECT_FALSE(pad->keyboardButton()->isSelected());
 }
 
 TEST_F(RemotePadTest, LeavingSendsTheHandBackKeysAndClosesTheHUDDelayLater) {

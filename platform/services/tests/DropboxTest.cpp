@@ -152,6 +152,20 @@ TEST_F(DropboxTest, LinksThroughTheBrowserWithTheCodeChallengeAndState) {
     EXPECT_FALSE(app.delegate->offMainThread);
 }
 
+// Without its key (an empty one is none) the service is off: no sign-in opens, and a token left
+// under no key does not make the session linked.
+TEST_F(DropboxTest, WithoutAKeyNoSignInStartsAndNothingIsLinked) {
+    ASSERT_TRUE(SecretStore::shared().store("dropbox", "", R"({"access_token": "left", "uid": "u"})"));
+    auto keyless = DropboxSession::create("", "", "dropbox");
+    EXPECT_FALSE(keyless->isConfigured());
+    EXPECT_FALSE(keyless->isLinked());
+    keyless->linkFromController(nullptr);
+    app.clock.advance(1);
+    EXPECT_FALSE(keyless->signIn());
+    EXPECT_EQ(app.lastOpenedURL(), "");
+    EXPECT_EQ(logged.lines(), std::vector<std::string>{"Dropbox is off: the setting dropboxAppKey is missing."});
+}
+
 TEST_F(DropboxTest, SignInGivesUpAfterFiveMinutes) {
     session->linkFromController(nullptr);
     std::string approved = dropbox.approve(app.lastOpenedURL());

@@ -1,5 +1,6 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
@@ -149,3 +150,49 @@ TEST_F(NavigationControllerTest, StackBuiltOffScreenAppearsWithItsContainer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pixel of the window's picture as 0xRRGGBB.
+uint32_t windowColour(Window& window, plat::ui::Point point) {
+    const auto picture = window.snapshot(1);
+    return picture.pixel(int(point.x), int(point.y)) & 0xFFFFFF;
+}
+
+}  // namespace
+
+// A form sheet holds the screen: what lies behind it is dimmed and takes no touch, and the sheet's
+// screen, laid out for the whole window when it was made, is fitted and drawn inside the sheet.
+TEST_F(NavigationControllerTest, AFormSheetDimsAndSilencesWhatLiesBehindAndDrawsInsideItsFrame) {
+    auto p = controller("P");
+    auto a = controller("A");
+    showRoot(p);
+    auto behind = plat::ui::Button::create(p->view()->bounds());
+    behind->setBackgroundColor(plat::Color::whiteColor());
+    int behindTaps = 0;
+    behind->addTarget([&](plat::ui::Control&) { ++behindTaps; }, plat::ui::ControlEventTouchUpInside);
+    p->view()->addSubview(behind);
+    a->view()->setBackgroundColor(plat::Color{1, 0, 0, 1});
+    auto sheet = NavigationController::create(a);
+    sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+
+    p->presentViewController(sheet, true);
+    after(1);
+    const Rect frame(242, 74, 540, 620);
+    ASSERT_EQ(sheet->view()->frame(), frame);
+    EXPECT_EQ(a->view()->frame(), Rect(0, 0, 540, 620));
+    EXPECT_EQ(sheet->navigationBar()->frame().width(), 540);
+
+    const plat::ui::Point beside{900, 400}, inside{400, 500};
+    driver.tap(window, beside);
+    EXPECT_EQ(behindTaps, 0) << "a tap beside the sheet reached the screen behind it";
+    EXPECT_EQ(windowColour(*window, beside), 0x999999u) << "white behind the sheet, dimmed by 40%";
+    EXPECT_EQ(windowColour(*window, inside), 0xFF0000u);
+
+    sheet->dismissViewControllerAnimated(false);
+    after(1);
+    EXPECT_EQ(window->subviews(), std::vector<std::shared_ptr<plat::ui::View>>{p->view()});
+    driver.tap(window, beside);
+    EXPECT_EQ(behindTaps, 1);
+    EXPECT_EQ(windowColour(*window, beside), 0xFFFFFFu);
+}
