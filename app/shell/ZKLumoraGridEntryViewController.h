@@ -310,9 +310,6 @@ private:
     void openGame();
     void supportListAttempt(const std::string& type, int retriesLeft, unsigned generation);
     static void showInternetWarning();
-    // The setting naming the maker's cloud ("cloudHost", or "cloudTestHost" in the URL debug
-    // mode) when it is not set.
-    static std::optional<std::string> missingSiteSetting();
     // ASCII lower case.
     static std::string lowercased(std::string text);
     // The system version read as a number, so that "10.0" comes after "8.0".

@@ -25,8 +25,6 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Settings.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Device.h"
@@ -371,14 +369,6 @@ void ZKLumoraGridEntryViewController::showInternetWarning() {
         ->show();
 }
 
-std::optional<std::string> ZKLumoraGridEntryViewController::missingSiteSetting() {
-    const auto& settings = plat::Settings::shared();
-    if (plat::UserDefaults::standard().boolForKey(kZKIsURLDebugMode)) {
-        return settings.cloudTestHost().empty() ? std::optional<std::string>("cloudTestHost") : std::nullopt;
-    }
-    return settings.cloudHost().empty() ? std::optional<std::string>("cloudHost") : std::nullopt;
-}
-
 double ZKLumoraGridEntryViewController::systemVersionNumber() {
     const auto version = plat::DeviceInfo::shared().systemVersion();
     return std::strtod(version.c_str(), nullptr);
@@ -489,7 +479,7 @@ void ZKLumoraGridEntryViewController::supportListAttempt(const std::string& type
         return;
     }
     // Only the maker's cloud fills the lists: without its host no try can ever find them.
-    if (const auto missing = missingSiteSetting()) {
+    if (const auto missing = ZKFunctionURLs::missingSiteSetting()) {
         DiscoveryNotices::showMissingSetting(*missing);
         return;
     }
