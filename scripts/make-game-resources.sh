@@ -112,13 +112,13 @@ button() {
 # The first token of a layout or animation file names its format: comments come after it.
 
 # The common message box: a title, a text, yes and no. The buttons' captions are texts of their
-# own: a box with one button calls it "OK" and centres it. Wide enough that each sentence of a
+# own: a box with one button calls it "OK" and centres it (the no button's colour suits both). Wide enough that each sentence of a
 # message keeps to one line.
 ui=$data/ui
 mkdir -p "$ui"
 panel 1000x420 '#1b2a4a' "$ui/msg_bg.png"
 button 240x72 '#2e7d32' '' "$ui/msg_yes.png"
-button 240x72 '#8e2424' '' "$ui/msg_no.png"
+button 240x72 '#4a5a78' '' "$ui/msg_no.png"
 cat >"$ui/msgbox_common.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
@@ -306,7 +306,8 @@ chip() {
 
 # The Black Jack player's screen: the hand (five card slots, the total and its marks), the bet,
 # the money, the chips to throw and the actions. The outcome shows top right, where no chip goes
-# when a hand is settled. The first widget is the front one.
+# when a hand is settled, and the Black Jack and bust marks at the right, clear of the gain that
+# rises from the middle. The first widget is the front one.
 png -size 1280x720 radial-gradient:'#1d7a45'-'#0a3019' PNG24:"$bj/table_bg.png"
 chip '#6a6a6a' 5 "$bj/chip_5.png"
 chip '#c62828' 25 "$bj/chip_25.png"
@@ -349,8 +350,8 @@ cat >"$bj/bj_client.ui2" <<'UI2'
 *WIDGET_PICTURE 'win_' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_win.png" { } }
 *WIDGET_PICTURE 'lose' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_lose.png" { } }
 *WIDGET_PICTURE 'push' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_push.png" { } }
-*WIDGET_PICTURE 'r_bj' { *TM_XY 440 310 *TM_WH 400 80 *IMG_STANDARD "mark_bj.png" { } }
-*WIDGET_PICTURE 'r_bu' { *TM_XY 490 310 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
+*WIDGET_PICTURE 'r_bj' { *TM_XY 840 300 *TM_WH 400 80 *IMG_STANDARD "mark_bj.png" { } }
+*WIDGET_PICTURE 'r_bu' { *TM_XY 890 300 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
 *WIDGET_PICTURE 'insY' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_yes.png" { } }
 *WIDGET_PICTURE 'insN' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_no.png" { } }
 *WIDGET_TEXT_DC 'pt_t' { *TM_XY 180 180 *TM_WH 120 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }

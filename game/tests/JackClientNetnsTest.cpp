@@ -196,8 +196,9 @@ TEST(JackClientNetns, AFullHandStandsWithoutATap) {
     }
 }
 
-// A lost hand's chips fly off clear of the "LOSE" they would hide; the two audio boxes, both
-// ticked, still tell music from sound; and the screen can be read.
+// A lost hand's chips fly off clear of the "LOSE" they would hide, and no mark of the hand lies
+// on another; the two audio boxes, both ticked, still tell music from sound; and the screen can
+// be read.
 TEST(JackClientNetns, ALostHandKeepsItsOutcomeInSightAndTheAudioBoxesApart) {
     JackHostRig rig;
     CUIJackClient& screen = *rig.screen;
@@ -220,6 +221,16 @@ TEST(JackClientNetns, ALostHandKeepsItsOutcomeInSightAndTheAudioBoxesApart) {
         const plat::Rect reach(chip->m_key.x - kChipReach, chip->m_key.y - kChipReach, 2 * kChipReach, 2 * kChipReach);
         EXPECT_TRUE(support::intersection(reach, lose).isEmpty())
             << "a chip at (" << chip->m_key.x << ", " << chip->m_key.y << ") on \"LOSE\"";
+    }
+
+    // The marks a hand can end with keep clear of the outcome and of the gain.
+    for (const char* mark : {"r_bj", "r_bu"}) {
+        for (const char* other : {"win_", "lose", "push", "$+-t"}) {
+            EXPECT_TRUE(support::intersection(frameOf(mark, support::WindowPlacement::OwnSize),
+                                              frameOf(other, support::WindowPlacement::OwnSize))
+                            .isEmpty())
+                << mark << " on " << other;
+        }
     }
 
     const plat::Image frame = rig.view().frame();
