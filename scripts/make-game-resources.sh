@@ -346,7 +346,7 @@ cat >"$bj/bj_client.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
 *WIN_UI "bj_client" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
-*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 330 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
+*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 330 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 *TXT_COLOR_BK 0 0 0 *TXT_OUTLINE 2 2 }
 *WIDGET_PICTURE 'win_' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_win.png" { } }
 *WIDGET_PICTURE 'lose' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_lose.png" { } }
 *WIDGET_PICTURE 'push' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_push.png" { } }
