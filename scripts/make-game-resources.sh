@@ -111,21 +111,25 @@ button() {
 
 # The first token of a layout or animation file names its format: comments come after it.
 
-# The common message box: a title, a text, yes and no.
+# The common message box: a title, a text, yes and no. The buttons' captions are texts of their
+# own: a box with one button calls it "OK" and centres it (the no button's colour suits both). Wide enough that each sentence of a
+# message keeps to one line.
 ui=$data/ui
 mkdir -p "$ui"
-panel 800x420 '#1b2a4a' "$ui/msg_bg.png"
-button 240x72 '#2e7d32' OK "$ui/msg_yes.png"
-button 240x72 '#8e2424' Cancel "$ui/msg_no.png"
+panel 1000x420 '#1b2a4a' "$ui/msg_bg.png"
+button 240x72 '#2e7d32' '' "$ui/msg_yes.png"
+button 240x72 '#4a5a78' '' "$ui/msg_no.png"
 cat >"$ui/msgbox_common.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
-*WIN_UI "msgbox_common" { *TM_XY 0 0 *TM_WH 800 420 *FULLSCREEN_WH 1280 720 }
-*WIDGET_TEXT_DC 'A_tt' { *TM_XY 40 28 *TM_WH 720 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER }
-*WIDGET_TEXT_DC 'B_tt' { *TM_XY 40 100 *TM_WH 720 190 *NUM_LINE 4 *TXT_FONT "DejaVu Sans" 28 *TXT_ALIGN_CENTER }
-*WIDGET_BUTTON 'b_iY' { *TM_XY 120 320 *TM_WH 240 72 *IMG_STANDARD "msg_yes.png" { } }
-*WIDGET_BUTTON 'b_iN' { *TM_XY 440 320 *TM_WH 240 72 *IMG_STANDARD "msg_no.png" { } }
-*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 800 420 *IMG_STANDARD "msg_bg.png" { } }
+*WIN_UI "msgbox_common" { *TM_XY 0 0 *TM_WH 1000 420 *FULLSCREEN_WH 1280 720 }
+*WIDGET_TEXT_DC 'A_tt' { *TM_XY 40 28 *TM_WH 920 56 *TXT_FONT "DejaVu Sans Bold" 36 *TXT_ALIGN_CENTER }
+*WIDGET_TEXT_DC 'B_tt' { *TM_XY 30 100 *TM_WH 940 190 *NUM_LINE 4 *TXT_FONT "DejaVu Sans" 28 *TXT_ALIGN_CENTER }
+*WIDGET_TEXT_DC 't_iY' { *TM_XY 220 328 *TM_WH 240 56 *TXT_FONT "DejaVu Sans Bold" 30 *TXT_ALIGN_CENTER *TXT_PRINT "OK" }
+*WIDGET_TEXT_DC 't_iN' { *TM_XY 540 328 *TM_WH 240 56 *TXT_FONT "DejaVu Sans Bold" 30 *TXT_ALIGN_CENTER *TXT_PRINT "Cancel" }
+*WIDGET_BUTTON 'b_iY' { *TM_XY 220 320 *TM_WH 240 72 *IMG_STANDARD "msg_yes.png" { } }
+*WIDGET_BUTTON 'b_iN' { *TM_XY 540 320 *TM_WH 240 72 *IMG_STANDARD "msg_no.png" { } }
+*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1000 420 *IMG_STANDARD "msg_bg.png" { } }
 UI2
 
 # The Black Jack box: one text over a question (yes, no) or a wait.
@@ -301,7 +305,9 @@ chip() {
 }
 
 # The Black Jack player's screen: the hand (five card slots, the total and its marks), the bet,
-# the money, the chips to throw and the actions. The first widget is the front one.
+# the money, the chips to throw and the actions. The outcome shows top right, where no chip goes
+# when a hand is settled, and the Black Jack and bust marks at the right, clear of the gain that
+# rises from the middle. The first widget is the front one.
 png -size 1280x720 radial-gradient:'#1d7a45'-'#0a3019' PNG24:"$bj/table_bg.png"
 chip '#6a6a6a' 5 "$bj/chip_5.png"
 chip '#c62828' 25 "$bj/chip_25.png"
@@ -324,19 +330,28 @@ button 200x80 '#2e7d32' '' "$bj/btn_green.png"
 button 200x80 '#8e6a12' '' "$bj/btn_gold.png"
 button 200x80 '#8e2424' '' "$bj/btn_red.png"
 button 120x64 '#8e2424' Exit "$bj/btn_exit.png"
-button 64x64 '#3a3a3a' '♪' "$bj/chk_music.png"
-button 64x64 '#3a3a3a' '♫' "$bj/chk_sound.png"
-button 64x64 '#2e7d32' '✓' "$bj/chk_on.png"
+# An audio check box: its label beside an empty box, and the tick that fills the box when checked.
+# <label> <output>
+check() {
+    png -size 200x64 xc:none -fill '#3a3a3a' -draw "roundrectangle 0,0 199,63 16,16" \
+        -fill none -stroke white -strokewidth 3 -draw "roundrectangle 10,10 53,53 8,8" -stroke none \
+        -font DejaVu-Sans-Bold -fill white -gravity west -pointsize 28 -annotate +66+0 "$1" PNG32:"$2"
+}
+check Music "$bj/chk_music.png"
+check Sound "$bj/chk_sound.png"
+png -size 200x64 xc:none -fill '#2e7d32' -stroke white -strokewidth 3 -draw "roundrectangle 10,10 53,53 8,8" \
+    -stroke none -font DejaVu-Sans-Bold -fill white -gravity northwest -pointsize 36 -annotate +14+8 '✓' \
+    PNG32:"$bj/chk_on.png"
 cat >"$bj/bj_client.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
 *WIN_UI "bj_client" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
-*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 330 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
-*WIDGET_PICTURE 'win_' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_win.png" { } }
-*WIDGET_PICTURE 'lose' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_lose.png" { } }
-*WIDGET_PICTURE 'push' { *TM_XY 490 30 *TM_WH 300 90 *IMG_STANDARD "out_push.png" { } }
-*WIDGET_PICTURE 'r_bj' { *TM_XY 440 310 *TM_WH 400 80 *IMG_STANDARD "mark_bj.png" { } }
-*WIDGET_PICTURE 'r_bu' { *TM_XY 490 310 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
+*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 330 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 *TXT_COLOR_BK 0 0 0 *TXT_OUTLINE 2 2 }
+*WIDGET_PICTURE 'win_' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_win.png" { } }
+*WIDGET_PICTURE 'lose' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_lose.png" { } }
+*WIDGET_PICTURE 'push' { *TM_XY 830 30 *TM_WH 300 90 *IMG_STANDARD "out_push.png" { } }
+*WIDGET_PICTURE 'r_bj' { *TM_XY 840 300 *TM_WH 400 80 *IMG_STANDARD "mark_bj.png" { } }
+*WIDGET_PICTURE 'r_bu' { *TM_XY 890 300 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
 *WIDGET_PICTURE 'insY' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_yes.png" { } }
 *WIDGET_PICTURE 'insN' { *TM_XY 1030 140 *TM_WH 220 60 *IMG_STANDARD "ins_no.png" { } }
 *WIDGET_TEXT_DC 'pt_t' { *TM_XY 180 180 *TM_WH 120 60 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
@@ -366,8 +381,8 @@ cat >"$bj/bj_client.ui2" <<'UI2'
 *WIDGET_BUTTON 'ch50' { *TM_XY 560 600 *TM_WH 110 110 *IMG_STANDARD "chip_50.png" { *TM_XY 0 0 } }
 *WIDGET_BUTTON 'ch1H' { *TM_XY 690 600 *TM_WH 110 110 *IMG_STANDARD "chip_100.png" { *TM_XY 0 0 } }
 *WIDGET_BUTTON 'exit' { *TM_XY 1140 20 *TM_WH 120 64 *IMG_STANDARD "btn_exit.png" { } }
-*WIDGET_CHECKBOX 'mus_' { *TM_XY 20 636 *TM_WH 64 64 *IMG_STANDARD "chk_music.png" { } *IMG_CHECK "chk_on.png" { } }
-*WIDGET_CHECKBOX 'snd_' { *TM_XY 100 636 *TM_WH 64 64 *IMG_STANDARD "chk_sound.png" { } *IMG_CHECK "chk_on.png" { } }
+*WIDGET_CHECKBOX 'mus_' { *TM_XY 20 560 *TM_WH 200 64 *IMG_STANDARD "chk_music.png" { } *IMG_CHECK "chk_on.png" { } }
+*WIDGET_CHECKBOX 'snd_' { *TM_XY 20 636 *TM_WH 200 64 *IMG_STANDARD "chk_sound.png" { } *IMG_CHECK "chk_on.png" { } }
 *WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "table_bg.png" { } }
 UI2
 
@@ -510,7 +525,7 @@ png -size 120x140 xc:none -fill '#7a4a1c' -stroke '#3c2208' -strokewidth 4 -draw
     -fill '#a0662a' -stroke none -draw "rectangle 30,24 90,40" PNG32:"$dice/cup.png"
 png -size 100x140 xc:none -fill '#d9d2c0' -stroke '#404040' -strokewidth 3 -draw "circle 50,34 50,8" \
     -draw "roundrectangle 14,66 86,138 20,20" PNG32:"$dice/figure.png"
-png -size 60x40 xc:none -fill '#ffd21e' -stroke '#604800' -strokewidth 3 -draw "polygon 2,2 58,20 2,38 14,20" \
+png -size 60x40 xc:none -fill '#ffd21e' -stroke '#604800' -strokewidth 3 -draw "polygon 2,2 30,12 58,2 30,38" \
     PNG32:"$dice/marker.png"
 mark 140x56 '#e0b020' '#000000' 34 WIN "$dice/badge.png"
 panel 200x110 '#1b2a4a' "$dice/bid_bg.png"
@@ -542,36 +557,41 @@ button 240x80 '#2e7d32' Again "$dice/again.png"
 button 240x80 '#8e2424' Exit "$dice/quit.png"
 
 # The table: for seat i the seat digit is the widgets' last (figure, name, cup, status, badge) or
-# fourth (dice) character. Seats 0 and 5 at the sides, 1 to 4 along the top.
+# fourth (dice) character. Seats 0 and 1 face each other at the sides, 2 sits at the top, 3 and 4
+# below 0 and 1, 5 at the top beside 2: the first seats spread round the table whatever the number
+# of players. The marker points down at the figure whose turn it is; each seat's cup stands on the
+# table side of its figure, clear of every name; the bid, the challenge and the count in the middle.
 {
     echo '*UI2_FORMAT 1'
     echo '// Made by scripts/make-game-resources.sh; do not edit.'
     echo '*WIN_UI "dice_host" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }'
     echo "*WIDGET_TEXT_DC 'rouT' { *TM_XY 40 24 *TM_WH 220 56 *TXT_FONT \"DejaVu Sans Bold\" 44 *TXT_COLOR 1 0.85 0.2 }"
     echo "*WIDGET_TEXT_DC 'Ver0' { *TM_XY 1080 684 *TM_WH 180 30 *TXT_FONT \"DejaVu Sans\" 22 *TXT_ALIGN_RIGHT }"
-    echo "*WIDGET_BUTTON 'exit' { *TM_XY 20 640 *TM_WH 120 64 *IMG_STANDARD \"dice/exit.png\" { } }"
-    echo "*WIDGET_PICTURE 'you_' { *TM_XY 420 450 *TM_WH 440 80 *IMG_STANDARD \"dice/liar.png\" { } }"
-    echo "*WIDGET_TEXT_DC 't_di' { *TM_XY 600 552 *TM_WH 140 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
-    echo "*WIDGET_PICTURE '30di' { *TM_XY 520 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 3 0 6 1 }"
-    echo "*WIDGET_TEXT_DC 't__1' { *TM_XY 840 552 *TM_WH 120 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
-    echo "*WIDGET_PICTURE '30_1' { *TM_XY 760 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 0 0 6 1 }"
+    echo "*WIDGET_BUTTON 'exit' { *TM_XY 1140 20 *TM_WH 120 64 *IMG_STANDARD \"dice/exit.png\" { } }"
+    echo "*WIDGET_PICTURE 'you_' { *TM_XY 420 440 *TM_WH 440 80 *IMG_STANDARD \"dice/liar.png\" { } }"
+    echo "*WIDGET_TEXT_DC 't_di' { *TM_XY 544 552 *TM_WH 150 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_PICTURE '30di' { *TM_XY 470 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 3 0 6 1 }"
+    echo "*WIDGET_TEXT_DC 't__1' { *TM_XY 794 552 *TM_WH 150 60 *TXT_FONT \"DejaVu Sans Bold\" 48 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_PICTURE '30_1' { *TM_XY 720 550 *TM_WH 64 64 *IMG_STANDARD \"dice/dice_faces.png\" { } *SPRITE 0 0 6 1 }"
     echo "*WIDGET_TEXT_DC 'Anum' { *TM_XY 660 322 *TM_WH 110 64 *TXT_FONT \"DejaVu Sans Bold\" 52 *TXT_COLOR 1 1 1 }"
     echo "*WIDGET_PICTURE 'rd63' { *TM_XY 560 314 *TM_WH 80 80 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 3 10 6 }"
     echo "*WIDGET_PICTURE 'rdBG' { *TM_XY 540 300 *TM_WH 200 110 *IMG_STANDARD \"dice/bid_bg.png\" { } }"
-    # seat: figure x y, die x y, cup x y w h, status x y, badge x y
-    seats=("40 300 190 290 160 290 110 170 180 250 40 250"
-        "170 40 330 140 240 120 130 150 340 96 170 0"
-        "430 20 420 200 400 180 190 70 470 260 410 0"
-        "750 20 740 200 720 180 190 70 790 260 730 0"
-        "1010 40 920 140 910 120 130 150 880 96 1010 0"
-        "1140 300 1070 290 1040 290 110 170 1040 250 1120 250")
+    # seat: figure x y, first die x y (before it grows to 28 x 28 about its centre), cup x y w h.
+    # The name lies centred under the figure, the marker above it, the badge over its head (rising
+    # from below it, clear of the name).
+    seats=("50 230 227 237 200 220 110 165"
+        "1130 230 1065 237 976 220 112 150"
+        "590 60 743 121 728 76 184 108"
+        "50 480 209 541 194 496 184 108"
+        "1130 480 975 495 960 480 128 136"
+        "408 60 347 67 306 50 100 156")
     for i in 0 1 2 3 4 5; do
-        read -r mx my dx dy cx cy cw ch sx sy wx wy <<<"${seats[$i]}"
-        echo "*WIDGET_PICTURE '${i}win' { *TM_XY $wx $wy *TM_WH 140 56 *IMG_STANDARD \"dice/badge.png\" { } }"
-        echo "*WIDGET_PICTURE '${i}sta' { *TM_XY $sx $sy *TM_WH 60 40 *IMG_STANDARD \"dice/marker.png\" { } }"
+        read -r mx my dx dy cx cy cw ch <<<"${seats[$i]}"
+        echo "*WIDGET_TEXT_DC '${i}usr' { *TM_XY $((mx - 40)) $((my + 148)) *TM_WH 180 36 *TXT_FONT \"DejaVu Sans Bold\" 26 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }"
+        echo "*WIDGET_PICTURE '${i}win' { *TM_XY $((mx - 20)) $((my - 8)) *TM_WH 140 56 *IMG_STANDARD \"dice/badge.png\" { } }"
+        echo "*WIDGET_PICTURE '${i}sta' { *TM_XY $((mx + 20)) $((my - 48)) *TM_WH 60 40 *IMG_STANDARD \"dice/marker.png\" { } }"
         echo "*WIDGET_PICTURE '${i}cup' { *TM_XY $cx $cy *TM_WH $cw $ch *IMG_STANDARD \"dice/cup.png\" { } }"
         echo "*WIDGET_PICTURE 'a_P$i' { *TM_XY $dx $dy *TM_WH 18 18 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
-        echo "*WIDGET_TEXT_DC '${i}usr' { *TM_XY $mx $my *TM_WH 180 36 *TXT_FONT \"DejaVu Sans Bold\" 26 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }"
         echo "*WIDGET_PICTURE '${i}man' { *TM_XY $mx $my *TM_WH 100 140 *IMG_STANDARD \"dice/figure.png\" { } }"
     done
     echo "*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD \"dice/table_bg.png\" { } }"

@@ -308,7 +308,7 @@ TEST(DiceTableNetns, TheTVSeesCoveredDiceThenTheRevealedTableThroughTheWait) {
         rig.frames([&] { return rig.app->m_pUIDiceClient != nullptr && rig.app->m_pUIDiceClient->IsOpen(false); }));
     rig.run(0.5);
     // Seat 0's five dice, grown and stacked downwards under the cup.
-    const auto seatZeroDice = [](const plat::Image& frame) { return IvoryPixels(frame, 185, 285, 28, 140); };
+    const auto seatZeroDice = [](const plat::Image& frame) { return IvoryPixels(frame, 222, 232, 28, 140); };
     EXPECT_EQ(seatZeroDice(rig.gameView.lastFrame), 0) << "covered";
     rig.client().SendDiceBid(3, 2);
     support::FakeGamePlayer& fake = *rig.fakes[0];

@@ -28,8 +28,8 @@ constexpr uint32_t kDiceTvPictureTag = 2;
 // Ivory die pixels of seat 0's dice column, where its cup stands while they are covered.
 int SeatZeroDice(const DecodedPicture& picture) {
     int count = 0;
-    for (int y = 285; y < 425; ++y) {
-        for (int x = 185; x < 213; ++x) {
+    for (int y = 232; y < 372; ++y) {
+        for (int x = 222; x < 250; ++x) {
             const auto c = picture.at(x, y);
             count += c[0] > 225 && c[1] > 220 && c[2] > 195;
         }

@@ -7,7 +7,9 @@
 #include "game/CUIJackMessage.h"
 #include "game/tests/DiceNetworkRig.h"
 #include "game/tests/JackClientRig.h"
+#include "game3d/core/CBodyImage.h"
 #include "tests/support/game3d/FakeGameHost.h"
+#include "tests/support/game3d/WidgetContrast.h"
 #include "tests/support/game3d/WidgetTap.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +194,63 @@ TEST(JackClientNetns, AFullHandStandsWithoutATap) {
         rig.pump([] { return false; });  // every message in flight taken
         EXPECT_EQ(rig.received({142, 8}) > before, c.stands);
     }
+}
+
+// A lost hand's chips fly off clear of the "LOSE" they would hide, and no mark of the hand lies
+// on another; the two audio boxes, both ticked, still tell music from sound; and the screen can
+// be read.
+TEST(JackClientNetns, ALostHandKeepsItsOutcomeInSightAndTheAudioBoxesApart) {
+    JackHostRig rig;
+    CUIJackClient& screen = *rig.screen;
+    rig.app->m_bHosting = 1;  // the music box shows on the hosting handset
+    rig.openHandAndBet({"ch1H", "ch1H", "ch50"});
+    ASSERT_TRUE(rig.pump([&] { return rig.received({142, 5, 0, 0, 0, 250}) == 1; }));
+    // Dealer: ten and nine of clubs; player: ten and five of diamonds.
+    ASSERT_TRUE(rig.hear({142, 4, 9, 8, 22, 17}, [&] { return screen.m_cards.size() == 2; }));
+    ASSERT_TRUE(rig.hear({142, 14, 19, 0}, [&] { return rig.played("lose") == 1; }));
+    rig.run(1.5);
+    ASSERT_TRUE(rig.visible("lose"));
+    ASSERT_EQ(screen.m_tableChips.size(), 3u);
+
+    const auto frameOf = [&](const char* uid, support::WindowPlacement placement) {
+        return support::WidgetFrame(screen, *screen.GetWidget(MakeUID(uid)), placement);
+    };
+    const plat::Rect lose = frameOf("lose", support::WindowPlacement::OwnSize);
+    constexpr float kChipReach = 78.0f;  // half the diagonal of a 110-unit chip, turned any way
+    for (const auto& chip : screen.m_tableChips) {
+        const plat::Rect reach(chip->m_key.x - kChipReach, chip->m_key.y - kChipReach, 2 * kChipReach, 2 * kChipReach);
+        EXPECT_TRUE(support::intersection(reach, lose).isEmpty())
+            << "a chip at (" << chip->m_key.x << ", " << chip->m_key.y << ") on \"LOSE\"";
+    }
+
+    // The marks a hand can end with keep clear of the outcome and of the gain.
+    for (const char* mark : {"r_bj", "r_bu"}) {
+        for (const char* other : {"win_", "lose", "push", "$+-t"}) {
+            EXPECT_TRUE(support::intersection(frameOf(mark, support::WindowPlacement::OwnSize),
+                                              frameOf(other, support::WindowPlacement::OwnSize))
+                            .isEmpty())
+                << mark << " on " << other;
+        }
+    }
+
+    const plat::Image frame = rig.view().frame();
+    // Inside each box, clear of its rounded corners and the table behind them.
+    const auto inner = [&](const char* uid) {
+        const plat::Rect box = frameOf(uid, support::WindowPlacement::InView);
+        return plat::Rect(box.x() + box.width() / 4, box.y() + box.height() / 4, box.width() / 2, box.height() / 2);
+    };
+    const plat::Rect music = inner("mus_");
+    const plat::Rect sound = inner("snd_");
+    ASSERT_TRUE(rig.visible("mus_"));
+    int different = 0;
+    for (int y = 0; y < static_cast<int>(music.height()); ++y) {
+        for (int x = 0; x < static_cast<int>(music.width()); ++x) {
+            different += frame.pixel(static_cast<int>(music.x()) + x, static_cast<int>(music.y()) + y) !=
+                         frame.pixel(static_cast<int>(sound.x()) + x, static_cast<int>(sound.y()) + y);
+        }
+    }
+    EXPECT_GT(different, static_cast<int>(music.width() * music.height() / 20)) << "both ticked, the boxes differ";
+    EXPECT_EQ(support::unreadable(support::measureContrast(screen, frame)), "");
 }
 
 }  // namespace gametest
