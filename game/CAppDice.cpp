@@ -369,9 +369,9 @@ void CAppDice::GoLobby() {
     controller->OccupyTV(false);
     controller->SetIdleTimer(true);
     CMsound::StopMusic();
-    // The handset leaves its game before its own host goes, so that the host's end is not taken
-    // for a host that vanished.
-    if (s_pClient != nullptr) {
+    // A hosting handset leaves its game before its own host goes, so that the host's end is not
+    // taken for a host that vanished.
+    if (m_bHosting != 0 && s_pClient != nullptr) {
         s_pClient->Connect(false);
     }
     if (s_pServer != nullptr) {
@@ -396,6 +396,9 @@ void CAppDice::LeaveTable() {
             s_pServer->SendJackRanks();
         }
         return;
+    }
+    if (s_pClient != nullptr) {
+        s_pClient->Connect(false);
     }
     GoLobby();
 }

@@ -81,8 +81,8 @@ public:
     // "BJx6Black Jack", or empty for another game.
     std::string GetHostPingPong() const;
 
-    // Releases the TV, stops the music, leaves the client's game, stops the host's peer, empties
-    // the window stack and opens the lobby, scanning afresh.
+    // Releases the TV, stops the music, stops the host's peer (its own client leaving first),
+    // empties the window stack and opens the lobby, scanning afresh.
     void GoLobby();
     // The host's room reopened to logins and its waiting room opened with the host's players.
     void GoRoomHost();
