@@ -369,6 +369,11 @@ void CAppDice::GoLobby() {
     controller->OccupyTV(false);
     controller->SetIdleTimer(true);
     CMsound::StopMusic();
+    // A hosting handset leaves its game before its own host goes, so that the host's end is not
+    // taken for a host that vanished.
+    if (m_bHosting != 0 && s_pClient != nullptr) {
+        s_pClient->Connect(false);
+    }
     if (s_pServer != nullptr) {
         s_pServer->Disconnect(0.6);
     }
@@ -380,6 +385,22 @@ void CAppDice::GoLobby() {
         m_pUILobby = new CUILobby();
     }
     OpenScreen(m_pUILobby);
+    // The host that was last heard of may be the one just left, or gone: the next answer tells.
+    m_pUILobby->ShowFoundHost(nullptr);
+}
+
+void CAppDice::LeaveTable() {
+    if (m_bHosting != 0 && std::strncmp(m_gameCode, "BJ", 2) == 0) {
+        CloseJackTable();
+        if (s_pServer != nullptr) {
+            s_pServer->SendJackRanks();
+        }
+        return;
+    }
+    if (s_pClient != nullptr) {
+        s_pClient->Connect(false);
+    }
+    GoLobby();
 }
 
 void CAppDice::GoRoomHost() {
@@ -451,17 +472,8 @@ void CAppDice::OnExitAnswer(int uid) {
     if (s_pApp == nullptr || s_pApp->m_bHosting == 0 || static_cast<uint32_t>(uid) != kAppDiceYes) {
         return;
     }
-    if (std::strncmp(s_pApp->m_gameCode, "LD", 2) == 0) {
-        if (s_pClient != nullptr) {
-            s_pClient->Connect(false);
-        }
-        s_pApp->GoLobby();
-    }
-    if (std::strncmp(s_pApp->m_gameCode, "BJ", 2) == 0) {
-        s_pApp->CloseJackTable();
-        if (s_pServer != nullptr) {
-            s_pServer->SendJackRanks();
-        }
+    if (std::strncmp(s_pApp->m_gameCode, "LD", 2) == 0 || std::strncmp(s_pApp->m_gameCode, "BJ", 2) == 0) {
+        s_pApp->LeaveTable();
     }
 }
 

@@ -81,13 +81,17 @@ public:
     // "BJx6Black Jack", or empty for another game.
     std::string GetHostPingPong() const;
 
-    // Releases the TV, stops the music and the host's peer, empties the window stack and opens
-    // the lobby.
+    // Releases the TV, stops the music, stops the host's peer (its own client leaving first),
+    // empties the window stack and opens the lobby, scanning afresh.
     void GoLobby();
     // The host's room reopened to logins and its waiting room opened with the host's players.
     void GoRoomHost();
     // Not hosting; the client waiting room opened with no host text and the client's players.
     void GoRoomClient();
+
+    // A player leaves the table: the hosting handset's Black Jack game ends with its standings;
+    // otherwise the handset leaves its game (a host ends it for everybody) for the lobby.
+    void LeaveTable();
 
     // The common box with a title and a text; its yes button shows only for an action other than
     // CallbackDisconnect.

@@ -12,6 +12,7 @@
 #include "platform/peer/Packet.h"
 
 #include <array>
+#include <cstring>
 
 CDiceServer::Challenge CDiceServer::DecideChallenge(const std::vector<std::unique_ptr<CDataPlayer>>& players,
                                                     uint8_t face, uint8_t quantity) {
@@ -143,6 +144,7 @@ void CDiceServer::OnPlayerLeft(const plat::peer::Packet& packet) {
         return;
     }
     SendBitStream(GameMessages::PlayerLeave(player->m_uid), packet.systemAddress, true);
+    const bool heldTheRound = m_pBidLast == player || m_pTurnCurr == player;
     if (m_pBidLast == player) {
         m_pBidLast = nullptr;
     }
@@ -153,6 +155,9 @@ void CDiceServer::OnPlayerLeft(const plat::peer::Packet& packet) {
     RemovePlayer(player);
     ShowPlayersOnScreen();
     UpdatePingResponse();
+    if (heldTheRound) {
+        ResumeDiceRound();
+    }
     if (m_bRoomOpen == 0) {
         if (CAppDice* app = CAppDice::GetApp()) {
             app->ShowMessage(&CAppDice::CallbackDisconnect, "Disconnected",
@@ -210,6 +215,21 @@ void CDiceServer::NewDiceRound() {
         table->ShowBid(nullptr, IndexOf(m_pTurnCurr));
         table->Update(1.0);
     }
+}
+
+void CDiceServer::ResumeDiceRound() {
+    const CAppDice* app = CAppDice::GetApp();
+    if (m_bRoomOpen != 0 || m_liarWait || m_pTurnCurr == nullptr || app == nullptr ||
+        std::strncmp(app->m_gameCode, "LD", 2) != 0) {
+        return;
+    }
+    const uint8_t face = m_pBidLast != nullptr ? m_pBidLast->m_bidPoint : 0;
+    const uint8_t quantity = m_pBidLast != nullptr ? m_pBidLast->m_bidNum : 0;
+    if (CUIDiceHost* table = DiceTable()) {
+        table->Refresh(true, false);
+        table->ShowBid(m_pBidLast, IndexOf(m_pTurnCurr));
+    }
+    SendDiceTurn(face, quantity);
 }
 
 void CDiceServer::SendDiceTurn(uint8_t face, uint8_t quantity) {

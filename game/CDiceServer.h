@@ -52,6 +52,9 @@ public:
 
     // Closes the room, rolls every player's dice and sends them, then the turn with no bid.
     void NewDiceRound();
+    // A Liar's Dice round whose turn or standing bid left with a player goes on: the turn player
+    // (the one after the leaver) is told the turn with the bid that still stands, if any.
+    void ResumeDiceRound();
     void SendDiceTurn(uint8_t face, uint8_t quantity);
     void RecePlayDiceBid(const plat::peer::Packet& packet);
     // Settles the standing bid and tells the challenged bidder "liar"; kLiarWaitMs later (on

@@ -81,3 +81,15 @@ void CUIBase::DoBoxCommand(Hollo3D::CWidget* widget) {
         Close(static_cast<int>(widget->m_nUID), true);
     }
 }
+
+void CUIBase::CloseToLeave() {
+    Close(static_cast<int>(kUIDExit), true);
+}
+
+void CUIBase::LeaveOnExit() {
+    // The hosting handset's table lies below, with its own exit.
+    CAppDice* app = CAppDice::GetApp();
+    if (m_nResult == static_cast<int32_t>(kUIDExit) && app != nullptr && app->m_bHosting == 0) {
+        app->LeaveTable();
+    }
+}

@@ -31,6 +31,7 @@ public:
 protected:
     static constexpr uint32_t kUIDYes = Hollo3D::MakeUID("b_iY");
     static constexpr uint32_t kUIDNo = Hollo3D::MakeUID("b_iN");
+    static constexpr uint32_t kUIDExit = Hollo3D::MakeUID("exit");
 
     // Plays the widget's click. False, no sound, when the command comes from the window itself.
     bool PlayCommandSound(Hollo3D::CWidget* widget);
@@ -38,4 +39,8 @@ protected:
     void FitBox();
     // Message boxes: the click, then "b_iY" or "b_iN" closes the box, animated, with its UID.
     void DoBoxCommand(Hollo3D::CWidget* widget);
+    // A player screen's "exit": the screen closes, animated, and once it has closed a joined
+    // player leaves the game (LeaveOnExit, from OnClose); the hosting handset is back at its table.
+    void CloseToLeave();
+    void LeaveOnExit();
 };

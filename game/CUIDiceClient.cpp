@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kDiceClientCup = Hollo3D::MakeUID("A_up");
 constexpr uint32_t kDiceClientStart = Hollo3D::MakeUID("strt");
-constexpr uint32_t kDiceClientExit = Hollo3D::MakeUID("exit");
 constexpr uint32_t kDiceClientRoll = Hollo3D::MakeUID("roll");
 constexpr Hollo3D::ENUM_INTERPOLATION kDiceClientCupCurve = 5;
 constexpr double kDiceClientOpenSeconds = 0.6;
@@ -91,9 +90,14 @@ void CUIDiceClient::DoCommand(Hollo3D::CWidget* widget) {
         if (CAppDice* app = CAppDice::GetApp()) {
             app->ShowDiceBid();
         }
-    } else if (widget->m_nUID == kDiceClientExit) {
-        Close(Hollo3D::CWinUI::RESULT_NONE, true);
+    } else if (widget->m_nUID == kUIDExit) {
+        CloseToLeave();
     } else {
         DoAudioCommand(widget);
     }
+}
+
+void CUIDiceClient::OnClose() {
+    CUIBase::OnClose();
+    LeaveOnExit();
 }

@@ -22,7 +22,9 @@ public:
     void Open(bool modal, bool keepBelowUpdating, bool keepBelowVisible) override;
     // While shaking is on: the cooldown runs down, and a shake rattles the cup.
     void Update(double dt) override;
+    // "exit" leaves the game.
     void DoCommand(Hollo3D::CWidget* widget) override;
+    void OnClose() override;
 
     bool m_bShaking = false;
     float m_fCooldown = 0.0f;  // seconds before the next shake counts

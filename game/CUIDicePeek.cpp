@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint32_t kDicePeekSlider = Hollo3D::MakeUID("l_pe");
 constexpr uint32_t kDicePeekStart = Hollo3D::MakeUID("strt");
-constexpr uint32_t kDicePeekExit = Hollo3D::MakeUID("exit");
 constexpr uint32_t kDicePeekFirstLid = Hollo3D::MakeUID("A_up");
 constexpr uint32_t kDicePeekFirstDie = Hollo3D::MakeUID("a_my");
 
@@ -76,10 +75,15 @@ bool CUIDicePeek::DoPeekCommand(Hollo3D::CWidget* widget) {
     } else if (widget->m_nUID == kDicePeekStart) {
         ShowWidget(kDicePeekStart, false, 0.2f);
         ShowWidget(kDicePeekSlider, true, 1.0f);
-    } else if (widget->m_nUID == kDicePeekExit) {
-        Close(Hollo3D::CWinUI::RESULT_NONE, true);
+    } else if (widget->m_nUID == kUIDExit) {
+        CloseToLeave();
     } else {
         return false;
     }
     return true;
+}
+
+void CUIDicePeek::OnClose() {
+    CUIBase::OnClose();
+    LeaveOnExit();
 }

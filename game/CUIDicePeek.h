@@ -27,7 +27,9 @@ public:
     void Open(bool modal, bool keepBelowUpdating, bool keepBelowVisible) override;
     // A finger leaving the slider drops the cup.
     bool OnTouch(Hollo3D::CTouchTracker& tracker) override;
+    // "exit" leaves the game.
     void DoCommand(Hollo3D::CWidget* widget) override;
+    void OnClose() override;
 
     Hollo3D::CWidgetSlider* m_pPeek = nullptr;  // "l_pe", owned by the window
 

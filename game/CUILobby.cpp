@@ -184,5 +184,8 @@ void CUILobby::OnClose() {
     CUIBase::OnClose();
     if (m_nResult == static_cast<int32_t>(kLobbyLeave) || m_nResult == static_cast<int32_t>(kLobbyLogo)) {
         CAppDice::ExitDuvoReve();
+    } else if (m_nResult == static_cast<int32_t>(kLobbySettings)) {
+        // The game has no settings screen: without the lobby nothing would be left to tap.
+        Open(true, true, true);
     }
 }

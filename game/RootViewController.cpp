@@ -20,6 +20,8 @@
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/Window.h"
 
+#include <utility>
+
 namespace {
 
 // The game's controller while a game runs.
@@ -136,6 +138,13 @@ void RootViewController::init() {
                                self->handleEnteredForeground();
                            }
                        });
+    // A quit ends the game while the run loop still turns, so that its peers say goodbye.
+    center.addObserver(weak, plat::ui::UIApplicationWillTerminateNotification, nullptr,
+                       [weak](const plat::Notification&) {
+                           if (auto self = weak.lock()) {
+                               self->endGame();
+                           }
+                       });
 }
 
 void RootViewController::exitDuvoReve() {
@@ -189,6 +198,9 @@ void RootViewController::viewWillTransitionToSize(plat::ui::Size size, plat::ui:
 void RootViewController::viewWillDisappear(bool animated) {
     plat::logf("%s", __func__);
     ViewController::viewWillDisappear(animated);
+    // Closed from outside (the main screen's rebuild, a quit): the game ends first, so that no
+    // game outlives its screen.
+    endGame();
     occupyLumora(false);
 }
 
@@ -199,7 +211,19 @@ void RootViewController::viewDidDisappear(bool animated) {
 }
 
 void RootViewController::DismissGameView() {
-    dismissViewControllerAnimated(true);
+    if (!std::exchange(m_bLeaving, true)) {
+        dismissViewControllerAnimated(true);
+    }
+}
+
+void RootViewController::endGame() {
+    CDiceController* controller = rootGameController();
+    if (m_bLeaving || controller == nullptr || controller->GetViewController() != this) {
+        return;
+    }
+    // Its screen is going already, or the whole app is: nothing more to dismiss.
+    m_bLeaving = true;
+    CAppDice::ExitDuvoReve();
 }
 
 void RootViewController::SendImage(const plat::Image& frame) {

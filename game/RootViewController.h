@@ -7,6 +7,9 @@
 // Holding the TV starts the Wi-Fi display of the selected receiver's transmitter behind
 // "Lumora Connecting..."; once it runs the host starts (unless one is active), and when it
 // cannot start, or there is no receiver or transmitter to ask, the game explains it in a box.
+//
+// However the screen goes (the lobby's exit, the main screen closing it, a quit), the game ends
+// first, so that a later start begins clean.
 
 #include "game/IGameView.h"
 #include "platform/ui/ViewController.h"
@@ -47,6 +50,7 @@ public:
     void viewDidDisappear(bool animated) override;
 
     void OccupyTV(bool occupy) override { occupyLumora(occupy); }
+    // Once: the game is leaving, or its screen is going already.
     void DismissGameView() override;
     void SendImage(const plat::Image& frame) override;
 
@@ -55,8 +59,12 @@ public:
 private:
     void handleEnteredBackground();
     void handleEnteredForeground();
+    // Ends the game this screen shows, unless it is leaving already (the director ends on its
+    // next loop).
+    void endGame();
     // The engine's view's size to the engine's application.
     static void handOverScreenSize();
 
     lumo2d::LMEAGLView* m_pWindowParent = nullptr;  // retained until exitDuvoReve
+    bool m_bLeaving = false;                        // the screen is being dismissed
 };

@@ -35,6 +35,7 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/View.h"
 
 #include <algorithm>
@@ -281,19 +282,32 @@ void ZKLumoraGridEntryViewController::returnToOptions() {
         std::dynamic_pointer_cast<ZKLumoraIntroGuideViewController>(bottom)) {
         return;
     }
-    // viewDidAppear opens the options once the screen is closed. A screen still coming or going
-    // (the display's end may be closing it already) is looked at again once that is over.
+    // viewDidAppear opens the options once the screen is closed.
     m_optionsOnReappearing = true;
-    if (presented->isAppeared()) {
-        dismissViewControllerAnimated(false);
+    // The party game goes on without the TV (its joiners never used it): its screen closes when
+    // the player leaves the game.
+    if (isGameScreen(presented)) {
         return;
     }
-    plat::DispatchQueue::main().after(kTransitionSettle, [weak = weakSelf()] {
-        auto screen = weak.lock();
-        if (screen && screen->m_optionsOnReappearing && screen->presentedViewController()) {
-            screen->returnToOptions();
+    // A screen still coming or going (the display's end may be closing it already) is looked at
+    // again once that is over.
+    for (auto screen = presented; screen; screen = screen->presentedViewController()) {
+        if (const auto transition = screen->transitionCoordinator()) {
+            transition->animateAlongsideTransition({}, [weak = weakSelf()] {
+                auto main = weak.lock();
+                if (main && main->m_optionsOnReappearing && main->presentedViewController()) {
+                    main->returnToOptions();
+                }
+            });
+            return;
         }
-    });
+    }
+    dismissViewControllerAnimated(false);
+}
+
+bool ZKLumoraGridEntryViewController::isGameScreen(const std::shared_ptr<plat::ui::ViewController>& screen) const {
+    return m_tavroMainViewController && screen && !m_tavroMainViewController.owner_before(screen) &&
+           !screen.owner_before(m_tavroMainViewController);
 }
 
 void ZKLumoraGridEntryViewController::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device) {

@@ -115,8 +115,6 @@ public:
 
     inline static const std::string kSegueGuidance = "showGuidance";
     inline static const std::string kSegueOptions = "showLumoraOptions";
-    // How long returnToOptions waits for a screen still coming or going.
-    static constexpr double kTransitionSettle = 0.5;
     inline static const std::string kSegueSetting = "showSetting";
     inline static const std::string kSegueDeviceList = "showDeviceList";
     inline static const std::string kSegueMusicPlaylist = "showMusicPlaylist";
@@ -135,7 +133,8 @@ public:
     void wrapper();
     void showOptionsController();
     // The receiver went away: the options screen, after closing whatever screen is up over this
-    // one (a feature, the settings); the guide and the options themselves stay.
+    // one (a feature, the settings); the guide and the options themselves stay, and so does the
+    // party game, until its player leaves it.
     void returnToOptions();
 
     void connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device);
@@ -298,6 +297,8 @@ private:
     // Drops the registrations, the selection and the host controller.
     void leaveReceiver();
     void handleMessage(const std::string& message);
+    // The party game's screen, as the game tile got it.
+    bool isGameScreen(const std::shared_ptr<plat::ui::ViewController>& screen) const;
     Tiles* tilesOf(const plat::ui::CollectionView& view);
     // The tile of an index, taken modulo the list's count; null for an empty or unknown list.
     std::shared_ptr<ZKLumoraGridEntryCellData> tileAt(const plat::ui::CollectionView& view,

@@ -5,10 +5,13 @@
 #include "game/CDataPlayer.h"
 #include "game/CDiceClient.h"
 #include "game/CDiceServer.h"
+#include "game/CUIDiceBid.h"
+#include "game/CUIDiceClient.h"
 #include "game/CUIMessage.h"
 #include "game/tests/DiceNetworkRig.h"
 #include "tests/support/game3d/FakeGameHost.h"
 #include "tests/support/game3d/FakeGamePlayer.h"
+#include "tests/support/game3d/WidgetTap.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,28 @@ std::vector<uint8_t> RoundBytes(const std::vector<std::pair<uint32_t, std::vecto
 }
 
 }  // namespace
+
+// A joined player's "exit" in a round leaves the game: the host hears the notice, the handset is
+// back in the lobby with no message, not left on the screen below.
+TEST(DiceClientNetns, AJoinedPlayersExitLeavesTheGame) {
+    GameAppRig rig;
+    FakeGameHost dice(gametest::DicePassword(), kDiceAdvertisement);
+    JoinHost(rig, dice);
+    dice.sendAll(ListBytes({{7, "Host"}, {9, "Dice Tester"}}));
+    ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return CAppDice::GetClient()->GetPlayers().size() == 2; }));
+    dice.sendAll(RoundBytes({{7, {0, 1, 2, 3, 4}}, {9, {5, 5, 5, 5, 5}}}));
+    ASSERT_TRUE(PumpHosts(
+        rig, {&dice}, [&] { return rig.app->m_pUIDiceClient != nullptr && rig.app->m_pUIDiceClient->IsOpen(false); }));
+    rig.run(1.0);
+    rig.app->ShowDiceBid();
+    rig.run(1.0);
+    ASSERT_TRUE(support::TapWidget(rig.view(), *rig.app->m_pUIDiceBid, Hollo3D::MakeUID("exit")));
+    rig.run(0.5);  // the screen closes
+    ASSERT_TRUE(PumpHosts(rig, {&dice}, [&] { return dice.departures == 1; }));
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby);
+    EXPECT_EQ(CAppDice::GetClient()->m_nState, 2);
+    EXPECT_FALSE(BoxOpen(rig));
+}
 
 // Cut, unknown or inconsistent messages to the client change nothing; the whole ones that follow
 // still work.

@@ -183,8 +183,9 @@ TEST(DiceHostNetns, RoundsGoRoundTheListBidByBid) {
 }
 
 // The others hear who left; in the room nothing more happens, during a game the host says so. A
-// leaving bidder takes the standing bid along; a leaving current player passes the turn on.
-TEST(DiceHostNetns, LeavingPlayersAreReportedAndEndARunningGame) {
+// leaving current player passes the turn on, a leaving bidder takes the standing bid along, and
+// the round goes on until the host confirms its box.
+TEST(DiceHostNetns, LeavingPlayersAreReportedAndTheRoundGoesOnUntilTheHostEndsIt) {
     GameAppRig rig;
     gametest::HostWithOwnClient(rig);
     CDiceServer& host = *CAppDice::GetHost();
@@ -222,13 +223,32 @@ TEST(DiceHostNetns, LeavingPlayersAreReportedAndEndARunningGame) {
     EXPECT_EQ(gametest::TextOf(rig, *rig.app->m_pUIMessage, "A_tt"), "Disconnected");
     EXPECT_EQ(gametest::TextOf(rig, *rig.app->m_pUIMessage, "B_tt"),
               "Someone is disconnected, please host a new game.");
+    // The round goes on with the others: the turn the leaver held reaches the next player, with
+    // the bid that stands.
+    ASSERT_TRUE(PumpUntil(rig, fakes, [&] { return one.withPrefix({141, 3}).size() == 4; }));
+    EXPECT_EQ(one.withPrefix({141, 3}).back(), TurnBytes(uids[0], 1, 2));
+    ASSERT_TRUE(PumpUntil(rig, fakes, [&] { return own.m_nTurnCount == 4; }));
+    EXPECT_EQ(own.m_pTurnYour, own.m_pPlayerMe);
 
     one.leave();  // the bidder
     ASSERT_TRUE(PumpUntil(rig, fakes, [&] { return host.GetPlayers().size() == 1; }));
     EXPECT_EQ(host.m_pBidLast, nullptr);
+    ASSERT_TRUE(PumpUntil(rig, fakes, [&] { return own.m_nTurnCount == 5; })) << "the turn again, with no bid";
+    EXPECT_EQ(own.m_pTurnYour->m_bidNum, 0);
     own.SendDiceChallenge();  // with no bid standing: ignored
     Settle(rig, fakes);
     EXPECT_EQ(host.GetPlayers()[0]->m_nWin + host.GetPlayers()[0]->m_nLose, 0u);
+
+    // Confirming the box ends the game: the host's own handset leaves first, so it is never told
+    // its host went away, and its lobby offers no host until one answers again.
+    CAppDice::CallbackDisconnect(static_cast<int>(Hollo3D::MakeUID("b_iN")));
+    EXPECT_EQ(own.m_nState, 2);
+    int frames = 0;
+    PumpUntil(rig, fakes, [&] { return ++frames > 60; });
+    rig.tick();
+    EXPECT_FALSE(rig.app->m_pUIMessage->IsOpen(true)) << gametest::TextOf(rig, *rig.app->m_pUIMessage, "B_tt");
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby);
+    EXPECT_EQ(gametest::TextOf(rig, *rig.app->m_pUILobby, "LG01"), "Scanning");
 }
 
 // Cut, unknown or misplaced messages to the host, and moves from a handset with no record, change

@@ -7,11 +7,14 @@
 #include "engine/platform/GLView.h"
 #include "engine/platform/LMEAGLView.h"
 #include "game/AppDelegate.h"
+#include "game/CDiceClient.h"
 #include "game/CDiceController.h"
+#include "game/CUIJackClient.h"
 #include "game/CUILobby.h"
 #include "game/CUIMessage.h"
 #include "game/CUIRoomHost.h"
 #include "game/tests/DecodedPicture.h"
+#include "game/tests/DiceNetworkRig.h"
 #include "game/tests/GameBridgeRig.h"
 #include "game/tests/TableDongle.h"
 #include "game3d/ui/CWinHUD.h"
@@ -21,6 +24,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/SelectedReceiver.h"
+#include "tests/support/game3d/FakeGameHost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,6 +34,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,6 +81,16 @@ bool RunUntilLogged(GameBridgeRig& rig, const std::string& line) {
 
 size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
     return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
+// "Host" for Liar's Dice in the lobby, the scripted receiver's display started: the host
+// starts on its thread and its room opens.
+void HostDice(GameBridgeRig& rig, support::ScriptedTransmitter& transmitter) {
+    ASSERT_TRUE(rig.tap(*CAppDice::GetApp()->m_pUILobby, "BV01"));
+    ASSERT_TRUE(transmitter.fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.1);
+    CThreadWait::Join();
+    rig.run(0.6);
 }
 
 TEST(GameBridgeNetns, StartPresentsTheLandscapeGameOverTheRootAndOpensTheLobby) {
@@ -154,11 +171,8 @@ TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
     support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
     rig.start();
     CAppDice& app = *CAppDice::GetApp();
-    ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
-    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.success"));
-    rig.run(0.1);
-    CThreadWait::Join();
-    rig.run(0.6);
+    HostDice(rig, *transmitter);
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(rig.log.contains("WIFI Display started."));
     EXPECT_EQ(CountOf(rig.resource->texts, "Start Host..."), 1u);
     ASSERT_TRUE(app.IsHostActive());
@@ -270,6 +284,111 @@ TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     const size_t inLobby = projector.framesWithTag(kPictureTag).size();
     rig.run(0.25);
     EXPECT_EQ(projector.framesWithTag(kPictureTag).size(), inLobby);
+}
+
+// The game's UDP ports this thread's network namespace has open: the host's and the clients'.
+std::vector<unsigned> GamePortsOpen() {
+    std::vector<unsigned> ports;
+    std::ifstream table("/proc/thread-self/net/udp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        unsigned address = 0;
+        unsigned port = 0;
+        if (std::sscanf(line.c_str(), " %*d: %x:%x", &address, &port) == 2 && port >= CAppDice::kClientPortFirst &&
+            port <= CAppDice::kHostPort) {
+            ports.push_back(port);
+        }
+    }
+    return ports;
+}
+
+// The threads of this process whose name the game gave them ("game.host", "game.client").
+std::vector<std::string> GameThreads() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.rfind("game.", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Hosting: the TV goes and the game goes on; the game's screen then closed from outside (as the
+// main screen closes what it shows) ends the game first: freed, its ports closed, no thread left;
+// Game again hosts a new table on the same receiver.
+TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAgain) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = support::ScriptedTransmitter::create();
+    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    const auto host = [&] {
+        HostDice(rig, *transmitter);
+        ASSERT_FALSE(HasFatalFailure());
+        CAppDice& app = *CAppDice::GetApp();
+        ASSERT_TRUE(app.IsHostActive());
+        ASSERT_NE(app.m_pUIRoomHost, nullptr);
+        EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+    };
+    rig.start();
+    host();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.disconnect"));
+    rig.run(0.5);
+    EXPECT_TRUE(CAppDice::GetApp()->m_pUIRoomHost->IsOpen(false)) << "a lost TV is only logged";
+    EXPECT_EQ(GamePortsOpen().size(), 2u);
+
+    ::testing::internal::CaptureStdout();
+    rig.root->dismissViewControllerAnimated(true);
+    rig.run(1.0);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, HasSubstr("--- Free CAppDice"));
+    EXPECT_EQ(CAppDice::GetApp(), nullptr);
+    EXPECT_EQ(rig.root->presentedViewController(), nullptr);
+    EXPECT_EQ(GamePortsOpen(), std::vector<unsigned>{});
+    EXPECT_FALSE(rig.log.contains("Attempt to dismiss"));
+    EXPECT_EQ(GameThreads(), std::vector<std::string>{});
+    rig.start();
+    ASSERT_NE(CAppDice::GetApp(), nullptr);
+    EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
+    host();
+}
+
+// A quit in the middle of a Black Jack hand (SIGTERM makes the same call) ends the game at once:
+// the host hears the handset leave within a second of it, and the game is freed.
+TEST(GameBridgeNetns, AQuitDuringAHandSaysGoodbyeToTheHostWithinASecond) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    rig.start();
+    support::FakeGameHost jack(std::string("Black Jack") + CAppDice::GetVersion(), "BJ16Black Jack");
+    ASSERT_TRUE(jack.started());
+    CDiceClient& client = *CAppDice::GetClient();
+    client.m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
+    client.m_strHost = "BJ16Black Jack";
+    ASSERT_TRUE(client.Connect(true));
+    const auto runUntil = [&](const std::function<bool()>& done, double seconds) {
+        for (double t = 0.0; t < seconds && !done(); t += 1.0 / 60) {
+            rig.run(1.0 / 60);
+            jack.pump();
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return jack.logins.size() == 1; }, 10));
+    jack.sendAll(ListBytes({{7, "Host"}, {9, "Dice Tester"}}));
+    jack.sendAll({142, 1});  // a hand starts
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return CAppDice::GetApp()->m_pUIJackClient != nullptr && CAppDice::GetApp()->m_pUIJackClient->IsOpen(false);
+        },
+        10));
+
+    const double quit = rig.clock.now();
+    plat::ui::Application::shared().terminate();
+    EXPECT_TRUE(runUntil([&] { return jack.departures == 1; }, 1.0)) << "the host learns it only by time-out";
+    EXPECT_LE(rig.clock.now() - quit, 1.0);
+    EXPECT_TRUE(runUntil([&] { return CAppDice::GetApp() == nullptr; }, 1.0));
 }
 
 // "LB01" leaves: the screen goes, the TV is released, the engine's view let go, the game freed;

@@ -210,13 +210,18 @@ TEST(GameLobbyNetns, FifthQuickTapOnTheTitleTogglesOutlinesAndPreview) {
     Hollo3D::RenderFlags = Hollo3D::kDefaultRenderFlags;
 }
 
-TEST(GameLobbyNetns, SettingsLeavesNoScreenAndLeaveEndsTheGame) {
+// "sett" closes the lobby and brings it back (the game has no settings screen): the player is
+// never left before an empty screen. "LB01" leaves the game.
+TEST(GameLobbyNetns, SettingsBringsTheLobbyBackAndLeaveEndsTheGame) {
     {
         LobbyRig rig;
         ASSERT_TRUE(support::TapWidget(rig.view(), *rig.lobby, MakeUID("sett")));
         rig.run(0.5);
-        EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, nullptr);
+        EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.lobby);
+        EXPECT_TRUE(rig.lobby->IsOpen(false));
         EXPECT_NE(CAppDice::GetApp(), nullptr);
+        rig.run(0.5);
+        EXPECT_TRUE(support::TapWidget(rig.view(), *rig.lobby, MakeUID("BV01"))) << "the lobby takes taps again";
     }
     LobbyRig rig;
     ASSERT_TRUE(support::TapWidget(rig.view(), *rig.lobby, MakeUID("LB01")));

@@ -170,7 +170,7 @@ double DeviceInfo::screenScale() const {
 
 std::string DeviceInfo::systemVersion() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_systemVersion ? *m_systemVersion : std::string(hostSystem().release);
+    return m_systemVersion.value_or(kSystemVersion);
 }
 
 std::string DeviceInfo::language() const {

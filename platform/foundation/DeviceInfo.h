@@ -1,7 +1,8 @@
 #pragma once
 // Facts about the device and its locale, read from the host: host name, machine, idiom and screen
-// (from settings), OS version, language and country (from LANGUAGE, LC_ALL, LC_MESSAGES, LANG),
-// time-zone name and a vendor UUID made once and kept in the app folders. Tests pin any fact.
+// (from settings), language and country (from LANGUAGE, LC_ALL, LC_MESSAGES, LANG), time-zone name
+// and a vendor UUID made once and kept in the app folders. The system version is this platform's
+// own, never the kernel's. Tests pin any fact.
 
 #include <mutex>
 #include <optional>
@@ -18,6 +19,10 @@ struct ScreenSize {
 
 class DeviceInfo {
 public:
+    // The version of the handset platform this layer stands in for: every feature the app asks a
+    // version for (7.0, 8.0) is there.
+    static constexpr const char* kSystemVersion = "9.3";
+
     static DeviceInfo& shared();
     // Forgets every pin and every fact read so far.
     static void resetForTesting();

@@ -13,6 +13,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Transition.h"
+#include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -22,9 +23,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace plat::ui {
+
+namespace {
+
+double duration(bool animated) {
+    return animated ? kTransitionDuration : 0.0;
+}
+
+}  // namespace
 
 std::shared_ptr<ViewController> ViewController::create() {
     return ui::create<ViewController>();
@@ -272,13 +282,13 @@ bool ViewController::refuseTransition(const std::shared_ptr<ViewController>& pre
     if (presenting && m_presentedViewController) {
         line = "Warning: Attempt to present " + presenting->description() + " on " + description() +
                " which is already presenting " + m_presentedViewController->description();
-    } else if (presenting && m_inTransition) {
+    } else if (presenting && m_transition) {
         line = "Warning: Attempt to present " + presenting->description() + " on " + description() +
                " while a presentation is in progress!";
     } else if (presenting && (!m_view || !m_view->window())) {
         line = "Warning: Attempt to present " + presenting->description() + " on " + description() +
                " whose view is not in the window hierarchy!";
-    } else if (!presenting && m_inTransition) {
+    } else if (!presenting && m_transition) {
         line = "Warning: Attempt to dismiss from view controller " + description() +
                " while a presentation or dismiss is in progress!";
     } else {
@@ -305,7 +315,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
     presented->m_presentingViewController = self;
     auto presentedView = presented->view();
     presentedView->setFrame(presented->presentedFrame(window->bounds()));
-    self->m_inTransition = presented->m_inTransition = true;
+    self->m_transition = presented->m_transition = std::make_shared<TransitionCoordinator>(duration(animated));
     bool covers = !keepsPresenterShowing(presented->m_presentationStyle);
 
     if (covers) {
@@ -316,7 +326,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
         std::weak_ptr<ViewController> weak = presented;
         presented->m_popoverBackground = PopoverBackground::create(window->bounds(), [weak] {
             auto popover = weak.lock();
-            if (!popover || popover->m_inTransition) {
+            if (!popover || popover->m_transition) {
                 return;
             }
             popover->dismissViewControllerAnimated(true);
@@ -341,10 +351,12 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
         if (covers) {
             self->endAppearanceTransition();
         }
-        self->m_inTransition = presented->m_inTransition = false;
+        const auto transition = std::exchange(self->m_transition, nullptr);
+        presented->m_transition = nullptr;
         if (completion) {
             completion();
         }
+        transition->runCompletions();
     });
 }
 
@@ -379,9 +391,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
         });
         window->insertSubview(presenter->view(), static_cast<long>(below - layers.begin()));
     }
-    presenter->m_inTransition = true;
+    presenter->m_transition = std::make_shared<TransitionCoordinator>(duration(animated));
     for (const auto& c : chain) {
-        c->m_inTransition = true;
+        c->m_transition = presenter->m_transition;
     }
 
     for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
@@ -403,9 +415,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
         for (const auto& c : chain) {
             c->m_presentingViewController.reset();
             c->m_presentedViewController.reset();
-            c->m_inTransition = false;
+            c->m_transition = nullptr;
         }
-        presenter->m_inTransition = false;
+        const auto transition = std::exchange(presenter->m_transition, nullptr);
         presenter->endAppearanceTransition();
         for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
             (*c)->endAppearanceTransition();
@@ -413,6 +425,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
         if (completion) {
             completion();
         }
+        transition->runCompletions();
     });
 }
 

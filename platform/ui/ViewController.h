@@ -113,6 +113,9 @@ public:
     // On a presenter: closes what it presents. On a presented controller: asks its presenter.
     // With nothing to close the completion runs on the next main-queue turn.
     void dismissViewControllerAnimated(bool animated, Completion completion = {});
+    // While a presentation or dismissal this controller takes part in (as presenter or presented)
+    // is under way: the coordinator whose completions run once it is over. Null otherwise.
+    std::shared_ptr<TransitionCoordinator> transitionCoordinator() const { return m_transition; }
     std::shared_ptr<ViewController> presentedViewController() const;
     std::shared_ptr<ViewController> presentingViewController() const;
     ModalPresentationStyle modalPresentationStyle() const { return m_presentationStyle; }
@@ -182,7 +185,7 @@ private:
     std::shared_ptr<View> m_view;
     Appearance m_appearance = Appearance::Disappeared;
     bool m_appearanceAnimated = false;
-    bool m_inTransition = false;  // presenting or dismissing, or being presented or dismissed
+    std::shared_ptr<TransitionCoordinator> m_transition;  // presenting or dismissing, or being presented or dismissed
     std::shared_ptr<ViewController> m_presentedViewController;
     std::weak_ptr<ViewController> m_presentingViewController;
     std::weak_ptr<ViewController> m_parent;

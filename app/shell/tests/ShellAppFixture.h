@@ -109,7 +109,6 @@ protected:
     }
     static void pinDevice(plat::UserInterfaceIdiom idiom) {
         plat::DeviceInfo::shared().pinIdiom(idiom);
-        plat::DeviceInfo::shared().pinSystemVersion("9.3");
         plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
     }
     bool launch() {

@@ -209,7 +209,6 @@ TEST_F(GridEntryTilesTest, NewMarkGoesOnTheNamedBodyTileOnly) {
 }
 
 TEST_F(GridEntryTilesTest, PadScreenWithEveryTile) {
-    plat::DeviceInfo::shared().pinSystemVersion("9.3");
     screen()->validateCollectionViewCellData(genericRecord("192.168.111.1", allTileKeys()));
     clock.advance(0.5);
     support::expectGoldenImage(plat::ui::Application::shared().keyWindow()->snapshot(1), "main-screen-pad");

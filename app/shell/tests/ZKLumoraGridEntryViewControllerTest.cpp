@@ -8,10 +8,12 @@
 #include "app/receivers/ZKOfflineDevice.h"
 #include "app/shell/ZKHostControlController.h"
 #include "app/shell/ZKNotificationNames.h"
+#include "app/shell/ZKPartyGameEntry.h"
 #include "app/shell/tests/GridEntryFixture.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/Subprocess.h"
 
@@ -310,6 +312,48 @@ TEST_F(GridEntryScreenTest, RoleChangesRebuildTheTilesAndTheHostMayDisconnect) {
     EXPECT_EQ(presented(), Texts{ZKLumoraEntryStoryboards::kOptionsIdentifier});
     EXPECT_TRUE(counting->bodyCellAppDataArray().empty());
     EXPECT_EQ(ZKDeviceController::sharedDeviceController()->selectedDevice(), selected);
+}
+
+// A receiver that offers the game, on this machine's own device information: the Game tile is
+// there and opens the game's screen. The receiver going away leaves the game running (its alert,
+// no tiles); the options come once the player has left the game.
+TEST_F(GridEntryScreenTest, TheGameTileShowsAndTheGameOutlivesTheReceiver) {
+    std::shared_ptr<GridEntryStandIn> game;
+    ZKPartyGameEntry::setCreateDuvoReve([&] {
+        game = plat::ui::create<GridEntryStandIn>("game");
+        screen()->presentViewController(game, true);
+        return std::static_pointer_cast<void>(game);
+    });
+    plat::Value service;
+    service["result"]["photo"] = "enable";
+    service["result"]["game"] = "enable";
+    dongle.dongle().answerMethod("common.get_service", service);
+    select(dongleRecord(true));
+    ASSERT_TRUE(launch());
+    ASSERT_TRUE(settle([&] { return sent("common.set_device_description").size() == 1; }));
+    request("common.assign_role", R"({"role":"host"})", 1);
+    ASSERT_TRUE(settle([&] {
+        return mainScreenTiles() == Texts{"Photo", "Game"};
+    })) << ::testing::PrintToString(mainScreenTiles());
+
+    tapMainScreenTile("Game");
+    clock.advance(1);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(presented(), Texts{"game"});
+    EXPECT_EQ(screen()->tavroMainViewController(), game);
+
+    dongle.dongle().closeConnection();
+    ASSERT_TRUE(settle([&] { return !driver.alerts().empty(); }));
+    clock.advance(1);
+    EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"Error", "Disconnected by device(Remote Control)", {"OK"}}}));
+    EXPECT_TRUE(screen()->bodyCellAppDataArray().empty());
+    EXPECT_EQ(presented(), Texts{"game"}) << "the game goes on";
+    EXPECT_TRUE(game->isAppeared());
+
+    game->dismissViewControllerAnimated(true);  // the player leaves the game
+    clock.advance(1);
+    EXPECT_EQ(presented(), Texts{ZKLumoraEntryStoryboards::kOptionsIdentifier});
+    ZKPartyGameEntry::setCreateDuvoReve(nullptr);
 }
 
 // back: leaves the receiver and the registry, clears the tiles and opens the options screen; a

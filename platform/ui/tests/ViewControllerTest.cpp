@@ -1,6 +1,7 @@
 #include "platform/core/ProgrammingError.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -137,6 +140,41 @@ TEST_F(ViewControllerTest, RefusedPresentationsLogAWarningAndRunNoCompletion) {
 
     // Presenting a controller that is already on screen is a programming error.
     EXPECT_THROW(b->presentViewController(a, false), plat::ProgrammingError);
+}
+
+// Whoever finds a presentation or dismissal under way waits for its coordinator's completions,
+// which run once it is over, after the call's own completion; a dismissal asked from one is taken.
+TEST_F(ViewControllerTest, ATransitionsCoordinatorCompletesWhenItIsOver) {
+    auto a = controller("A");
+    auto b = controller("B");
+    showRoot(a);
+    plat::LogCapture log;
+    int presented = 0;
+    EXPECT_EQ(a->transitionCoordinator(), nullptr);
+
+    a->presentViewController(b, true, done("present B", presented));
+    const auto coordinator = a->transitionCoordinator();
+    ASSERT_NE(coordinator, nullptr);
+    EXPECT_EQ(b->transitionCoordinator(), coordinator);
+    coordinator->animateAlongsideTransition({}, [&] {
+        lines.push_back("coordinator done");
+        a->dismissViewControllerAnimated(true);
+    });
+    clock.advance(0.29);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "coordinator done"), 0);
+    clock.advance(0.01);
+    const auto completed = std::find(lines.begin(), lines.end(), "coordinator done");
+    ASSERT_NE(completed, lines.end());
+    ASSERT_NE(completed, lines.begin());
+    EXPECT_EQ(*std::prev(completed), "present B done");
+    ASSERT_NE(a->transitionCoordinator(), nullptr) << "the dismissal asked from the completion is under way";
+    EXPECT_NE(a->transitionCoordinator(), coordinator);
+
+    clock.advance(0.3);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    EXPECT_EQ(a->transitionCoordinator(), nullptr);
+    EXPECT_EQ(b->transitionCoordinator(), nullptr);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 // A presenter whose presented screen closes may present the next one from its viewDidAppear.

@@ -210,18 +210,26 @@ public:
         if (!request || !request->isObject() || !request->isMember("id") || !(*request)["method"].isString()) {
             return;
         }
-        plat::Value response;
+        std::optional<plat::Value> response;
+        std::optional<std::string> followUp;
         {
             std::lock_guard guard(lock);
-            const auto scripted = answers.find((*request)["method"].asString());
-            if (scripted == answers.end()) {
-                return;
+            const std::string method = (*request)["method"].asString();
+            if (const auto follows = followUps.find(method); follows != followUps.end()) {
+                followUp = follows->second;
             }
-            response = scripted->second;
+            if (const auto scripted = answers.find(method); scripted != answers.end()) {
+                response = scripted->second;
+            }
         }
-        response["jsonrpc"] = "2.0";
-        response["id"] = (*request)["id"];
-        write(connection, FakeDongle::frame("JSONRPC:1:" + plat::writeJson(response)));
+        if (response) {
+            (*response)["jsonrpc"] = "2.0";
+            (*response)["id"] = (*request)["id"];
+            write(connection, FakeDongle::frame("JSONRPC:1:" + plat::writeJson(*response)));
+        }
+        if (followUp) {
+            write(connection, FakeDongle::frame("JSONRPC:1:" + *followUp));
+        }
     }
 
     std::shared_ptr<Connection> newestConnection() {
@@ -271,9 +279,10 @@ public:
     std::vector<std::shared_ptr<Connection>> connections;  // open ones, oldest first
     std::vector<plat::Data> frames;
     int accepted = 0;
-    std::map<std::string, plat::Value> answers;  // by method
-    std::mutex readLock;                         // one pass over received bytes at a time
-    std::mutex writeLock;                        // one write at a time
+    std::map<std::string, plat::Value> answers;    // by method
+    std::map<std::string, std::string> followUps;  // by method
+    std::mutex readLock;                           // one pass over received bytes at a time
+    std::mutex writeLock;                          // one write at a time
     int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     bool quit = false;
     std::thread reader;
@@ -481,6 +490,11 @@ std::vector<std::string> FakeDongle::jsonrpcTexts() const {
 void FakeDongle::answerMethod(const std::string& method, const plat::Value& answer) {
     std::lock_guard guard(m_peer->lock);
     m_peer->answers[method] = answer;
+}
+
+void FakeDongle::followMethod(const std::string& method, const std::string& text) {
+    std::lock_guard guard(m_peer->lock);
+    m_peer->followUps[method] = text;
 }
 
 void FakeDongle::sendJsonrpc(const std::string& text) {

@@ -89,6 +89,9 @@ public:
     std::vector<std::string> jsonrpcTexts() const;
     // Answers each later request for `method` with `answer`'s members ("result" or "error").
     void answerMethod(const std::string& method, const plat::Value& answer);
+    // Sends "JSONRPC:1:<text>" on the connection of each later request for `method`, after its
+    // answer.
+    void followMethod(const std::string& method, const std::string& text);
     // Sends "JSONRPC:1:<text>" on the newest connection.
     void sendJsonrpc(const std::string& text);
 

@@ -1,10 +1,13 @@
 // Fake receivers for a person to try the app against: a dongle on its own ports (discovery,
 // control channel, picture channel, web page) and, when asked, a screen box and an announced Cast
 // device, until SIGTERM or SIGINT. Prints one line per picture the dongle's projector receives.
+// With --game the dongle offers the party game too: it asks for host control, makes every app
+// that connects its host and lists its features, "game" among them.
 //
-//   lumora_fake_receivers [--secret S] [--screen-box] [--cast]
+//   lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--game]
 
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/Value.h"
 #include "platform/graphics/JpegCodec.h"
 #include "tests/support/peers/FakeCastReceiver.h"
 #include "tests/support/peers/FakeDongleHost.h"
@@ -40,7 +43,7 @@ std::string describePicture(const support::ProjectorFrame& frame, int number) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: lumora_fake_receivers [--secret S] [--screen-box] [--cast]\n");
+    std::fprintf(stderr, "usage: lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--game]\n");
     return 2;
 }
 
@@ -54,6 +57,7 @@ int main(int argc, char** argv) {
         "LUMOREMOTE:vendor=lumora:family=lumora:model=LD1:lumora.service.ios=2003df:hostname=Living:srcvers=1.2";
     bool screenBox = false;
     bool cast = false;
+    bool game = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--secret") == 0 && i + 1 < argc) {
             options.dongle.secret = argv[++i];
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
             screenBox = true;
         } else if (std::strcmp(argv[i], "--cast") == 0) {
             cast = true;
+        } else if (std::strcmp(argv[i], "--game") == 0) {
+            game = true;
         } else {
             return usage();
         }
@@ -91,7 +97,23 @@ int main(int argc, char** argv) {
     std::unique_ptr<support::FakeScreenBox> box;
     std::unique_ptr<support::FakeCastReceiver> castReceiver;
     try {
+        if (game) {
+            // Bit 23 asks for host control: the features then come from the dongle's service list.
+            options.dongle.remoteReply =
+                "LUMOREMOTE:vendor=lumora:family=lumora:model=LD1:lumora.service.ios=a003df:hostname=Living:srcvers=1."
+                "2";
+        }
         dongle = std::make_unique<support::FakeDongleHost>(options);
+        if (game) {
+            plat::Value service;
+            for (const char* feature : {"photo", "camera", "music", "video", "document", "web", "game"}) {
+                service["result"][feature] = "enable";
+            }
+            dongle->dongle().answerMethod("common.get_service", service);
+            dongle->dongle().followMethod(
+                "common.set_device_description",
+                R"({"jsonrpc":"2.0","method":"common.assign_role","params":{"role":"host"},"id":1})");
+        }
         if (screenBox) {
             box = std::make_unique<support::FakeScreenBox>();
         }
