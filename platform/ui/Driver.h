@@ -108,6 +108,7 @@ public:
     bool paste(const std::string& text);
     bool backspace();
     bool pressReturn();
+    bool pressKey(View::EditKey key);
 
     // Controls worked by finger.
     void slide(const std::shared_ptr<Slider>& slider, double value, bool fling = false);

@@ -203,4 +203,8 @@ bool HostInput::returnKey() {
     return keyToFocus([](View& v) { v.insertReturn(); });
 }
 
+bool HostInput::editKey(View::EditKey key) {
+    return keyToFocus([key](View& v) { v.editKey(key); });
+}
+
 }  // namespace plat::ui

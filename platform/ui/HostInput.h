@@ -9,11 +9,12 @@
 // kGestureMoves moves at 60 Hz on the main run loop; notches during one extend it. While an overlay
 // (an alert or a sheet) shows, the button works the front one instead: a click on one of its
 // buttons taps it, on one of its text fields focuses the field, elsewhere does nothing. Text,
-// backspace and return go to the first responder; a key redraws the window, since the focused field
+// backspace, return and the editing keys go to the first responder; a key redraws the window, since the focused field
 // may be an overlay's.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
 
 #include <functional>
 #include <memory>
@@ -54,6 +55,7 @@ public:
     static bool text(const std::string& utf8);
     static bool backspace();
     static bool returnKey();
+    static bool editKey(View::EditKey key);
 
 private:
     struct Gesture {
