@@ -33,7 +33,7 @@ void NavigationController::loadView() {
     auto v = ViewController::view();
     if (auto top = topViewController()) {
         auto topView = top->view();
-        topView->setFrame(v->bounds());
+        topView->setFrame(contentFrame(*top));
         v->addSubview(topView);
     }
     v->addSubview(m_navigationBar);
@@ -48,6 +48,33 @@ void NavigationController::layoutBars() {
     Rect b = ViewController::view()->bounds();
     m_navigationBar->setFrame(Rect(0, 0, b.width(), NavigationBar::kHeight));
     m_toolbar->setFrame(Rect(0, b.height() - NavigationBar::kHeight, b.width(), NavigationBar::kHeight));
+}
+
+Rect NavigationController::contentFrame(const ViewController& top) {
+    const Rect b = ViewController::view()->bounds();
+    const unsigned edges = top.edgesForExtendedLayout();
+    double y = 0;
+    double bottom = b.height();
+    if ((edges & RectEdgeTop) == 0 && !m_navigationBar->isHidden()) {
+        y = NavigationBar::kHeight;
+    }
+    if ((edges & RectEdgeBottom) == 0 && !m_toolbar->isHidden()) {
+        bottom -= NavigationBar::kHeight;
+    }
+    return Rect(0, y, b.width(), std::max(0.0, bottom - y));
+}
+
+std::optional<Size> NavigationController::childViewSize(const ViewController& child) {
+    return contentFrame(child).size;
+}
+
+void NavigationController::layoutTop() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
+        top->view()->setFrame(contentFrame(*top));
+    }
 }
 
 ViewController::Controllers NavigationController::appearingChildren() const {
@@ -141,7 +168,7 @@ void NavigationController::replaceTop(const std::shared_ptr<ViewController>& fro
     auto v = ViewController::view();
     if (to) {
         auto toView = to->view();
-        toView->setFrame(v->bounds());
+        toView->setFrame(contentFrame(*to));
         auto fromIndex = from && from->isViewLoaded() && from->view()->superview() == v ? 1 : 0;
         v->insertSubview(toView, fromIndex);
     }
@@ -185,11 +212,13 @@ void NavigationController::updateBars() {
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     requireMainThread("NavigationController::setNavigationBarHidden");
     m_navigationBar->setHidden(hidden);
+    layoutTop();
 }
 
 void NavigationController::setToolbarHidden(bool hidden, bool) {
     requireMainThread("NavigationController::setToolbarHidden");
     m_toolbar->setHidden(hidden);
+    layoutTop();
 }
 
 }  // namespace plat::ui
