@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Localized.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/NavigationBar.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -20,12 +19,9 @@ const std::array<ZKDocListViewController::SectionLook, 8>& ZKDocListViewControll
 
 void ZKDocListViewController::viewDidLoad() {
     ZKBaseTableViewControllerInTabbarController::viewDidLoad();
-    // The table is the whole screen: it paints its own white, and its rows start below the
-    // navigation bar that covers its top.
+    // The table is the whole screen between the bars: it paints its own white.
     auto table = tableView();
     table->setBackgroundColor(plat::Color::whiteColor());
-    table->setContentInset({plat::ui::NavigationBar::kHeight, 0, 0, 0});
-    table->setContentOffset({0, -plat::ui::NavigationBar::kHeight});
     for (auto& list : m_lists) {
         list = {};
     }

@@ -21,6 +21,8 @@ void ZKPureWebViewController::registerStoryboard() {
 }
 
 void ZKPureWebViewController::loadView() {
+    // The page lies between the bars, none of it under them.
+    setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
     ZKBaseViewController::loadView();
     auto root = view();
     auto webView = plat::web::WebView::create(root->bounds());

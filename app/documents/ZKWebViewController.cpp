@@ -13,6 +13,8 @@ ZKWebViewController::~ZKWebViewController() {
 }
 
 void ZKWebViewController::loadView() {
+    // The page lies between the bars, none of it under them.
+    setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
     ZKBaseViewControllerInTabbarController::loadView();
     if (!usesWebView()) {
         return;

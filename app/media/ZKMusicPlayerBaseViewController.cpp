@@ -10,6 +10,8 @@
 
 void ZKMusicPlayerBaseViewController::init() {
     ZKBaseViewControllerInTabbarController::init();
+    // The playlist starts below the navigation bar.
+    setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
     commonInit();
 }
 

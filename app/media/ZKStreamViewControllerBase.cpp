@@ -62,6 +62,8 @@ void ZKStreamViewControllerBase::registerStoryboard() {
 
 void ZKStreamViewControllerBase::init() {
     ZKBaseViewControllerInTabbarController::init();
+    // The page lies between the bars, none of it under them.
+    setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
     m_httpServer = JsHttpServer::create();
     m_httpServer->start();
 }

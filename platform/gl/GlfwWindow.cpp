@@ -5,6 +5,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <optional>
+
 namespace plat::gl {
 
 namespace {
@@ -160,17 +162,46 @@ void GlfwWindow::onChar(void* w, unsigned int codepoint) {
     }
 }
 
-void GlfwWindow::onKey(void* w, int key, int, int action, int) {
+void GlfwWindow::onKey(void* w, int key, int, int action, int mods) {
     auto* self = owner(static_cast<GLFWwindow*>(w));
     if (action == GLFW_RELEASE) {
         return;
     }
     if (key == GLFW_KEY_BACKSPACE && self->m_onBackspace) {
         self->m_onBackspace();
-    } else if (key == GLFW_KEY_ENTER && self->m_onText) {
+    } else if ((key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) && self->m_onText) {
         self->m_onText("\n");
     } else if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS && self->m_onEscape) {
         self->m_onEscape();
+    } else if (self->m_onEditKey) {
+        std::optional<EditKey> edit;
+        switch (key) {
+            case GLFW_KEY_DELETE:
+                edit = EditKey::deleteForward;
+                break;
+            case GLFW_KEY_LEFT:
+                edit = EditKey::left;
+                break;
+            case GLFW_KEY_RIGHT:
+                edit = EditKey::right;
+                break;
+            case GLFW_KEY_HOME:
+                edit = EditKey::home;
+                break;
+            case GLFW_KEY_END:
+                edit = EditKey::end;
+                break;
+            case GLFW_KEY_A:
+                if ((mods & GLFW_MOD_CONTROL) != 0) {
+                    edit = EditKey::selectAll;
+                }
+                break;
+            default:
+                break;
+        }
+        if (edit) {
+            self->m_onEditKey(*edit);
+        }
     }
 }
 

@@ -18,6 +18,9 @@ public:
     using TouchHandler = std::function<void(TouchPhase phase, double x, double y)>;
     using TextHandler = std::function<void(const std::string& utf8)>;
     using BackspaceHandler = std::function<void()>;
+    // The keys that edit a line of text besides typing, backspace and return.
+    enum class EditKey { deleteForward, left, right, home, end, selectAll };
+    using EditKeyHandler = std::function<void(EditKey key)>;
     // Wheel notches (positive y: away from the user) with the pointer at x, y.
     using ScrollHandler = std::function<void(double x, double y, double dx, double dy)>;
 
@@ -41,6 +44,7 @@ public:
     void setTextHandler(TextHandler handler) { m_onText = std::move(handler); }
     void setBackspaceHandler(BackspaceHandler handler) { m_onBackspace = std::move(handler); }
     void setEscapeHandler(std::function<void()> handler) { m_onEscape = std::move(handler); }
+    void setEditKeyHandler(EditKeyHandler handler) { m_onEditKey = std::move(handler); }
     void setScrollHandler(ScrollHandler handler) { m_onScroll = std::move(handler); }
     // Told when the window's contents were lost (uncovered, for one) and must be drawn again.
     void setRefreshHandler(std::function<void()> handler) { m_onRefresh = std::move(handler); }
@@ -67,6 +71,7 @@ private:
     TextHandler m_onText;
     BackspaceHandler m_onBackspace;
     std::function<void()> m_onEscape;
+    EditKeyHandler m_onEditKey;
     ScrollHandler m_onScroll;
     std::function<void()> m_onRefresh;
 };

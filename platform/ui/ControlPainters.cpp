@@ -28,6 +28,8 @@ constexpr Color kTrackGray{0.78, 0.78, 0.8, 1};
 constexpr Color kKnobShadow{0, 0, 0, 0.25};
 constexpr Color kSwitchOn{0.3, 0.85, 0.39, 1};
 constexpr Color kPlaceholder{0.7, 0.7, 0.72, 1};
+constexpr Color kSelection{0.7, 0.84, 1, 1};
+constexpr double kCaretWidth = 2;
 
 Rect centred(const Size& size, const Rect& in) {
     return Rect(in.midX() - size.width / 2, in.midY() - size.height / 2, size.width, size.height);
@@ -226,7 +228,7 @@ void paintTextField(GraphicsContext& context, TextField& field) {
     }
     Rect inner = field.isEditing() ? field.editingRectForBounds(b) : field.textRectForBounds(b);
     const Font& font = field.font();
-    const std::string& line = field.text().empty() ? field.placeholder() : field.text();
+    const std::string line = field.text().empty() ? field.placeholder() : field.shownText();
     const double lineHeight = GraphicsContext::sizeOfText(line.empty() ? std::string(" ") : line, font, 0).height;
     switch (field.contentVerticalAlignment()) {
         case ControlContentVerticalAlignment::Top:
@@ -240,22 +242,34 @@ void paintTextField(GraphicsContext& context, TextField& field) {
         case ControlContentVerticalAlignment::Fill:
             break;
     }
+    const bool editing = field.isEditing();
     if (field.text().empty()) {
         drawCentredText(context, field.placeholder(), inner, font, kPlaceholder, TextAlignment::Left, false);
-        return;
     }
-    std::string shown = field.text();
-    if (field.isSecureTextEntry()) {
-        size_t characters = 0;
-        for (unsigned char c : field.text()) {
-            characters += (c & 0xC0) != 0x80 ? 1 : 0;
-        }
-        shown.clear();
-        for (size_t i = 0; i < characters; ++i) {
-            shown += "\u2022";
-        }
+    // The text runs on past the rectangle, clipped to it and scrolled to keep the caret in view.
+    const double scroll = field.textScroll();
+    const double y = inner.y() + std::max(0.0, (inner.height() - lineHeight) / 2);
+    const double height = std::min(lineHeight, inner.height());
+    context.saveGState();
+    context.clipToRect(inner);
+    if (editing && field.selectionStart() != field.selectionEnd()) {
+        const double from = field.xOfOffset(field.selectionStart());
+        const double to = field.xOfOffset(field.selectionEnd());
+        context.setFillColor(kSelection);
+        context.fillRect(Rect(inner.x() - scroll + from, y, to - from, height));
     }
-    drawCentredText(context, shown, inner, font, field.textColor(), TextAlignment::Left, false);
+    if (!field.text().empty()) {
+        const std::string shown = field.shownText();
+        const double width = GraphicsContext::sizeOfText(shown, font, 0).width;
+        context.drawText(shown, Rect(inner.x() - scroll, y, width + 1, inner.maxY() - y), font, field.textColor(),
+                         TextAlignment::Left, false);
+    }
+    if (editing && field.selectionStart() == field.selectionEnd()) {
+        const double x = inner.x() - scroll + field.xOfOffset(field.selectionEnd());
+        context.setFillColor(kTintColor);
+        context.fillRect(Rect(std::min(x, inner.maxX() - kCaretWidth), y, kCaretWidth, height));
+    }
+    context.restoreGState();
 }
 
 void paintPageControl(GraphicsContext& context, PageControl& control) {

@@ -110,6 +110,7 @@ public:
     bool pressReturn();
     // The Escape key, as the window host gives it; true when a screen went back.
     bool pressEscape();
+    bool pressKey(View::EditKey key);
 
     // Controls worked by finger.
     void slide(const std::shared_ptr<Slider>& slider, double value, bool fling = false);

@@ -27,6 +27,10 @@ bool Driver::pressEscape() {
     return HostInput::escape();
 }
 
+bool Driver::pressKey(View::EditKey key) {
+    return HostInput::editKey(key);
+}
+
 void Driver::slide(const std::shared_ptr<Slider>& slider, double value, bool fling) {
     double y = slider->bounds().midY();
     drag(slider, {slider->positionForValue(slider->value()), y}, {slider->positionForValue(value), y}, fling, 5);

@@ -227,4 +227,8 @@ bool HostInput::escape() {
     return false;
 }
 
+bool HostInput::editKey(View::EditKey key) {
+    return keyToFocus([key](View& v) { v.editKey(key); });
+}
+
 }  // namespace plat::ui

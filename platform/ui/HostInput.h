@@ -9,12 +9,13 @@
 // kGestureMoves moves at 60 Hz on the main run loop; notches during one extend it. While an overlay
 // (an alert or a sheet) shows, the button works the front one instead: a click on one of its
 // buttons taps it, on one of its text fields focuses the field, elsewhere does nothing. Text,
-// backspace and return go to the first responder; a key redraws the window, since the focused field
-// may be an overlay's. Escape asks the screen in front to go back (accessibilityPerformEscape, up
-// its parents); while an overlay shows it does nothing.
+// backspace, return and the editing keys go to the first responder; a key redraws the window, since
+// the focused field may be an overlay's. Escape asks the screen in front to go back
+// (accessibilityPerformEscape, up its parents); while an overlay shows it does nothing.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,7 @@ public:
     static bool returnKey();
     // Answers whether a screen went back.
     static bool escape();
+    static bool editKey(View::EditKey key);
 
 private:
     struct Gesture {

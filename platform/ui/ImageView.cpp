@@ -1,6 +1,7 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/ImageDecoder.h"
@@ -43,16 +44,46 @@ double ImageView::passDuration() const {
     return m_animationDuration > 0 ? m_animationDuration : m_animationImages.size() / 30.0;
 }
 
+ImageView::~ImageView() {
+    endAnimationTimer();
+}
+
 void ImageView::startAnimating() {
     if (m_animationImages.empty()) {
         return;
     }
     m_animating = true;
     m_animationStart = Clock::now();
+    setNeedsDisplay();
+    endAnimationTimer();
+    const double step = passDuration() / double(m_animationImages.size());
+    if (step <= 0) {
+        return;
+    }
+    m_animationTimer = Timer::scheduledTimer(step, true, [weak = weak_from_this()](Timer& timer) {
+        auto self = std::static_pointer_cast<ImageView>(weak.lock());
+        if (!self) {
+            timer.invalidate();
+            return;
+        }
+        self->setNeedsDisplay();
+        if (!self->isAnimating()) {
+            self->endAnimationTimer();
+        }
+    });
 }
 
 void ImageView::stopAnimating() {
     m_animating = false;
+    endAnimationTimer();
+    setNeedsDisplay();
+}
+
+void ImageView::endAnimationTimer() {
+    if (m_animationTimer) {
+        m_animationTimer->invalidate();
+        m_animationTimer.reset();
+    }
 }
 
 bool ImageView::isAnimating() const {

@@ -1,7 +1,9 @@
 #pragma once
 // Shows an image (or its highlighted one) by content mode, or steps through animation images:
 // the frame shown is worked out from plat::Clock, so it advances as the clock does, and the
-// animation stops by itself after its repeat count (0: forever). Interaction is off by default.
+// animation stops by itself after its repeat count (0: forever). While it animates, a run-loop
+// timer marks the view for display at each change of image, so that its window draws each one.
+// Interaction is off by default.
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
@@ -9,6 +11,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace plat {
+class Timer;
+}
 
 namespace plat::ui {
 
@@ -19,6 +25,7 @@ public:
     static std::shared_ptr<ImageView> create(std::shared_ptr<const Image> image = nullptr);
 
     explicit ImageView(std::shared_ptr<const Image> image = nullptr);
+    ~ImageView() override;
     void init() override;
     std::string className() const override { return "UIImageView"; }
 
@@ -50,6 +57,7 @@ public:
 
 private:
     double passDuration() const;
+    void endAnimationTimer();
 
     std::shared_ptr<const Image> m_image;
     std::shared_ptr<const Image> m_highlightedImage;
@@ -61,6 +69,7 @@ private:
     long m_repeatCount = 0;
     bool m_animating = false;
     double m_animationStart = 0;
+    std::shared_ptr<Timer> m_animationTimer;  // while animating
 };
 
 // An image of the bundle by name (".png" or ".jpg" when the name has no extension), decoded once

@@ -24,8 +24,8 @@ NavigationController::NavigationController() : m_navigationBar(NavigationBar::cr
     m_toolbar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
 }
 
-void NavigationController::fitTopView(View& topView) {
-    topView.setFrame(ViewController::view()->bounds());
+void NavigationController::fitTopView(const ViewController& top, View& topView) {
+    topView.setFrame(contentFrame(top));
     topView.setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
 }
 
@@ -41,7 +41,7 @@ void NavigationController::loadView() {
     auto v = ViewController::view();
     if (auto top = topViewController()) {
         auto topView = top->view();
-        fitTopView(*topView);
+        fitTopView(*top, *topView);
         v->addSubview(topView);
     }
     v->addSubview(m_navigationBar);
@@ -56,6 +56,33 @@ void NavigationController::layoutBars() {
     Rect b = ViewController::view()->bounds();
     m_navigationBar->setFrame(Rect(0, 0, b.width(), NavigationBar::kHeight));
     m_toolbar->setFrame(Rect(0, b.height() - NavigationBar::kHeight, b.width(), NavigationBar::kHeight));
+}
+
+Rect NavigationController::contentFrame(const ViewController& top) {
+    const Rect b = ViewController::view()->bounds();
+    const unsigned edges = top.edgesForExtendedLayout();
+    double y = 0;
+    double bottom = b.height();
+    if ((edges & RectEdgeTop) == 0 && !m_navigationBar->isHidden()) {
+        y = NavigationBar::kHeight;
+    }
+    if ((edges & RectEdgeBottom) == 0 && !m_toolbar->isHidden()) {
+        bottom -= NavigationBar::kHeight;
+    }
+    return Rect(0, y, b.width(), std::max(0.0, bottom - y));
+}
+
+std::optional<Size> NavigationController::childViewSize(const ViewController& child) {
+    return contentFrame(child).size;
+}
+
+void NavigationController::layoutTop() {
+    if (!isViewLoaded()) {
+        return;
+    }
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
+        top->view()->setFrame(contentFrame(*top));
+    }
 }
 
 ViewController::Controllers NavigationController::appearingChildren() const {
@@ -149,7 +176,7 @@ void NavigationController::replaceTop(const std::shared_ptr<ViewController>& fro
     auto v = ViewController::view();
     if (to) {
         auto toView = to->view();
-        fitTopView(*toView);
+        fitTopView(*to, *toView);
         auto fromIndex = from && from->isViewLoaded() && from->view()->superview() == v ? 1 : 0;
         v->insertSubview(toView, fromIndex);
     }
@@ -193,11 +220,13 @@ void NavigationController::updateBars() {
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {
     requireMainThread("NavigationController::setNavigationBarHidden");
     m_navigationBar->setHidden(hidden);
+    layoutTop();
 }
 
 void NavigationController::setToolbarHidden(bool hidden, bool) {
     requireMainThread("NavigationController::setToolbarHidden");
     m_toolbar->setHidden(hidden);
+    layoutTop();
 }
 
 }  // namespace plat::ui

@@ -3,7 +3,9 @@
 // default) that shows the top controller's toolbar items. Pushing and popping on screen move the
 // appearance from the old top to the new one: the old top's will-callback, the new one's, then
 // after the transition (0.3 s of clock time when animated, else the next main-queue turn) the new
-// one's did-callback and the old one's. Off screen the stack just changes.
+// one's did-callback and the old one's. Off screen the stack just changes. The top controller's
+// view fills the controller's view, or, on the edges its edgesForExtendedLayout leaves out, stops
+// at the navigation bar and the toolbar while they show.
 
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Toolbar.h"
@@ -44,6 +46,7 @@ public:
 
 protected:
     Controllers appearingChildren() const override;
+    std::optional<Size> childViewSize(const ViewController& child) override;
 
 private:
     // Shows `to` in place of `from` (either may be null).
@@ -51,8 +54,11 @@ private:
                     bool animated);
     void updateBars();
     void layoutBars();
-    // The top controller's view fills this one's and follows its size.
-    void fitTopView(View& topView);
+    // The top controller's view fills this one's between the bars its edges leave out, and follows
+    // its size.
+    void fitTopView(const ViewController& top, View& topView);
+    Rect contentFrame(const ViewController& top);
+    void layoutTop();
 
     std::shared_ptr<NavigationBar> m_navigationBar;
     std::shared_ptr<Toolbar> m_toolbar;

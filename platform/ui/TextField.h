@@ -1,14 +1,18 @@
 #pragma once
-// A one-line text input. A tap makes it the first responder (when its delegate agrees); keys
-// then arrive through insertText, deleteBackward and insertReturn, each change first offered to
-// the delegate as a UTF-16 range and its replacement, the caret always at the end. An accepted
-// change sends editing-changed. Text is drawn in the text rectangle of the bounds (the editing
-// rectangle while editing), which subclasses may move.
+// A one-line text input. A tap makes it the first responder (when its delegate agrees) and puts
+// the caret at the character boundary nearest the tap; keys then arrive through insertText,
+// deleteBackward, insertReturn and editKey (Delete, the arrows, Home, End, select-all). Typing
+// replaces the selection, or inserts at the caret; each change is first offered to the delegate as
+// a UTF-16 range and its replacement, and an accepted one sends editing-changed. Setting the text
+// puts the caret at its end. Text is drawn in the text rectangle of the bounds (the editing
+// rectangle while editing), which subclasses may move; while editing it shows the caret and the
+// selection and scrolls sideways to keep the caret in view.
 
 #include "platform/ui/Control.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/TextFieldDelegate.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -46,6 +50,9 @@ public:
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void insertReturn() override;
+    void editKey(EditKey key) override;
+    // The selection in UTF-16 units; an empty one is the caret.
+    Range selectedRange() const;
     // The clear button.
     void clear();
 
@@ -53,13 +60,28 @@ public:
     virtual Rect textRectForBounds(const Rect& bounds) const;
     virtual Rect editingRectForBounds(const Rect& bounds) const { return textRectForBounds(bounds); }
 
+    // For drawing: the text as shown (dots for secure entry), the x of a byte offset of text()
+    // within it, the selection as byte offsets of text(), and how far the text is scrolled left
+    // (0 unless editing).
+    std::string shownText() const;
+    double xOfOffset(size_t offset) const;
+    size_t selectionStart() const { return m_selectionStart; }
+    size_t selectionEnd() const { return m_selectionEnd; }
+    double textScroll() const;
+
 protected:
     void endTracking(const Point& point) override;
 
 private:
-    void offer(Range range, const std::string& replacement);
+    // Offers the bytes [from, to) for replacement; accepted, the caret follows the replacement.
+    void offer(size_t from, size_t to, const std::string& replacement);
+    void select(size_t from, size_t to);
+    size_t offsetNearest(double x) const;
 
     std::string m_text;
+    size_t m_selectionStart = 0;  // byte offsets of m_text, start <= end
+    size_t m_selectionEnd = 0;
+    mutable double m_scroll = 0;  // how far the text is scrolled left, in points
     std::string m_placeholder;
     bool m_secure = false;
     Color m_textColor = Color::blackColor();

@@ -56,6 +56,30 @@ std::string replacingRange(std::string_view text, Range range, std::string_view 
     return result;
 }
 
+size_t previousBoundary(std::string_view text, size_t at) {
+    at = std::min(at, text.size());
+    while (at > 0) {
+        --at;
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+            break;
+        }
+    }
+    return at;
+}
+
+size_t nextBoundary(std::string_view text, size_t at) {
+    if (at >= text.size()) {
+        return text.size();
+    }
+    return std::min(text.size(), at + sequenceLength(static_cast<unsigned char>(text[at])));
+}
+
+Range utf16Range(std::string_view text, size_t from, size_t to) {
+    from = std::min(from, text.size());
+    to = std::clamp(to, from, text.size());
+    return {utf16Length(text.substr(0, from)), utf16Length(text.substr(from, to - from))};
+}
+
 std::vector<std::string> codePoints(std::string_view text) {
     std::vector<std::string> points;
     for (size_t at = 0; at < text.size();) {

@@ -2,6 +2,7 @@
 // Text ranges counted in UTF-16 units, as the text-editing delegates receive them, over UTF-8
 // strings. A character outside the Basic Multilingual Plane counts two units.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ Range endRange(std::string_view text);
 Range lastCharacterRange(std::string_view text);
 // The text with the range replaced; a range beyond the text is cut to it.
 std::string replacingRange(std::string_view text, Range range, std::string_view replacement);
+// Byte offsets of the code point boundaries before and after `at` (the text's ends stay put).
+size_t previousBoundary(std::string_view text, size_t at);
+size_t nextBoundary(std::string_view text, size_t at);
+// The UTF-16 range of the bytes [from, to).
+Range utf16Range(std::string_view text, size_t from, size_t to);
 // The text split into code points (keys typed one at a time).
 std::vector<std::string> codePoints(std::string_view text);
 

@@ -32,8 +32,8 @@ Rect Toolbar::rectForItem(const std::shared_ptr<BarButtonItem>& item) const {
         fixed += width(*i);
         flexible += i->systemItem() == BarButtonSystemItem::FlexibleSpace ? 1 : 0;
     }
-    double share = flexible ? std::max(0.0, bounds().width() - fixed) / flexible : 0;
-    double x = bounds().x();
+    double share = flexible ? std::max(0.0, bounds().width() - 2 * kEdgeMargin - fixed) / flexible : 0;
+    double x = bounds().x() + kEdgeMargin;
     for (const auto& i : m_items) {
         double w = i->systemItem() == BarButtonSystemItem::FlexibleSpace ? share : width(*i);
         if (i == item) {

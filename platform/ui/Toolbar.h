@@ -1,7 +1,8 @@
 #pragma once
-// A bar of items laid out from the left: each button takes kItemWidth points, or its title's width
-// when wider (a fixed space its width), and flexible spaces share what is left. A tap on an item's rectangle taps the
-// item.
+// A bar of items laid out from the left, kEdgeMargin in from either end: each button takes
+// kItemWidth points, or its title's width when wider (a fixed space its width), and flexible spaces
+// share what is left. An item's picture wider than its item may spill into the margins, never past
+// the bar. A tap on an item's rectangle taps the item.
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/View.h"
@@ -14,6 +15,7 @@ namespace plat::ui {
 class Toolbar : public View {
 public:
     static constexpr double kItemWidth = 44;
+    static constexpr double kEdgeMargin = 16;
     static std::shared_ptr<Toolbar> create(const Rect& frame = {});
 
     using View::View;

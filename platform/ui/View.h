@@ -137,6 +137,9 @@ public:
     virtual void insertText(const std::string&) {}
     virtual void deleteBackward() {}
     virtual void insertReturn() {}
+    // The editing keys: Delete, the arrows, Home, End and select-all (Ctrl+A).
+    enum class EditKey { deleteForward, left, right, home, end, selectAll };
+    virtual void editKey(EditKey) {}
 
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);

@@ -59,8 +59,13 @@ void ViewController::setView(std::shared_ptr<View> view) {
 }
 
 void ViewController::loadView() {
-    auto screen = DeviceInfo::shared().screenSize();
-    setView(View::create(Rect(0, 0, screen.width, screen.height)));
+    auto parent = parentViewController();
+    std::optional<Size> size = parent && parent->isViewLoaded() ? parent->childViewSize(*this) : std::nullopt;
+    if (!size) {
+        auto screen = DeviceInfo::shared().screenSize();
+        size = Size{screen.width, screen.height};
+    }
+    setView(View::create(Rect(0, 0, size->width, size->height)));
 }
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {

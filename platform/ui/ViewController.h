@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,8 @@ public:
     void setView(std::shared_ptr<View> view);
     bool isViewLoaded() const { return m_view != nullptr; }
 
-    // Makes the view; the default is a plain view the size of the screen.
+    // Makes the view; the default is a plain view the size its container lays it out at (see
+    // childViewSize), else the size of the screen.
     virtual void loadView();
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool /*animated*/) {}
@@ -167,6 +169,9 @@ protected:
     // The children whose appearance follows this controller's; by default those whose views are
     // inside this controller's view.
     virtual Controllers appearingChildren() const;
+    // For a container whose view is loaded: the size it gives `child`'s view, so that a child
+    // laying out its subviews as it loads finds the size it will have. None by default.
+    virtual std::optional<Size> childViewSize(const ViewController& /*child*/) { return std::nullopt; }
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };

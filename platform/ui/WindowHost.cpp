@@ -1,5 +1,6 @@
 #include "platform/ui/WindowHost.h"
 
+#include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/gl/GlfwWindow.h"
 #include "platform/ui/Application.h"
@@ -28,38 +29,50 @@ std::unique_ptr<WindowHost> WindowHost::open(const std::string& title, std::stri
     host->m_onClose = [] { Application::shared().terminate(); };
 
     WindowHost* self = host.get();
+    host->m_events->host = self;
     auto& input = host->m_input;
     host->m_glfw->setTouchHandler([self, &input](gl::GlfwWindow::TouchPhase phase, double x, double y) {
+        const Point at = self->toPoints(x, y);
         switch (phase) {
             case gl::GlfwWindow::TouchPhase::began:
-                input.buttonPressed(self->toPoints(x, y), self->m_glfw->isShiftDown());
+                self->deliver([&input, at, shift = self->m_glfw->isShiftDown()] { input.buttonPressed(at, shift); });
                 break;
             case gl::GlfwWindow::TouchPhase::moved:
-                input.pointerMoved(self->toPoints(x, y));
+                self->deliver([&input, at] { input.pointerMoved(at); });
                 break;
             case gl::GlfwWindow::TouchPhase::ended:
-                input.buttonReleased();
+                self->deliver([&input] { input.buttonReleased(); });
                 break;
         }
     });
     host->m_glfw->setScrollHandler([self, &input](double x, double y, double dx, double dy) {
-        input.wheel(self->toPoints(x, y), dx, dy, self->m_glfw->isControlDown());
+        self->deliver([&input, at = self->toPoints(x, y), dx, dy, control = self->m_glfw->isControlDown()] {
+            input.wheel(at, dx, dy, control);
+        });
     });
-    host->m_glfw->setTextHandler([&input](const std::string& text) {
-        if (text == "\n") {
-            input.returnKey();
-        } else {
-            input.text(text);
-        }
+    host->m_glfw->setTextHandler([self](const std::string& text) {
+        self->deliver([text] {
+            if (text == "\n") {
+                HostInput::returnKey();
+            } else {
+                HostInput::text(text);
+            }
+        });
     });
-    host->m_glfw->setBackspaceHandler([&input] { input.backspace(); });
-    host->m_glfw->setEscapeHandler([] { HostInput::escape(); });
+    host->m_glfw->setBackspaceHandler([self] { self->deliver([] { HostInput::backspace(); }); });
+    host->m_glfw->setEditKeyHandler([self](gl::GlfwWindow::EditKey key) {
+        static_assert(int(gl::GlfwWindow::EditKey::selectAll) == int(View::EditKey::selectAll),
+                      "the window's editing keys and the views' are listed alike");
+        self->deliver([key] { HostInput::editKey(static_cast<View::EditKey>(key)); });
+    });
+    host->m_glfw->setEscapeHandler([self] { self->deliver([] { HostInput::escape(); }); });
     host->m_glfw->setRefreshHandler([self] { self->m_dirty = true; });
     host->m_timer = Timer::scheduledTimer(kFrameInterval, true, [self](Timer&) { self->tick(); });
     return host;
 }
 
 WindowHost::~WindowHost() {
+    m_events->host = nullptr;
     if (m_timer) {
         m_timer->invalidate();
     }
@@ -99,6 +112,25 @@ void WindowHost::follow(const std::shared_ptr<Window>& window) {
         window->setRenderObserver([this](const Image&) { m_dirty = true; });
         window->setNeedsRender();
     }
+}
+
+void WindowHost::deliver(std::function<void()> event) {
+    m_events->queue.push_back(std::move(event));
+    if (m_events->delivering || m_events->posted) {
+        return;
+    }
+    m_events->posted = true;
+    RunLoop::main().post([events = m_events] {
+        events->posted = false;
+        events->delivering = true;
+        // A handler may spin the run loop: frames go on, and what arrives meanwhile waits its turn.
+        while (events->host && !events->queue.empty()) {
+            auto next = std::move(events->queue.front());
+            events->queue.pop_front();
+            next();
+        }
+        events->delivering = false;
+    });
 }
 
 void WindowHost::tick() {

@@ -1,14 +1,17 @@
 #pragma once
 // The process's one window on the desktop (GLFW through platform/gl), sized to the screen times
-// its scale. Every 1/60 s on the main run loop it reads the mouse and keyboard (HostInput) and,
-// when the key window rendered or a GL-backed view presented a frame since the last one, shows a
-// new frame: the window's picture with the GL-backed views over it (under the alerts and sheets,
-// or their own subviews, while one shows: HostCompositor::flatten). Closing the window ends the
-// application through will-terminate. Needs a display: open() answers null without one.
+// its scale. Every 1/60 s on the main run loop it reads the mouse and keyboard and, when the key window rendered or a
+// GL-backed view presented a frame since the last one, shows a new frame: the window's picture with the GL-backed views
+// over it (under the alerts and sheets, or their own subviews, while one shows: HostCompositor::flatten). The mouse and
+// keys reach the app (HostInput) from a block of their own on the main run loop, one event after the other, never from
+// inside the frame's timer: a handler that spins the run loop (a scan's second) leaves the window drawing its frames
+// meanwhile, and the events that come then wait until it returns. Closing the window ends the application through
+// will-terminate. Needs a display: open() answers null without one.
 
 #include "platform/gl/Context.h"
 #include "platform/ui/HostInput.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,13 +46,23 @@ public:
 
 private:
     WindowHost() = default;
+    // Events read but not yet handled; shared with the block that hands them on.
+    struct Events {
+        std::deque<std::function<void()>> queue;
+        bool posted = false;
+        bool delivering = false;
+        WindowHost* host = nullptr;  // null once the host is gone
+    };
+
     void tick();
+    void deliver(std::function<void()> event);
     void follow(const std::shared_ptr<Window>& window);
     Point toPoints(double x, double y) const;
 
     std::unique_ptr<gl::GlfwWindow> m_glfw;
     std::unique_ptr<HostCompositor> m_compositor;
     HostInput m_input;
+    std::shared_ptr<Events> m_events = std::make_shared<Events>();
     std::shared_ptr<Timer> m_timer;
     std::weak_ptr<Window> m_window;  // the key window being shown
     bool m_dirty = true;

@@ -126,10 +126,26 @@ TEST_F(DocumentViewer, PdfPagesBySwipesAndButtons) {
     EXPECT_TRUE(screen->previousPageBarButtonItem()->isEnabled());
 }
 
-// Page 2 of a 4:3 deck fills a pad's 1024 x 768 picture as pdftoppm draws it at that width.
+// A page's top rows show just below the navigation bar.
+TEST_F(DocumentViewer, APdfPagesTopShowsBelowTheNavigationBar) {
+    openPdf("band.pdf", {{800, 600, 1, 1, 1, "0 0.6 0.2 rg 0 585 800 15 re f"}});
+    clock.advance(1);
+    const plat::Image shown = window->snapshot(1);
+    const int below = int(navigation->navigationBar()->frame().maxY());
+    for (const auto& [y, colour] : {std::pair{below + 3, std::array<int, 3>{0, 153, 51}},
+                                    std::pair{below + 40, std::array<int, 3>{255, 255, 255}}}) {
+        const auto rgb = documentViewerRgb(shown.pixel(512, y));
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(rgb[i], colour[i], 3) << "row " << y;
+        }
+    }
+}
+
+// Page 2 of a deck shaped like the pad's space between its bars fills that 1024 x 724 picture as
+// pdftoppm draws it at that width.
 TEST_F(DocumentViewer, SecondPageOnAPadMatchesItsGoldenAndPdftoppm) {
-    const pdffixture::Page figures{800,
-                                   600,
+    const pdffixture::Page figures{1024,
+                                   724,
                                    1,
                                    1,
                                    1,
@@ -139,14 +155,14 @@ TEST_F(DocumentViewer, SecondPageOnAPadMatchesItsGoldenAndPdftoppm) {
                                    "0 0 0 RG 7 w 40 560 m 760 40 l S\n"
                                    "0 0.6 0.2 rg 430 60 m 740 60 l 585 250 l h f"};
     const auto file = home.path() / "figures.pdf";
-    pdffixture::writePdf(file, {{800, 600, 1, 0, 0}, figures, {800, 600, 0, 0, 1}});
+    pdffixture::writePdf(file, {{1024, 724, 1, 0, 0}, figures, {1024, 724, 0, 0, 1}});
     auto screen = open("file://" + file.string());
     screen->nextPage();
     ASSERT_EQ(screen->currentPage(), 2);
     ASSERT_TRUE(screen->cacheImage());
     const plat::Image& page = *screen->cacheImage();
     ASSERT_EQ(page.width(), 1024);
-    ASSERT_EQ(page.height(), 768);
+    ASSERT_EQ(page.height(), 724);
     EXPECT_TRUE(support::matchesGolden(page, "document-viewer-pdf-page2"));
     const auto drawn =
         pdffixture::pdftoppmPage(file, 2, {"-scale-to-x", "1024", "-scale-to-y", "-1"}, home.path() / "pdftoppm-page2");
@@ -155,7 +171,7 @@ TEST_F(DocumentViewer, SecondPageOnAPadMatchesItsGoldenAndPdftoppm) {
 }
 
 // A page cast through the real dongle transmitter reaches a projector on loopback as a picture of
-// the pad's size.
+// the size of the pad's space between its bars.
 TEST_F(DocumentViewer, APageReachesAProjectorOnLoopback) {
     support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
     const auto dongle = support::selectLoopbackDongle(*registry, host);
@@ -168,9 +184,10 @@ TEST_F(DocumentViewer, APageReachesAProjectorOnLoopback) {
     ASSERT_TRUE(plat::files::writeFileAtomically(file, host.projector().framesWithTag(kPictureTag).back().payload));
     const auto ppm = support::runProcess({"djpeg", "-pnm", file.string()});
     ASSERT_EQ(ppm.exitCode, 0) << ppm.err;
-    const std::string header = "P6\n1024 768\n255\n";
+    // The page's view lies between the navigation bar and the pad's bottom.
+    const std::string header = "P6\n1024 724\n255\n";
     ASSERT_EQ(ppm.out.substr(0, header.size()), header);
-    const size_t centre = header.size() + 3 * (384 * 1024 + 512);
+    const size_t centre = header.size() + 3 * (362 * 1024 + 512);
     ASSERT_GE(ppm.out.size(), centre + 3);
     EXPECT_LT(uint8_t(ppm.out[centre]), 12);
     EXPECT_GT(uint8_t(ppm.out[centre + 1]), 243);

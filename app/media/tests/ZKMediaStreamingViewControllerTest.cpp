@@ -181,6 +181,10 @@ TEST_F(MediaStreamingList, ListsPlayableFilesOfDocumentsAndItsSubFolders) {
     auto names = rowNames();
     std::ranges::sort(names);
     EXPECT_EQ(names, (std::vector<std::string>{"a.mp4", "x.mkv"}));
+    // The first row shows below the navigation bar.
+    const auto table = screen->tableView();
+    const auto firstRow = table->convertRectToView(table->rectForRowAtIndexPath({0, 0}), nullptr);
+    EXPECT_GE(firstRow.y(), navigation->navigationBar()->frame().maxY());
 
     navigation->popViewControllerAnimated(false);
     clock.advance(1);

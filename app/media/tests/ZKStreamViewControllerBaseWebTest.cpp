@@ -9,6 +9,8 @@
 #include "app/media/tests/StreamBrowserFixture.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "platform/foundation/Files.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/TextField.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
@@ -27,6 +29,13 @@ div { position: fixed; width: 50%; height: 50%; }
 <div style="left:0;top:50%;background:rgb(40,40,200)"></div>
 <div style="left:50%;top:50%;background:rgb(220,220,60)"></div>
 </body></html>)page";
+
+// A green band along the page's top, white below.
+constexpr const char* kBandPage = R"page(<!DOCTYPE html>
+<html><head><meta name="viewport" content="width=device-width"><style>
+html, body { margin: 0; height: 100%; overflow: hidden; background: rgb(255,255,255); }
+div { position: fixed; left: 0; top: 0; width: 100%; height: 12px; background: rgb(40,160,90); }
+</style></head><body><div></div></body></html>)page";
 
 // Counts the dialogs a script would open.
 constexpr const char* kAlertsPage = R"page(<!DOCTYPE html>
@@ -85,6 +94,9 @@ protected:
         if (request.path == "/alerts.html") {
             return support::LoopbackHttpService::text(kAlertsPage, 200, "text/html");
         }
+        if (request.path == "/band.html") {
+            return support::LoopbackHttpService::text(kBandPage, 200, "text/html");
+        }
         if (request.path == "/callback.html") {
             return support::LoopbackHttpService::text(kCallbackPage, 200, "text/html");
         }
@@ -96,14 +108,88 @@ protected:
 TEST_F(StreamBrowserWeb, TheFirstTimerCastIsTheWholePageAtTheDevicesScale) {
     openAndCastOnce();
     EXPECT_NE(screen->userAgent().find("Mozilla/"), std::string::npos) << screen->userAgent();
-    EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 1024 768");
+    // The web view lies between the navigation bar and the toolbar.
+    EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 1024 680");
     expectQuadrants(lastCast());
     close();
 
     useScreen(plat::UserInterfaceIdiom::phone, 320, 568, 2);
     openAndCastOnce();
-    EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 640 1136");
+    EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 640 960");
     expectQuadrants(lastCast());
+}
+
+// The page's first rows show just below the navigation bar, and are the first rows the receiver
+// gets.
+TEST_F(StreamBrowserWeb, ThePagesTopShowsBelowTheNavigationBar) {
+    open(0, pages.baseURL() + "/band.html");
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
+    clock.advance(1.0);
+    const plat::Image shown = window->snapshot(1);
+    const int below = int(plat::ui::NavigationBar::kHeight);
+    expectColour(shown, 100, below + 4, 40, 160, 90);
+    expectColour(shown, 100, below + 30, 255, 255, 255);
+    const plat::Image cast = lastCast();
+    expectColour(cast, 100, 4, 40, 160, 90);
+    expectColour(cast, 100, 30, 255, 255, 255);
+}
+
+// The address edited as a person does: a click into its middle, the arrows, typing, select-all and
+// a new address, Return. The typed page loads and its picture reaches the projector.
+TEST_F(StreamBrowserWeb, AnAddressEditedInTheFieldLoadsAndReachesTheReceiver) {
+    support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
+    const auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
+    const std::string first = pages.baseURL() + "/alerts.html";
+    open(0, first);
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
+    clock.advance(0);
+    const auto field = screen->addressField();
+    ASSERT_EQ(field->text(), first);
+
+    // Into the middle, where "127.0.0.1" is: the caret goes to the boundary nearest the click.
+    const size_t middle = first.find("0.0");
+    const plat::ui::Rect text = field->editingRectForBounds(field->bounds());
+    driver.tap(field, plat::ui::Point{text.x() + field->xOfOffset(middle) + 1, field->bounds().midY()});
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_EQ(field->selectedRange(), (plat::ui::Range{long(middle), 0}));
+    for (auto key : {plat::ui::View::EditKey::right, plat::ui::View::EditKey::right, plat::ui::View::EditKey::left}) {
+        driver.pressKey(key);
+    }
+    driver.type("9");
+    EXPECT_EQ(field->text(), first.substr(0, middle + 1) + "9" + first.substr(middle + 1));
+    driver.pressKey(plat::ui::View::EditKey::end);
+    driver.backspace();
+    EXPECT_EQ(field->text().back(), 'm');  // "…alerts.htm"
+
+    const std::string typed = pages.baseURL() + "/quadrants.html";
+    driver.pressKey(plat::ui::View::EditKey::selectAll);
+    driver.type(typed);
+    EXPECT_EQ(field->text(), typed);
+    driver.pressReturn();
+    EXPECT_FALSE(field->isEditing());
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [&] {
+            const auto request = screen->webview()->request();
+            return request && request->absoluteString() == typed && !screen->webview()->isLoading();
+        },
+        30));
+    EXPECT_EQ(pages.requests().back().path, "/quadrants.html");
+    clock.advance(1.0);
+
+    constexpr uint32_t kPictureTag = 2;
+    ASSERT_TRUE(host.projector().waitFor([&] {
+        const auto frames = host.projector().framesWithTag(kPictureTag);
+        if (frames.empty()) {
+            return false;
+        }
+        const auto decoded = plat::decodeImage(frames.back().payload);
+        return decoded && ((decoded->pixel(decoded->width() / 4, decoded->height() / 4) >> 16) & 0xff) > 180;
+    }));
+    expectQuadrants(*plat::decodeImage(host.projector().framesWithTag(kPictureTag).back().payload));
+    dongle->stopWifiDisplay();
 }
 
 TEST_F(StreamBrowserWeb, ThePageReachesAProjectorThroughTheDongle) {

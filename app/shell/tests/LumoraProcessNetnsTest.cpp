@@ -12,12 +12,12 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XServer.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,59 +32,9 @@ constexpr int kLumoraButton[2] = {512, 304};
 constexpr int kFirstRow[2] = {512, 86};
 constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 
-support::ProcessResult xdotool(const std::string& display, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {"env", "DISPLAY=" + display, "xdotool"});
-    return support::runProcess(arguments);
-}
-
 void click(const std::string& display, const std::string& window, const int (&at)[2]) {
-    xdotool(display, {"mousemove", "--window", window, std::to_string(at[0]), std::to_string(at[1]), "click", "1"});
-}
-
-// An X server of the test's own. The display number is one whose lock file (/tmp/.X<n>-lock,
-// seen from every network namespace) the server could take: a server started with -displayfd
-// takes none, so that two of them in two namespaces both get :0 and share its socket path and
-// compiled keymap. -noreset keeps the server in its first generation while short clients such as
-// xdotool come and go; otherwise each one leaving rebuilds it, keymap compiler run and all.
-struct XServer {
-    std::unique_ptr<support::BackgroundProcess> process;
-    std::string display;
-};
-
-// Whether display `number` listens on its abstract socket in this thread's network namespace,
-// where only a server the test started can have made it (after taking the display's lock).
-bool listensHere(int number) {
-    const std::string name = "@/tmp/.X11-unix/X" + std::to_string(number);
-    std::ifstream sockets("/proc/thread-self/net/unix");
-    for (std::string line; std::getline(sockets, line);) {
-        if (line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0 &&
-            line[line.size() - name.size() - 1] == ' ') {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<XServer> startXServer() {
-    constexpr int kFirstDisplay = 100;  // above the numbers -displayfd servers pick first
-    for (int number = kFirstDisplay; number < kFirstDisplay + 50; ++number) {
-        XServer server{nullptr, ":" + std::to_string(number)};
-        server.process = std::make_unique<support::BackgroundProcess>(std::vector<std::string>{
-            "Xvfb", server.display, "-noreset", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-        // One whose display another server holds ends at once; clients of one that listens wait
-        // for it to serve them.
-        bool listens = false;
-        plat::testing::waitUntil(
-            [&] {
-                listens = listensHere(number);
-                return listens || server.process->waitForExit(0).has_value();
-            },
-            30);
-        if (listens) {
-            return server;
-        }
-    }
-    return std::nullopt;
+    support::xdotool(display,
+                     {"mousemove", "--window", window, std::to_string(at[0]), std::to_string(at[1]), "click", "1"});
 }
 
 TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
@@ -95,9 +45,9 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
     std::filesystem::create_directories(defaults.parent_path());
     ASSERT_TRUE(plat::files::writeFileAtomically(defaults, support::bytesOf(R"({"kZKGettingStartInstalled":true})")));
 
-    std::optional<XServer> server;
+    std::optional<support::XServer> server;
     try {
-        server = startXServer();
+        server = support::startXServer(100);  // above the numbers -displayfd servers pick first
     } catch (const std::exception& e) {
         FAIL() << e.what();
     }
@@ -125,7 +75,7 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
     std::string window;
     ASSERT_TRUE(plat::testing::waitUntil(
         [&] {
-            const auto found = xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
+            const auto found = support::xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
             window = found.out.substr(0, found.out.find('\n'));
             return !window.empty() || lumora->exited();
         },

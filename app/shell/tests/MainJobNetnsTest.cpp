@@ -260,7 +260,7 @@ protected:
         clock.advance(1);  // the page turns after its spin
         EXPECT_TRUE(awaitPicture(shown, centreIs(MainJobNetnsWorld::kPageTwo))) << "page 2";
         EXPECT_EQ(viewer->title(), "pages.pdf(2/2)");
-        EXPECT_EQ(ppmSize(lastPicture()), (std::pair{1024, 768}));
+        EXPECT_EQ(ppmSize(lastPicture()), (std::pair{1024, 724}));  // the page between the bars
 
         // Back to the list (which shows the start image again), then out of the feature.
         shown = pictures().size();

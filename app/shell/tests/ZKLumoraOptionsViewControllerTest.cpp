@@ -13,23 +13,32 @@
 #include "app/shell/tests/ReceiverScreensFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/tests/MdnsRecorders.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressHUD.h"
+#include "platform/ui/WindowHost.h"
+#include "platform/ui/tests/UiFixture.h"
 #include "tests/support/AvahiCache.h"
 #include "tests/support/BackgroundProcess.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/XServer.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 
 class OptionsScreenTest : public ReceiverScreensFixture {
 protected:
@@ -227,6 +236,58 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     clock.advance(0);
     EXPECT_FALSE(hudShown());
     EXPECT_TRUE(driver.alerts().empty());
+}
+
+// The scan in a real window (Mesa, an X server of the test's own): the click comes through the
+// window's own reading of the mouse, and while the scan spins the run loop for its second the
+// window goes on drawing, so that pictures of the screen taken meanwhile show the HUD turning.
+TEST_F(OptionsScreenMdns, TheScanShowsItselfInTheWindow) {
+    REQUIRE_TEST_AVAHI();
+    // Mesa's driver stays mapped after the window goes, so that the leak check can read its globals.
+    dlopen(kMesaDriver, RTLD_NOW | RTLD_NODELETE);
+    const auto server = support::startXServer(160, "1024x1100x24");
+    ASSERT_TRUE(server) << "no X server";
+    ScopedEnv display("DISPLAY", server->display);
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    std::string error;
+    auto host = plat::ui::WindowHost::open("Lumora", &error);
+    ASSERT_TRUE(host) << error;
+    options = open();
+    auto screenshot = [&] { return support::runProcess({"xwd", "-root", "-silent", "-display", server->display}).out; };
+    std::string window;
+    ASSERT_TRUE(plat::testing::waitUntil([&] {
+        clock.advance(1.0 / 60);
+        const auto found = support::xdotool(server->display, {"search", "--onlyvisible", "--name", "^Lumora$"});
+        window = found.out.substr(0, found.out.find('\n'));
+        return !window.empty() && host->framesShown() > 0;
+    }));
+    const std::string before = screenshot();
+
+    // Every eighth of a second of the scan's spin, a picture of the screen.
+    std::vector<std::string> during;
+    std::optional<double> shownAt;
+    auto pictures = plat::Timer::scheduledTimer(0.125, true, [&](plat::Timer&) {
+        if (!shownAt && hudShown()) {
+            shownAt = plat::Clock::now();
+        }
+        if (shownAt && plat::Clock::now() - *shownAt < 0.95) {
+            during.push_back(screenshot());
+        }
+    });
+    const auto button = options->lumoraButton()->convertRectToView(options->lumoraButton()->bounds(), nullptr);
+    support::xdotool(server->display, {"mousemove", "--window", window, std::to_string(int(button.midX())),
+                                       std::to_string(int(button.midY())), "click", "1"});
+    ASSERT_TRUE(plat::testing::waitUntil([&] {
+        clock.advance(1.0 / 60);
+        return shownAt && plat::Clock::now() - *shownAt > 1.0;
+    }));
+    pictures->invalidate();
+
+    ASSERT_GE(during.size(), 6U);
+    const std::set<std::string> distinct(during.begin(), during.end());
+    EXPECT_EQ(distinct.count(before), 0U) << "the HUD is not drawn during the scan";
+    EXPECT_GE(distinct.size(), 3U) << "the HUD does not move during the scan";
+    host.reset();
 }
 
 }  // namespace

@@ -75,6 +75,18 @@ TEST_F(HandsetEditBox, ReportsEachAcceptedEditWithTheOwnersText) {
                             "textDidChange ab\U0001F600", "textDidChange ab\U0001F600z"));
     EXPECT_EQ(impl->textField()->text(), "ab\U0001F600z");
     EXPECT_EQ(owner->wrongBoxes, 0);
+
+    // Edits at the caret and over a selection are reported the same way.
+    owner->calls.clear();
+    using Key = plat::ui::View::EditKey;
+    for (Key key : {Key::home, Key::deleteForward, Key::right, Key::right}) {
+        driver.pressKey(key);
+    }
+    driver.type("Y");
+    driver.pressKey(Key::selectAll);
+    driver.type("q");
+    EXPECT_THAT(owner->calls,
+                ElementsAre("textDidChange b\U0001F600z", "textDidChange b\U0001F600Yz", "textDidChange q"));
 }
 
 TEST_F(HandsetEditBox, EndingTheEditReportsEndThenReturnHoweverItEnds) {

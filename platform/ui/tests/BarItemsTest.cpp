@@ -102,6 +102,26 @@ TEST_F(BarItemsTest, EverySystemItemShowsAGlyphOrItsTitle) {
     EXPECT_GT(drawnPixels(bar, bar.rectForItem(right)), 20) << "the camera on the navigation bar";
 }
 
+// The last item of a toolbar, a picture wider than the narrow width its item was given, shows
+// whole: the bar keeps a margin at its ends.
+TEST_F(BarItemsTest, AToolbarsLastPictureIsNotCutByTheBarsEnd) {
+    auto white = std::make_shared<plat::Image>(36, 36);
+    std::fill(white->mutablePixels(), white->mutablePixels() + 36 * 36, 0xFFFFFFFFU);
+    auto report = BarButtonItem::withImage(white, plat::ui::BarButtonItemStyle::Plain, {});
+    report->setWidth(18);
+    auto navigation = showBars([&](plat::ui::ViewController& top) {
+        top.setToolbarItems({BarButtonItem::withSystemItem(BarButtonSystemItem::FlexibleSpace), report});
+    });
+    const auto& toolbar = *navigation->toolbar();
+    const Rect item = toolbar.rectForItem(report);
+    // The picture with two points of the bar before it, whose first pixel is the background.
+    const Rect area(item.midX() - 20, item.midY() - 18, 38, 36);
+    ASSERT_LE(area.maxX(), toolbar.bounds().maxX());
+    const int drawn = drawnPixels(toolbar, area);
+    const int side = int(36 * window->lastRender().scale());
+    EXPECT_EQ(drawn, side * side);
+}
+
 // A white picture on the light bar is drawn in the tint, as a template; disabled later, it dims.
 TEST_F(BarItemsTest, ImageItemsTakeTheBarsTintAndShowTheirChanges) {
     auto white = std::make_shared<plat::Image>(20, 20);

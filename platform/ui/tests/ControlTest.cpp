@@ -5,6 +5,7 @@
 #include "platform/ui/Stepper.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextRange.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
@@ -83,6 +84,95 @@ TEST_F(ControlTest, TextFieldOffersEachChangeAsAUtf16Range) {
         EXPECT_EQ(field->text(), c.result) << c.name;
         field->removeFromSuperview();
     }
+}
+
+// Editing at the caret: a click places it at the nearest character boundary, the keys move it
+// over whole code points, and typing replaces a selection.
+TEST_F(ControlTest, TextFieldEditsAtTheCaret) {
+    using Key = View::EditKey;
+    struct Case {
+        const char* name;
+        std::string start;
+        long clickAfter;  // the click lands just after this many code points; -1: at the field's middle
+        std::function<void(plat::ui::testing::Driver&)> act;
+        std::vector<Change> changes;
+        std::string result;
+        Range selection;
+    };
+    auto keys = [](std::vector<Key> pressed, std::string typed = "") {
+        return [pressed, typed](plat::ui::testing::Driver& d) {
+            for (Key key : pressed) {
+                d.pressKey(key);
+            }
+            if (!typed.empty()) {
+                d.type(typed);
+            }
+        };
+    };
+    const Case cases[] = {
+        {"click in the middle", "abcdef", 3, keys({}, "X"), {{{3, 0}, "X"}}, "abcXdef", {4, 0}},
+        {"arrows", "abc", -1, keys({Key::left, Key::left}, "X"), {{{1, 0}, "X"}}, "aXbc", {2, 0}},
+        {"right stops at the end", "ab", 1, keys({Key::right, Key::right, Key::right}), {}, "ab", {2, 0}},
+        {"home and end", "abc", 1, keys({Key::home}, "<"), {{{0, 0}, "<"}}, "<abc", {1, 0}},
+        {"delete at the caret", "abc", 1, keys({Key::deleteForward}), {{{1, 1}, ""}}, "ac", {1, 0}},
+        {"backspace at the start", "abc", 0, [](auto& d) { d.backspace(); }, {}, "abc", {0, 0}},
+        {"select all and type", "http://old/", -1, keys({Key::selectAll}, "n"), {{{0, 11}, "n"}}, "n", {1, 0}},
+        {"select all and delete", "abc", -1, keys({Key::selectAll, Key::deleteForward}), {{{0, 3}, ""}}, "", {0, 0}},
+        {"left ends a selection", "abc", -1, keys({Key::selectAll, Key::left}), {}, "abc", {0, 0}},
+        {"over an emoji", "é😀a", 1, keys({Key::right, Key::deleteForward}), {{{3, 1}, ""}}, "é😀", {3, 0}},
+        {"backspace an emoji", "é😀a", 2, [](auto& d) { d.backspace(); }, {{{1, 2}, ""}}, "éa", {1, 0}},
+    };
+    for (const auto& c : cases) {
+        auto field = TextField::create(Rect(0, 0, 200, 30));
+        window->addSubview(field);
+        auto log = std::make_shared<ChangeLog>();
+        field->setDelegate(log);
+        field->setText(c.start);
+        const Rect text = field->editingRectForBounds(field->bounds());
+        size_t offset = 0;
+        for (long i = 0; i < c.clickAfter; ++i) {
+            offset = nextBoundary(c.start, offset);
+        }
+        driver.tap(field, c.clickAfter < 0 ? Point{100, 15} : Point{text.x() + field->xOfOffset(offset) + 1, 15});
+        ASSERT_TRUE(field->isEditing()) << c.name;
+        c.act(driver);
+        EXPECT_EQ(log->changes, c.changes) << c.name;
+        EXPECT_EQ(field->text(), c.result) << c.name;
+        EXPECT_EQ(field->selectedRange(), c.selection) << c.name;
+        field->removeFromSuperview();
+    }
+}
+
+// A text longer than the field scrolls to keep the caret, drawn in the tint colour, in view.
+TEST_F(ControlTest, ALongTextScrollsToKeepTheCaretInView) {
+    auto field = TextField::create(Rect(10, 10, 120, 30));
+    window->addSubview(field);
+    field->setText("http://127.0.0.1:8080/a/rather/long/address/index.html");
+    driver.tap(field, Point{110, 15});
+    driver.pressKey(View::EditKey::end);
+    const Rect text = field->editingRectForBounds(field->bounds());
+    // The caret's column: the tint colour's x in the field's row, in window points.
+    auto caretX = [&] {
+        const plat::Image picture = window->snapshot(1);
+        for (int x = 10; x < 130; ++x) {
+            const uint32_t pixel = picture.pixel(x, 25);
+            const unsigned r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            if (b > 200 && r < 60 && g > 90 && g < 150) {
+                return x;
+            }
+        }
+        return -1;
+    };
+    EXPECT_GT(field->textScroll(), 0);
+    EXPECT_NEAR(caretX(), 10 + text.maxX() - 2, 2);  // at the right edge, the text's end beside it
+    driver.pressKey(View::EditKey::home);
+    EXPECT_EQ(field->textScroll(), 0);
+    EXPECT_NEAR(caretX(), 10 + text.x(), 2);
+    driver.type("x");
+    EXPECT_EQ(field->text().substr(0, 2), "xh");
+    EXPECT_NEAR(caretX(), 10 + text.x() + field->xOfOffset(1), 2);
+    field->resignFirstResponder();
+    EXPECT_EQ(caretX(), -1);  // no caret without the focus
 }
 
 TEST_F(ControlTest, ARefusedChangeLeavesTheTextAndKeysWithoutFocusGoNowhere) {
@@ -172,7 +262,7 @@ TEST_F(ControlTest, ToolbarItemsRunTheirActionsWhenTappedAndEnabled) {
     auto trash =
         BarButtonItem::withSystemItem(BarButtonSystemItem::Trash, [&](BarButtonItem&) { log.push_back("trash"); });
     toolbar->setItems({edit, BarButtonItem::withSystemItem(BarButtonSystemItem::FlexibleSpace), trash});
-    EXPECT_EQ(toolbar->rectForItem(trash), Rect(276, 0, 44, 44));
+    EXPECT_EQ(toolbar->rectForItem(trash), Rect(320 - Toolbar::kEdgeMargin - 44, 0, 44, 44));
     driver.tapBarItem(toolbar, trash);
     driver.wait(1);
     driver.tapBarItem(toolbar, edit);

@@ -1,6 +1,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Create.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Window.h"
@@ -20,6 +21,13 @@ using plat::ui::NavigationController;
 using plat::ui::Rect;
 using plat::ui::ViewController;
 using plat::ui::Window;
+
+// Notes the size its view has while it loads.
+class SizeAtLoad : public ViewController {
+public:
+    void viewDidLoad() override { sizeAtLoad = view()->bounds().size; }
+    plat::ui::Size sizeAtLoad;
+};
 
 class NavigationControllerTest : public ScreenFixture {
 protected:
@@ -131,6 +139,50 @@ TEST_F(NavigationControllerTest, PushPopAndBarsFollowTheTopController) {
 
     nav->setNavigationBarHidden(true);
     EXPECT_TRUE(nav->isNavigationBarHidden());
+}
+
+// A top controller that leaves edges out of its extended layout lies between the bars that show;
+// it follows the bars as they hide and show, and a pushed one is laid out the same way.
+TEST_F(NavigationControllerTest, TheTopViewStopsAtTheBarsItsEdgesLeaveOut) {
+    struct Case {
+        const char* name;
+        unsigned edges;
+        bool barHidden;
+        bool toolbarShown;
+        Rect frame;
+    };
+    const double bar = plat::ui::NavigationBar::kHeight;
+    const Case cases[] = {
+        {"extended under both", plat::ui::RectEdgeAll, false, true, Rect(0, 0, 1024, 768)},
+        {"between the bars", plat::ui::RectEdgeNone, false, true, Rect(0, bar, 1024, 768 - 2 * bar)},
+        {"no toolbar", plat::ui::RectEdgeNone, false, false, Rect(0, bar, 1024, 768 - bar)},
+        {"bar hidden", plat::ui::RectEdgeNone, true, false, Rect(0, 0, 1024, 768)},
+        {"under the top only", plat::ui::RectEdgeTop, false, true, Rect(0, 0, 1024, 768 - bar)},
+    };
+    for (const auto& c : cases) {
+        auto root = controller("root");
+        root->setEdgesForExtendedLayout(c.edges);
+        auto nav = NavigationController::create(root);
+        showRoot(nav);
+        nav->setNavigationBarHidden(c.barHidden);
+        nav->setToolbarHidden(!c.toolbarShown);
+        EXPECT_EQ(root->view()->frame(), c.frame) << c.name;
+
+        auto pushed = plat::ui::create<SizeAtLoad>();
+        pushed->setEdgesForExtendedLayout(c.edges);
+        nav->pushViewController(pushed, false);
+        after(0);
+        EXPECT_EQ(pushed->view()->frame(), c.frame) << c.name;
+        EXPECT_EQ(pushed->sizeAtLoad, c.frame.size) << c.name;  // what it lays its subviews out for
+    }
+    auto root = controller("root");
+    root->setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
+    auto nav = NavigationController::create(root);
+    showRoot(nav);
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(root->view()->frame(), Rect(0, 0, 1024, 768));
+    nav->setNavigationBarHidden(false);
+    EXPECT_EQ(root->view()->frame(), Rect(0, bar, 1024, 768 - bar));
 }
 
 // Off screen a stack changes silently; the top appears with its container.

@@ -242,6 +242,40 @@ TEST_F(ViewRendering, AWindowRendersOnceAfterChangesAndNeverWithoutOne) {
     EXPECT_EQ(window->renderCount(), settled + 2);
 }
 
+// An animating image view has its window draw each of its images in turn, and nothing more once
+// it stops.
+TEST_F(ViewRendering, AnAnimatingImageViewHasItsWindowDrawEachImage) {
+    auto window = Window::create(Rect(0, 0, 40, 40));
+    auto view = ImageView::create();
+    view->setFrame(Rect(0, 0, 40, 40));
+    std::vector<std::shared_ptr<const Image>> images;
+    for (const Color& colour : {Color::redColor(), Color::greenColor(), Color::blueColor()}) {
+        auto image = std::make_shared<Image>(4, 4);
+        {
+            plat::GraphicsContext context(*image);
+            context.setFillColor(colour);
+            context.fillRect(Rect(0, 0, 4, 4));
+        }
+        images.push_back(image);
+    }
+    view->setAnimationImages(images);
+    view->setAnimationDuration(0.3);
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    view->startAnimating();
+    std::vector<uint32_t> shown;
+    for (int step = 0; step < 4; ++step) {
+        clock.advance(step == 0 ? 0.05 : 0.1);
+        shown.push_back(window->lastRender().pixel(20, 20));
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{kRed, kGreen, kBlue, kRed}));
+    view->stopAnimating();
+    clock.advance(0.1);
+    const unsigned long stopped = window->renderCount();
+    clock.advance(1);
+    EXPECT_EQ(window->renderCount(), stopped);
+}
+
 TEST_F(ViewRendering, AnAlertIsDrawnOverTheDimmedWindow) {
     auto window = Window::create(Rect(0, 0, 320, 480));
     window->setBackgroundColor(Color::whiteColor());

@@ -1,0 +1,31 @@
+#pragma once
+// An X server of the test's own (Xvfb, -noreset, no TCP), and xdotool run against it. The display
+// number is one whose lock file (/tmp/.X<n>-lock, seen from every network namespace) the server
+// could take: a server started with -displayfd takes none, so that two of them in two namespaces
+// both get :0 and share its socket path and compiled keymap. -noreset keeps the server in its
+// first generation while short clients such as xdotool come and go; otherwise each one leaving
+// rebuilds it, keymap compiler run and all.
+
+#include "tests/support/BackgroundProcess.h"
+#include "tests/support/Subprocess.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct XServer {
+    std::unique_ptr<BackgroundProcess> process;
+    std::string display;  // ":<n>"
+};
+
+// The first display from `firstDisplay` on that a new server could take and that listens in this
+// thread's network namespace; none after 50 tries.
+std::optional<XServer> startXServer(int firstDisplay, const std::string& screen = "1024x768x24");
+
+// xdotool with DISPLAY set to `display`.
+ProcessResult xdotool(const std::string& display, std::vector<std::string> arguments);
+
+}  // namespace support
