@@ -42,9 +42,9 @@ for script in "${rows[@]}"; do
 done
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)  logs: $logs"
 
-printf '%-16s %12s %12s %-14s %7s %7s %-4s  %s\n' row ours tool unit ratio target met load
+printf '%-24s %12s %12s %-14s %7s %7s %-4s  %s\n' row ours tool unit ratio target met load
 for line in "${lines[@]}"; do
     IFS='|' read -r row ours tool unit ratio target load <<<"$line"
     met=$(awk -v r="$ratio" -v t="$target" 'BEGIN { if (r + 0 == r && t + 0 == t) print (r >= t ? "yes" : "no"); else print "-" }')
-    printf '%-16s %12s %12s %-14s %7s %7s %-4s  %s\n' "$row" "$ours" "$tool" "$unit" "$ratio" "$target" "$met" "${load:--}"
+    printf '%-24s %12s %12s %-14s %7s %7s %-4s  %s\n' "$row" "$ours" "$tool" "$unit" "$ratio" "$target" "$met" "${load:--}"
 done
