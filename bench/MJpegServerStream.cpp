@@ -35,7 +35,8 @@ extern char** environ;
 
 namespace {
 
-constexpr int kFrames = 600;
+// Enough that the client's start-up (about 80 ms on either side) is a small part of a run.
+constexpr int kFrames = 6000;
 
 const int kMallocTuned = [] {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);

@@ -1,6 +1,7 @@
 // Loopback throughput of TcpSocket writing buffers back to back (64 KiB and 200 KiB), issued from
-// another thread or from the delegate's queue, next to a plain blocking send() loop of the same
-// buffers into the same kind of sink, in the same run. On both sides the sink has the last of the
+// another thread or from the delegate's queue, next to plain blocking loops of the same buffers
+// into the same kind of sink, in the same run: one send() a buffer, and one writev() a round, which
+// gathers its buffers as TcpSocket hands queued writes over. On both sides the sink has the last of the
 // process's cores to itself and the sending side the others, as with a receiver on another machine.
 //
 //   taskset -c 6,7 build/bench/bench/bench_TcpSocketThroughputBench --benchmark_repetitions=5
@@ -14,14 +15,17 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,8 +153,40 @@ void BlockingSendLoop(benchmark::State& state) {
     close(fd);
 }
 
+// A round's buffers in one writev(), again after a partial one from where it stopped.
+void BlockingWritevLoop(benchmark::State& state) {
+    Sink sink;
+    int fd = bench::connectToLoopback(sink.port());
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    std::vector<char> buffer(static_cast<size_t>(state.range(0)), 'x');
+    std::vector<iovec> round(kBuffersPerIteration, iovec{buffer.data(), buffer.size()});
+    for (auto _ : state) {
+        std::vector<iovec> left = round;
+        size_t first = 0;
+        while (first < left.size()) {
+            ssize_t sent = writev(fd, left.data() + first, int(left.size() - first));
+            if (sent < 0) {
+                state.SkipWithError("writev failed");
+                close(fd);
+                return;
+            }
+            for (auto taken = size_t(sent); taken > 0;) {
+                const size_t step = std::min(taken, left[first].iov_len);
+                left[first].iov_base = static_cast<char*>(left[first].iov_base) + step;
+                left[first].iov_len -= step;
+                taken -= step;
+                first += left[first].iov_len == 0 ? 1 : 0;
+            }
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kBuffersPerIteration * state.range(0));
+    close(fd);
+}
+
 }  // namespace
 
 BENCHMARK(TcpSocketWrites)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();
 BENCHMARK(TcpSocketWritesFromDelegateQueue)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();
 BENCHMARK(BlockingSendLoop)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();
+BENCHMARK(BlockingWritevLoop)->Arg(64 * 1024)->Arg(200 * 1024)->UseRealTime();

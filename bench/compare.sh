@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every comparison row (bench/compare/<row>.sh) and prints one table: our figure, the public
 # tool's figure on the same work in the same run, the ratio, the target and the load average when
-# the row ended. Each row script prints exactly one line "row|ours|tool|unit|ratio|target|load"
-# (higher is better on both sides). Both sides of every row run on BENCH_CPUS.
+# the row ended. Each row script prints one line "row|ours|tool|unit|ratio|target|load" a row
+# (higher is better on both sides); what it prints on stderr is kept in its log. Both sides of every row run on BENCH_CPUS.
 #
 #   bench/compare.sh                  every row, from this tree's bench build (build/bench)
 #   BENCH_BUILD=1 bench/compare.sh    builds the rows' programs first, on the other cores
@@ -26,21 +26,25 @@ fi
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)  cores: $BENCH_CPUS  runs per side: $BENCH_RUNS" \
     "${BENCH_BIN:+ ours from: $BENCH_BIN}"
+# Each row's stderr (its notes and figures beside the row) stays in its log, failed or not.
+logs=$(mktemp -d /tmp/compare.XXXXXX)
 lines=()
 for script in "${rows[@]}"; do
     name=$(basename "$script" .sh)
-    if ! line=$(bash "$script" 2>"/tmp/compare-$name.$$.log" | tail -n 1) || [ -z "$line" ]; then
-        line="$name|-|-|-|-|failed (see /tmp/compare-$name.$$.log)"
-    else
-        rm -f "/tmp/compare-$name.$$.log"
+    log="$logs/$name.log"
+    if ! out=$(bash "$script" 2>"$log") || ! grep -qE '^[A-Za-z0-9_]+\|' <<<"$out"; then
+        lines+=("$name|-|-|-|-|failed (see $log)")
+        continue
     fi
-    lines+=("$line")
+    while IFS= read -r line; do
+        lines+=("$line")
+    done < <(grep -E '^[A-Za-z0-9_]+\|' <<<"$out")
 done
-echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)  logs: $logs"
 
-printf '%-16s %12s %12s %-14s %7s %7s %-4s  %s\n' row ours tool unit ratio target met load
+printf '%-24s %12s %12s %-14s %7s %7s %-4s  %s\n' row ours tool unit ratio target met load
 for line in "${lines[@]}"; do
     IFS='|' read -r row ours tool unit ratio target load <<<"$line"
     met=$(awk -v r="$ratio" -v t="$target" 'BEGIN { if (r + 0 == r && t + 0 == t) print (r >= t ? "yes" : "no"); else print "-" }')
-    printf '%-16s %12s %12s %-14s %7s %7s %-4s  %s\n' "$row" "$ours" "$tool" "$unit" "$ratio" "$target" "$met" "${load:--}"
+    printf '%-24s %12s %12s %-14s %7s %7s %-4s  %s\n' "$row" "$ours" "$tool" "$unit" "$ratio" "$target" "$met" "${load:--}"
 done

@@ -34,11 +34,14 @@ for ((round = 1; round <= rounds; round++)); do
     check "$work/ours"
 
     port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    socat -b 1M -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "CREATE:$work/theirs" &
+    socat -b 1048576 -u "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "CREATE:$work/theirs" &
     listener=$!
-    until ss -ltn "sport = :$port" | grep -q LISTEN; do sleep 0.05; done
+    until ss -ltn "sport = :$port" | grep -q LISTEN; do
+        kill -0 "$listener" 2>/dev/null || { echo "socat did not start listening" >&2; exit 1; }
+        sleep 0.05
+    done
     start=$(date +%s.%N)
-    socat -b 1M -u "OPEN:$film" "TCP:127.0.0.1:$port"
+    socat -b 1048576 -u "OPEN:$film" "TCP:127.0.0.1:$port"
     wait "$listener"
     end=$(date +%s.%N)
     socat_rate=$(python3 -c "print($bytes / 1e6 / ($end - $start))")

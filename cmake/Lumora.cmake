@@ -28,6 +28,9 @@ find_package(Threads REQUIRED)
 # In a batch, a type in an anonymous namespace of one file looks like a header's type to GCC, which
 # then warns about every class or lambda that holds one.
 set(LUMORA_WARNINGS -Wall -Wextra $<$<AND:$<BOOL:${LUMORA_UNITY}>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
+# GCC before 12.3 warns, once std::string's operator+ with a literal first is inlined, that it may
+# copy between overlapping bytes (-Wrestrict): it never does (GCC bugs 105329 and 105651).
+list(APPEND LUMORA_WARNINGS $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,12.3>>:-Wno-restrict>)
 set(LUMORA_TEST_LABELS netns gl web slow mdns)
 set(LUMORA_TEST_SUFFIXES Netns Gl Web Slow Mdns)
 

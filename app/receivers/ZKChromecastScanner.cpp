@@ -1,8 +1,8 @@
 #include "app/receivers/ZKChromecastScanner.h"
 
-#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKChromecastDevice.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/HeldPost.h"
 
 #include <utility>
 
@@ -34,7 +34,7 @@ void ZKChromecastScanner::startScan() {
 }
 
 void ZKChromecastScanner::stopScan() {
-    postHeld(m_owner, weak_from_this(), [](ZKChromecastScanner& self) {
+    plat::postHeld(m_owner, weak_from_this(), [](ZKChromecastScanner& self) {
         self.m_stopPending = true;
         plat::DispatchQueue::main().async([weak = self.weak_from_this(), generation = ++self.m_stopGeneration] {
             if (auto scanner = weak.lock()) {

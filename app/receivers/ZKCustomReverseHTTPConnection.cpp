@@ -1,7 +1,7 @@
 #include "app/receivers/ZKCustomReverseHTTPConnection.h"
 
-#include "app/receivers/HeldPost.h"
 #include "platform/core/Assert.h"
+#include "platform/core/HeldPost.h"
 #include "platform/net/SocketError.h"
 
 #include <cerrno>
@@ -255,7 +255,7 @@ void ZKCustomReverseHTTPConnection::endWith(const std::optional<plat::Error>& er
 }
 
 void ZKCustomReverseHTTPConnection::later(std::function<void(ZKCustomReverseHTTPConnection&)> change) {
-    postHeld(m_owner, weak_from_this(), std::move(change));
+    plat::postHeld(m_owner, weak_from_this(), std::move(change));
 }
 
 void ZKCustomReverseHTTPConnection::close() {

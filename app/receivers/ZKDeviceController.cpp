@@ -1,11 +1,11 @@
 #include "app/receivers/ZKDeviceController.h"
 
 #include "app/receivers/DiscoveryNotices.h"
-#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKDeviceControllerDelegate.h"
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/receivers/Zorkon.h"
 #include "platform/core/Guarded.h"
+#include "platform/core/HeldPost.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 
@@ -273,7 +273,7 @@ void ZKDeviceController::scannerFailToScan(ZKPrototypeDeviceScanner& /*scanner*/
 }
 
 void ZKDeviceController::update(std::function<void(ZKDeviceController&)> change) {
-    postHeld(m_owner, weak_from_this(), std::move(change));
+    plat::postHeld(m_owner, weak_from_this(), std::move(change));
 }
 
 void ZKDeviceController::postChange(const std::string& type, const std::shared_ptr<ZKPrototypeDevice>& device) {

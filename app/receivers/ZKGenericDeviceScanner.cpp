@@ -1,6 +1,5 @@
 #include "app/receivers/ZKGenericDeviceScanner.h"
 
-#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKComparisonPredicate.h"
 #include "app/receivers/ZKCompoundPredicate.h"
 #include "app/receivers/ZKGenericDevice.h"
@@ -10,6 +9,7 @@
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "platform/core/Assert.h"
 #include "platform/core/Guarded.h"
+#include "platform/core/HeldPost.h"
 
 namespace {
 
@@ -85,12 +85,12 @@ ZKGenericDeviceScanner::~ZKGenericDeviceScanner() {
 }
 
 void ZKGenericDeviceScanner::setProjectorPort(uint16_t port) {
-    postHeld(m_owner, weak_from_this(), [port](ZKGenericDeviceScanner& self) { self.m_projectorPort = port; });
+    plat::postHeld(m_owner, weak_from_this(), [port](ZKGenericDeviceScanner& self) { self.m_projectorPort = port; });
 }
 
 void ZKGenericDeviceScanner::setProbeTargets(std::optional<std::vector<std::string>> targets) {
-    postHeld(m_owner, weak_from_this(),
-             [targets = std::move(targets)](ZKGenericDeviceScanner& self) { self.m_probeTargets = targets; });
+    plat::postHeld(m_owner, weak_from_this(),
+                   [targets = std::move(targets)](ZKGenericDeviceScanner& self) { self.m_probeTargets = targets; });
 }
 
 std::shared_ptr<ZKRemoteHostSeeker> ZKGenericDeviceScanner::remoteSeeker() const {

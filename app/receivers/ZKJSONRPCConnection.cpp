@@ -1,10 +1,10 @@
 #include "app/receivers/ZKJSONRPCConnection.h"
 
-#include "app/receivers/HeldPost.h"
+#include "platform/core/HeldPost.h"
 
 void ZKJSONRPCConnection::setDelegate(std::weak_ptr<ZKJSONRPCConnectionDelegate> delegate) {
-    postHeld(m_owner, weak_from_this(),
-             [delegate = std::move(delegate)](ZKJSONRPCConnection& self) { self.m_delegate = delegate; });
+    plat::postHeld(m_owner, weak_from_this(),
+                   [delegate = std::move(delegate)](ZKJSONRPCConnection& self) { self.m_delegate = delegate; });
 }
 
 std::shared_ptr<ZKJSONRPCConnectionDelegate> ZKJSONRPCConnection::delegate() const {

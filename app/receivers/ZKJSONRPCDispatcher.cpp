@@ -1,7 +1,7 @@
 #include "app/receivers/ZKJSONRPCDispatcher.h"
 
-#include "app/receivers/HeldPost.h"
 #include "platform/core/Assert.h"
+#include "platform/core/HeldPost.h"
 
 namespace {
 
@@ -48,17 +48,17 @@ void ZKJSONRPCDispatcher::registerBlockForNotification(ZKJSONRPCNotificationHand
 }
 
 void ZKJSONRPCDispatcher::clearBlockForRequest(const std::string& request) {
-    postHeld(m_owner, weak_from_this(),
-             [request](ZKJSONRPCDispatcher& self) { self.m_requestHanlderBlocks.erase(request); });
+    plat::postHeld(m_owner, weak_from_this(),
+                   [request](ZKJSONRPCDispatcher& self) { self.m_requestHanlderBlocks.erase(request); });
 }
 
 void ZKJSONRPCDispatcher::clearBlockForNotification(const std::string& notification) {
-    postHeld(m_owner, weak_from_this(),
-             [notification](ZKJSONRPCDispatcher& self) { self.m_notificationHanlderBlocks.erase(notification); });
+    plat::postHeld(m_owner, weak_from_this(),
+                   [notification](ZKJSONRPCDispatcher& self) { self.m_notificationHanlderBlocks.erase(notification); });
 }
 
 void ZKJSONRPCDispatcher::clearAllRegisteredBlock() {
-    postHeld(m_owner, weak_from_this(), [](ZKJSONRPCDispatcher& self) {
+    plat::postHeld(m_owner, weak_from_this(), [](ZKJSONRPCDispatcher& self) {
         self.m_requestHanlderBlocks.clear();
         self.m_notificationHanlderBlocks.clear();
     });

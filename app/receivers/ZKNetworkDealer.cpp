@@ -1,9 +1,9 @@
 #include "app/receivers/ZKNetworkDealer.h"
 
-#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKJSONRPCMessage.h"
 #include "app/receivers/ZKJSONRPCNotification.h"
 #include "platform/core/Guarded.h"
+#include "platform/core/HeldPost.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -203,7 +203,7 @@ void ZKNetworkDealer::close() {
 }
 
 void ZKNetworkDealer::later(std::function<void(ZKNetworkDealer&)> change) {
-    postHeld(m_owner, weak_from_this(), std::move(change));
+    plat::postHeld(m_owner, weak_from_this(), std::move(change));
 }
 
 void ZKNetworkDealer::closeLinks() {

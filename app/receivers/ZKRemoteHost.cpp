@@ -8,6 +8,7 @@
 #include "platform/net/SocketError.h"
 #include "platform/net/UdpSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -16,8 +17,11 @@ namespace {
 
 plat::Data frameOf(const std::string& message) {
     const auto length = static_cast<uint32_t>(message.size());
-    plat::Data frame{uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-    frame.insert(frame.end(), message.begin(), message.end());
+    plat::Data frame(4 + message.size());
+    for (size_t i = 0; i < 4; ++i) {
+        frame[i] = uint8_t(length >> (8 * i));
+    }
+    std::copy(message.begin(), message.end(), frame.begin() + 4);
     return frame;
 }
 

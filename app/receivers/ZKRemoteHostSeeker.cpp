@@ -1,10 +1,10 @@
 #include "app/receivers/ZKRemoteHostSeeker.h"
 
-#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKLumoRemoteSocketDataParser.h"
 #include "app/receivers/ZKRemoteCommandGenerator.h"
 #include "app/receivers/ZKRemoteHost.h"
 #include "platform/core/Guarded.h"
+#include "platform/core/HeldPost.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/Application.h"
 
@@ -96,7 +96,7 @@ std::shared_ptr<ZKSocketDataParser> ZKRemoteHostSeeker::parserFor(const plat::Da
 }
 
 void ZKRemoteHostSeeker::addRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host) {
-    postHeld(m_listenersOwner, weakSelf(), [host](ZKRemoteHostSeeker& self) {
+    plat::postHeld(m_listenersOwner, weakSelf(), [host](ZKRemoteHostSeeker& self) {
         if (std::find(self.m_listeners.begin(), self.m_listeners.end(), host) == self.m_listeners.end()) {
             self.m_listeners.push_back(host);
         }
@@ -104,7 +104,8 @@ void ZKRemoteHostSeeker::addRemoteMessageListener(const std::shared_ptr<ZKRemote
 }
 
 void ZKRemoteHostSeeker::removeRemoteMessageListener(const std::shared_ptr<ZKRemoteHost>& host) {
-    postHeld(m_listenersOwner, weakSelf(), [host](ZKRemoteHostSeeker& self) { std::erase(self.m_listeners, host); });
+    plat::postHeld(m_listenersOwner, weakSelf(),
+                   [host](ZKRemoteHostSeeker& self) { std::erase(self.m_listeners, host); });
 }
 
 void ZKRemoteHostSeeker::dispatchCustomerMessage(const std::string& message, const std::string& from) {

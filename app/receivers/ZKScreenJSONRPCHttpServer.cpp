@@ -1,8 +1,8 @@
 #include "app/receivers/ZKScreenJSONRPCHttpServer.h"
 
-#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKScreenJSONRPCConnection.h"
 #include "platform/core/Assert.h"
+#include "platform/core/HeldPost.h"
 #include "platform/foundation/Log.h"
 
 #include <utility>
@@ -36,7 +36,7 @@ ZKScreenJSONRPCHttpServer::~ZKScreenJSONRPCHttpServer() {
 }
 
 void ZKScreenJSONRPCHttpServer::setJrpcDispatcher(std::shared_ptr<ZKJSONRPCDispatcher> dispatcher) {
-    postHeld(m_owner, weak_from_this(), [dispatcher = std::move(dispatcher)](ZKScreenJSONRPCHttpServer& self) {
+    plat::postHeld(m_owner, weak_from_this(), [dispatcher = std::move(dispatcher)](ZKScreenJSONRPCHttpServer& self) {
         // The dispatcher before is let go off the queue.
         plat::DispatchQueue::global().async([previous = std::exchange(self.m_jrpcDispatcher, dispatcher)] {});
     });
@@ -47,7 +47,8 @@ std::shared_ptr<ZKJSONRPCDispatcher> ZKScreenJSONRPCHttpServer::jrpcDispatcher()
 }
 
 void ZKScreenJSONRPCHttpServer::setAllowedPeer(const std::string& address) {
-    postHeld(m_owner, weak_from_this(), [address](ZKScreenJSONRPCHttpServer& self) { self.m_allowedPeer = address; });
+    plat::postHeld(m_owner, weak_from_this(),
+                   [address](ZKScreenJSONRPCHttpServer& self) { self.m_allowedPeer = address; });
 }
 
 std::string ZKScreenJSONRPCHttpServer::allowedPeer() const {

@@ -1,7 +1,7 @@
 #include "app/receivers/ZKSingleConnectionHTTPRequest.h"
 
-#include "app/receivers/HeldPost.h"
 #include "platform/core/Clock.h"
+#include "platform/core/HeldPost.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/net/SocketError.h"
 
@@ -46,8 +46,9 @@ std::string ZKSingleConnectionHTTPRequest::serviceEndpoint() const {
 }
 
 void ZKSingleConnectionHTTPRequest::setServiceEndpoint(const std::string& serviceEndpoint) {
-    postHeld(m_owner, weak_from_this(),
-             [serviceEndpoint](ZKSingleConnectionHTTPRequest& self) { self.m_serviceEndpoint = serviceEndpoint; });
+    plat::postHeld(m_owner, weak_from_this(), [serviceEndpoint](ZKSingleConnectionHTTPRequest& self) {
+        self.m_serviceEndpoint = serviceEndpoint;
+    });
 }
 
 uint16_t ZKSingleConnectionHTTPRequest::port() const {
@@ -55,7 +56,7 @@ uint16_t ZKSingleConnectionHTTPRequest::port() const {
 }
 
 void ZKSingleConnectionHTTPRequest::setPort(uint16_t port) {
-    postHeld(m_owner, weak_from_this(), [port](ZKSingleConnectionHTTPRequest& self) { self.m_port = port; });
+    plat::postHeld(m_owner, weak_from_this(), [port](ZKSingleConnectionHTTPRequest& self) { self.m_port = port; });
 }
 
 void ZKSingleConnectionHTTPRequest::startWithFailure(ZKFailureBlock failure, ZKFailureBlock disconnectBlock) {

@@ -1,6 +1,6 @@
 #include "app/receivers/ZKUdpSeeker.h"
 
-#include "app/receivers/HeldPost.h"
+#include "platform/core/HeldPost.h"
 
 #include <utility>
 
@@ -85,8 +85,8 @@ uint16_t ZKUdpSeeker::localPort() const {
 }
 
 void ZKUdpSeeker::setProbeTargets(std::optional<std::vector<std::string>> targets) {
-    postHeld(m_owner, weak_from_this(),
-             [targets = std::move(targets)](ZKUdpSeeker& self) { self.m_probeTargets = targets; });
+    plat::postHeld(m_owner, weak_from_this(),
+                   [targets = std::move(targets)](ZKUdpSeeker& self) { self.m_probeTargets = targets; });
 }
 
 void ZKUdpSeeker::sendProbe() {

@@ -1,7 +1,7 @@
 #include "app/sending/ZKDataTransmitter.h"
 
-#include "app/receivers/HeldPost.h"
 #include "app/receivers/ZKPrototypeDevice.h"
+#include "platform/core/HeldPost.h"
 
 std::shared_ptr<ZKDataTransmitter> ZKDataTransmitter::create() {
     return std::shared_ptr<ZKDataTransmitter>(new ZKDataTransmitter());
@@ -87,8 +87,8 @@ void ZKDataTransmitter::clearCallbacks() {
 }
 
 void ZKDataTransmitter::later(std::function<void()> change) {
-    postHeld<ZKDataTransmitter>(m_owner, weak_from_this(),
-                                [change = std::move(change)](ZKDataTransmitter&) { change(); });
+    plat::postHeld<ZKDataTransmitter>(m_owner, weak_from_this(),
+                                      [change = std::move(change)](ZKDataTransmitter&) { change(); });
 }
 
 void ZKDataTransmitter::dropCallbacks() {

@@ -40,7 +40,7 @@ ZKPicoCommand::CDBBlock ZKPicoCommand::block(uint32_t word0, uint32_t word1, uin
     for (uint32_t value : {word0, word1, word2, word3}) {
         ZKPicoByteOrder::appendU32(bytes, value);
     }
-    CDBBlock cdb;
+    CDBBlock cdb{};
     std::copy(bytes.begin(), bytes.end(), cdb.begin());
     return cdb;
 }

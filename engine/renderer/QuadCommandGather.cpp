@@ -7,13 +7,6 @@
 
 namespace lumo2d {
 
-void QuadCommandGather::Bounds::join(const Bounds& other) {
-    left = std::min(left, other.left);
-    bottom = std::min(bottom, other.bottom);
-    right = std::max(right, other.right);
-    top = std::max(top, other.top);
-}
-
 bool QuadCommandGather::worldBounds(const QuadCommand& command, Bounds* bounds) {
     const V3F_C4B_T2F_Quad* quads = command.getQuads();
     const int64_t count = command.getQuadCount();
@@ -54,18 +47,17 @@ bool QuadCommandGather::worldBounds(const QuadCommand& command, Bounds* bounds) 
 }
 
 size_t QuadCommandGather::runToJoin(uint32_t material, float globalOrder, const Bounds& bounds) const {
-    const size_t stop = m_used > kRunsScanned ? m_used - kRunsScanned : 0;
-    for (size_t i = m_used; i > stop; --i) {
-        const Run& run = m_runs[i - 1];
-        if (material != 0 && run.material == material && run.globalOrder == globalOrder) {
-            return i - 1;
-        }
-        if (run.bounds.meets(bounds) && std::any_of(run.commands.begin(), run.commands.end(),
-                                                    [&](const Held& held) { return held.bounds.meets(bounds); })) {
-            break;
-        }
-    }
-    return m_used;
+    return batchToJoin(
+        m_used > kRunsScanned ? m_used - kRunsScanned : 0, m_used,
+        [&](size_t i) {
+            return material != 0 && m_runs[i].material == material && m_runs[i].globalOrder == globalOrder;
+        },
+        [&](size_t i) {
+            const Run& run = m_runs[i];
+            return run.bounds.touches(bounds) &&
+                   std::any_of(run.commands.begin(), run.commands.end(),
+                               [&](const Held& held) { return held.bounds.touches(bounds); });
+        });
 }
 
 bool QuadCommandGather::add(QuadCommand* command) {

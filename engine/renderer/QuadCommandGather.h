@@ -2,11 +2,12 @@
 // Quad commands held back so that commands of one material draw side by side, in one call. A
 // command joins the last held run of its material (non-zero id, same global z-order) when the
 // bounds of its quads meet the bounds of no command held after that run, so every pixel still sees
-// its quads in submission order; otherwise it opens a run at the end. Bounds are taken in world
+// its quads in submission order; otherwise it opens a run at the end (batchToJoin). Bounds are taken in world
 // coordinates and meet when they touch. A command whose quads leave the world's z = 0 plane is not
 // held, as its place on the view is not its world bounds. Storage is kept from frame to frame.
 // Main thread only.
 
+#include "engine/renderer/BatchJoin.h"
 #include "engine/renderer/RenderQueue.h"
 
 #include <cstddef>
@@ -28,17 +29,7 @@ public:
     void clear();
 
 private:
-    struct Bounds {
-        float left;
-        float bottom;
-        float right;
-        float top;
-
-        bool meets(const Bounds& other) const {
-            return left <= other.right && other.left <= right && bottom <= other.top && other.bottom <= top;
-        }
-        void join(const Bounds& other);
-    };
+    using Bounds = BatchBounds;
     struct Held {
         QuadCommand* command;
         Bounds bounds;

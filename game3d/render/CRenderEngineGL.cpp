@@ -101,7 +101,7 @@ uint32_t CRenderEngineGL::CheckGLError() {
 
 void CRenderEngineGL::CreateScreenFBO(int width, int height) {
     if (MultisampleCount < 1) {
-        const uint32_t stencil = (RenderFlags & RENDER_SCREEN_STENCIL) != 0 ? SFrameBuffer::FBO_STENCIL : 0;
+        const uint32_t stencil = (RenderFlags & RENDER_SCREEN_STENCIL) != 0 ? uint32_t(SFrameBuffer::FBO_STENCIL) : 0u;
         GenerateFBO(m_fboOS, width, height, SFrameBuffer::FBO_COLOR_BUFFER | SFrameBuffer::FBO_DEPTH_BUFFER | stencil);
     } else {
         GenerateFBO(m_fboOS, width, height, SFrameBuffer::FBO_COLOR_BUFFER);

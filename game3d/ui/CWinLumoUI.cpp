@@ -173,7 +173,11 @@ Hollo3D::CWidget* CWinLumoUI::LoadJsonNode(const Json::Value& node) {
             STextRequest& style = label->m_pTextDC->m_textRequest;
             if (classname == "Label") {
                 const int align = lumoInt(options, "hAlignment");
-                style.m_nFlags |= align == 1 ? STextRequest::TEXT_CENTER : align == 2 ? STextRequest::TEXT_RIGHT : 0;
+                if (align == 1) {
+                    style.m_nFlags |= STextRequest::TEXT_CENTER;
+                } else if (align == 2) {
+                    style.m_nFlags |= STextRequest::TEXT_RIGHT;
+                }
             }
             label->m_pTextDC->m_nLines = 0;
             std::copy(colour, colour + 3, style.m_vColor);

@@ -1,4 +1,5 @@
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/HeldPost.h"
 
 #include "platform/core/Activity.h"
 #include "platform/core/Assert.h"
@@ -58,6 +59,9 @@ public:
 
     void drain();
     void release();
+
+private:
+    void drainItems();
 };
 
 namespace {
@@ -79,12 +83,34 @@ bool isRunning(const DispatchQueue::Impl* queue) {
     return std::find(t_running.begin(), t_running.end(), queue) != t_running.end();
 }
 
+// Held by blocks of serial queues this thread holds, each until the thread lets its queue go.
+thread_local std::vector<std::pair<const DispatchQueue::Impl*, std::shared_ptr<void>>> t_heldUntilLetGo;
+
+// This thread no longer holds `queue`: what its blocks kept goes now (counted busy until then).
+void letGoHolds(const DispatchQueue::Impl* queue) {
+    std::vector<std::shared_ptr<void>> going;
+    std::erase_if(t_heldUntilLetGo, [&](auto& entry) {
+        if (entry.first != queue) {
+            return false;
+        }
+        going.push_back(std::move(entry.second));
+        return true;
+    });
+    for (auto& held : going) {
+        held.reset();  // may end an object, which may keep holds of its own
+        Activity::shared().end();
+    }
+}
+
 // Runs a block on the calling thread that holds the serial queue, and lets the queue go after it,
 // also when it throws.
 void runHeld(DispatchQueue::Impl* queue, const std::function<void()>& block) {
     struct Release {
         DispatchQueue::Impl* queue;
-        ~Release() { queue->release(); }
+        ~Release() {
+            queue->release();
+            letGoHolds(queue);
+        }
     } release{queue};
     Running running(queue);
     block();
@@ -103,6 +129,11 @@ void runCounted(const DispatchQueue::Impl* queue, const std::function<void()>& b
 }  // namespace
 
 void DispatchQueue::Impl::drain() {
+    drainItems();
+    letGoHolds(this);
+}
+
+void DispatchQueue::Impl::drainItems() {
     for (int n = 0;; ++n) {
         Item item;
         {
@@ -260,6 +291,15 @@ void DispatchQueue::after(double delay, std::function<void()> block) const {
     Scheduler::shared().schedule(
         Clock::now() + std::max(delay, 0.0),
         [queue = *this, block = std::move(block)]() mutable { queue.async(std::move(block)); });
+}
+
+// Declared with postHeld, its one user; here for the queues' own state.
+void releaseOffQueue(std::shared_ptr<void> held) {
+    if (t_running.empty() || t_running.back()->kind != Kind::Serial) {
+        return;  // `held` goes here
+    }
+    Activity::shared().begin();
+    t_heldUntilLetGo.emplace_back(t_running.back(), std::move(held));
 }
 
 std::string DispatchQueue::currentLabel() {

@@ -87,7 +87,8 @@ public:
     // Starts connecting. An error that is known at once (not an address, already connected, no
     // socket to be had) is returned and nothing is reported; later failures reach the delegate.
     // The system socket is made on the calling thread, in that thread's network namespace. The
-    // connection probes its peer (KeepAlive): a peer gone silent ends it with an error.
+    // connection probes its peer (KeepAlive): a peer gone silent, or one that takes no bytes for
+    // KeepAlive::kDeadAfter (11) seconds while bytes wait for it, ends it with an error.
     std::optional<Error> connect(const std::string& host, uint16_t port, double timeout);
     void write(Data data, double timeout, long tag);
     // The same for bytes the caller keeps too: they are held, never copied, until the write ends.

@@ -265,7 +265,7 @@ uint32_t Peer::Send(const char* data, size_t length, const SystemAddress& target
         }
     }
     if (!broadcast && targets.size() > 1) {
-        targets.resize(1);
+        targets.erase(targets.begin() + 1, targets.end());
     }
     ENetPacket* packet = enet_packet_create(data, length, ENET_PACKET_FLAG_RELIABLE);
     if (!packet) {

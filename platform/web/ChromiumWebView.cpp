@@ -630,10 +630,7 @@ void ChromiumWebView::decodeNewestFrameForLayer() {
     if (!m_live || !m_newestFrame) {
         return;
     }
-    const ui::Rect shown = convertRectToView(bounds(), nullptr);
-    const double scale = ui::Screen::mainScreen().scale();
-    const int width = std::max(1, int(std::ceil(shown.width() * scale - 1e-6)));
-    const int height = std::max(1, int(std::ceil(shown.height() * scale - 1e-6)));
+    const auto [width, height] = shownPixelSize();
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     m_frameDecoder->decode(m_newestFrame, width, height,
                            [weak, epoch = m_layerFramesEpoch](std::shared_ptr<const plat::Image> picture) {
@@ -654,12 +651,25 @@ void ChromiumWebView::decodeNewestFrameWhenDrawn(std::shared_ptr<const plat::Ima
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     layer()->setContentsSource([weak, epoch = m_layerFramesEpoch, shownMeanwhile = std::move(shownMeanwhile)] {
         auto self = weak.lock();
-        if (self && self->m_layerFramesEpoch == epoch && self->m_layerWaitsForDraw) {
-            self->m_layerWaitsForDraw = false;
-            self->decodeNewestFrameForLayer();
+        if (!self || self->m_layerFramesEpoch != epoch || !self->m_layerWaitsForDraw) {
+            return shownMeanwhile;
         }
-        return shownMeanwhile;
+        self->m_layerWaitsForDraw = false;
+        if (!self->m_live || !self->m_newestFrame) {
+            return shownMeanwhile;
+        }
+        // Decoded here, on the drawing thread: the draw shows the newest frame, not an older one.
+        const auto [width, height] = self->shownPixelSize();
+        auto newest = self->m_newestFrame->imageAtLeast(width, height);
+        return newest ? newest : shownMeanwhile;
     });
+}
+
+std::pair<int, int> ChromiumWebView::shownPixelSize() const {
+    const ui::Rect shown = convertRectToView(bounds(), nullptr);
+    const double scale = ui::Screen::mainScreen().scale();
+    return {std::max(1, int(std::ceil(shown.width() * scale - 1e-6))),
+            std::max(1, int(std::ceil(shown.height() * scale - 1e-6)))};
 }
 
 void ChromiumWebView::dropFramesForLayer() {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace plat::web {
 
@@ -106,8 +107,11 @@ private:
     // Frames on their way to the layer are dropped, and a frame that waits for a draw waits no more.
     void dropFramesForLayer();
     void decodeNewestFrameForLayer();
-    // The layer shows `shownMeanwhile` until something draws it, which decodes the newest frame.
+    // The layer's contents are made when something first draws it: the newest frame, decoded then
+    // (`shownMeanwhile` when there is none or it is no JPEG).
     void decodeNewestFrameWhenDrawn(std::shared_ptr<const plat::Image> shownMeanwhile);
+    // The view's size on screen, in pixels (at least 1 x 1).
+    std::pair<int, int> shownPixelSize() const;
     // In a window, neither it nor a view above it hidden.
     bool isShown() const;
     void reportStartOnce(const std::string& frameId);

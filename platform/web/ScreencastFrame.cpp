@@ -33,7 +33,7 @@ std::shared_ptr<const plat::Image> ScreencastFrame::decode(int minWidth, int min
     if (m_decodes) {
         ++*m_decodes;
     }
-    if (!image) {
+    if (!size || !image) {
         return nullptr;
     }
     image->setScale(m_scale * image->width() / size->width);

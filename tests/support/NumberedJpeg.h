@@ -4,17 +4,19 @@
 
 #include "platform/foundation/Data.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
 namespace support {
 
 inline plat::Data numberedJpeg(const plat::Data& jpeg, uint32_t number) {
-    plat::Data out(jpeg.begin(), jpeg.begin() + 2);  // FF D8
     const uint8_t comment[] = {
         0xFF, 0xFE, 0x00, 0x06, uint8_t(number >> 24), uint8_t(number >> 16), uint8_t(number >> 8), uint8_t(number)};
-    out.insert(out.end(), std::begin(comment), std::end(comment));
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    plat::Data out(jpeg.size() + sizeof comment);
+    std::copy(jpeg.begin(), jpeg.begin() + 2, out.begin());  // FF D8
+    std::copy(std::begin(comment), std::end(comment), out.begin() + 2);
+    std::copy(jpeg.begin() + 2, jpeg.end(), out.begin() + 2 + sizeof comment);
     return out;
 }
 

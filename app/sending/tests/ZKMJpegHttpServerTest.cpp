@@ -153,7 +153,10 @@ TEST(MJpegHttpServer, EachFrameIsOneExactPartAfterTheHeader) {
     const size_t bigPart = ZKMJpegHttpServer::frameBuffer(big).size();
     stream.server->sendJpgData(big);
     EXPECT_FALSE(stream.server->isReadyToSend());
-    EXPECT_EQ(client.read(bigPart, 60.0).size(), bigPart);  // slow under a sanitizer on a busy machine
+    // The read takes 1.7-2.4 s under the sanitizers at a load of 30 on 8 cores, 3-4.8 s with four
+    // runs at once: copies of the frame and first touches of fresh memory, no waiting. Three times
+    // that still catches a write path that stalls.
+    EXPECT_EQ(client.read(bigPart, 15.0).size(), bigPart);
     ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 2; }));
     EXPECT_TRUE(stream.server->isReadyToSend());
 

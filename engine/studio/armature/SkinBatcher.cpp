@@ -67,37 +67,10 @@ bool SkinBatcher::overlap(const lumo2d::V3F_C4B_T2F_Quad& a, const lumo2d::V3F_C
     if (doubleArea(ca) == 0 || doubleArea(cb) == 0) {
         return false;  // draws nothing
     }
-    auto bounds = [](const Corners& c) {
-        std::array<float, 4> box = {c[0].x, c[0].y, c[0].x, c[0].y};  // left, bottom, right, top
-        for (const Point& p : c) {
-            box[0] = std::min(box[0], p.x);
-            box[1] = std::min(box[1], p.y);
-            box[2] = std::max(box[2], p.x);
-            box[3] = std::max(box[3], p.y);
-        }
-        return box;
-    };
-    const auto ba = bounds(ca);
-    const auto bb = bounds(cb);
-    if (ba[2] <= bb[0] || bb[2] <= ba[0] || ba[3] <= bb[1] || bb[3] <= ba[1]) {
+    if (!Box::of(a).sharesArea(Box::of(b))) {
         return false;
     }
     return !separatedByAnEdgeOf(ca, cb) && !separatedByAnEdgeOf(cb, ca);
-}
-
-SkinBatcher::Box SkinBatcher::Box::of(const lumo2d::V3F_C4B_T2F_Quad& quad) {
-    Box box{quad.bl.vertices.x, quad.bl.vertices.y, quad.bl.vertices.x, quad.bl.vertices.y};
-    for (const lumo2d::V3F_C4B_T2F* vertex : {&quad.br, &quad.tr, &quad.tl}) {
-        box.join({vertex->vertices.x, vertex->vertices.y, vertex->vertices.x, vertex->vertices.y});
-    }
-    return box;
-}
-
-void SkinBatcher::Box::join(const Box& other) {
-    left = std::min(left, other.left);
-    bottom = std::min(bottom, other.bottom);
-    right = std::max(right, other.right);
-    top = std::max(top, other.top);
 }
 
 void SkinBatcher::Batch::push(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box) {
@@ -111,11 +84,11 @@ void SkinBatcher::Batch::push(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& b
 }
 
 bool SkinBatcher::Batch::overlaps(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box) const {
-    if (!bounds.meets(box)) {
+    if (!bounds.sharesArea(box)) {
         return false;
     }
     for (size_t i = 0; i < quads.size(); ++i) {
-        if (boxes[i].meets(box) && overlap(quads[i], quad)) {
+        if (boxes[i].sharesArea(box) && overlap(quads[i], quad)) {
             return true;
         }
     }
@@ -137,15 +110,16 @@ void SkinBatcher::add(const Skin& skin) {
     const lumo2d::BlendFunc& blend = skin.getBlendFunc();
     const float z = skin.getGlobalZOrder();
     const Box box = Box::of(quad);
-    for (size_t i = m_used; i > m_open; --i) {
-        Batch& batch = *m_batches[i - 1];
-        if (batch.texture == texture && batch.state == state && batch.blend == blend && batch.globalZOrder == z) {
-            batch.push(quad, box);
-            return;
-        }
-        if (batch.overlaps(quad, box)) {
-            break;
-        }
+    const size_t join = lumo2d::batchToJoin(
+        m_open, m_used,
+        [&](size_t i) {
+            const Batch& batch = *m_batches[i];
+            return batch.texture == texture && batch.state == state && batch.blend == blend && batch.globalZOrder == z;
+        },
+        [&](size_t i) { return m_batches[i]->overlaps(quad, box); });
+    if (join < m_used) {
+        m_batches[join]->push(quad, box);
+        return;
     }
     if (m_used == m_batches.size()) {
         m_batches.push_back(std::make_unique<Batch>());

@@ -2,7 +2,8 @@
 // Gathers the skins an armature draws into as few quad commands as its picture allows. A skin
 // joins the last batch of its texture, program state, blend function and global z order when
 // drawing it there passes over no quad it overlaps, so every pixel still sees its quads in the
-// armature's order; otherwise it opens a batch of its own. Quads that only touch do not overlap.
+// armature's order; otherwise it opens a batch of its own (lumo2d::batchToJoin, as the renderer
+// gathers quad commands). Quads that only touch do not overlap.
 // The renderer gathers the batches, so batches of one material from several armatures can share
 // a draw call.
 // The commands and their quads are kept here until the next begin(), as the renderer needs them
@@ -10,6 +11,7 @@
 
 #include "engine/base/Mat4.h"
 #include "engine/base/V3F_C4B_T2F_Quad.h"
+#include "engine/renderer/BatchJoin.h"
 #include "engine/renderer/BlendFunc.h"
 #include "engine/renderer/QuadCommand.h"
 
@@ -37,19 +39,7 @@ public:
     static bool overlap(const lumo2d::V3F_C4B_T2F_Quad& a, const lumo2d::V3F_C4B_T2F_Quad& b);
 
 private:
-    // The bounds of quads; overlapping quads have bounds that meet by more than an edge.
-    struct Box {
-        float left;
-        float bottom;
-        float right;
-        float top;
-
-        static Box of(const lumo2d::V3F_C4B_T2F_Quad& quad);
-        bool meets(const Box& other) const {
-            return left < other.right && other.left < right && bottom < other.top && other.bottom < top;
-        }
-        void join(const Box& other);
-    };
+    using Box = lumo2d::BatchBounds;  // overlapping quads have boxes that share area
     struct Batch {
         GLuint texture = 0;
         lumo2d::GLProgramState* state = nullptr;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,40 @@ TEST(PdfStandardFonts, AreServedByFacesOfTheirOwnWidths) {
     for (const auto& [name, family] : cases) {
         auto found = support::runProcess({"fc-match", "-f", "%{family[0]}", name});
         EXPECT_EQ(found.out, family) << name;
+    }
+}
+
+// The same fault as the glyphs land: "Page One" in Helvetica at 100 pt, one pixel a point, pen at
+// x = 20. Each glyph's ink spans the columns a face of Helvetica's widths gives it; DejaVu Sans in
+// its place leaves the same starts but ends P at 68 and a at 130, the gaps that read "P age O ne".
+TEST_F(PdfDocumentTest, StandardFontGlyphsFillTheirAdvances) {
+    pdffixture::writePdf(file("line.pdf"), {{500, 150, 1, 1, 1, "BT 0 g /F1 100 Tf 20 40 Td (Page One) Tj ET"}});
+    auto document = PdfDocument::open(file("line.pdf"));
+    ASSERT_TRUE(document);
+    auto page = document->renderPage(1, 72.0);
+    ASSERT_TRUE(page);
+
+    // The runs of columns that hold ink, one a glyph.
+    std::vector<std::pair<int, int>> glyphs;
+    int start = -1;
+    for (int x = 0; x <= page->width(); ++x) {
+        bool ink = false;
+        for (int y = 0; x < page->width() && y < page->height() && !ink; ++y) {
+            ink = ((page->pixel(x, y) >> 8) & 0xff) < 128;
+        }
+        if (ink && start < 0) {
+            start = x;
+        } else if (!ink && start >= 0) {
+            glyphs.emplace_back(start, x - 1);
+            start = -1;
+        }
+    }
+    const std::vector<std::pair<int, int>> expected = {{29, 81},   {90, 138},  {146, 189}, {201, 247},
+                                                       {285, 354}, {366, 407}, {418, 464}};
+    ASSERT_EQ(glyphs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(glyphs[i].first, expected[i].first, 2) << "glyph " << i;
+        EXPECT_NEAR(glyphs[i].second, expected[i].second, 2) << "glyph " << i;
     }
 }
 

@@ -80,17 +80,22 @@ TEST(HttpServerTimeouts, EachRequestGetsItsOwnTimeoutAndNegativeWaitsForever) {
     second.send("GET /two HTTP/1.1\r\nHost: x\r\n\r\n");  // a kept-alive connection's next request
     EXPECT_NE(second.readFor(0.5).find("hello /two"), std::string::npos);
     // The server re-arms after its answer has left, which the client can see first: step the
-    // clock until the close comes, and check it did not come before the second request's five
-    // seconds were up.
+    // clock until the close comes, and check it came once the second request's five seconds were
+    // up, and not long after.
     double closedAt = -1;
-    for (double t = 4.25; t <= 20.0 && closedAt < 0; t += 0.25) {
+    for (double t = 4.25; t <= 10.0 && closedAt < 0; t += 0.25) {
         clock.advance(0.25);
         second.readFor(0.05);
         if (second.closed()) {
             closedAt = t;
         }
     }
+    if (closedAt < 0) {
+        second.readFor(5.0);  // a close due by now may still be on its way
+        closedAt = second.closed() ? 10.0 : -1;
+    }
     EXPECT_GE(closedAt, 9.0);
+    EXPECT_TRUE(second.closed()) << "still open 6 s after the second request";
 }
 
 TEST(HttpServerLimits, HeaderLinesAreBounded) {

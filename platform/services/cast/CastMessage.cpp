@@ -1,5 +1,7 @@
 #include "platform/services/cast/CastMessage.h"
 
+#include <algorithm>
+
 namespace plat::cast {
 
 namespace {
@@ -115,8 +117,12 @@ Data CastMessage::encode() const {
 Data CastMessage::frame() const {
     Data record = encode();
     uint32_t length = uint32_t(record.size());
-    Data out{uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
-    out.insert(out.end(), record.begin(), record.end());
+    Data out(4 + record.size());
+    out[0] = uint8_t(length >> 24);
+    out[1] = uint8_t(length >> 16);
+    out[2] = uint8_t(length >> 8);
+    out[3] = uint8_t(length);
+    std::copy(record.begin(), record.end(), out.begin() + 4);
     return out;
 }
 

@@ -115,8 +115,8 @@ TEST_F(ChromiumWebViewLive, AScrollShowsInTheNextPicture) {
     EXPECT_TRUE(nearColour(centre(), kLiveRed));
 }
 
-// Frames that nothing shows (the view hidden, or in no window) are taken in undecoded; drawing the
-// view decodes the newest one, once.
+// Frames that nothing shows (the view hidden, or in no window) are taken in undecoded; the first
+// draw of the view decodes the newest one and shows it.
 TEST_F(ChromiumWebViewLive, FramesNothingShowsAreDecodedOnlyWhenDrawn) {
     view->setHidden(true);
     view->setShowsLivePicture(true);
@@ -130,12 +130,10 @@ TEST_F(ChromiumWebViewLive, FramesNothingShowsAreDecodedOnlyWhenDrawn) {
     ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() >= frames + 8; }, kLivePageSeconds));
     EXPECT_EQ(view->liveFrameDecodeCount(), decodes);
 
-    drawnCentre();
-    drawnCentre();
-    ASSERT_TRUE(waitUntil([&] { return view->liveFrameDecodeCount() > decodes; }, kLivePageSeconds));
+    // The first draw shows the newest frame; drawing again with no newer frame decodes nothing.
+    EXPECT_TRUE(nearColour(drawnCentre(), kLiveBlue));
+    EXPECT_TRUE(nearColour(drawnCentre(), kLiveBlue));
     EXPECT_EQ(view->liveFrameDecodeCount(), decodes + 1);
-    // The picture follows; later frames decode only as the view is drawn again.
-    EXPECT_TRUE(waitUntil([&] { return nearColour(drawnCentre(), kLiveBlue); }, kLivePageSeconds));
 }
 
 // A view shown at a quarter of its size (320x180 on screen) decodes its 1280x720 frames at 1/4.

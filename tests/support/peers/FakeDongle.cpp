@@ -378,8 +378,11 @@ void FakeDongle::sendCustomer(const std::string& text, const std::string& host, 
 
 plat::Data FakeDongle::frame(const std::string& body) {
     const auto length = static_cast<uint32_t>(body.size());
-    plat::Data bytes{uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    plat::Data bytes(4 + body.size());
+    for (size_t i = 0; i < 4; ++i) {
+        bytes[i] = uint8_t(length >> (8 * i));
+    }
+    std::copy(body.begin(), body.end(), bytes.begin() + 4);
     return bytes;
 }
 

@@ -1,4 +1,4 @@
-#include "app/receivers/HeldPost.h"
+#include "platform/core/HeldPost.h"
 #include "platform/core/Semaphore.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(HeldPost, ReleasedByItsPostedChangeGoesOffTheQueue) {
     plat::Semaphore release(0);
     plat::Semaphore ended(0);
     auto object = std::make_shared<WaitsForItsQueue>(ended);
-    postHeld<WaitsForItsQueue>(object->owner, object, [&](WaitsForItsQueue&) {
+    plat::postHeld<WaitsForItsQueue>(object->owner, object, [&](WaitsForItsQueue&) {
         entered.signal();
         release.wait();
     });
@@ -50,7 +50,7 @@ TEST(HeldPost, NothingRunsOnceTheObjectIsGone) {
     });
     auto object = std::make_shared<int>(0);
     std::atomic<bool> ran{false};
-    postHeld<int>(owner, object, [&](int&) { ran = true; });
+    plat::postHeld<int>(owner, object, [&](int&) { ran = true; });
     entered.wait();
     object.reset();
     release.signal();
