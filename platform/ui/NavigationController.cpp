@@ -19,6 +19,9 @@ std::shared_ptr<NavigationController> NavigationController::create(std::shared_p
 
 NavigationController::NavigationController() : m_navigationBar(NavigationBar::create()), m_toolbar(Toolbar::create()) {
     m_toolbar->setHidden(true);
+    // The bars and the top view follow the controller's view when a sheet or a popover resizes it.
+    m_navigationBar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleBottomMargin);
+    m_toolbar->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleTopMargin);
 }
 
 void NavigationController::init() {
@@ -34,6 +37,7 @@ void NavigationController::loadView() {
     if (auto top = topViewController()) {
         auto topView = top->view();
         topView->setFrame(v->bounds());
+        topView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
         v->addSubview(topView);
     }
     v->addSubview(m_navigationBar);
@@ -142,6 +146,7 @@ void NavigationController::replaceTop(const std::shared_ptr<ViewController>& fro
     if (to) {
         auto toView = to->view();
         toView->setFrame(v->bounds());
+        toView->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
         auto fromIndex = from && from->isViewLoaded() && from->view()->superview() == v ? 1 : 0;
         v->insertSubview(toView, fromIndex);
     }

@@ -4,8 +4,10 @@
 // screen opens the music feature; a stored playlist is written before a screen is shown.
 
 #include "app/media/ZKMusicPlayerBaseViewController.h"
+#include "app/media/ZKMusicPlayerStoryboard.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/shell/ZKAppDelegate.h"
+#include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -78,6 +80,19 @@ protected:
         navigation->pushViewController(screen, false);
         clock.advance(1);
         return screen;
+    }
+    // The feature as the main screen's segue opens it: its navigation controller presented over
+    // the window's; null when the storyboard has none.
+    std::shared_ptr<plat::ui::NavigationController> presentFeature() {
+        ZKMusicPlayerStoryboard::registerStoryboard();
+        auto feature = std::dynamic_pointer_cast<plat::ui::NavigationController>(
+            plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kMusicPlaylistIdentifier)
+                ->instantiateInitialViewController());
+        if (feature) {
+            navigation->presentViewController(feature, false);
+            clock.advance(1);
+        }
+        return feature;
     }
     void pop() {
         navigation->popViewControllerAnimated(false);
