@@ -4,7 +4,6 @@
 // screen opens the music feature; a stored playlist is written before a screen is shown.
 
 #include "app/media/ZKMusicPlayerBaseViewController.h"
-#include "app/media/ZKMusicPlayerStoryboard.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
@@ -81,13 +80,13 @@ protected:
         clock.advance(1);
         return screen;
     }
-    // The feature as the main screen's segue opens it: its navigation controller presented over
-    // the window's; null when the storyboard has none.
+    // The feature as the main screen's segue opens it, through the main storyboard: its navigation
+    // controller presented over the window's; null when there is none.
     std::shared_ptr<plat::ui::NavigationController> presentFeature() {
-        ZKMusicPlayerStoryboard::registerStoryboard();
+        ZKLumoraEntryStoryboards::registerStoryboards();
         auto feature = std::dynamic_pointer_cast<plat::ui::NavigationController>(
-            plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kMusicPlaylistIdentifier)
-                ->instantiateInitialViewController());
+            plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kPadStoryboard)
+                ->instantiateViewControllerWithIdentifier(ZKLumoraEntryStoryboards::kMusicPlaylistIdentifier));
         if (feature) {
             navigation->presentViewController(feature, false);
             clock.advance(1);
