@@ -161,6 +161,7 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
             m_transmitter->stopPlayingMedia();
         }
         disablePlayerComponents();
+        m_noTimeLabel->setHidden(true);
     }
     if (m_playStopButton) {
         m_playStopButton->setSelected(m_playing);

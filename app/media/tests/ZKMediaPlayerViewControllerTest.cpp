@@ -411,6 +411,7 @@ TEST_F(MediaPlayerFixture, WithoutAnyReportTheControlsComeBackAfterTheWait) {
     EXPECT_TRUE(player->playStopButton()->isEnabled());
     player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
     EXPECT_FALSE(player->playing());
+    EXPECT_TRUE(player->noTimeLabel()->isHidden());  // stopped: nothing is waited for
 
     // Played again, the wait starts anew; a playing time within it keeps the notice away.
     useTransmitter(transmitter);
