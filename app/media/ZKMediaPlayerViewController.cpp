@@ -95,6 +95,8 @@ void ZKMediaPlayerViewController::viewDidLoad() {
                         plat::localized("You can stream subtitle file of the same name as video in the same "
                                         "directory, and use \"LQ\"/\"HQ\" to switch video quality"));
     }
+    m_noTimeLabel->setText(
+        plat::localized("The receiver reports no playing time. Play/Stop, Pause and the volume work without it."));
     m_timeSlider->setMinimumValue(0);
     m_timeSlider->setMaximumValue(0);
     if (auto share = fbShareButton()) {
@@ -153,32 +155,64 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
         if (sender) {
             sender->setSelected(true);
         }
-        if (m_transmitter && m_mediaURL) {
-            // The blocks keep the screen until the transmitter drops them, so late reports still land.
-            auto screen = releasedOnMain(self());
-            m_transmitter->playMediaWithURL(
-                *m_mediaURL, !m_isMusicFile, findSubtitleFileForMedia(*m_mediaURL),
-                [screen](const plat::URL&) { mediaPlayerOnMainQueue([screen] { screen->setIsBuffering(true); }); },
-                [screen](const std::optional<plat::Error>& error, const plat::URL&) {
-                    mediaPlayerOnMainQueue([screen, error] { screen->playDidFail(error); });
-                },
-                [screen](int64_t seconds) {
-                    mediaPlayerOnMainQueue([screen, seconds] { screen->totalTimeDidChange(seconds); });
-                },
-                [screen](int64_t seconds) {
-                    mediaPlayerOnMainQueue([screen, seconds] { screen->elapseTimeDidChange(seconds); });
-                },
-                [screen](const plat::URL&) { mediaPlayerOnMainQueue([screen] { screen->playDidEnd(); }); });
-        }
+        startPlaying();
     } else {
         if (m_transmitter) {
             m_transmitter->stopPlayingMedia();
         }
         disablePlayerComponents();
+        m_noTimeLabel->setHidden(true);
     }
     if (m_playStopButton) {
         m_playStopButton->setSelected(m_playing);
     }
+}
+
+void ZKMediaPlayerViewController::startPlaying() {
+    const uint64_t item = ++m_playItem;
+    m_playOver = false;
+    m_timeReported = false;
+    m_noTimeLabel->setHidden(true);
+    plat::DispatchQueue::main().after(kTimeReportWait, [weak = std::weak_ptr(self()), item] {
+        if (auto screen = weak.lock()) {
+            screen->timeReportDidNotCome(item);
+        }
+    });
+    if (!m_transmitter || !m_mediaURL) {
+        return;
+    }
+    // The blocks keep the screen until the transmitter drops them, so late reports still land.
+    auto screen = releasedOnMain(self());
+    // Runs a report on the main queue while it belongs to this play.
+    auto report = [screen, item](std::function<void(ZKMediaPlayerViewController&)> block) {
+        mediaPlayerOnMainQueue([screen, item, block = std::move(block)] {
+            if (screen->isCurrentPlay(item)) {
+                block(*screen);
+            }
+        });
+    };
+    m_transmitter->playMediaWithURL(
+        *m_mediaURL, !m_isMusicFile, findSubtitleFileForMedia(*m_mediaURL),
+        [report](const plat::URL&) { report([](ZKMediaPlayerViewController& s) { s.setIsBuffering(true); }); },
+        [report](const std::optional<plat::Error>& error, const plat::URL&) {
+            report([error](ZKMediaPlayerViewController& s) { s.playDidFail(error); });
+        },
+        [report](int64_t seconds) {
+            report([seconds](ZKMediaPlayerViewController& s) { s.totalTimeDidChange(seconds); });
+        },
+        [report](int64_t seconds) {
+            report([seconds](ZKMediaPlayerViewController& s) { s.elapseTimeDidChange(seconds); });
+        },
+        [report](const plat::URL&) { report([](ZKMediaPlayerViewController& s) { s.playDidEnd(); }); });
+}
+
+void ZKMediaPlayerViewController::timeReportDidNotCome(uint64_t item) {
+    if (!isCurrentPlay(item) || !m_playing || m_timeReported) {
+        return;
+    }
+    enablePlayerComponents();
+    setIsBuffering(false);
+    m_noTimeLabel->setHidden(false);
 }
 
 void ZKMediaPlayerViewController::totalTimeDidChange(int64_t seconds) {
@@ -193,6 +227,8 @@ void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
         return;
     }
     if (seconds >= 1) {
+        m_timeReported = true;
+        m_noTimeLabel->setHidden(true);
         enablePlayerComponents();
         setIsBuffering(false);
     }
@@ -202,6 +238,8 @@ void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
 }
 
 void ZKMediaPlayerViewController::returnToIdle() {
+    m_playOver = true;
+    m_noTimeLabel->setHidden(true);
     m_playing = false;
     castStartImage();
     disablePlayerComponents();
@@ -218,6 +256,8 @@ void ZKMediaPlayerViewController::playDidEnd() {
 
 void ZKMediaPlayerViewController::playDidFail(const std::optional<plat::Error>& error) {
     plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
+    // The end that stopping may report is this failure's own.
+    m_playOver = true;
     m_playing = false;
     if (m_transmitter) {
         m_transmitter->stopPlayingMedia();

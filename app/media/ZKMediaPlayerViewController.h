@@ -6,7 +6,10 @@
 //
 // The receiver and its transmitter are taken once when the view loads. The transmitter must call
 // the play blocks on the main queue; the blocks hold the screen until the transmitter drops them.
-// Everything runs on the main thread.
+// A play's end is taken once: a later end or failure of the same play, or any report of an
+// earlier play, changes nothing. When no playing time has come kTimeReportWait after play was
+// pressed (a receiver that reports none, or none that answers), the screen says so and gives the
+// controls back. Everything runs on the main thread.
 
 #include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/shell/ZKBaseViewController.h"
@@ -36,6 +39,8 @@ public:
     inline static const std::string kUserInfoPlayerKey = "mediaPlayer";
     static constexpr double kDoneDelayForFile = 0.1;
     static constexpr double kDoneDelayForNetwork = 2.5;
+    // Seconds from play to the first elapsed second after which the controls come back without it.
+    static constexpr double kTimeReportWait = 10;
 
     // Registers the nib (once) with the screen's outlets and actions.
     static void registerNib();
@@ -97,6 +102,8 @@ public:
     const std::shared_ptr<plat::ui::Slider>& timeSlider() const { return m_timeSlider; }
     const std::shared_ptr<plat::ui::Label>& elapseTimeLabel() const { return m_elapseTimeLabel; }
     const std::shared_ptr<plat::ui::Stepper>& volumeStepper() const { return m_volumeStepper; }
+    // Shown while a play goes on without a playing time from the receiver.
+    const std::shared_ptr<plat::ui::Label>& noTimeLabel() const { return m_noTimeLabel; }
 
     // Actions. A null sender is allowed.
     void playStop(const std::shared_ptr<plat::ui::Button>& sender);
@@ -120,10 +127,15 @@ private:
     void castStartImage();
     // The end and failure blocks' common return to idle.
     void returnToIdle();
+    void startPlaying();
+    // Whether a report of the play numbered `item` may still change the screen.
+    bool isCurrentPlay(uint64_t item) const { return item == m_playItem && !m_playOver; }
     void playDidFail(const std::optional<plat::Error>& error);
     void playDidEnd();
     void totalTimeDidChange(int64_t seconds);
     void elapseTimeDidChange(int64_t seconds);
+    // No playing time came within kTimeReportWait of play `item`.
+    void timeReportDidNotCome(uint64_t item);
     bool isFileItem() const { return m_mediaURL && m_mediaURL->isFileURL(); }
 
     std::optional<plat::URL> m_mediaURL;
@@ -145,6 +157,9 @@ private:
     bool m_isSliderBeingTouch = false;
     bool m_isBuffering = false;
     double m_seekTarget = 0;
+    uint64_t m_playItem = 0;  // counts the plays started on this screen
+    bool m_playOver = true;   // the current play has ended, failed or not started
+    bool m_timeReported = false;
     std::shared_ptr<ZKPrototypeDevice> m_device;
     std::shared_ptr<ZKDataTransmitter> m_transmitter;
 
@@ -158,4 +173,5 @@ private:
     std::shared_ptr<plat::ui::Slider> m_timeSlider;
     std::shared_ptr<plat::ui::Label> m_elapseTimeLabel;
     std::shared_ptr<plat::ui::Stepper> m_volumeStepper;
+    std::shared_ptr<plat::ui::Label> m_noTimeLabel;
 };

@@ -1,5 +1,6 @@
 // The player screen's layout: a title row, the notice, the transport row, the time row with the
-// slider, and the volume stepper, laid out for a form sheet.
+// slider, the volume stepper and the line that says no playing time came, laid out for a form
+// sheet.
 
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "platform/ui/Button.h"
@@ -70,11 +71,14 @@ void ZKMediaPlayerViewController::registerNib() {
         owner->m_timeSlider = plat::ui::Slider::create({x + 100, 340, width - 200, 30});
         owner->m_durationLabel = plat::ui::Label::create({kPlayerNibWidth - kPlayerNibMargin - 90, 340, 90, 30});
         owner->m_volumeStepper = plat::ui::Stepper::create({x, 400, 94, 29});
+        owner->m_noTimeLabel = plat::ui::Label::create({x, 450, width, 48});
+        owner->m_noTimeLabel->setNumberOfLines(0);
+        owner->m_noTimeLabel->setHidden(true);
 
         for (const std::shared_ptr<plat::ui::View>& subview : std::vector<std::shared_ptr<plat::ui::View>>{
                  owner->m_filenamePlaceholder, owner->m_fileNameLabel, notice, owner->m_playStopButton,
                  owner->m_pauseResumeButton, share, owner->m_elapseTimeLabel, owner->m_timeSlider,
-                 owner->m_durationLabel, owner->m_volumeStepper}) {
+                 owner->m_durationLabel, owner->m_volumeStepper, owner->m_noTimeLabel}) {
             view->addSubview(subview);
         }
 

@@ -1,11 +1,14 @@
 #include "app/media/ZKMusicPlayerAddingViewController.h"
 
+#include "app/media/ZKMusicPlayerStoryboard.h"
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/receivers/Zorkon.h"
 #include "app/sending/ZKMediaPlayerCore.h"
 #include "platform/foundation/DirectoryEnumerator.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Paths.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
 void ZKMusicPlayerAddingViewController::viewDidLoad() {
@@ -16,10 +19,20 @@ void ZKMusicPlayerAddingViewController::viewDidLoad() {
     table->setDelegate(self);
     table->setEditing(true);
     m_fileTableView = table;
+    // Back to the editing screen through "addToEdit", which appends the selection on the way.
+    navigationItem().setLeftBarButtonItem(plat::ui::BarButtonItem::withSystemItem(
+        plat::ui::BarButtonSystemItem::Done, [weak = std::weak_ptr(self)](plat::ui::BarButtonItem&) {
+            if (auto screen = weak.lock()) {
+                screen->performSegueWithIdentifier(ZKMusicPlayerStoryboard::kAddToEditSegue);
+            }
+        }));
 }
 
 void ZKMusicPlayerAddingViewController::viewWillAppear(bool animated) {
     ZKMusicPlayerBaseViewController::viewWillAppear(animated);
+    if (auto table = fileTableView()) {
+        insetTableUnderBars(*table);
+    }
     reloadMoviesInAppDocFolder();
 }
 

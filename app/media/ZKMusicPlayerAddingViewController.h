@@ -2,7 +2,8 @@
 // The audio files of the Documents folder, subfolders included, that a dongle can play; the
 // selected ones are appended to the playlist each time the screen goes away. Files already in
 // the playlist are offered again. Entries are stored relative to Documents ("sub/song.mp3") so
-// the player finds files in subfolders; rows show the file name.
+// the player finds files in subfolders; rows show the file name. Its Done item goes back to the
+// editing screen ("addToEdit").
 
 #include "app/media/ZKMusicPlayerBaseViewController.h"
 #include "platform/foundation/URL.h"

@@ -3,9 +3,11 @@
 #include "app/media/ZKPlaylistTableViewCell.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
+#include <algorithm>
 #include <filesystem>
 
 void ZKMusicPlayerBaseViewController::init() {
@@ -50,6 +52,10 @@ void ZKMusicPlayerBaseViewController::setPlaylist() {
 void ZKMusicPlayerBaseViewController::viewWillAppear(bool animated) {
     getPlaylist();
     ZKBaseViewControllerInTabbarController::viewWillAppear(animated);
+    // Of the three screens only the editing one has toolbar items.
+    if (auto navigation = navigationController()) {
+        navigation->setToolbarHidden(toolbarItems().empty(), animated);
+    }
 }
 
 void ZKMusicPlayerBaseViewController::viewWillDisappear(bool animated) {
@@ -81,6 +87,27 @@ std::shared_ptr<plat::ui::TableView> ZKMusicPlayerBaseViewController::makePlayli
     });
     view()->addSubview(table);
     return table;
+}
+
+void ZKMusicPlayerBaseViewController::insetTableUnderBars(plat::ui::TableView& table) {
+    const auto navigation = navigationController();
+    if (!navigation || !navigation->isViewLoaded()) {
+        return;
+    }
+    const auto* container = navigation->view().get();
+    const auto frame = table.convertRectToView(table.bounds(), container);
+    plat::EdgeInsets inset;
+    if (!navigation->isNavigationBarHidden()) {
+        inset.top = std::max(0.0, navigation->navigationBar()->frame().maxY() - frame.y());
+    }
+    if (!navigation->isToolbarHidden()) {
+        inset.bottom = std::max(0.0, frame.maxY() - navigation->toolbar()->frame().y());
+    }
+    if (inset == table.contentInset()) {
+        return;
+    }
+    table.setContentInset(inset);
+    table.setContentOffset({0, -inset.top});
 }
 
 std::shared_ptr<plat::ui::TableViewCell> ZKMusicPlayerBaseViewController::playlistCell(plat::ui::TableView& tableView,

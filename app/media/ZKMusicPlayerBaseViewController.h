@@ -2,7 +2,8 @@
 // The base of the music screens. The playlist lives in the user defaults ("playlistSource", the
 // file names relative to Documents in play order, and "playlistLastPlayedIndex"); each screen
 // loads it when it appears and stores it when it goes away, which is the only way it passes from
-// one screen to another. Creation runs commonInit, which a subclass may replace.
+// one screen to another. Creation runs commonInit, which a subclass may replace. The navigation
+// controller's toolbar is shown while a screen with toolbar items is on top.
 
 #include "app/shell/ZKBaseViewControllerInTabbarController.h"
 #include "platform/ui/IndexPath.h"
@@ -47,6 +48,9 @@ public:
 protected:
     // A table filling the screen's view whose "cell" rows are ZKPlaylistTableViewCell.
     std::shared_ptr<plat::ui::TableView> makePlaylistTable();
+    // Insets the table by what of it the navigation controller's bars cover, measured, so that its
+    // rows start below the navigation bar and end above a shown toolbar.
+    void insetTableUnderBars(plat::ui::TableView& table);
     // A "cell" row showing the entry's file name.
     static std::shared_ptr<plat::ui::TableViewCell> playlistCell(plat::ui::TableView& tableView,
                                                                  const plat::ui::IndexPath& path,

@@ -1,5 +1,7 @@
 #include "app/media/ZKMusicPlayerEditingViewController.h"
 
+#include "platform/foundation/Localized.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
@@ -14,12 +16,44 @@ void ZKMusicPlayerEditingViewController::viewDidLoad() {
     table->setDelegate(self);
     m_editTableView = table;
     navigationItem().setHidesBackButton(true);  // left through "editToMain"
+
+    using plat::ui::BarButtonItem;
+    using plat::ui::BarButtonSystemItem;
+    const std::weak_ptr<ZKMusicPlayerEditingViewController> weak = self;
+    auto action = [weak](void (ZKMusicPlayerEditingViewController::*run)()) {
+        return [weak, run](BarButtonItem&) {
+            if (auto screen = weak.lock()) {
+                ((*screen).*run)();
+            }
+        };
+    };
+    auto segue = [weak](const std::string& identifier) {
+        return [weak, identifier](BarButtonItem&) {
+            if (auto screen = weak.lock()) {
+                screen->performSegueWithIdentifier(identifier);
+            }
+        };
+    };
+    navigationItem().setLeftBarButtonItem(
+        BarButtonItem::withSystemItem(BarButtonSystemItem::Done, segue(kEditToMainSegue)));
+    navigationItem().setRightBarButtonItem(
+        BarButtonItem::withSystemItem(BarButtonSystemItem::Add, segue(kEditToAddSegue)));
+    const auto space = [] { return BarButtonItem::withSystemItem(BarButtonSystemItem::FlexibleSpace); };
+    setToolbarItems({BarButtonItem::withSystemItem(BarButtonSystemItem::Trash,
+                                                   action(&ZKMusicPlayerEditingViewController::trashcanButton)),
+                     space(),
+                     BarButtonItem::withTitle(plat::localized("Select All"), plat::ui::BarButtonItemStyle::Plain,
+                                              action(&ZKMusicPlayerEditingViewController::selectAllButton)),
+                     space(),
+                     BarButtonItem::withTitle(plat::localized("Invert"), plat::ui::BarButtonItemStyle::Plain,
+                                              action(&ZKMusicPlayerEditingViewController::invertButton))});
 }
 
 void ZKMusicPlayerEditingViewController::viewWillAppear(bool animated) {
     ZKMusicPlayerBaseViewController::viewWillAppear(animated);
     if (auto table = editTableView()) {
         table->setEditing(true, animated);
+        insetTableUnderBars(*table);
         table->reloadData();
     }
 }

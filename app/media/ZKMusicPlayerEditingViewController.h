@@ -1,7 +1,9 @@
 #pragma once
 // The playlist in edit mode: rows are dragged to reorder them, selected one by one, all at once or
 // inverted, and the selected ones removed. The last played row follows its track through moves;
-// of the removed rows only the last played one moves it, one row up.
+// of the removed rows only the last played one moves it, one row up. Done goes back to the player
+// ("editToMain"), Add to the adding screen ("editToAdd"); the toolbar holds Trash, Select All and
+// Invert.
 
 #include "app/media/ZKMusicPlayerBaseViewController.h"
 #include "platform/ui/TableViewDataSource.h"

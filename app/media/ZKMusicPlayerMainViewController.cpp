@@ -22,30 +22,21 @@ void ZKMusicPlayerMainViewController::commonInit() {
 void ZKMusicPlayerMainViewController::viewDidLoad() {
     ZKMusicPlayerBaseViewController::viewDidLoad();
     const auto bounds = view()->bounds();
-    const double controls = 120;
     m_playlistTableView = makePlaylistTable();
-    m_playlistTableView->setFrame(plat::Rect(0, 0, bounds.width(), bounds.height() - controls));
+    m_playlistTableView->setFrame(plat::Rect(0, 0, bounds.width(), bounds.height() - kControlBandHeight));
     auto self = std::dynamic_pointer_cast<ZKMusicPlayerMainViewController>(shared_from_this());
     m_playlistTableView->setDataSource(self);
     m_playlistTableView->setDelegate(self);
-
-    const double top = bounds.height() - controls;
-    m_elapseTimeLabel = plat::ui::Label::create(plat::Rect(10, top + 10, 80, 30));
-    m_elapseTimeLabel->setText("00:00:00");
-    m_durationLabel = plat::ui::Label::create(plat::Rect(bounds.width() - 90, top + 10, 80, 30));
-    m_durationLabel->setText("00:00:00");
-    m_timeSlider->setFrame(plat::Rect(95, top + 10, bounds.width() - 190, 30));
-    m_playStopButton = plat::ui::Button::create(plat::Rect(bounds.width() / 2 - 22, top + 60, 44, 44));
-    m_playStopButton->setTitle("Play", plat::ui::ControlStateNormal);
-    m_playStopButton->setTitle("Stop", plat::ui::ControlStateSelected);
-    m_repeatButton = plat::ui::Button::create(plat::Rect(10, top + 60, 60, 44));
-    m_repeatButton->setTitle("Repeat", plat::ui::ControlStateNormal);
-    for (const auto& control : std::initializer_list<std::shared_ptr<plat::ui::View>>{
-             m_elapseTimeLabel, m_durationLabel, m_timeSlider, m_playStopButton, m_repeatButton}) {
-        view()->addSubview(control);
-    }
+    makeControlBand();
     getPlaylist();
     navigationItem().setLeftBarButtonItem(logoutItem());
+    m_editItem = plat::ui::BarButtonItem::withSystemItem(plat::ui::BarButtonSystemItem::Edit,
+                                                         [weak = std::weak_ptr(self)](plat::ui::BarButtonItem&) {
+                                                             if (auto screen = weak.lock()) {
+                                                                 screen->performSegueWithIdentifier(kMainToEditSegue);
+                                                             }
+                                                         });
+    navigationItem().setRightBarButtonItem(m_editItem);
 }
 
 void ZKMusicPlayerMainViewController::viewWillAppear(bool animated) {
@@ -53,6 +44,7 @@ void ZKMusicPlayerMainViewController::viewWillAppear(bool animated) {
     m_mediaPlayerCore->setPlaylistFileArray(playlistFileArray());
     m_mediaPlayerCore->setSelectedIndex(lastPlayedIndex());
     disablePlayerComponents();
+    insetTableUnderBars(*m_playlistTableView);
     m_playlistTableView->reloadData();
     if (lastPlayedIndex() && lastPlayedIndex()->row < static_cast<long>(playlistFileArray().size())) {
         m_playlistTableView->selectRowAtIndexPath(lastPlayedIndex(), animated,

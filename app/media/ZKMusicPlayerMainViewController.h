@@ -1,12 +1,14 @@
 #pragma once
-// The music player: the stored playlist with play/stop, next, previous, repeat, volume and a time
-// slider, driving a playlist core that plays the files on the connected receiver. The playlist is
-// loaded on every appearance and stored on every disappearance; releasing the screen stops
-// playback on the receiver.
+// The music player: the stored playlist over a control band (elapsed time, time slider, total time;
+// repeat, previous, play/stop, next, volume down and up), driving a playlist core that plays the
+// files on the connected receiver. Its Edit item leads ("mainToEdit") to the editing screen. The
+// playlist is loaded on every appearance and stored on every disappearance; releasing the screen
+// stops playback on the receiver.
 
 #include "app/media/ZKMusicPlayerBaseViewController.h"
 #include "app/sending/ZKMediaPlayerCore.h"
 #include "app/sending/ZKMediaPlayerCoreDelegate.h"
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
@@ -35,6 +37,14 @@ public:
     const std::shared_ptr<ZKMediaPlayerCore>& mediaPlayerCore() const { return m_mediaPlayerCore; }
     const std::shared_ptr<plat::ui::Button>& playStopButton() const { return m_playStopButton; }
     const std::shared_ptr<plat::ui::Button>& repeatButton() const { return m_repeatButton; }
+    const std::shared_ptr<plat::ui::Button>& previousButton() const { return m_previousButton; }
+    const std::shared_ptr<plat::ui::Button>& nextButton() const { return m_nextButton; }
+    const std::shared_ptr<plat::ui::Button>& volumeDownButton() const { return m_volumeDownButton; }
+    const std::shared_ptr<plat::ui::Button>& volumeUpButton() const { return m_volumeUpButton; }
+    // The band under the playlist that holds the times, the slider and the buttons.
+    const std::shared_ptr<plat::ui::View>& controlBand() const { return m_controlBand; }
+    // Performs "mainToEdit".
+    const std::shared_ptr<plat::ui::BarButtonItem>& editItem() const { return m_editItem; }
     const std::shared_ptr<plat::ui::Slider>& timeSlider() const { return m_timeSlider; }
     const std::shared_ptr<plat::ui::Label>& elapseTimeLabel() const { return m_elapseTimeLabel; }
     const std::shared_ptr<plat::ui::Label>& durationLabel() const { return m_durationLabel; }
@@ -69,11 +79,21 @@ public:
     void tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& path) override;
 
 private:
+    static constexpr double kControlBandHeight = 112;
+
     void castStartImage();
+    // The band's controls, wired to the actions above.
+    void makeControlBand();
 
     std::shared_ptr<ZKMediaPlayerCore> m_mediaPlayerCore;
     std::shared_ptr<plat::ui::Button> m_playStopButton;
     std::shared_ptr<plat::ui::Button> m_repeatButton;
+    std::shared_ptr<plat::ui::Button> m_previousButton;
+    std::shared_ptr<plat::ui::Button> m_nextButton;
+    std::shared_ptr<plat::ui::Button> m_volumeDownButton;
+    std::shared_ptr<plat::ui::Button> m_volumeUpButton;
+    std::shared_ptr<plat::ui::View> m_controlBand;
+    std::shared_ptr<plat::ui::BarButtonItem> m_editItem;
     std::shared_ptr<plat::ui::Slider> m_timeSlider = plat::ui::Slider::create();
     std::shared_ptr<plat::ui::Label> m_elapseTimeLabel;
     std::shared_ptr<plat::ui::Label> m_durationLabel;

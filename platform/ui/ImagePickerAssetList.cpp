@@ -1,5 +1,6 @@
 #include "platform/ui/ImagePickerAssetList.h"
 
+#include "platform/media/PhotoLibrary.h"
 #include "platform/ui/ImagePickerController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -29,6 +30,8 @@ void ImagePickerAssetList::loadView() {
 
 void ImagePickerAssetList::viewWillAppear(bool animated) {
     ViewController::viewWillAppear(animated);
+    // What was added to the library since it was last read is offered too.
+    media::PhotoLibrary::sharedPhotoLibrary().rescan();
     m_identifiers.clear();
     if (auto picker = m_picker.lock()) {
         for (const auto& asset : picker->offeredAssets()) {

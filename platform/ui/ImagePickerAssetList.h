@@ -1,6 +1,6 @@
 #pragma once
-// The picker's first screen: one row per offered asset, named by its place in the library, read
-// again each time the screen appears. A tap on a row picks that asset.
+// The picker's first screen: one row per offered asset, named by its place in the library; the
+// library's folders are read again each time the screen appears. A tap on a row picks that asset.
 
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"

@@ -45,8 +45,13 @@ std::shared_ptr<ViewController> Storyboard::instantiateViewControllerWithIdentif
               "Storyboard (" + m_name + ") doesn't contain a view controller with identifier '" + identifier + "'");
     auto controller = found->second();
     ZK_ASSERT(controller, "Storyboard (" + m_name + ") made no view controller for '" + identifier + "'");
-    // Every controller of the scene (a container and what it holds) wakes, the inner ones first.
+    // Every controller of the scene (a container and what it holds) wakes, the inner ones first. A
+    // controller another storyboard already made (a factory that opens a storyboard of its own)
+    // keeps that storyboard, whose segues it names, and does not wake twice.
     auto wake = [storyboard = shared_from_this()](const std::shared_ptr<ViewController>& c, auto& self) -> void {
+        if (c->storyboard()) {
+            return;
+        }
         c->setStoryboard(storyboard);
         for (const auto& child : c->childViewControllers()) {
             self(child, self);

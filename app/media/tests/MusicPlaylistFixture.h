@@ -6,6 +6,7 @@
 #include "app/media/ZKMusicPlayerBaseViewController.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/shell/ZKAppDelegate.h"
+#include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -78,6 +79,19 @@ protected:
         navigation->pushViewController(screen, false);
         clock.advance(1);
         return screen;
+    }
+    // The feature as the main screen's segue opens it, through the main storyboard: its navigation
+    // controller presented over the window's; null when there is none.
+    std::shared_ptr<plat::ui::NavigationController> presentFeature() {
+        ZKLumoraEntryStoryboards::registerStoryboards();
+        auto feature = std::dynamic_pointer_cast<plat::ui::NavigationController>(
+            plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kPadStoryboard)
+                ->instantiateViewControllerWithIdentifier(ZKLumoraEntryStoryboards::kMusicPlaylistIdentifier));
+        if (feature) {
+            navigation->presentViewController(feature, false);
+            clock.advance(1);
+        }
+        return feature;
     }
     void pop() {
         navigation->popViewControllerAnimated(false);

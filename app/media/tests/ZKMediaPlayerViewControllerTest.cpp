@@ -390,17 +390,63 @@ TEST_F(MediaPlayerFixture, SliderSeeksWherePlaybackIsOrWhereItWasDragged) {
     EXPECT_EQ(seeks, (std::vector<std::string>{"40.000000", "90.000000"}));
 }
 
-TEST_F(MediaPlayerFixture, WithoutAnyReportTheHUDStaysAndDoneStillCloses) {
+// A transmitter that never reports (the demo and offline receivers): after the wait the screen
+// says so and its controls work; Done works all along.
+TEST_F(MediaPlayerFixture, WithoutAnyReportTheControlsComeBackAfterTheWait) {
     auto silent = ZKDataTransmitter::create();
     useTransmitter(silent);
     auto player = show(web());
     EXPECT_EQ(player->transmitter(), silent);
     clock.advance(2.5);
-    EXPECT_TRUE(hasHUD(player));
-    EXPECT_TRUE(player->playing());
     ASSERT_NE(player->navigationItem().leftBarButtonItem(), nullptr);
+    clock.advance(ZKMediaPlayerViewController::kTimeReportWait - 2.6);
+    EXPECT_TRUE(hasHUD(player));
+    EXPECT_TRUE(player->noTimeLabel()->isHidden());
+    EXPECT_FALSE(player->pauseResumeButton()->isEnabled());
+
+    clock.advance(0.2);
+    EXPECT_FALSE(hasHUD(player));
+    EXPECT_FALSE(player->noTimeLabel()->isHidden());
+    EXPECT_TRUE(player->pauseResumeButton()->isEnabled());
+    EXPECT_TRUE(player->playStopButton()->isEnabled());
+    player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
+    EXPECT_FALSE(player->playing());
+    EXPECT_TRUE(player->noTimeLabel()->isHidden());  // stopped: nothing is waited for
+
+    // Played again, the wait starts anew; a playing time within it keeps the notice away.
+    useTransmitter(transmitter);
+    player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
+    EXPECT_TRUE(player->noTimeLabel()->isHidden());
     player->navigationItem().leftBarButtonItem()->tap();
     EXPECT_EQ(delegate->ended, std::vector<std::string>{"ended"});
+}
+
+// A dongle reports a stop twice (the end, then the cancel of its stream), and a failure is
+// followed by the end of the stop it asks for: either way the start picture goes back once.
+TEST_F(MediaPlayerFixture, APlaysEndIsTakenOnce) {
+    const auto cancelled = plat::Error{kZKMediaStreamingErrorDomain, 3072, "cancelled", {}};
+    const auto aborted = plat::Error{kZKMediaStreamingErrorDomain, 6, "aborted", {}};
+    auto player = show(film());
+    player->setStartImage(plat::Image(32, 24));
+    const auto casts = [&] { return transmitter->calls("sendImageWithData").size(); };
+
+    fire<ZKMediaURLBlock>("success", film());
+    size_t before = casts();
+    player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);  // Stop
+    fire<ZKMediaURLBlock>("end", film());
+    fire<ZKMediaFailureBlock>("failure", std::optional(cancelled), film());
+    EXPECT_EQ(casts(), before + 1);
+    EXPECT_EQ(player->videoPlayResult(), 0);
+
+    player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
+    fire<ZKMediaURLBlock>("success", film());
+    before = casts();
+    fire<ZKMediaFailureBlock>("failure", std::optional(aborted), film());
+    fire<ZKMediaURLBlock>("end", film());
+    EXPECT_EQ(casts(), before + 1);
+    EXPECT_EQ(driver.alerts().size(), 1u);
+    EXPECT_EQ(player->videoPlayResult(), 6);
+    dismissAlerts();
 }
 
 TEST(PlayerTimeString, LowThirtyTwoBitsAsHoursMinutesSeconds) {

@@ -27,6 +27,7 @@
 #include "platform/web/FakeWeb.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TestMovie.h"
+#include "tests/support/app/ContrastCheck.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
 
@@ -317,12 +318,28 @@ TEST_F(MediaStreamingList, OnAPadThePickerIsAPopoverThatASecondTapCloses) {
     EXPECT_EQ(picker->mediaTypes(), (std::vector<std::string>{plat::ui::kUTTypeMovie}));
     EXPECT_FALSE(picker->allowsEditing());
     EXPECT_EQ(picker->videoQuality(), plat::ui::ImagePickerControllerQualityType::TypeIFrame1280x720);
+    // Its bar, title and Cancel, lies inside the popover.
+    const auto bar = picker->navigationBar()->convertRectToView(picker->navigationBar()->bounds(), window.get());
+    EXPECT_EQ(bar.x(), popover->frame().x());
+    EXPECT_EQ(bar.width(), popover->frame().width());
+    const auto findings = support::measureContrast(*picker->view(), window->lastRender());
+    EXPECT_TRUE(std::ranges::any_of(findings, [](const auto& found) {
+        return found.what == "bar item (system item 1)" && found.drawn;
+    })) << "no Cancel";
 
     ASSERT_TRUE(screen->movieButtonItem()->tap());
     clock.advance(1);
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(screen->popover(), nullptr);
     EXPECT_EQ(screen->presentedViewController(), nullptr);
+
+    // A movie added while the app runs is offered the next time.
+    ASSERT_EQ(support::makeTestMovie(home.path() / "Pictures" / "later.mp4").exitCode, 0);
+    ASSERT_TRUE(screen->movieButtonItem()->tap());
+    clock.advance(1);
+    const auto again =
+        std::dynamic_pointer_cast<plat::ui::ImagePickerController>(screen->popover()->contentViewController());
+    EXPECT_EQ(again->offeredAssets().size(), 2u);
 }
 
 TEST_F(MediaStreamingList, SavingAPickedMovieNamesItInDocumentsAndPlaysTheCopy) {

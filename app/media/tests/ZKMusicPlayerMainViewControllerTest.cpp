@@ -1,16 +1,24 @@
 // The music player over a stored playlist, with the scripted transmitter and the manual clock:
 // what play, taps, next and previous ask of the receiver, the end of the list with and without
-// repeat, what the screen stores on leaving, and the slider. Then two real MP3s through the real
-// dongle transmitter to a fake dongle on loopback.
+// repeat, what the screen stores on leaving, and the slider. Then real MP3s through the real
+// dongle transmitter to a fake dongle on loopback, the last ones added and played by the screens'
+// own controls.
 
+#include "app/media/ZKMusicPlayerAddingViewController.h"
+#include "app/media/ZKMusicPlayerEditingViewController.h"
 #include "app/media/ZKMusicPlayerMainViewController.h"
 #include "app/media/tests/MusicPlaylistFixture.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/app/ContrastCheck.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -162,7 +170,15 @@ TEST_F(MusicPlayer, TimesAndASliderPressWithoutAMove) {
 class MusicPlayerOnADongle : public MusicPlaylistFixture {
 protected:
     static constexpr uint32_t kMediaTag = 8;
-    enum : uint32_t { STOP = 2, READ = 5, FILE_EOF = 7, AUDIO_START = 22 };
+    enum : uint32_t {
+        STOP = 2,
+        READ = 5,
+        FILE_EOF = 7,
+        PAUSE = 11,
+        VOLUME_UP = 16,
+        VOLUME_DOWN = 17,
+        AUDIO_START = 22
+    };
 
     ~MusicPlayerOnADongle() override {
         if (dongle) {
@@ -241,6 +257,82 @@ TEST_F(MusicPlayerOnADongle, NextAndPreviousSendEachTrackWhole) {
     EXPECT_EQ(receiveTrack(3, "one.mp3"), "");
     EXPECT_EQ(table->indexPathForSelectedRow(), plat::ui::IndexPath::forRow(0, 0));
     EXPECT_EQ(mediaFrames(STOP), 2u);  // each switch stopped the track before it
+}
+
+// A person's way through the feature: the Edit item, the adding screen's rows and Done, then the
+// band's buttons, each reaching the dongle; the screen can be read on the way.
+TEST_F(MusicPlayerOnADongle, SongsAddedThroughTheScreensPlayByTheBandsButtons) {
+    ASSERT_GT(tone("one.mp3", 440, 3), 40000u);
+    ASSERT_GT(tone("two.mp3", 660, 2), 20000u);
+    dongle = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), host);
+    ASSERT_TRUE(dongle);
+    std::weak_ptr<ZKMusicPlayerMainViewController> weakMain;
+    {
+        auto feature = presentFeature();
+        ASSERT_TRUE(feature);
+        auto main = std::dynamic_pointer_cast<ZKMusicPlayerMainViewController>(feature->topViewController());
+        ASSERT_TRUE(main);
+        weakMain = main;
+        auto top = [&] { return feature->topViewController(); };
+
+        driver.tapNavigationItem(feature, main->editItem());
+        clock.advance(1);
+        auto edit = std::dynamic_pointer_cast<ZKMusicPlayerEditingViewController>(top());
+        ASSERT_TRUE(edit);
+        driver.tapNavigationItem(feature, edit->navigationItem().rightBarButtonItem());
+        clock.advance(1);
+        auto adding = std::dynamic_pointer_cast<ZKMusicPlayerAddingViewController>(top());
+        ASSERT_TRUE(adding);
+        // Listed in the folder's order; added in the list's.
+        const auto offered = adding->fileArray();
+        ASSERT_EQ(std::set<std::string>(offered.begin(), offered.end()), (std::set<std::string>{"one.mp3", "two.mp3"}));
+        for (long row = 0; row < 2; ++row) {
+            driver.tapRow(adding->fileTableView(), plat::ui::IndexPath::forRow(row, 0));
+        }
+        driver.tapNavigationItem(feature, adding->navigationItem().leftBarButtonItem());
+        clock.advance(1);
+        ASSERT_EQ(top(), edit);
+        EXPECT_EQ(edit->playlistFileArray(), offered);
+        driver.tapNavigationItem(feature, edit->navigationItem().leftBarButtonItem());
+        clock.advance(1);
+        ASSERT_EQ(top(), main);
+        EXPECT_EQ(main->playlistTableView()->numberOfRowsInSection(0), 2);
+
+        // The playlist's rows and the band's times and buttons stand out from what lies behind.
+        const auto findings = support::measureContrast(*main->view(), window->lastRender());
+        EXPECT_EQ(support::unreadable(findings), "");
+        for (const std::string what : {"label 'one.mp3'", "label '00:00:00'", "button 'Play'", "button 'Next'"}) {
+            EXPECT_TRUE(std::ranges::any_of(findings, [&](const auto& found) { return found.what == what; }))
+                << what << " is not shown";
+        }
+
+        driver.tap(main->playStopButton());
+        clock.advance(ZKMediaPlayerCore::kStartDelay);
+        EXPECT_EQ(receiveTrack(1, offered[0]), "");
+        EXPECT_EQ(main->playStopButton()->currentTitle(), "Pause");
+
+        driver.tap(main->nextButton());
+        clock.advance(0);
+        clock.advance(ZKMediaPlayerCore::kStartDelay);
+        EXPECT_EQ(receiveTrack(2, offered[1]), "");
+        EXPECT_EQ(mediaFrames(STOP), 1u);
+
+        driver.tap(main->volumeUpButton());
+        driver.tap(main->volumeDownButton());
+        EXPECT_TRUE(host.projector().waitFor([&] { return mediaFrames(VOLUME_DOWN) == 1; }));
+        EXPECT_EQ(mediaFrames(VOLUME_UP), 1u);
+
+        driver.tap(main->playStopButton());  // on the playing track: pauses it
+        EXPECT_TRUE(host.projector().waitFor([&] { return mediaFrames(PAUSE) == 1; }));
+        EXPECT_EQ(main->playStopButton()->currentTitle(), "Play");
+
+        // Leaving the feature ends the display and releases the screen.
+        driver.tapNavigationItem(feature, main->navigationItem().leftBarButtonItem());
+        clock.advance(1);
+    }
+    clock.advance(1);
+    EXPECT_TRUE(weakMain.expired());
+    EXPECT_TRUE(host.projector().waitForDisconnection());
 }
 
 }  // namespace

@@ -22,13 +22,8 @@ TEST_F(MusicStoryboard, MainEditAddAndBack) {
         writeDocument(name);
     }
     store({"a.mp3", "b.mp3"}, 1);
-    ZKMusicPlayerStoryboard::registerStoryboard();
-    auto feature = std::dynamic_pointer_cast<plat::ui::NavigationController>(
-        plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kMusicPlaylistIdentifier)
-            ->instantiateInitialViewController());
+    auto feature = presentFeature();
     ASSERT_TRUE(feature);
-    navigation->presentViewController(feature, false);
-    clock.advance(1);
     auto main = std::dynamic_pointer_cast<ZKMusicPlayerMainViewController>(feature->topViewController());
     ASSERT_TRUE(main);
     EXPECT_EQ(main->playlistTableView()->indexPathForSelectedRow(), plat::ui::IndexPath::forRow(1, 0));
