@@ -1,8 +1,9 @@
 // The lumora program: the application on the main run loop, shown in a window when a display
 // exists and headless otherwise. SIGINT and SIGTERM end it as closing the window does; after the
-// application's will-terminate the main run loop turns for at most one more second of clock time,
-// so that writes queued on the way out (the last key to the receiver) leave. Without a display, or
-// with `--screenshots DIR`, pictures of the window go to DIR (by default <app home>/screenshots).
+// application's will-terminate the main run loop turns while goodbyes are still on their way out
+// (the last key to the receiver), for at most one more second of clock time, and not at all when
+// none is. Without a display, or with `--screenshots DIR`, pictures of the window go to DIR (by
+// default <app home>/screenshots).
 // `--help` prints every flag and where this run keeps its home, settings and documents; a flag it
 // does not know is an error with the same text. On the way out the app's own objects go before
 // the exit handlers run.
@@ -12,12 +13,15 @@
 #include "app/shell/ZKPartyGameEntry.h"
 #include "engine/platform/LMES2Renderer.h"
 #include "game/RootViewController.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Farewells.h"
 #include "platform/core/RunLoop.h"
 #include "platform/documents/PageStack.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
+#include "platform/media/QuietSound.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/WindowHost.h"
@@ -28,6 +32,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -150,7 +155,9 @@ int main(int argc, char** argv) {
         case Arguments::Action::run:
             break;
     }
-    // Before any thread starts, so that every thread keeps the signals blocked.
+    // Before any thread starts: the environment is still the main thread's alone, and every
+    // thread keeps the signals blocked.
+    plat::media::quietSound();
     terminateOnSignals();
     // The engine's message box and the services' URLs reach the application through these.
     plat::ui::installProgramHooks();
@@ -178,9 +185,12 @@ int main(int argc, char** argv) {
         plat::log("lumora: pictures of the window go to " + pictures->folder().string());
     }
     const int status = plat::ui::ApplicationMain(argc, argv, [] { return ZKAppDelegate::create(); });
-    plat::RunLoop::main().runFor(kTerminationGrace);
-    // The app's objects go before the exit handlers take the platform's thread-locals.
+    const double graceEnds = plat::Clock::now() + kTerminationGrace;
+    plat::Farewells::runUntilGone(kTerminationGrace);
+    // The app's objects go before the exit handlers take the platform's thread-locals; what their
+    // ends still send (a socket's last writes) has the rest of the grace.
     ZKAppDelegate::tearDown();
+    plat::Farewells::runUntilGone(std::max(0.0, graceEnds - plat::Clock::now()));
     pictures.reset();
     host.reset();
     return status;

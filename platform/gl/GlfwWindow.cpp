@@ -4,8 +4,11 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <optional>
+#include <string_view>
 
 namespace plat::gl {
 
@@ -44,6 +47,20 @@ void withGlfwReason(std::string* error, const std::string& what) {
     }
 }
 
+// Mesa's driver, once loaded, stays mapped until the process ends: unloading it when the window
+// goes gains nothing, and the leak check at exit can then name the frames of what it keeps.
+void pinGlDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos || name.find("libgallium") != std::string_view::npos) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 }  // namespace
 
 std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std::string& title, std::string* error) {
@@ -76,6 +93,7 @@ std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std:
         }
     });
     glfwMakeContextCurrent(window);
+    pinGlDrivers();
     loadFunctions(reinterpret_cast<ProcLoader>(glfwGetProcAddress), result->m_functions, result->m_renderTarget);
     install(&result->m_functions);
     return result;

@@ -30,7 +30,6 @@ namespace {
 // (the window is 1024 x 768 points at scale 1).
 constexpr int kLumoraButton[2] = {512, 304};
 constexpr int kFirstRow[2] = {512, 86};
-constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 
 void click(const std::string& display, const std::string& window, const int (&at)[2]) {
     support::xdotool(display,
@@ -59,11 +58,6 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
     plat::ChildProcess::Options options;
     options.arguments = {"env", "DISPLAY=" + display,
                          "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (home.path() / "no-bus").string()};
-    // Mesa's driver unloads itself when the window goes; loaded from the start it stays mapped to
-    // the leak check, which then sees what its globals hold as held rather than lost.
-    if (std::filesystem::exists(kMesaDriver)) {
-        options.arguments.push_back(std::string("LD_PRELOAD=") + kMesaDriver);
-    }
     options.arguments.insert(options.arguments.end(),
                              {LUMORA_PROGRAM, "--screenshots", (home.path() / "shots").string()});
     options.output = plat::ChildProcess::Output::File;

@@ -2,12 +2,15 @@
 // (the launch writes the version into the user defaults), and SIGTERM ends it through
 // will-terminate with exit status 0. Headless, it writes pictures of its window.
 
+#include "platform/core/ChildProcess.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/PngCodec.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/XServer.h"
 #include "tests/support/graphics/Golden.h"
 #include "tests/support/graphics/GoldenImage.h"
 
@@ -102,6 +105,46 @@ TEST(LumoraProcessPictures, TheFirstRunShowsTheGuideInTheGivenFolder) {
     expectEndsWithZero(pid);
     ASSERT_TRUE(latest);
     support::expectGoldenImage(*latest, "intro-guide-headless");
+}
+
+// Started with a window as a person starts it, on a machine whose sound has no device: the sound
+// libraries' failed probes print nothing, and SIGTERM ends it with status 0 and no sanitizer report.
+TEST(LumoraProcessWindow, StartsQuietAndQuitsCleanWithAWindow) {
+    TestHome home;
+    std::optional<support::XServer> server;
+    try {
+        server = support::startXServer(140);
+    } catch (const std::exception& e) {
+        FAIL() << e.what();
+    }
+    ASSERT_TRUE(server) << "no X server";
+    // An ALSA configuration without a default device, so that OpenAL's probe fails on any machine.
+    const auto alsaConfig = home.path() / "asound.conf";
+    ASSERT_TRUE(plat::files::writeFileAtomically(alsaConfig, plat::Data()));
+    const auto output = home.path() / "lumora.out";
+    plat::ChildProcess::Options options;
+    options.arguments = {"env", "DISPLAY=" + server->display, "ALSOFT_DRIVERS=alsa",
+                         "ALSA_CONFIG_PATH=" + alsaConfig.string(), LUMORA_PROGRAM};
+    options.output = plat::ChildProcess::Output::File;
+    options.outputFile = output;
+    auto lumora = plat::ChildProcess::start(options);
+    ASSERT_TRUE(lumora);
+    auto said = [&] { return support::textOf(plat::files::readFile(output).value_or(plat::Data())); };
+    const bool shown = plat::testing::waitUntil(
+        [&] {
+            const auto found = support::xdotool(server->display, {"search", "--onlyvisible", "--name", "^Lumora$"});
+            return !found.out.empty() || lumora->exited();
+        },
+        60);
+    ASSERT_TRUE(shown && !lumora->exited()) << said();
+
+    lumora->kill(SIGTERM);
+    ASSERT_TRUE(lumora->waitRealTime(120));
+    const std::string reported = said();
+    EXPECT_EQ(lumora->exitCode(), 0) << reported;
+    for (const char* line : {"AddressSanitizer", "LeakSanitizer", "runtime error", "ALSA lib", "AL lib"}) {
+        EXPECT_EQ(reported.find(line), std::string::npos) << line << " in " << reported;
+    }
 }
 
 // --help prints every flag and the resolved home, settings file and documents folder, and exits 0
