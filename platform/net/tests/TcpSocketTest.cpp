@@ -510,6 +510,9 @@ TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
     const int farewellsBefore = plat::Farewells::pending();
     std::vector<std::unique_ptr<SlowPeer>> peers;
     std::vector<plat::Data> expected;
+    std::vector<std::future<ReaderRecord>> readers;
+    // Row by row, so that no peer waits unread behind the others' set-up (a peer that takes no
+    // bytes for KeepAlive's bound is gone).
     for (const Row& row : rows) {
         auto& peer = *peers.emplace_back(std::make_unique<SlowPeer>());
         plat::Data bytes;
@@ -527,15 +530,11 @@ TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
             bytes.insert(bytes.end(), goodbye.begin(), goodbye.end());
         }
         expected.push_back(std::move(bytes));
+        peer.client->disconnect();
+        EXPECT_TRUE(peer.client->isClosing());
+        EXPECT_GT(plat::Farewells::pending(), farewellsBefore) << "the close holds the quit";
+        readers.push_back(std::async(std::launch::async, readPaced, peer.connection, row.pace, row.readFor));
     }
-    std::vector<std::future<ReaderRecord>> readers;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        peers[i]->client->disconnect();
-        EXPECT_TRUE(peers[i]->client->isClosing());
-        readers.push_back(
-            std::async(std::launch::async, readPaced, peers[i]->connection, rows[i].pace, rows[i].readFor));
-    }
-    EXPECT_EQ(plat::Farewells::pending(), farewellsBefore + int(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("reading every " + std::to_string(rows[i].pace) + " s" +
                      (rows[i].writtenBefore ? ", written before the close" : ""));
