@@ -233,9 +233,12 @@ public:
 
     void armCloseCheck() {
         const double every = std::clamp(m_closeBound / 8, 0.005, 0.1);
-        afterTimeout(every, [self = shared_from_this(), generation = m_generation] {
-            std::lock_guard lock(self->m_mutex);
-            self->checkClose(generation);
+        // Held weakly: what is on its way holds the socket, and a clock nobody moves holds nothing.
+        afterTimeout(every, [weak = weak_from_this(), generation = m_generation] {
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_mutex);
+                self->checkClose(generation);
+            }
         });
     }
 
