@@ -52,7 +52,9 @@ void Farewells::Token::done() {
     }
 }
 
-int Farewells::pending() { return s_pending.load(); }
+int Farewells::pending() {
+    return s_pending.load();
+}
 
 bool Farewells::runUntilGone(double grace) {
     const double deadline = Clock::now() + grace;
