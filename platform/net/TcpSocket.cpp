@@ -283,6 +283,9 @@ public:
             receive();
         } else if (error == boost::asio::error::eof) {
             m_peerEnded = true;  // it may still read what we send
+            if (m_endSent && bytesOnTheirWay() == 0) {
+                endClose(false);
+            }
         } else {
             endClose(false);
         }
