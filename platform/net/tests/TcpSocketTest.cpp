@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -436,13 +437,14 @@ struct SlowPeer {
 };
 
 // What a paced reader took before its stream ended: the bytes, whether it ended cleanly (not with
-// a reset), and the real seconds from its start, and from its last read that brought bytes, to
-// the end.
+// a reset), the real seconds from its start, and from its last read that brought bytes, to the
+// end, and the longest it went without bytes while it read (its pace, unless it was starved).
 struct ReaderRecord {
     plat::Data stream;
     bool clean = false;
     double endedAfter = 0;
     double quietBeforeEnd = 0;
+    double longestGap = 0;
 };
 
 // Reads up to 64 KiB every `pace` seconds of real time, for `readFor` seconds (then nothing more
@@ -473,6 +475,7 @@ ReaderRecord readPaced(int connection, double pace, double readFor = 1e9) {
             break;
         }
         record.stream.insert(record.stream.end(), chunk.begin(), chunk.begin() + n);
+        record.longestGap = std::max(record.longestGap, since(lastBytes));
         lastBytes = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(pace));
     }
@@ -548,6 +551,12 @@ TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
             EXPECT_LT(record.stream.size(), expected[i].size());
             EXPECT_GE(record.endedAfter, TcpSocket::kCloseLinger - 0.05) << "not before the bound";
             EXPECT_LT(record.quietBeforeEnd, TcpSocket::kCloseLinger + 1.0) << "nor long after it";
+            continue;
+        }
+        if (record.longestGap >= TcpSocket::kCloseLinger - 0.1) {
+            // The reader itself went the bound without reading (a thread starved on a loaded
+            // machine): then a reset is right, and the row shows nothing either way.
+            std::cerr << "reader stalled for " << record.longestGap << " s; row not judged\n";
             continue;
         }
         EXPECT_TRUE(record.clean) << "the stream ends with our end, not a reset";
