@@ -201,7 +201,7 @@ TEST(ZKDPFImageSenderMedia, FilmIsServedBlockByBlock) {
 // is held up once its first block waits at the receiver, not as soon as the read is answered.
 TEST(ZKDPFImageSenderMedia, ReadsMoveAndLengthQuestionsDoNotDisturb) {
     MediaSession session({.receiveBuffer = 64 * 1024});
-    const size_t size = 12 * 1024 * 1024;
+    const size_t size = 6 * 1024 * 1024;  // more than the system's send buffer holds (4 MiB at most)
     const auto path = session.file("long.mp4", size);
     const auto source = contentsOf(path);
     session.media->setLocation(path);
