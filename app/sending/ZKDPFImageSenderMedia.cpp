@@ -197,7 +197,8 @@ void ZKDPFImageSender::processZKPicoMediaStreamingCommand(const ZKPicoMediaStrea
             }
             break;
         case Operation::AV_FILE_STOP:
-            if (auto file = fileDataSource()) {
+            // Taken out, so that an owner stopping the stream it heard end sends no second stop.
+            if (auto file = m_owner.run([this] { return std::move(m_fileDataSource); })) {
                 endFileSource(file);
                 sendPicoCommand(Command::stopMediaStreamingCommand());
                 tellMediaStreamingDelegate(

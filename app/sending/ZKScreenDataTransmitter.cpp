@@ -11,6 +11,7 @@
 #include "app/sending/ZKMJpegHttpServer.h"
 #include "app/sending/ZKScreenMediaHttpConnection.h"
 #include "platform/core/DispatchTimer.h"
+#include "platform/core/Farewells.h"
 #include "platform/core/Guarded.h"
 #include "platform/foundation/Localized.h"
 #include "platform/http/HttpServer.h"
@@ -25,6 +26,11 @@ namespace {
 
 plat::Error transmitterError(long code, std::string description = {}) {
     return {kZKScreenDataTransmitterErrorDomain, code, std::move(description), plat::Value(Json::objectValue)};
+}
+
+// Held until a goodbye to the box is answered or has failed, so that a quit waits for it.
+std::shared_ptr<plat::Farewells::Token> farewellToken() {
+    return std::make_shared<plat::Farewells::Token>(plat::Farewells::begin());
 }
 
 // A request id below 65535; ids may repeat.
@@ -221,7 +227,10 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
 }
 
 void ZKScreenDataTransmitter::disconnectRemoteDevice() {
-    sendJRPCNotification("disconnect", std::nullopt, nullptr, nullptr);
+    auto farewell = farewellToken();
+    sendJRPCNotification(
+        "disconnect", std::nullopt, [farewell] { farewell->done(); },
+        [farewell](const plat::Error&) { farewell->done(); });
     cancelHeartbeat();
 }
 
@@ -404,7 +413,10 @@ void ZKScreenDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitte
 }
 
 void ZKScreenDataTransmitter::stopWifiDisplay() {
-    sendJRPCMethod("stop_display", std::nullopt, nullptr, nullptr);
+    auto farewell = farewellToken();
+    sendJRPCMethod(
+        "stop_display", std::nullopt, [farewell](const auto&) { farewell->done(); },
+        [farewell](const plat::Error&) { farewell->done(); });
     stopMJPEGServer();
     stopMediaHttpServer();
 }

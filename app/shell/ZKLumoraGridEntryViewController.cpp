@@ -500,6 +500,9 @@ void ZKLumoraGridEntryViewController::willEnterForeground() {
 
 void ZKLumoraGridEntryViewController::willTerminate() {
     gridEntrySendKey(kKeyTerminate);
+    // The receiver is left as Back leaves it: every goodbye is on its way before the quit's wait.
+    cancelSupportListRetry();
+    leaveReceiver();
 }
 
 void ZKLumoraGridEntryViewController::_3rdAppLeave() {

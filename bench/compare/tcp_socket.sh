@@ -3,9 +3,12 @@
 # (bench_TcpSocketThroughputBench's TcpSocketWrites, the caller on another thread handing each
 # buffer over) next to a plain blocking send() loop of the same buffers into the same sink, in one
 # run. GB a second. A second row (<row>_writev) sets ours against a blocking loop that gathers each
-# round of buffers in one writev(), as TcpSocket hands queued writes over; it has no target. On both sides the sink has the last of BENCH_CPUS to itself and the sender the
-# others (bench::keepSinkApart), as a receiver on another machine would. The variant whose writes
-# come from the delegate's queue is printed beside it.
+# round of buffers in one writev(), as TcpSocket hands queued writes over. Beyond that loop, each
+# round of ours hands the writes from the caller's thread to the I/O thread, waits for the socket to
+# turn writable through epoll instead of sleeping in the send, and reports every write to the
+# delegate on its queue. On both sides the sink has the last of BENCH_CPUS to itself and the sender
+# the others (bench::keepSinkApart), as a receiver on another machine would. The variant whose
+# writes come from the delegate's queue is printed beside it.
 source "$(dirname "$0")/lib/row.sh"
 bench_programs bench_TcpSocketThroughputBench
 
@@ -16,4 +19,4 @@ side() { echo "$result" | jq "[.benchmarks[] | select(.run_type == \"iteration\"
 echo "from the delegate's queue: $(median $(side TcpSocketWritesFromDelegateQueue)) GB/s" >&2
 ours=$(median $(side TcpSocketWrites/))
 row "${TCP_SOCKET_ROW:-tcp_socket}" "$ours" "$(median $(side BlockingSendLoop))" "GB/s" 0.9
-row "${TCP_SOCKET_ROW:-tcp_socket}_writev" "$ours" "$(median $(side BlockingWritevLoop))" "GB/s" -
+row "${TCP_SOCKET_ROW:-tcp_socket}_writev" "$ours" "$(median $(side BlockingWritevLoop))" "GB/s" 0.9

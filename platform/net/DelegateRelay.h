@@ -2,7 +2,8 @@
 // Hands a socket's delegate calls to the delegate's dispatch queue one at a time, in the order
 // they were made, also when that queue is concurrent: a call starts only after the one before it
 // returned. The delegate and the socket are looked up when the call runs, so a call made before
-// the delegate was cleared or the socket dropped does nothing. Internal to platform/net.
+// the delegate was cleared or the socket dropped does nothing. A task posted among the calls runs
+// in its turn whether or not a delegate is there. Internal to platform/net.
 
 #include "platform/core/DispatchQueue.h"
 
@@ -39,12 +40,15 @@ public:
     }
 
     void post(Call call) {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(call));
-        if (!m_scheduled) {
-            m_scheduled = true;
-            m_queue.async([self = this->shared_from_this()] { self->drain(); });
-        }
+        queue([call = std::move(call)](Delegate* delegate, Socket* socket) {
+            if (delegate && socket) {
+                call(*delegate, *socket);
+            }
+        });
+    }
+
+    void postTask(std::function<void()> task) {
+        queue([task = std::move(task)](Delegate*, Socket*) { task(); });
     }
 
     // No call waits to run (one may be running).
@@ -54,9 +58,20 @@ public:
     }
 
 private:
+    using Queued = std::function<void(Delegate*, Socket*)>;
+
+    void queue(Queued call) {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(call));
+        if (!m_scheduled) {
+            m_scheduled = true;
+            m_queue.async([self = this->shared_from_this()] { self->drain(); });
+        }
+    }
+
     void drain() {
         for (;;) {
-            Call call;
+            Queued call;
             std::shared_ptr<Delegate> delegate;
             std::shared_ptr<Socket> socket;
             {
@@ -70,9 +85,7 @@ private:
                 delegate = m_delegate.lock();
                 socket = m_socket.lock();
             }
-            if (delegate && socket) {
-                call(*delegate, *socket);
-            }
+            call(delegate.get(), socket.get());
         }
     }
 
@@ -80,7 +93,7 @@ private:
     std::weak_ptr<Socket> m_socket;
     std::weak_ptr<Delegate> m_delegate;
     DispatchQueue m_queue;
-    std::deque<Call> m_calls;
+    std::deque<Queued> m_calls;
     bool m_scheduled = false;  // a drain is queued or running
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Assert.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Farewells.h"
 #include "platform/net/AsioSupport.h"
 #include "platform/net/DelegateRelay.h"
 #include "platform/net/IoService.h"
@@ -35,22 +36,12 @@ constexpr size_t kChunk = 64 * 1024;      // most one receive asks the system fo
 constexpr size_t kReadAhead = 64 * 1024;  // buffered beyond the current read, to notice a closing peer
 constexpr size_t kGatherWrites = 64;      // most queued writes handed to the system in one call
 
-// What a local close still hands the system before our side of the stream ends: the rest of the
-// writes queued when the close came.
-struct Farewell {
-    std::deque<std::shared_ptr<const Data>> writes;
-    size_t frontSent = 0;  // bytes of the front write the system has taken
-};
-
 // One connection's system socket and receive buffer; handlers keep it alive until they have run.
 struct Link {
     explicit Link(tcp::socket made) : socket(std::move(made)), fd(socket.native_handle()) {}
     tcp::socket socket;
     const int fd;  // for sends and queries under the lock, which leave the Asio object alone
     std::vector<uint8_t> chunk;
-    // Set under the lock when a local close lets the queued writes leave; from then on touched
-    // only on the I/O thread, by whichever handler carries the writes on.
-    std::unique_ptr<Farewell> farewell;
 };
 
 struct WriteOp {
@@ -74,18 +65,6 @@ struct ReadOp {
     uint64_t id = 0;  // set when the read starts
 };
 
-// Drops what the peer still sends until it closes or fails, then closes.
-void drainUntilClosed(const std::shared_ptr<Link>& link, const std::shared_ptr<std::vector<uint8_t>>& sink) {
-    link->socket.async_read_some(boost::asio::buffer(*sink), [link, sink](const ErrorCode& error, size_t) {
-        if (error) {
-            ErrorCode ignored;
-            link->socket.close(ignored);
-            return;
-        }
-        drainUntilClosed(link, sink);
-    });
-}
-
 void closeLink(const std::shared_ptr<Link>& link) {
     ErrorCode ignored;
     link->socket.close(ignored);
@@ -99,77 +78,15 @@ void abortLink(const std::shared_ptr<Link>& link) {
     link->socket.close(ignored);
 }
 
-// On the I/O thread: ends our side of the stream, so the peer reads all that was written and then
-// its end, and closes once the peer has closed too (or the close's bound passes). Closing at once
-// with unread bytes from the peer would reset the connection and cost the peer what it had not read.
-void endOurSide(const std::shared_ptr<Link>& link) {
-    ErrorCode ignored;
-    link->socket.shutdown(tcp::socket::shutdown_send, ignored);
-    drainUntilClosed(link, std::make_shared<std::vector<uint8_t>>(kChunk));
-}
-
-void sendFarewell(const std::shared_ptr<Link>& link);
-
-// On the I/O thread: a farewell write handed `count` bytes over; the rest follows.
-void farewellSent(const std::shared_ptr<Link>& link, const ErrorCode& error, size_t count) {
-    if (error) {
-        closeLink(link);
-        return;
-    }
-    link->farewell->frontSent += count;
-    sendFarewell(link);
-}
-
-// On the I/O thread: hands the system what is left of the queued writes, in few calls, then ends
-// our side of the stream.
-void sendFarewell(const std::shared_ptr<Link>& link) {
-    Farewell& farewell = *link->farewell;
-    while (!farewell.writes.empty() && farewell.frontSent >= farewell.writes.front()->size()) {
-        farewell.frontSent -= farewell.writes.front()->size();
-        farewell.writes.pop_front();
-    }
-    if (farewell.writes.empty()) {
-        endOurSide(link);
-        return;
-    }
-    std::vector<boost::asio::const_buffer> buffers;
-    for (const auto& data : farewell.writes) {
-        if (buffers.size() == kGatherWrites) {
-            break;
-        }
-        const size_t skip = buffers.empty() ? farewell.frontSent : 0;
-        buffers.push_back(boost::asio::buffer(data->data() + skip, data->size() - skip));
-    }
-    // The writes stay in the farewell, alive, until their bytes are taken.
-    link->socket.async_write_some(buffers,
-                                  [link](const ErrorCode& error, size_t count) { farewellSent(link, error, count); });
-}
-
-// A local close: what was queued leaves, then our side of the stream ends; whatever is still
-// going on closes the socket `seconds` of plat::Clock after the close, a peer that reads nothing
-// included. `inFlight`: a write of the connection is on its way, and its handler carries on.
-void closeAfterWrites(const std::shared_ptr<Link>& link, double seconds, bool inFlight) {
-    afterTimeout(seconds, [weak = std::weak_ptr<Link>(link)] {
-        IoService::shared().post([weak] {
-            if (auto expired = weak.lock()) {
-                abortLink(expired);
-            }
-        });
-    });
-    IoService::shared().post([link, inFlight] {
-        if (!inFlight) {
-            sendFarewell(link);
-        }
-    });
-}
-
 }  // namespace
 
 // Public calls and I/O handlers meet under m_mutex. Asio objects are touched only on the I/O
 // thread, except that connect() opens the system socket on the caller's thread before handing it on.
 class TcpSocket::Impl : public std::enable_shared_from_this<Impl> {
 public:
-    enum class State { Idle, Connecting, Connected, Disconnected };
+    // Closing: a local close lets the writes issued before it leave, then ends our side of the
+    // stream; the owner has heard the end already.
+    enum class State { Idle, Connecting, Connected, Closing, Disconnected };
     using Relay = DelegateRelay<TcpSocket, TcpSocketDelegate>;
 
     Impl(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue)
@@ -200,6 +117,13 @@ public:
     // no read takes more of them.
     bool m_peerEnded = false;
     uint64_t m_endCheck = 0;  // numbers the checks of that end; only the newest one decides
+    // While closing: the bound on the time without progress, the bytes still on their way when
+    // they last fell and when that was, whether our end went out, and the goodbye's hold on a quit.
+    double m_closeBound = 0;
+    size_t m_closeLeft = 0;
+    double m_closeProgressAt = 0;
+    bool m_endSent = false;
+    Farewells::Token m_farewell;
 
     void notify(Relay::Call call) { m_relay->post(std::move(call)); }
 
@@ -231,46 +155,151 @@ public:
     }
 
     // Ends the connection once: drops what is pending and tells the delegate. With `linger` (a
-    // local close), the queued writes still leave and the socket closes as closeAfterWrites() does.
+    // local close of a connected socket), the writes queued still leave first (beginClose()). An
+    // error while closing ends the close, unreported.
     void finish(std::optional<Error> error, std::optional<double> linger = std::nullopt) {
         if (m_release) {
             m_release->set_value(std::nullopt);
             m_release.reset();
+        }
+        if (m_state == State::Closing) {
+            if (error) {
+                endClose(false);
+            }
+            return;
         }
         if (m_state != State::Connecting && m_state != State::Connected) {
             m_reads.clear();
             m_writes.clear();
             return;
         }
-        const bool wasConnected = m_state == State::Connected;
-        if (wasConnected && linger) {
-            auto farewell = std::make_unique<Farewell>();
-            for (const WriteOp& op : m_writes) {
-                farewell->writes.push_back(op.data);
-            }
-            farewell->frontSent = m_frontSent;
-            m_link->farewell = std::move(farewell);
+        if (m_state == State::Connected && linger) {
+            beginClose(*linger);
+        } else {
+            m_state = State::Disconnected;
+            ++m_generation;
+            m_writes.clear();
+            m_writing = m_sending = false;
+            m_frontSent = 0;
+            IoService::shared().post([link = std::move(m_link)] { closeLink(link); });
         }
-        const bool inFlight = m_sending;
-        m_state = State::Disconnected;
-        ++m_generation;
         m_reads.clear();
-        m_writes.clear();
         m_pending.clear();
-        m_writing = m_receiving = m_sending = false;
-        m_peerEnded = false;
-        m_frontSent = 0;
+        m_receiving = m_receiving && m_state == State::Closing;
+        m_peerEnded = m_peerEnded && m_state == State::Closing;
         m_writeDeadline.reset();
         m_host.clear();
         m_port = m_localPort = 0;
-        if (wasConnected && linger) {
-            closeAfterWrites(std::move(m_link), *linger, inFlight);
-        } else {
-            IoService::shared().post([link = std::move(m_link)] { closeLink(link); });
-        }
         notify([error = std::move(error)](TcpSocketDelegate& delegate, TcpSocket& socket) {
             delegate.socketDidDisconnect(socket, error);
         });
+    }
+
+    // A local close: the writes queued go on leaving through the same queue, unreported; once the
+    // last is handed over our side of the stream ends. What the peer still sends is dropped. The
+    // close ends when the peer has taken everything and closed too, or after `bound` seconds of
+    // plat::Clock in which nothing more reached it: with a reset while bytes were still on their way.
+    void beginClose(double bound) {
+        m_state = State::Closing;
+        m_closeBound = bound;
+        m_closeLeft = bytesOnTheirWay();
+        m_closeProgressAt = Clock::now();
+        m_endSent = false;
+        m_farewell = Farewells::begin();
+        armCloseCheck();
+        IoService::shared().post([self = shared_from_this(), generation = m_generation] {
+            std::lock_guard lock(self->m_mutex);
+            if (generation == self->m_generation && self->m_state == State::Closing) {
+                self->sendQueued();
+                self->receive();
+            }
+        });
+    }
+
+    // Under m_mutex while closing: bytes that have not reached the peer yet, queued here or held by
+    // the system unacknowledged (our end included once it went out).
+    size_t bytesOnTheirWay() const {
+        size_t queued = 0;
+        for (const WriteOp& op : m_writes) {
+            queued += op.data->size();
+        }
+        queued -= std::min(queued, m_frontSent);
+        int held = 0;
+        if (::ioctl(m_link->fd, SIOCOUTQ, &held) != 0 || held < 0) {
+            held = 0;
+        }
+        return queued + size_t(held);
+    }
+
+    void armCloseCheck() {
+        const double every = std::clamp(m_closeBound / 8, 0.005, 0.1);
+        // Held weakly: what is on its way holds the socket, and a clock nobody moves holds nothing.
+        afterTimeout(every, [weak = weak_from_this(), generation = m_generation] {
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_mutex);
+                self->checkClose(generation);
+            }
+        });
+    }
+
+    void checkClose(uint64_t generation) {
+        if (generation != m_generation || m_state != State::Closing) {
+            return;
+        }
+        const size_t left = bytesOnTheirWay();
+        const double now = Clock::now();
+        if (left < m_closeLeft) {
+            m_closeLeft = left;
+            m_closeProgressAt = now;
+        }
+        if (m_endSent && left == 0) {
+            // Everything and our end reached the peer: the goodbye has left.
+            m_farewell.done();
+            if (m_peerEnded) {
+                endClose(false);
+                return;
+            }
+        }
+        if (now + 1e-9 >= m_closeProgressAt + m_closeBound) {
+            endClose(left > 0);
+            return;
+        }
+        armCloseCheck();
+    }
+
+    // On the I/O thread, once the last write is handed over: our side of the stream ends after it.
+    void endOurSide() {
+        if (m_endSent) {
+            return;
+        }
+        m_endSent = true;
+        ErrorCode ignored;
+        m_link->socket.shutdown(tcp::socket::shutdown_send, ignored);
+    }
+
+    // While closing, a receive brought bytes (dropped), the peer's end, or an error.
+    void receivedWhileClosing(const ErrorCode& error) {
+        if (!error) {
+            receive();
+        } else if (error == boost::asio::error::eof) {
+            m_peerEnded = true;  // it may still read what we send
+            if (m_endSent && bytesOnTheirWay() == 0) {
+                endClose(false);
+            }
+        } else {
+            endClose(false);
+        }
+    }
+
+    void endClose(bool reset) {
+        m_state = State::Disconnected;
+        ++m_generation;
+        m_writes.clear();
+        m_writing = m_sending = m_receiving = false;
+        m_peerEnded = m_endSent = false;
+        m_frontSent = 0;
+        IoService::shared().post([link = std::move(m_link), reset] { reset ? abortLink(link) : closeLink(link); });
+        m_farewell.done();
     }
 
     void becomeConnected() {
@@ -340,7 +369,7 @@ public:
     }
 
     void setWriteDeadline(double timeout) {
-        if (timeout < 0) {
+        if (timeout < 0 || m_state == State::Closing) {
             m_writeDeadline.reset();
             return;
         }
@@ -384,13 +413,23 @@ public:
     // On the I/O thread, under m_mutex: hands the system the rest of the front write and the
     // writes queued behind it in one scatter-gather call. A drained write ends the call: what
     // follows it waits until it has drained. Writes issued back to back thus leave in few calls,
-    // and their completions reach the delegate together.
+    // and their completions reach the delegate together. While closing, the same calls carry the
+    // rest of the queue, without waiting for drained writes, and end our side after it.
     void sendQueued() {
-        if (m_sending || !m_writing || m_state != State::Connected || m_writes.empty()) {
+        if (m_sending || (m_state != State::Connected && m_state != State::Closing)) {
+            return;
+        }
+        if (m_writes.empty()) {
+            if (m_state == State::Closing) {
+                endOurSide();
+            }
+            return;
+        }
+        if (!m_writing) {
             return;
         }
         // A drained write with nothing left to hand over only waits to drain.
-        if (m_writes.front().drained && m_frontSent >= m_writes.front().data->size()) {
+        if (waitsToDrain(m_writes.front()) && m_frontSent >= m_writes.front().data->size()) {
             awaitDrained(m_link, m_generation);
             return;
         }
@@ -403,7 +442,7 @@ public:
             const size_t skip = buffers.empty() ? m_frontSent : 0;
             buffers.push_back(boost::asio::buffer(op.data->data() + skip, op.data->size() - skip));
             held.push_back(op.data);
-            if (op.drained) {
+            if (waitsToDrain(op)) {
                 break;
             }
         }
@@ -415,11 +454,10 @@ public:
         });
     }
 
+    bool waitsToDrain(const WriteOp& op) const { return op.drained && m_state == State::Connected; }
+
     void sent(uint64_t generation, const std::shared_ptr<Link>& link, const ErrorCode& error, size_t count) {
         if (generation != m_generation) {
-            if (link->farewell) {
-                farewellSent(link, error, count);
-            }
             return;
         }
         m_sending = false;
@@ -429,7 +467,7 @@ public:
         }
         m_frontSent += count;
         while (!m_writes.empty() && m_frontSent >= m_writes.front().data->size()) {
-            if (m_writes.front().drained) {
+            if (waitsToDrain(m_writes.front())) {
                 awaitDrained(link, generation);
                 return;
             }
@@ -437,7 +475,13 @@ public:
             completeFront();
         }
         sendQueued();
-        serveReads();
+        serveReadsWhileConnected();
+    }
+
+    void serveReadsWhileConnected() {
+        if (m_state == State::Connected) {
+            serveReads();
+        }
     }
 
     // Reports the front write done; the next one starts, its time-out running from here.
@@ -449,6 +493,9 @@ public:
             setWriteDeadline(m_writes.front().timeout);
         } else {
             m_writeDeadline.reset();
+        }
+        if (m_state != State::Connected) {
+            return;  // the owner heard the end already
         }
         notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
     }
@@ -466,15 +513,12 @@ public:
                                 [self = shared_from_this(), link, generation](const ErrorCode& error) {
                                     setUnsentLimit(link->socket, 0);
                                     std::lock_guard lock(self->m_mutex);
-                                    self->drainedOut(generation, link, error);
+                                    self->drainedOut(generation, error);
                                 });
     }
 
-    void drainedOut(uint64_t generation, const std::shared_ptr<Link>& link, const ErrorCode& error) {
+    void drainedOut(uint64_t generation, const ErrorCode& error) {
         if (generation != m_generation) {
-            if (link->farewell) {
-                farewellSent(link, error, 0);
-            }
             return;
         }
         m_sending = false;
@@ -483,8 +527,8 @@ public:
             return;
         }
         // Readiness seen before the limit was set, or a broken connection, also ends the wait while
-        // the bytes are still unsent: wait again, or end the connection.
-        if (!nearlyAllLeft()) {
+        // the bytes are still unsent: wait again, or end the connection. A close waits for no drain.
+        if (m_state == State::Connected && !nearlyAllLeft()) {
             if (auto broken = brokenConnection()) {
                 finish(*broken);
             } else {
@@ -500,7 +544,7 @@ public:
         m_frontSent = 0;
         completeFront();
         sendQueued();
-        serveReads();
+        serveReadsWhileConnected();
     }
 
     // How many buffered bytes complete the front read: nullopt while more must arrive.
@@ -560,23 +604,23 @@ public:
             finish(socketError(SocketErrorCode::ClosedByPeer));
             return;
         }
-        // Behind every call made so far; an older check, ahead of some of them, does nothing.
-        notify(
-            [weak = weak_from_this(), generation = m_generation, check = ++m_endCheck](TcpSocketDelegate&, TcpSocket&) {
-                auto self = weak.lock();
-                if (!self) {
-                    return;
-                }
-                std::lock_guard lock(self->m_mutex);
-                if (generation != self->m_generation || check != self->m_endCheck) {
-                    return;
-                }
-                if (self->m_reads.empty()) {
-                    self->finish(socketError(SocketErrorCode::ClosedByPeer));  // none was asked for
-                } else {
-                    self->serveReads();
-                }
-            });
+        // Behind every call made so far, delegate or not; an older check, ahead of some of them,
+        // does nothing.
+        m_relay->postTask([weak = weak_from_this(), generation = m_generation, check = ++m_endCheck] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            std::lock_guard lock(self->m_mutex);
+            if (generation != self->m_generation || check != self->m_endCheck || self->m_state != State::Connected) {
+                return;
+            }
+            if (self->m_reads.empty()) {
+                self->finish(socketError(SocketErrorCode::ClosedByPeer));  // none was asked for
+            } else {
+                self->serveReads();
+            }
+        });
     }
 
     void receive() {
@@ -603,6 +647,10 @@ public:
             return;
         }
         m_receiving = false;
+        if (m_state == State::Closing) {
+            receivedWhileClosing(error);
+            return;
+        }
         if (m_release) {
             if (!error) {
                 m_pending.insert(m_pending.end(), link.chunk.begin(),
@@ -648,7 +696,7 @@ public:
 
     void queueWrite(std::shared_ptr<const Data> data, double timeout, long tag, bool drained) {
         std::lock_guard lock(m_mutex);
-        if (m_state == State::Disconnected) {
+        if (m_state == State::Disconnected || m_state == State::Closing) {
             return;
         }
         // A lone write goes to the system at once from the caller's thread. One issued while an
@@ -714,7 +762,7 @@ public:
 
     void queueRead(ReadOp op) {
         std::lock_guard lock(m_mutex);
-        if (m_state == State::Disconnected) {
+        if (m_state == State::Disconnected || m_state == State::Closing) {
             return;
         }
         m_reads.push_back(std::move(op));
@@ -765,7 +813,8 @@ std::optional<Error> TcpSocket::connect(const std::string& host, uint16_t port, 
     }
     Impl& impl = *m_impl;
     std::lock_guard lock(impl.m_mutex);
-    if (impl.m_state == Impl::State::Connecting || impl.m_state == Impl::State::Connected) {
+    if (impl.m_state == Impl::State::Connecting || impl.m_state == Impl::State::Connected ||
+        impl.m_state == Impl::State::Closing) {
         return socketError(SocketErrorCode::BadConfig);
     }
     ErrorCode error;
@@ -865,7 +914,12 @@ bool TcpSocket::isConnected() const {
 
 bool TcpSocket::isDisconnected() const {
     std::lock_guard lock(m_impl->m_mutex);
-    return m_impl->m_state == Impl::State::Idle || m_impl->m_state == Impl::State::Disconnected;
+    return m_impl->m_state != Impl::State::Connecting && m_impl->m_state != Impl::State::Connected;
+}
+
+bool TcpSocket::isClosing() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_state == Impl::State::Closing;
 }
 
 std::string TcpSocket::connectedHost() const {

@@ -29,11 +29,13 @@
 // The end of a connection is reported once through socketDidDisconnect: with no error after a
 // local disconnect(), else with an error that socketFailure() classifies (connect time-out,
 // refused, closed by the peer, read or write time-out, other). Pending reads are dropped. After a
-// local disconnect of a connected socket the writes already issued still leave, unreported, and
-// then our side of the stream ends, so a goodbye written just before the close arrives whole; a
-// peer that reads nothing holds this up for kCloseLinger seconds of plat::Clock at most. After a
-// failure pending writes are dropped. Dropping the last reference disconnects as disconnect()
-// does, without telling the delegate.
+// local disconnect of a connected socket it is closing (isClosing()): the writes already issued
+// still leave through the same queue, unreported, for as long as the peer keeps taking bytes, then
+// our side of the stream ends, so a goodbye written just before the close arrives whole. A peer
+// that takes nothing for kCloseLinger seconds of plat::Clock gets a reset. While closing the
+// socket holds a plat::Farewells token, so that a quit waits for it. After a failure pending
+// writes are dropped. Dropping the last reference disconnects as disconnect() does, without
+// telling the delegate. A peer's end reaches the socket with or without a delegate.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Data.h"
@@ -71,7 +73,7 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
 public:
     static constexpr double kNoTimeout = -1.0;
     static constexpr int kDrainedUnsent = 16 * 1024;
-    // Longest a local disconnect lets the queued writes leave and waits for the peer's end.
+    // Longest a local disconnect waits while nothing more reaches the peer.
     static constexpr double kCloseLinger = 1.0;
 
     static std::shared_ptr<TcpSocket> create(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue);
@@ -84,8 +86,8 @@ public:
 
     void setDelegate(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue);
 
-    // Starts connecting. An error that is known at once (not an address, already connected, no
-    // socket to be had) is returned and nothing is reported; later failures reach the delegate.
+    // Starts connecting. An error that is known at once (not an address, already connected or still
+    // closing, no socket to be had) is returned and nothing is reported; later failures reach the delegate.
     // The system socket is made on the calling thread, in that thread's network namespace. The
     // connection probes its peer (KeepAlive): a peer gone silent, or one that takes no bytes for
     // KeepAlive::kDeadAfter (11) seconds while bytes wait for it, ends it with an error.
@@ -100,11 +102,12 @@ public:
     // towards the length).
     void readToDelimiter(Data delimiter, size_t maxLength, double timeout, long tag);
     // The delegate hears the end at once; the writes issued before still leave, then our side of
-    // the stream ends, and what the peer still sends is dropped until it closes or kCloseLinger
-    // seconds of plat::Clock pass (closing with unread bytes would reset the connection).
+    // the stream ends, and what the peer still sends is dropped until it closes (closing with unread
+    // bytes would reset the connection). The close ends when the peer has everything and has
+    // closed too, or once kCloseLinger seconds of plat::Clock pass in which nothing more reached it.
     void disconnect();
     // The same with `linger` seconds instead of kCloseLinger, for servers whose peer may take
-    // longer to finish sending.
+    // longer between reads.
     void disconnectLingering(double linger);
     // Takes the connection out of the socket: the caller owns the returned file descriptor, and
     // the bytes received but not yet read come with it. The socket ends as after disconnect(),
@@ -113,7 +116,10 @@ public:
     std::optional<ReleasedSocket> releaseFileDescriptor();
 
     bool isConnected() const;
+    // Not connected, nor connecting: also while the last connection is closing.
     bool isDisconnected() const;
+    // A local close is still letting the writes issued before it leave; connect() is refused meanwhile.
+    bool isClosing() const;
     // The peer while connected; "" and 0 otherwise.
     std::string connectedHost() const;
     uint16_t connectedPort() const;

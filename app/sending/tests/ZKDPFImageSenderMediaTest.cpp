@@ -197,10 +197,11 @@ TEST(ZKDPFImageSenderMedia, FilmIsServedBlockByBlock) {
 }
 
 // While a run is held up by a receiver that does not read, a length question leaves it alone
-// and a read at a new position ends it and resumes from there.
+// and a read at a new position ends it and resumes from there. The run reads on its own queue: it
+// is held up once its first block waits at the receiver, not as soon as the read is answered.
 TEST(ZKDPFImageSenderMedia, ReadsMoveAndLengthQuestionsDoNotDisturb) {
     MediaSession session({.receiveBuffer = 64 * 1024});
-    const size_t size = 12 * 1024 * 1024;
+    const size_t size = 6 * 1024 * 1024;  // more than the system's send buffer holds (4 MiB at most)
     const auto path = session.file("long.mp4", size);
     const auto source = contentsOf(path);
     session.media->setLocation(path);
@@ -208,6 +209,7 @@ TEST(ZKDPFImageSenderMedia, ReadsMoveAndLengthQuestionsDoNotDisturb) {
     ASSERT_TRUE(session.media->waitForEvents(1));
     session.fake.pauseReading();
     session.readAt(0);
+    ASSERT_TRUE(session.fake.waitFor([&] { return session.fake.unreadBytes() > 32768; }));
     session.fake.sendMediaCommand(GET_LENGTH);
     const uint64_t moved = 1000;
     session.readAt(moved);
@@ -265,8 +267,13 @@ TEST(ZKDPFImageSenderMedia, ReceiverStopsEndTheStreamByReason) {
         ASSERT_TRUE(session.media->waitForEvents(1));
         session.fake.sendMediaCommand(STOP, 0, 0, c.reason);
         ASSERT_TRUE(session.media->waitForEvents(2));
-        EXPECT_EQ(session.media->events(), (Events{"accepted", c.end}));
         ASSERT_TRUE(session.waitForMedia(STOP));
+        session.sender->stopMediaStreaming();  // as an owner that heard the end does
+        session.flush();
+        EXPECT_EQ(session.media->events(), (Events{"accepted", c.end}));
+        const auto media = session.mediaFrames();
+        EXPECT_EQ(std::count_if(media.begin(), media.end(), [](auto& frame) { return frame.words[0] == STOP; }), 1)
+            << "one stop for the ended stream";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/sending/ZKLocalMediaHttpConnection.h"
 #include "app/sending/ZKScreenDataTransmitter.h"
 #include "app/sending/tests/SlowReceiver.h"
+#include "platform/core/Farewells.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Files.h"
 #include "tests/support/Bytes.h"
@@ -152,8 +153,12 @@ TEST(ScreenDataTransmitter, ConnectsOnAnEmptyAnswerAndBeatsEveryFiveSeconds) {
     auto beats = session.box.messagesNamed("heartbeat");
     EXPECT_DOUBLE_EQ(beats[3].arrival - beats[0].arrival, 15.0);
 
+    const int farewells = plat::Farewells::pending();
     session.transmitter->disconnectRemoteDevice();
+    EXPECT_EQ(plat::Farewells::pending(), farewells + 1) << "a quit waits for the goodbye";
     ASSERT_TRUE(session.box.waitForMessages("disconnect", 1));
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return plat::Farewells::pending() == farewells; }))
+        << "until the box has it";
     session.clock.advance(10.0);
     EXPECT_EQ(session.box.messagesNamed("heartbeat").size(), 4u);
 }

@@ -6,6 +6,8 @@
 #include "app/receivers/ImageLookup.h"
 #include "app/receivers/ZKChromecastDevice.h"
 #include "app/receivers/ZKOfflineDevice.h"
+#include "app/receivers/ZKProjectorDevice.h"
+#include "app/sending/ZKChromecastDataTransmitter.h"
 #include "app/shell/ZKHostControlController.h"
 #include "app/shell/ZKNotificationNames.h"
 #include "app/shell/ZKPartyGameEntry.h"
@@ -13,13 +15,16 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Log.h"
+#include "platform/services/cast/CastNamespaces.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 
 namespace {
 
@@ -464,6 +469,83 @@ TEST_F(GridEntryScreenTest, BackgroundForegroundAndTermination) {
     driver.terminate();
     ASSERT_TRUE(settle([&] { return keys().size() == 5; }));
     EXPECT_EQ(keys().back(), "1:113");
+}
+
+// Quitting while a film plays on the dongle says every goodbye Back says: the TV is marked with 113
+// and the film's stop arrives, each before its channel ends.
+TEST_F(GridEntryScreenTest, QuittingWhileAFilmPlaysSaysEveryGoodbye) {
+    constexpr uint32_t kMediaTag = 8, kFileStop = 2;
+    auto record = dongleRecord(false);
+    auto projector = ZKProjectorDevice::create();
+    projector->setIpAddress("127.0.0.1");
+    projector->setProtocolVersion("2");
+    record->setProjector(projector);
+    launchConnected(record);
+    bool started = false, playing = false;
+    transmitter->startWifi([&] { started = true; }, nullptr, nullptr, plat::Value());
+    ASSERT_TRUE(settle([&] { return started; }));
+    const auto film = home.path() / "film.mp4";
+    std::ofstream(film, std::ios::binary) << "film";
+    transmitter->playMediaWithURL(
+        plat::URL::fileURLWithPath(film.string()), true, std::nullopt, [&](const plat::URL&) { playing = true; },
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(settle([&] { return playing; }));
+    const auto stops = [&] {
+        const auto media = dongle.projector().framesWithTag(kMediaTag);
+        return std::count_if(media.begin(), media.end(),
+                             [&](const auto& frame) { return frame.words[0] == kFileStop; });
+    };
+    ASSERT_EQ(stops(), 0);
+
+    driver.terminate();
+    EXPECT_TRUE(settle([&] { return !keys().empty() && keys().back() == "1:113"; }));
+    EXPECT_TRUE(settle([&] { return stops() == 1; }));
+    EXPECT_TRUE(dongle.projector().waitForDisconnection());
+}
+
+// Quitting with a Cast device selected ends the session as Back does: the application's CLOSE, the
+// CLOSE to the receiver, then TLS's close_notify before the connection's end.
+TEST_F(GridEntryScreenTest, QuittingEndsTheCastSessionAsBackDoes) {
+    support::FakeCastReceiver cast;
+    plat::Value castApps;
+    castApps["castPictureAppId"] = "1A2B3C4D";
+    castApps["castMediaAppId"] = "0A1B2C3D";
+    writeSettings(castApps);
+    auto chromecast = ZKChromecastDataTransmitter::create();
+    auto registry = ZKDeviceController::sharedDeviceController();
+    registry->registerScanner({"NoScanner", nullptr}, nullptr,
+                              {ZKChromecastDataTransmitter::kClassName, [chromecast] { return chromecast; }},
+                              ZKChromecastDevice::kClassName);
+    registry->setSelectedDevice(
+        ZKChromecastDevice::create({"fakecast0001", "Fake Cast", "127.0.0.1", cast.port(), "Fake Cast"}));
+    ASSERT_TRUE(launch());
+    const auto closesTo = [&] {
+        Texts destinations;
+        for (const auto& message : cast.received()) {
+            const auto payload = plat::parseJson(message.payloadUtf8);
+            if (message.nameSpace == plat::cast::kConnectionNamespace && payload &&
+                (*payload)["type"].asString() == "CLOSE") {
+                destinations.push_back(message.destinationId);
+            }
+        }
+        return destinations;
+    };
+    const auto connectedTo = [&](const std::string& destination) {
+        for (const auto& message : cast.received()) {
+            if (message.nameSpace == plat::cast::kConnectionNamespace && message.destinationId == destination) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(settle([&] { return !cast.transportID().empty() && connectedTo(cast.transportID()); }));
+    const std::string application = cast.transportID();
+    ASSERT_TRUE(closesTo().empty());
+
+    driver.terminate();
+    ASSERT_TRUE(settle([&] { return cast.connectionsEnded() == 1; }));
+    EXPECT_EQ(closesTo(), (Texts{application, plat::cast::kReceiverID}));
+    EXPECT_EQ(cast.endings(), Texts{"close_notify"});
 }
 
 // A first run shows the guide (the options screen asked in the same appearance is refused); once

@@ -1,4 +1,5 @@
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/Farewells.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/ProgrammingError.h"
 #include "platform/net/IoService.h"
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -434,49 +436,150 @@ struct SlowPeer {
     std::shared_ptr<TcpSocket> client = TcpSocket::create(recorder, DispatchQueue::serial("test.client"));
 };
 
-// A local disconnect lets the writes issued before it leave, those still queued behind a large
-// one and a drained one included, then ends the stream; the delegate hears the end at once. A
-// peer that reads nothing holds the close up for kCloseLinger seconds of the clock, no longer.
-TEST(TcpSocket, DisconnectLetsQueuedWritesLeaveWithinItsBound) {
-    ManualClock clock;
-    const plat::Data large = support::randomBytes(4 << 20, 5);  // far more than the buffers hold
+// What a paced reader took before its stream ended: the bytes, whether it ended cleanly (not with
+// a reset), the real seconds from its start, and from its last read that brought bytes, to the
+// end, and the longest it went without bytes while it read (its pace, unless it was starved).
+struct ReaderRecord {
+    plat::Data stream;
+    bool clean = false;
+    double endedAfter = 0;
+    double quietBeforeEnd = 0;
+    double longestGap = 0;
+};
+
+// Reads up to 64 KiB every `pace` seconds of real time, for `readFor` seconds (then nothing more
+// until the stream ends), as a receiver busy with each piece does.
+ReaderRecord readPaced(int connection, double pace, double readFor = 1e9) {
+    ReaderRecord record;
+    const auto start = std::chrono::steady_clock::now();
+    auto lastBytes = start;
+    const auto since = [](auto from) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+    };
+    std::vector<uint8_t> chunk(64 * 1024);
+    for (;;) {
+        if (since(start) >= readFor) {
+            pollfd watched{connection, POLLRDHUP, 0};
+            if (::poll(&watched, 1, 10'000) <= 0) {
+                break;
+            }
+            int error = 0;
+            socklen_t length = sizeof error;
+            ::getsockopt(connection, SOL_SOCKET, SO_ERROR, &error, &length);
+            record.clean = error == 0;
+            break;
+        }
+        const ssize_t n = ::recv(connection, chunk.data(), chunk.size(), 0);
+        if (n <= 0) {
+            record.clean = n == 0;
+            break;
+        }
+        record.stream.insert(record.stream.end(), chunk.begin(), chunk.begin() + n);
+        record.longestGap = std::max(record.longestGap, since(lastBytes));
+        lastBytes = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(pace));
+    }
+    record.endedAfter = since(start);
+    record.quietBeforeEnd = since(lastBytes);
+    return record;
+}
+
+// On the real clock: a local disconnect lets the writes issued before it leave for as long as the
+// peer keeps reading, however long that takes past the close's bound: the writes still queued (a
+// large one, a drained one, the goodbye) and one already reported written. Every byte arrives,
+// then a clean end, and the quit's wait is held meanwhile. A peer that stops reading, or never
+// reads, is reset once nothing has reached it for the bound.
+TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
+    const plat::Data large = support::randomBytes(4 << 20, 5);
     const plat::Data drained = support::randomBytes(1000, 6);
     const plat::Data goodbye = bytesOf("goodbye");
-    const auto writeAndDisconnect = [&](SlowPeer& peer) {
-        peer.client->write(large, kNoTimeout, 1);
-        peer.client->writeDrained(drained, kNoTimeout, 2);
-        peer.client->write(goodbye, kNoTimeout, 3);
-        peer.client->disconnect();
-        ASSERT_TRUE(peer.recorder->waitForDisconnect());
-        EXPECT_EQ(peer.recorder->failuresNow(), std::vector{SocketFailure::None});
+    const plat::Data reported = support::randomBytes(512 << 10, 7);
+    struct Row {
+        double pace;           // real seconds between reads of 64 KiB
+        bool writtenBefore;    // the write was reported written before the close
+        size_t largeBytes;     // of `large`, queued with the drained write and the goodbye
+        double readFor = 1e9;  // then the peer reads nothing more
     };
-    {
-        SlowPeer reader;
-        writeAndDisconnect(reader);
-        const timeval patience{10, 0};
-        ::setsockopt(reader.connection, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        plat::Data stream;
-        std::vector<uint8_t> chunk(256 * 1024);
-        for (ssize_t n; (n = ::recv(reader.connection, chunk.data(), chunk.size(), 0)) > 0;) {
-            stream.insert(stream.end(), chunk.begin(), chunk.begin() + n);
+    const std::vector<Row> rows = {
+        {0.005, false, large.size()},
+        {0.040, false, large.size()},
+        {0.160, false, 1 << 20},
+        {0.005, true, 0},
+        {0.040, true, 0},
+        {0.160, true, 0},
+        {0.040, false, large.size(), 0.5},
+        {0.040, false, large.size(), 0.0},
+    };
+    const int farewellsBefore = plat::Farewells::pending();
+    std::vector<std::unique_ptr<SlowPeer>> peers;
+    std::vector<plat::Data> expected;
+    std::vector<std::future<ReaderRecord>> readers;
+    // Row by row, so that no peer waits unread behind the others' set-up (a peer that takes no
+    // bytes for KeepAlive's bound is gone).
+    for (const Row& row : rows) {
+        auto& peer = *peers.emplace_back(std::make_unique<SlowPeer>());
+        plat::Data bytes;
+        if (row.writtenBefore) {
+            peer.client->write(reported, kNoTimeout, 1);
+            ASSERT_TRUE(peer.recorder->waitForEvents(2));  // connect, then the write
+            bytes = reported;
+        } else {
+            const plat::Data head(large.begin(), large.begin() + std::ptrdiff_t(row.largeBytes));
+            peer.client->write(head, kNoTimeout, 1);
+            peer.client->writeDrained(drained, kNoTimeout, 2);
+            peer.client->write(goodbye, kNoTimeout, 3);
+            bytes = head;
+            bytes.insert(bytes.end(), drained.begin(), drained.end());
+            bytes.insert(bytes.end(), goodbye.begin(), goodbye.end());
         }
-        plat::Data expected = large;
-        expected.insert(expected.end(), drained.begin(), drained.end());
-        expected.insert(expected.end(), goodbye.begin(), goodbye.end());
-        EXPECT_EQ(stream.size(), expected.size());
-        EXPECT_TRUE(stream == expected) << "every byte, then the end of the stream";
+        expected.push_back(std::move(bytes));
+        peer.client->disconnect();
+        EXPECT_TRUE(peer.client->isClosing());
+        EXPECT_GT(plat::Farewells::pending(), farewellsBefore) << "the close holds the quit";
+        readers.push_back(std::async(std::launch::async, readPaced, peer.connection, row.pace, row.readFor));
     }
-    SlowPeer deaf;
-    writeAndDisconnect(deaf);
-    const auto ended = [&] {
-        pollfd watched{deaf.connection, POLLRDHUP, 0};
-        return ::poll(&watched, 1, 0) > 0 && (watched.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
-    };
-    clock.advance(TcpSocket::kCloseLinger - 0.1);
-    plat::testing::waitUntil([] { return false; }, 0.2);
-    EXPECT_FALSE(ended()) << "the close waits while its writes are on their way";
-    clock.advance(0.1);
-    EXPECT_TRUE(plat::testing::waitUntil(ended)) << "but not past its bound";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("reading every " + std::to_string(rows[i].pace) + " s" +
+                     (rows[i].writtenBefore ? ", written before the close" : ""));
+        const ReaderRecord record = readers[i].get();
+        EXPECT_TRUE(peers[i]->recorder->waitForDisconnect());
+        EXPECT_EQ(peers[i]->recorder->failuresNow(), std::vector{SocketFailure::None});
+        if (rows[i].readFor < 1e9) {
+            // Its last progress came at its last read at the latest (a read too small to open
+            // the window brings none), and no earlier than the close for a peer that never reads.
+            EXPECT_FALSE(record.clean) << "a peer that stops reading is reset";
+            EXPECT_LT(record.stream.size(), expected[i].size());
+            EXPECT_GE(record.endedAfter, TcpSocket::kCloseLinger - 0.05) << "not before the bound";
+            EXPECT_LT(record.quietBeforeEnd, TcpSocket::kCloseLinger + 1.0) << "nor long after it";
+            continue;
+        }
+        if (record.longestGap >= TcpSocket::kCloseLinger - 0.1) {
+            // The reader itself went the bound without reading (a thread starved on a loaded
+            // machine): then a reset is right, and the row shows nothing either way.
+            std::cerr << "reader stalled for " << record.longestGap << " s; row not judged\n";
+            continue;
+        }
+        EXPECT_TRUE(record.clean) << "the stream ends with our end, not a reset";
+        EXPECT_EQ(record.stream.size(), expected[i].size());
+        EXPECT_TRUE(record.stream == expected[i]) << "every byte, in order";
+    }
+    for (const auto& peer : peers) {
+        EXPECT_TRUE(plat::testing::waitUntil([&] { return !peer->client->isClosing(); }));
+    }
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return plat::Farewells::pending() == farewellsBefore; }));
+}
+
+// Bytes received and not asked for, then the peer's end: the socket ends whether or not its
+// delegate is still there to ask for them.
+TEST(TcpSocket, PeersEndWithUnreadBytesEndsTheSocketWithoutADelegate) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+    pair.server->write(bytesOf("never read"), kNoTimeout, 1);
+    pair.clientRecorder.reset();
+    pair.server->disconnect();
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return pair.client->isDisconnected(); }))
+        << "still connected after the peer's end";
 }
 
 // A drained write is reported only once the peer holds nearly all of it, whatever the system's

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -194,6 +195,15 @@ public:
                 return m_picturesPaced >= target;
             },
             realSeconds);
+    }
+
+    size_t unreadBytes() {
+        std::lock_guard lock(m_writeMutex);
+        int waiting = 0;
+        if (m_connection < 0 || ioctl(m_connection, FIONREAD, &waiting) != 0 || waiting < 0) {
+            return 0;
+        }
+        return size_t(waiting);
     }
 
     void setPaused(bool paused) {
@@ -530,6 +540,10 @@ void FakeProjector::pauseReading() {
 
 void FakeProjector::resumeReading() {
     m_peer->setPaused(false);
+}
+
+size_t FakeProjector::unreadBytes() const {
+    return m_peer->unreadBytes();
 }
 
 bool FakeProjector::readPicture(double realSeconds) {

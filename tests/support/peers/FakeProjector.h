@@ -102,6 +102,8 @@ public:
     void stopListening();
     void pauseReading();
     void resumeReading();
+    // Bytes that arrived and wait unread, as while paused.
+    size_t unreadBytes() const;
     // Paced: reads up to and including the next JPEG picture; false when none came in time.
     bool readPicture(double realSeconds = 10.0);
 
