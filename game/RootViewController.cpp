@@ -198,6 +198,10 @@ void RootViewController::viewWillTransitionToSize(plat::ui::Size size, plat::ui:
 void RootViewController::viewWillDisappear(bool animated) {
     plat::logf("%s", __func__);
     ViewController::viewWillDisappear(animated);
+    // Covered by a screen it presents, the game goes on.
+    if (presentedViewController()) {
+        return;
+    }
     // Closed from outside (the main screen's rebuild, a quit): the game ends first, so that no
     // game outlives its screen.
     endGame();
@@ -207,7 +211,9 @@ void RootViewController::viewWillDisappear(bool animated) {
 void RootViewController::viewDidDisappear(bool animated) {
     plat::logf("%s", __func__);
     ViewController::viewDidDisappear(animated);
-    exitDuvoReve();
+    if (!presentedViewController()) {
+        exitDuvoReve();
+    }
 }
 
 void RootViewController::DismissGameView() {

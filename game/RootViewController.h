@@ -9,7 +9,8 @@
 // cannot start, or there is no receiver or transmitter to ask, the game explains it in a box.
 //
 // However the screen goes (the lobby's exit, the main screen closing it, a quit), the game ends
-// first, so that a later start begins clean.
+// first, so that a later start begins clean; a screen it presents over itself only covers it, and
+// the game goes on.
 
 #include "game/IGameView.h"
 #include "platform/ui/ViewController.h"

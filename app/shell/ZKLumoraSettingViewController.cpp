@@ -134,8 +134,14 @@ void ZKLumoraSettingViewController::loadView() {
     m_versionLabel->setTextAlignment(plat::TextAlignment::Center);
     m_versionLabel->setTextColor(plat::Color{0.7, 0.7, 0.7, 1});
     // Off screen and transparent: it only brings up the keyboard.
-    m_hiddenTextField = plat::ui::TextField::create({0, -10, 1, 1});
+    m_hiddenTextField = plat::ui::create<ZKRemotePadTextField>(plat::ui::Rect{0, -10, 1, 1});
     m_hiddenTextField->setAlpha(0);
+    // Filled again after each change, so that every deletion finds something to delete.
+    m_hiddenTextField->addTarget(
+        [](plat::ui::Control& field) {
+            static_cast<plat::ui::TextField&>(field).setText(std::string(kHiddenTextLength, '0'));
+        },
+        plat::ui::ControlEventEditingChanged);
     for (const auto& view : std::initializer_list<std::shared_ptr<plat::ui::View>>{
              m_backButton, m_keyboardButton, m_fbLoginButton, m_versionLabel, m_hiddenTextField}) {
         root->addSubview(view);

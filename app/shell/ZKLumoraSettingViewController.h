@@ -1,7 +1,9 @@
 #pragma once
 // The remote pad: the computer drives the receiver's own menus with a five-way pad and a back
 // key, types into it through a hidden text field (each typed character goes out as its first
-// UTF-16 code unit, a deletion as -1; the Keyboard button shows while typing goes to the TV),
+// UTF-16 code unit, BackSpace and Delete as -1, one vendor key per key pressed: the field keeps its
+// caret at the end of its text and is filled again after each change; the Keyboard button shows
+// while typing goes to the TV),
 // offers the social-network login and shows the app's version.
 // Leaving sends keys 100 and 101 and closes the pad 2.5 s after both went out; a failed key 100
 // keeps it open. The leave item is usable 2.0 s after the pad appeared.
@@ -9,11 +11,11 @@
 #include "app/shell/ZKBaseViewController.h"
 #include "app/shell/ZKButtonReceiverView.h"
 #include "app/shell/ZKRemotePadScreen.h"
+#include "app/shell/ZKRemotePadTextField.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/TextFieldDelegate.h"
 
 #include <cstdint>
@@ -70,7 +72,7 @@ public:
     const std::shared_ptr<ZKButtonReceiverView>& okButtonView() const { return m_okButtonView; }
     const std::shared_ptr<plat::ui::Button>& backButton() const { return m_backButton; }
     const std::shared_ptr<plat::ui::Button>& keyboardButton() const { return m_keyboardButton; }
-    const std::shared_ptr<plat::ui::TextField>& hiddenTextField() const { return m_hiddenTextField; }
+    const std::shared_ptr<ZKRemotePadTextField>& hiddenTextField() const { return m_hiddenTextField; }
     const std::shared_ptr<plat::ui::Label>& versionLabel() const { return m_versionLabel; }
     const std::shared_ptr<plat::ui::Button>& fbLoginButton() const { return m_fbLoginButton; }
     const std::shared_ptr<plat::ui::BarButtonItem>& dismissBarButton() const { return m_dismissBarButton; }
@@ -89,7 +91,7 @@ private:
         m_okButtonView;
     std::shared_ptr<plat::ui::Button> m_backButton;
     std::shared_ptr<plat::ui::Button> m_keyboardButton;
-    std::shared_ptr<plat::ui::TextField> m_hiddenTextField;
+    std::shared_ptr<ZKRemotePadTextField> m_hiddenTextField;
     std::shared_ptr<plat::ui::Label> m_versionLabel;
     std::shared_ptr<plat::ui::Button> m_fbLoginButton;
     std::shared_ptr<plat::ui::BarButtonItem> m_dismissBarButton;

@@ -391,6 +391,45 @@ TEST(GameBridgeNetns, AQuitDuringAHandSaysGoodbyeToTheHostWithinASecond) {
     EXPECT_TRUE(runUntil([&] { return CAppDice::GetApp() == nullptr; }, 1.0));
 }
 
+// A full-screen screen presented over the game's only covers it: the game, its engine's view and
+// the TV stay and the engine goes on; once it is closed the game shows again and leaves by its
+// lobby as ever.
+TEST(GameBridgeNetns, AScreenPresentedOverTheGameLeavesItRunning) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = support::ScriptedTransmitter::create();
+    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    rig.start();
+    CAppDice* app = CAppDice::GetApp();
+    ASSERT_NE(app, nullptr);
+    const size_t released = transmitter->calls("stopWifiDisplay").size();
+    rig.log.clear();
+
+    rig.game->presentViewController(plat::ui::ViewController::create(), true);
+    rig.run(1.0);
+    EXPECT_TRUE(rig.log.contains("viewDidDisappear"));
+    EXPECT_FALSE(rig.game->isAppeared());
+    EXPECT_EQ(CAppDice::GetApp(), app);
+    EXPECT_TRUE(app->m_pUILobby->IsOpen(false));
+    EXPECT_NE(rig.game->windowParent(), nullptr);
+    EXPECT_FALSE(rig.log.contains("disconnect by DuvoReve"));
+    EXPECT_EQ(transmitter->calls("stopWifiDisplay").size(), released);
+    const unsigned frames = lumo2d::Director::getInstance()->getTotalFrames();
+    rig.run(0.5);
+    EXPECT_GT(lumo2d::Director::getInstance()->getTotalFrames(), frames + 20) << "the engine goes on";
+
+    rig.game->dismissViewControllerAnimated(true);
+    rig.run(1.0);
+    EXPECT_TRUE(rig.game->isAppeared());
+    ASSERT_EQ(CAppDice::GetApp(), app);
+    ASSERT_TRUE(rig.tap(*app->m_pUILobby, "LB01"));
+    rig.run(1.0);
+    EXPECT_EQ(CAppDice::GetApp(), nullptr);
+    EXPECT_EQ(rig.root->presentedViewController(), nullptr);
+    EXPECT_EQ(rig.game->windowParent(), nullptr);
+    EXPECT_TRUE(rig.log.contains("disconnect by DuvoReve"));
+}
+
 // "LB01" leaves: the screen goes, the TV is released, the engine's view let go, the game freed;
 // the tile can then start the game again.
 TEST(GameBridgeNetns, LeavingEndsTheGameAndASecondStartWorks) {

@@ -72,16 +72,19 @@ Rect NavigationController::contentFrame(const ViewController& top) {
     return Rect(0, y, b.width(), std::max(0.0, bottom - y));
 }
 
-std::optional<Size> NavigationController::childViewSize(const ViewController& child) {
-    return contentFrame(child).size;
+std::optional<Rect> NavigationController::childViewFrame(const ViewController& child) {
+    return contentFrame(child);
 }
 
 void NavigationController::layoutTop() {
     if (!isViewLoaded()) {
         return;
     }
-    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
-        top->view()->setFrame(contentFrame(*top));
+    // The top's view, shown or still loading (not yet placed in this view).
+    if (auto top = topViewController(); top && top->isViewLoaded()) {
+        if (const auto superview = top->view()->superview(); !superview || superview == view()) {
+            top->view()->setFrame(contentFrame(*top));
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 // after the transition (0.3 s of clock time when animated, else the next main-queue turn) the new
 // one's did-callback and the old one's. Off screen the stack just changes. The top controller's
 // view fills the controller's view, or, on the edges its edgesForExtendedLayout leaves out, stops
-// at the navigation bar and the toolbar while they show.
+// at the navigation bar and the toolbar while they show. It has that frame before its viewDidLoad,
+// and a bar shown or hidden during viewDidLoad resizes it then, not after.
 
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/Toolbar.h"
@@ -46,7 +47,7 @@ public:
 
 protected:
     Controllers appearingChildren() const override;
-    std::optional<Size> childViewSize(const ViewController& child) override;
+    std::optional<Rect> childViewFrame(const ViewController& child) override;
 
 private:
     // Shows `to` in place of `from` (either may be null).

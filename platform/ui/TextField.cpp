@@ -1,12 +1,19 @@
 #include "platform/ui/TextField.h"
 
-#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/TextLine.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/TextRange.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace plat::ui {
+
+struct TextField::Layout {
+    std::string shown;
+    std::vector<size_t> textStarts;
+    std::vector<size_t> shownStarts;
+    std::unique_ptr<TextLine> line;
+};
 
 std::shared_ptr<TextField> TextField::create(const Rect& frame) {
     return ui::create<TextField>(frame);
@@ -14,7 +21,13 @@ std::shared_ptr<TextField> TextField::create(const Rect& frame) {
 
 void TextField::setText(const std::string& text) {
     m_text = text;
+    textDidChange();
     select(m_text.size(), m_text.size());
+}
+
+void TextField::textDidChange() {
+    ++m_textChanges;
+    m_layout.reset();
 }
 
 void TextField::select(size_t from, size_t to) {
@@ -27,30 +40,43 @@ Range TextField::selectedRange() const {
     return utf16Range(m_text, m_selectionStart, m_selectionEnd);
 }
 
-std::string TextField::shownText() const {
-    if (!m_secure) {
-        return m_text;
+const TextField::Layout& TextField::textLayout() const {
+    if (!m_layout) {
+        auto made = std::make_shared<Layout>();
+        for (size_t at = 0; at < m_text.size();) {
+            const size_t end = nextBoundary(m_text, at);
+            const std::string_view character(m_text.data() + at, end - at);
+            made->textStarts.push_back(at);
+            made->shownStarts.push_back(made->shown.size());
+            made->shown += m_secure ? "\u2022" : TextLine::isValid(character) ? character : "\uFFFD";
+            at = end;
+        }
+        made->textStarts.push_back(m_text.size());
+        made->shownStarts.push_back(made->shown.size());
+        made->line = std::make_unique<TextLine>(made->shown, m_font);
+        m_layout = std::move(made);
     }
-    std::string dots;
-    for (size_t at = 0; at < m_text.size(); at = nextBoundary(m_text, at)) {
-        dots += "\u2022";
-    }
-    return dots;
+    return *m_layout;
+}
+
+size_t TextField::shownOffset(size_t offset) const {
+    const Layout& l = textLayout();
+    const auto at = std::lower_bound(l.textStarts.begin(), l.textStarts.end(), std::min(offset, m_text.size()));
+    return l.shownStarts[static_cast<size_t>(at - l.textStarts.begin())];
+}
+
+size_t TextField::textOffset(size_t offset) const {
+    const Layout& l = textLayout();
+    const auto at = std::lower_bound(l.shownStarts.begin(), l.shownStarts.end(), std::min(offset, l.shown.size()));
+    return l.textStarts[static_cast<size_t>(at - l.shownStarts.begin())];
+}
+
+const std::string& TextField::shownText() const {
+    return textLayout().shown;
 }
 
 double TextField::xOfOffset(size_t offset) const {
-    offset = std::min(offset, m_text.size());
-    if (offset == 0) {
-        return 0;
-    }
-    std::string prefix = m_text.substr(0, offset);
-    if (m_secure) {
-        prefix.clear();
-        for (size_t at = 0; at < offset; at = nextBoundary(m_text, at)) {
-            prefix += "\u2022";
-        }
-    }
-    return GraphicsContext::sizeOfText(prefix, m_font, 0).width;
+    return textLayout().line->xOfOffset(shownOffset(offset));
 }
 
 double TextField::textScroll() const {
@@ -60,7 +86,7 @@ double TextField::textScroll() const {
     constexpr double kCaretRoom = 2;
     const double visible = std::max(0.0, editingRectForBounds(bounds()).width() - kCaretRoom);
     const double caret = xOfOffset(m_selectionEnd);
-    const double whole = xOfOffset(m_text.size());
+    const double whole = textLayout().line->width();
     // No empty room after the text's end while some of it is hidden at the start.
     m_scroll = std::clamp(m_scroll, 0.0, std::max(0.0, whole - visible));
     if (caret - m_scroll > visible) {
@@ -72,16 +98,21 @@ double TextField::textScroll() const {
 }
 
 size_t TextField::offsetNearest(double x) const {
-    size_t best = 0;
-    double bestDistance = std::abs(x);
-    for (size_t at = 0; at < m_text.size();) {
-        at = nextBoundary(m_text, at);
-        if (const double distance = std::abs(xOfOffset(at) - x); distance < bestDistance) {
-            best = at;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    return textOffset(textLayout().line->offsetAt(x));
+}
+
+size_t TextField::nextCaret(size_t offset) const {
+    return textOffset(textLayout().line->nextCursor(shownOffset(offset)));
+}
+
+size_t TextField::previousCaret(size_t offset) const {
+    return textOffset(textLayout().line->previousCursor(shownOffset(offset)));
+}
+
+void TextField::setSecureTextEntry(bool secure) {
+    m_secure = secure;
+    m_layout.reset();
+    setNeedsDisplay();
 }
 
 void TextField::setTextColor(const Color& color) {
@@ -91,6 +122,7 @@ void TextField::setTextColor(const Color& color) {
 
 void TextField::setFont(const Font& font) {
     m_font = font;
+    m_layout.reset();
     setNeedsDisplay();
 }
 
@@ -131,11 +163,16 @@ bool TextField::resignFirstResponder() {
 }
 
 void TextField::offer(size_t from, size_t to, const std::string& replacement) {
-    auto d = delegate();
-    if (d && !d->textField(*this, utf16Range(m_text, from, to), replacement)) {
-        return;
+    if (auto d = delegate()) {
+        const uint64_t changes = m_textChanges;
+        // A delegate that set the text meanwhile has the last word: the range it was asked about
+        // belongs to a text that is gone.
+        if (!d->textField(*this, utf16Range(m_text, from, to), replacement) || m_textChanges != changes) {
+            return;
+        }
     }
     m_text.replace(from, to - from, replacement);
+    textDidChange();
     select(from + replacement.size(), from + replacement.size());
     sendActionsForControlEvents(ControlEventEditingChanged);
 }
@@ -148,7 +185,7 @@ void TextField::deleteBackward() {
     if (m_selectionStart != m_selectionEnd) {
         offer(m_selectionStart, m_selectionEnd, "");
     } else if (m_selectionStart > 0) {
-        offer(previousBoundary(m_text, m_selectionStart), m_selectionStart, "");
+        offer(previousCaret(m_selectionStart), m_selectionStart, "");
     }
 }
 
@@ -159,16 +196,16 @@ void TextField::editKey(EditKey key) {
             if (selection) {
                 offer(m_selectionStart, m_selectionEnd, "");
             } else if (m_selectionEnd < m_text.size()) {
-                offer(m_selectionEnd, nextBoundary(m_text, m_selectionEnd), "");
+                offer(m_selectionEnd, nextCaret(m_selectionEnd), "");
             }
             break;
         case EditKey::left: {
-            const size_t to = selection ? m_selectionStart : previousBoundary(m_text, m_selectionStart);
+            const size_t to = selection ? m_selectionStart : previousCaret(m_selectionStart);
             select(to, to);
             break;
         }
         case EditKey::right: {
-            const size_t to = selection ? m_selectionEnd : nextBoundary(m_text, m_selectionEnd);
+            const size_t to = selection ? m_selectionEnd : nextCaret(m_selectionEnd);
             select(to, to);
             break;
         }

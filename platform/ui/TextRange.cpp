@@ -10,14 +10,34 @@ size_t sequenceLength(unsigned char lead) {
     return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The end of the character that starts at `at`: its lead byte and the continuation bytes the lead
+// asks for, as far as they are there. A byte that fits nowhere is a character of its own.
+size_t characterEnd(std::string_view text, size_t at) {
+    const size_t expected = sequenceLength(static_cast<unsigned char>(text[at]));
+    size_t end = at + 1;
+    while (end < text.size() && end - at < expected && isContinuation(text[end])) {
+        ++end;
+    }
+    return end;
+}
+
+// UTF-16 units of the character [at, end): two for a whole four-byte sequence.
+long unitsOf(size_t at, size_t end) {
+    return end - at == 4 ? 2 : 1;
+}
+
 // Byte offset of a UTF-16 unit offset (rounded up to a whole code point).
 size_t byteOffset(std::string_view text, long units) {
     size_t at = 0;
     long counted = 0;
     while (at < text.size() && counted < units) {
-        size_t n = sequenceLength(static_cast<unsigned char>(text[at]));
-        counted += n == 4 ? 2 : 1;
-        at = std::min(text.size(), at + n);
+        const size_t end = characterEnd(text, at);
+        counted += unitsOf(at, end);
+        at = end;
     }
     return at;
 }
@@ -27,9 +47,9 @@ size_t byteOffset(std::string_view text, long units) {
 long utf16Length(std::string_view text) {
     long units = 0;
     for (size_t at = 0; at < text.size();) {
-        size_t n = sequenceLength(static_cast<unsigned char>(text[at]));
-        units += n == 4 ? 2 : 1;
-        at += n;
+        const size_t end = characterEnd(text, at);
+        units += unitsOf(at, end);
+        at = end;
     }
     return units;
 }
@@ -39,12 +59,11 @@ Range endRange(std::string_view text) {
 }
 
 Range lastCharacterRange(std::string_view text) {
-    auto points = codePoints(text);
-    if (points.empty()) {
+    if (text.empty()) {
         return {0, 0};
     }
-    long last = utf16Length(points.back());
-    return {utf16Length(text) - last, last};
+    const size_t last = previousBoundary(text, text.size());
+    return {utf16Length(text.substr(0, last)), utf16Length(text.substr(last))};
 }
 
 std::string replacingRange(std::string_view text, Range range, std::string_view replacement) {
@@ -58,20 +77,22 @@ std::string replacingRange(std::string_view text, Range range, std::string_view 
 
 size_t previousBoundary(std::string_view text, size_t at) {
     at = std::min(at, text.size());
-    while (at > 0) {
-        --at;
-        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-            break;
+    if (at == 0) {
+        return 0;
+    }
+    // The character holding the byte before `at` starts at most three continuation bytes back.
+    for (size_t start = at - 1, steps = 0;; --start, ++steps) {
+        if (!isContinuation(text[start])) {
+            return characterEnd(text, start) >= at ? start : at - 1;
+        }
+        if (start == 0 || steps == 3) {
+            return at - 1;
         }
     }
-    return at;
 }
 
 size_t nextBoundary(std::string_view text, size_t at) {
-    if (at >= text.size()) {
-        return text.size();
-    }
-    return std::min(text.size(), at + sequenceLength(static_cast<unsigned char>(text[at])));
+    return at >= text.size() ? text.size() : characterEnd(text, at);
 }
 
 Range utf16Range(std::string_view text, size_t from, size_t to) {
@@ -83,9 +104,9 @@ Range utf16Range(std::string_view text, size_t from, size_t to) {
 std::vector<std::string> codePoints(std::string_view text) {
     std::vector<std::string> points;
     for (size_t at = 0; at < text.size();) {
-        size_t n = std::min(sequenceLength(static_cast<unsigned char>(text[at])), text.size() - at);
-        points.emplace_back(text.substr(at, n));
-        at += n;
+        const size_t end = characterEnd(text, at);
+        points.emplace_back(text.substr(at, end - at));
+        at = end;
     }
     return points;
 }

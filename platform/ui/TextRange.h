@@ -22,7 +22,9 @@ Range endRange(std::string_view text);
 Range lastCharacterRange(std::string_view text);
 // The text with the range replaced; a range beyond the text is cut to it.
 std::string replacingRange(std::string_view text, Range range, std::string_view replacement);
-// Byte offsets of the code point boundaries before and after `at` (the text's ends stay put).
+// Byte offsets of the character boundaries before and after `at` (the text's ends stay put). A
+// character is a code point; in malformed UTF-8 a lead byte with the continuation bytes that follow
+// it (as many as it asks for), or a byte that fits nowhere, alike both ways.
 size_t previousBoundary(std::string_view text, size_t at);
 size_t nextBoundary(std::string_view text, size_t at);
 // The UTF-16 range of the bytes [from, to).

@@ -1,6 +1,9 @@
 #pragma once
-// Handed to viewWillTransitionToSize: blocks to run alongside the size change (at its start) and
-// completions to run when it ends.
+// Handed to viewWillTransitionToSize, and what transitionCoordinator() answers while a
+// presentation or dismissal is under way: blocks to run alongside the transition and completions
+// to run when it ends. The animations run when the transition starts; one given after that runs
+// at once, as the transition is still going. Once the transition is over nothing is taken: the
+// call answers false and logs a warning, and neither block runs.
 
 #include <functional>
 #include <vector>
@@ -14,29 +17,20 @@ public:
     explicit TransitionCoordinator(double transitionDuration) : m_duration(transitionDuration) {}
 
     double transitionDuration() const { return m_duration; }
-    void animateAlongsideTransition(Block animation, Block completion = {}) {
-        if (animation) {
-            m_animations.push_back(std::move(animation));
-        }
-        if (completion) {
-            m_completions.push_back(std::move(completion));
-        }
-    }
+    // False (and nothing runs) once the transition is over.
+    bool animateAlongsideTransition(Block animation, Block completion = {});
 
-    // For whoever runs the transition.
-    void runAnimations() { runAll(m_animations); }
-    void runCompletions() { runAll(m_completions); }
+    // For whoever runs the transition: at its start, and at its end.
+    void runAnimations();
+    void runCompletions();
 
 private:
-    static void runAll(std::vector<Block>& blocks) {
-        auto taken = std::move(blocks);
-        blocks.clear();
-        for (auto& block : taken) {
-            block();
-        }
-    }
+    enum class Stage { Waiting, Running, Over };
+
+    static void runAll(std::vector<Block>& blocks);
 
     double m_duration;
+    Stage m_stage = Stage::Waiting;
     std::vector<Block> m_animations;
     std::vector<Block> m_completions;
 };

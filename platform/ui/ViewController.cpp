@@ -48,6 +48,10 @@ std::shared_ptr<View> ViewController::view() {
     if (!m_view) {
         loadView();
         ZK_ASSERT(m_view, "ViewController::loadView made no view");
+        // Its final size before it starts work.
+        if (const auto frame = frameFromContainer()) {
+            m_view->setFrame(*frame);
+        }
         viewDidLoad();
     }
     return m_view;
@@ -59,13 +63,28 @@ void ViewController::setView(std::shared_ptr<View> view) {
 }
 
 void ViewController::loadView() {
-    auto parent = parentViewController();
-    std::optional<Size> size = parent && parent->isViewLoaded() ? parent->childViewSize(*this) : std::nullopt;
-    if (!size) {
-        auto screen = DeviceInfo::shared().screenSize();
-        size = Size{screen.width, screen.height};
+    const auto frame = frameFromContainer();
+    const auto screen = DeviceInfo::shared().screenSize();
+    const Size size = frame ? frame->size : Size{screen.width, screen.height};
+    setView(View::create(Rect(0, 0, size.width, size.height)));
+}
+
+std::optional<Rect> ViewController::frameFromContainer() const {
+    if (auto parent = parentViewController()) {
+        return parent->isViewLoaded() ? parent->childViewFrame(*this) : std::nullopt;
     }
-    setView(View::create(Rect(0, 0, size->width, size->height)));
+    const auto presenter = m_presentingViewController.lock();
+    const auto window = presenter && presenter->m_view ? presenter->m_view->window() : nullptr;
+    return window ? std::optional<Rect>(presentedFrame(window->bounds())) : std::nullopt;
+}
+
+void ViewController::setEdgesForExtendedLayout(unsigned edges) {
+    if (std::exchange(m_edgesForExtendedLayout, edges) == edges || !m_view) {
+        return;
+    }
+    if (const auto frame = frameFromContainer()) {
+        m_view->setFrame(*frame);
+    }
 }
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
@@ -348,6 +367,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> viewC
         presentedView->setClipsToBounds(true);
     }
     window->addSubview(presentedView);
+    self->m_transition->runAnimations();
     afterTransition(animated, [self, presented, covers, completion = std::move(completion)] {
         if (covers) {
             self->m_view->removeFromSuperview();
@@ -405,6 +425,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
         (*c)->beginAppearanceTransition(false, animated);
     }
     presenter->beginAppearanceTransition(true, animated);
+    presenter->m_transition->runAnimations();
     afterTransition(animated, [presenter, chain, completion = std::move(completion)] {
         for (const auto& c : chain) {
             c->m_view->removeFromSuperview();

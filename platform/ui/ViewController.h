@@ -75,7 +75,8 @@ public:
     bool isViewLoaded() const { return m_view != nullptr; }
 
     // Makes the view; the default is a plain view the size its container lays it out at (see
-    // childViewSize), else the size of the screen.
+    // childViewFrame, or the frame it is presented in), else the size of the screen. Whatever
+    // loadView made, the container's frame is given to the view before viewDidLoad.
     virtual void loadView();
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool /*animated*/) {}
@@ -139,7 +140,8 @@ public:
     virtual void willRotateToInterfaceOrientation(InterfaceOrientation /*orientation*/, double /*duration*/) {}
     virtual void didRotateFromInterfaceOrientation(InterfaceOrientation /*fromOrientation*/) {}
     unsigned edgesForExtendedLayout() const { return m_edgesForExtendedLayout; }
-    void setEdgesForExtendedLayout(unsigned edges) { m_edgesForExtendedLayout = edges; }
+    // A change while the view is loaded lays it out again in its container at once.
+    void setEdgesForExtendedLayout(unsigned edges);
     bool automaticallyAdjustsScrollViewInsets() const { return m_adjustsScrollViewInsets; }
     void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { m_adjustsScrollViewInsets = adjusts; }
 
@@ -169,9 +171,9 @@ protected:
     // The children whose appearance follows this controller's; by default those whose views are
     // inside this controller's view.
     virtual Controllers appearingChildren() const;
-    // For a container whose view is loaded: the size it gives `child`'s view, so that a child
+    // For a container whose view is loaded: the frame it gives `child`'s view, so that a child
     // laying out its subviews as it loads finds the size it will have. None by default.
-    virtual std::optional<Size> childViewSize(const ViewController& /*child*/) { return std::nullopt; }
+    virtual std::optional<Rect> childViewFrame(const ViewController& /*child*/) { return std::nullopt; }
 
 private:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
@@ -183,6 +185,8 @@ private:
     // (or, with null, cannot dismiss) now.
     bool refuseTransition(const std::shared_ptr<ViewController>& presenting) const;
     Rect presentedFrame(const Rect& windowBounds) const;
+    // The frame the container (or the presentation under way) gives this controller's view.
+    std::optional<Rect> frameFromContainer() const;
     static bool isSheet(ModalPresentationStyle style);
     static std::shared_ptr<ViewController> unwindDestination(const std::shared_ptr<ViewController>& source,
                                                              const std::string& action);

@@ -136,6 +136,70 @@ TEST_F(RemotePadTest, TypingSendsTheFirstUtf16UnitAndDeletionsMinusOne) {
     EXPECT_EQ(pad->keyboardButton()->currentTitle(), "Keyboard");
 }
 
+// The editing keys a person has on a computer: each key that edits is one vendor key, wherever it
+// would have put the caret; the caret and selection keys send nothing and eat no deletion.
+TEST_F(RemotePadTest, EditingKeysSendOneVendorKeyPerKeyPressed) {
+    using Key = plat::ui::View::EditKey;
+    auto pad = open();
+    driver.tap(pad->keyboardButton());
+    ASSERT_TRUE(pad->hiddenTextField()->isFirstResponder());
+    const auto press = [&](std::vector<Key> keys) {
+        for (Key key : keys) {
+            ASSERT_TRUE(driver.pressKey(key));
+        }
+    };
+    const struct {
+        std::string name;
+        std::function<void()> keys;
+        Texts sent;
+    } cases[] = {
+        {"Home, BackSpace",
+         [&] {
+             press({Key::home});
+             driver.backspace();
+         },
+         {"10:-1"}},
+        {"Ctrl+A, x, three BackSpaces",
+         [&] {
+             press({Key::selectAll});
+             driver.type("x");
+             driver.backspace();
+             driver.backspace();
+             driver.backspace();
+         },
+         {"10:120", "10:-1", "10:-1", "10:-1"}},
+        {"Left, Delete",
+         [&] {
+             press({Key::left, Key::deleteForward});
+         },
+         {"10:-1"}},
+        {"Delete at the end", [&] { press({Key::deleteForward}); }, {"10:-1"}},
+        // The arrows send nothing: the BackSpace after them is the next frame.
+        {"the arrows, BackSpace",
+         [&] {
+             press({Key::left, Key::right, Key::home, Key::end, Key::left});
+             driver.backspace();
+         },
+         {"10:-1"}},
+        {"typing after a selection",
+         [&] {
+             press({Key::home, Key::selectAll});
+             driver.type("ab");
+         },
+         {"10:97", "10:98"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = frames("10:").size();
+        c.keys();
+        ASSERT_TRUE(settle([&] { return frames("10:").size() >= before + c.sent.size(); }));
+        const auto all = frames("10:");
+        EXPECT_EQ(Texts(all.begin() + static_cast<long>(before), all.end()), c.sent);
+        EXPECT_EQ(pad->hiddenTextField()->text(), std::string(1056, '0'));
+        EXPECT_EQ(pad->hiddenTextField()->selectedRange(), (plat::ui::Range{1056, 0}));
+    }
+}
+
 TEST_F(RemotePadTest, TheReceiversKeyboardRequestOpensTheKeyboard) {
     auto pad = open();
     ASSERT_FALSE(pad->hiddenTextField()->isFirstResponder());

@@ -121,6 +121,21 @@ TEST_F(ControlTest, TextFieldEditsAtTheCaret) {
         {"left ends a selection", "abc", -1, keys({Key::selectAll, Key::left}), {}, "abc", {0, 0}},
         {"over an emoji", "é😀a", 1, keys({Key::right, Key::deleteForward}), {{{3, 1}, ""}}, "é😀", {3, 0}},
         {"backspace an emoji", "é😀a", 2, [](auto& d) { d.backspace(); }, {{{1, 2}, ""}}, "éa", {1, 0}},
+        // Grapheme clusters are one step and one deletion.
+        {"over a toned emoji", "a👍🏽b", 1, keys({Key::right}, "X"), {{{5, 0}, "X"}}, "a👍🏽Xb", {6, 0}},
+        {"back over an accent", "xe\u0301y", 3, keys({Key::left}, "X"), {{{1, 0}, "X"}}, "xXe\u0301y", {2, 0}},
+        {"backspace an accented e", "ae\u0301", 3, [](auto& d) { d.backspace(); }, {{{1, 2}, ""}}, "a", {1, 0}},
+        {"delete a toned emoji", "👍🏽b", 0, keys({Key::deleteForward}), {{{0, 4}, ""}}, "b", {0, 0}},
+        // A malformed sequence is one character, shown as U+FFFD.
+        {"over a cut sequence",
+         "\xE2"
+         "ab",
+         0,
+         keys({Key::right}, "X"),
+         {{{1, 0}, "X"}},
+         "\xE2"
+         "Xab",
+         {2, 0}},
     };
     for (const auto& c : cases) {
         auto field = TextField::create(Rect(0, 0, 200, 30));
@@ -141,6 +156,110 @@ TEST_F(ControlTest, TextFieldEditsAtTheCaret) {
         EXPECT_EQ(field->selectedRange(), c.selection) << c.name;
         field->removeFromSuperview();
     }
+}
+
+// Both walks over malformed UTF-8 stop at the same places, the field's caret with them, and the
+// field shows each malformed character as one U+FFFD.
+TEST_F(ControlTest, MalformedUtf8IsWalkedAlikeBothWays) {
+    const std::string texts[] = {
+        "\xE2"
+        "ab",
+        "a\x80\x80\x80\x80"
+        "b",
+        "\xF0\x9F\x98",
+        "\xC3",
+        "\xE2\x82\xAC"
+        "x\xF0\x9F",
+        "é\x80\xBF",
+        "\xC0\x80"
+        "z"};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        std::vector<size_t> forward{0}, backward{text.size()};
+        for (size_t at = 0; at < text.size();) {
+            forward.push_back(at = nextBoundary(text, at));
+        }
+        for (size_t at = text.size(); at > 0;) {
+            backward.insert(backward.begin(), at = previousBoundary(text, at));
+        }
+        EXPECT_EQ(forward, backward);
+        EXPECT_EQ(codePoints(text).size(), forward.size() - 1);
+
+        auto field = TextField::create(Rect(0, 0, 200, 30));
+        window->addSubview(field);
+        field->setText(text);
+        driver.tap(field);
+        driver.pressKey(View::EditKey::home);
+        std::vector<size_t> carets{0};
+        for (size_t i = 1; i < forward.size(); ++i) {
+            driver.pressKey(View::EditKey::right);
+            carets.push_back(static_cast<size_t>(field->selectedRange().location));
+        }
+        std::vector<size_t> units;
+        for (size_t at : forward) {
+            units.push_back(static_cast<size_t>(utf16Length(std::string_view(text).substr(0, at))));
+        }
+        EXPECT_EQ(carets, units);
+        const std::string& shown = field->shownText();
+        EXPECT_NE(shown.find("\uFFFD"), std::string::npos);
+        field->removeFromSuperview();
+    }
+}
+
+// A delegate that sets the text while it is asked about a change has the last word: the change,
+// whose range belongs to the old text, is dropped and nothing is cut or thrown.
+TEST_F(ControlTest, ADelegateThatSetsTheTextDuringAChangeHasTheLastWord) {
+    class Resetting : public TextFieldDelegate {
+    public:
+        std::string to;
+        bool textField(TextField& field, Range, const std::string&) override {
+            field.setText(to);
+            return true;
+        }
+    };
+    const struct {
+        const char* name;
+        std::string start, setTo;
+        std::function<void(plat::ui::testing::Driver&)> act;
+    } cases[] = {
+        {"typing past the new end", "abcdefghij", "ab", [](auto& d) { d.type("X"); }},
+        {"inside a new character", "aé", "é", [](auto& d) { d.type("X"); }},
+        {"deleting past the new end", "abcdefghij", "ab", [](auto& d) { d.backspace(); }},
+        {"forward in a new character", "abcdef", "😀", [](auto& d) { d.pressKey(View::EditKey::deleteForward); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = TextField::create(Rect(0, 0, 200, 30));
+        window->addSubview(field);
+        auto resetting = std::make_shared<Resetting>();
+        resetting->to = c.setTo;
+        field->setDelegate(resetting);
+        field->setText(c.start);
+        int changed = 0;
+        field->addTarget([&](Control&) { ++changed; }, ControlEventEditingChanged);
+        driver.tap(field, Point{7 + field->xOfOffset(c.start.size() - 3) + 1, 15});
+        ASSERT_TRUE(field->isEditing());
+        c.act(driver);
+        EXPECT_EQ(field->text(), c.setTo);
+        EXPECT_EQ(field->selectedRange(), endRange(c.setTo));
+        EXPECT_EQ(changed, 0);
+        field->removeFromSuperview();
+    }
+}
+
+// A click finds its place through the layout: on the second glyph of a long text, the caret goes
+// to the nearer edge of that glyph.
+TEST_F(ControlTest, AClickOnTheSecondGlyphOfALongTextLandsThere) {
+    auto field = TextField::create(Rect(0, 0, 200, 30));
+    window->addSubview(field);
+    field->setText("W" + std::string(199, 'i'));
+    const Rect text = field->textRectForBounds(field->bounds());
+    const double from = field->xOfOffset(1), to = field->xOfOffset(2);
+    ASSERT_GT(to - from, 2);
+    driver.tap(field, Point{text.x() + from + (to - from) * 0.3, 15});
+    EXPECT_EQ(field->selectedRange(), (Range{1, 0}));
+    driver.tap(field, Point{text.x() + from + (to - from) * 0.7, 15});
+    EXPECT_EQ(field->selectedRange(), (Range{2, 0}));
 }
 
 // A text longer than the field scrolls to keep the caret, drawn in the tint colour, in view.

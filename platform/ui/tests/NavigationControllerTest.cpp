@@ -29,6 +29,49 @@ public:
     plat::ui::Size sizeAtLoad;
 };
 
+// A view that notes each size it is given, and whether its controller's viewDidLoad had ended.
+class SizeLog : public plat::ui::View {
+public:
+    using View::View;
+    std::vector<std::pair<plat::ui::Size, bool>> sizes;
+    bool loaded = false;
+
+protected:
+    void boundsSizeDidChange(const plat::ui::Size& old) override {
+        View::boundsSizeDidChange(old);
+        sizes.emplace_back(bounds().size, loaded);
+    }
+};
+
+// Lies between the bars, and shows its toolbar as it loads (setting its edges then, or before).
+class ShowsToolbarAtLoad : public ViewController {
+public:
+    explicit ShowsToolbarAtLoad(bool edgesAtLoad) : m_edgesAtLoad(edgesAtLoad) {}
+    void init() override {
+        ViewController::init();
+        if (!m_edgesAtLoad) {
+            setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
+        }
+    }
+    void loadView() override {
+        ViewController::loadView();
+        log = plat::ui::create<SizeLog>(view()->frame());
+        setView(log);
+    }
+    void viewDidLoad() override {
+        if (m_edgesAtLoad) {
+            setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
+        }
+        setToolbarItems({BarButtonItem::withTitle("Go", plat::ui::BarButtonItemStyle::Plain, nullptr)});
+        navigationController()->setToolbarHidden(false);
+        log->loaded = true;
+    }
+    std::shared_ptr<SizeLog> log;
+
+private:
+    bool m_edgesAtLoad;
+};
+
 class NavigationControllerTest : public ScreenFixture {
 protected:
     void SetUp() override { plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad); }
@@ -183,6 +226,49 @@ TEST_F(NavigationControllerTest, TheTopViewStopsAtTheBarsItsEdgesLeaveOut) {
     EXPECT_EQ(root->view()->frame(), Rect(0, 0, 1024, 768));
     nav->setNavigationBarHidden(false);
     EXPECT_EQ(root->view()->frame(), Rect(0, bar, 1024, 768 - bar));
+}
+
+// A screen gets its final size before its viewDidLoad ends: a toolbar it shows then (and edges it
+// sets then) resize it at once, and its container does not resize it afterwards, whether it is
+// the root of a navigation controller being presented or pushed onto one on screen.
+TEST_F(NavigationControllerTest, AScreenShowingItsToolbarAsItLoadsIsSizedBeforeViewDidLoadEnds) {
+    const double bar = plat::ui::NavigationBar::kHeight;
+    const plat::ui::Size between{1024, 768 - 2 * bar};
+    const struct {
+        const char* name;
+        bool pushed;
+        bool edgesAtLoad;
+        std::vector<plat::ui::Size> sizes;  // each size given, all before viewDidLoad ended
+    } cases[] = {
+        {"presented root", false, false, {between}},
+        {"pushed", true, false, {between}},
+        {"presented root, edges set at load", false, true, {{1024, 768 - bar}, between}},
+        {"pushed, edges set at load", true, true, {{1024, 768 - bar}, between}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = controller("root");
+        showRoot(root);
+        auto screen = plat::ui::create<ShowsToolbarAtLoad>(c.edgesAtLoad);
+        auto nav =
+            NavigationController::create(c.pushed ? std::shared_ptr<ViewController>(controller("below")) : screen);
+        root->presentViewController(nav, false);
+        if (c.pushed) {
+            after(0);
+            nav->pushViewController(screen, true);
+        }
+        after(1);
+        ASSERT_TRUE(screen->log);
+        std::vector<plat::ui::Size> sizes;
+        for (const auto& [size, afterLoad] : screen->log->sizes) {
+            sizes.push_back(size);
+            EXPECT_FALSE(afterLoad) << size.width << "x" << size.height << " given after viewDidLoad";
+        }
+        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_EQ(screen->view()->frame(), Rect(0, bar, between.width, between.height));
+        root->dismissViewControllerAnimated(false);
+        after(0);
+    }
 }
 
 // Off screen a stack changes silently; the top appears with its container.

@@ -177,6 +177,52 @@ TEST_F(ViewControllerTest, ATransitionsCoordinatorCompletesWhenItIsOver) {
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
+// Gives the coordinator of its transition an animation as it appears and as it disappears.
+class AnimatesAlongside : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+    void viewWillAppear(bool animated) override {
+        RecordingController::viewWillAppear(animated);
+        alongside("in");
+    }
+    void viewWillDisappear(bool animated) override {
+        RecordingController::viewWillDisappear(animated);
+        alongside("out");
+    }
+
+private:
+    void alongside(const std::string& way) {
+        transitionCoordinator()->animateAlongsideTransition([this, way] { add("animates " + way); },
+                                                            [this, way] { add("done " + way); });
+    }
+};
+
+// The animations given to a presentation's or a dismissal's coordinator run as it starts (at once
+// when given later, while it goes on), its completions when it ends; a coordinator that is over
+// refuses new blocks with a warning and runs none of them.
+TEST_F(ViewControllerTest, ATransitionsCoordinatorRunsItsAnimationsOrRefusesThemVisibly) {
+    auto a = controller("A");
+    auto b = plat::ui::create<AnimatesAlongside>("B", lines);
+    showRoot(a);
+    a->presentViewController(b, true);
+    EXPECT_EQ(lines, (Lines{"B viewDidLoad", "A viewWillDisappear", "B viewWillAppear", "B animates in"}));
+    const auto presenting = a->transitionCoordinator();
+    lines.clear();
+    EXPECT_TRUE(presenting->animateAlongsideTransition([&] { lines.push_back("late"); }));
+    EXPECT_EQ(after(0.3), (Lines{"late", "B viewDidAppear", "A viewDidDisappear", "B done in"}));
+
+    plat::LogCapture log;
+    EXPECT_FALSE(presenting->animateAlongsideTransition([&] { lines.push_back("too late"); },
+                                                        [&] { lines.push_back("too late done"); }));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines().front().find("Warning"), std::string::npos);
+
+    a->dismissViewControllerAnimated(true);
+    EXPECT_EQ(lines, (Lines{"B viewWillDisappear", "A viewWillAppear", "B animates out"}));
+    EXPECT_EQ(after(0.3), (Lines{"B viewWillDisappear", "A viewWillAppear", "B animates out", "A viewDidAppear",
+                                 "B viewDidDisappear", "B done out"}));
+}
+
 // A presenter whose presented screen closes may present the next one from its viewDidAppear.
 class PresentsOnAppearing : public RecordingController {
 public:
