@@ -381,6 +381,7 @@ void CAppDice::GoLobby() {
     m_bDiceRoundAsked = false;
     m_bJackHandAsked = false;
     ClearWindowStack();
+    EndJackGame();
     if (m_pUILobby == nullptr) {
         m_pUILobby = new CUILobby();
     }
@@ -411,6 +412,7 @@ void CAppDice::GoRoomHost() {
         s_pServer->UpdatePingResponse();
     }
     ClearWindowStack();
+    EndJackGame();
     if (m_pUIRoomHost == nullptr) {
         m_pUIRoomHost = new CUIRoomHost();
     }
@@ -423,6 +425,7 @@ void CAppDice::GoRoomHost() {
 void CAppDice::GoRoomClient() {
     GetController()->SetIdleTimer(false);
     ClearWindowStack();
+    EndJackGame();
     m_bHosting = 0;
     if (m_pUIRoomClient == nullptr) {
         m_pUIRoomClient = new CUIRoomClient();
@@ -569,6 +572,10 @@ void CAppDice::ShowJackResult(int rank, int32_t money, int32_t gain) {
     }
     OpenScreen(m_pUIJackResultClient);
     m_pUIJackResultClient->ShowRank(rank, money, gain);
+    EndJackGame();
+}
+
+void CAppDice::EndJackGame() {
     if (m_pUIJackClient != nullptr) {
         m_pUIJackClient->Reset(true);
     }

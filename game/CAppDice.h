@@ -82,7 +82,8 @@ public:
     std::string GetHostPingPong() const;
 
     // Releases the TV, stops the music, stops the host's peer (its own client leaving first),
-    // empties the window stack and opens the lobby, scanning afresh.
+    // empties the window stack and opens the lobby, scanning afresh. These three end any Black
+    // Jack game of the handset.
     void GoLobby();
     // The host's room reopened to logins and its waiting room opened with the host's players.
     void GoRoomHost();
@@ -185,6 +186,9 @@ private:
 
     // Empties the engine's open-window stack.
     static void ClearWindowStack();
+    // The Black Jack game is over for this handset, however it ended (the host's ranks, a quit,
+    // a lost host): the player screen's next hand starts a new game, with the start money.
+    void EndJackGame();
     // Writes "M.mmm.ppp" from the bundle's short version string.
     static void WriteVersion();
     // The game's resource folder, searched by the engine's file utilities.

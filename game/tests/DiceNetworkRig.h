@@ -49,8 +49,8 @@ inline bool PumpUntil(GameAppRig& rig, const std::vector<support::FakeGamePlayer
         done);
 }
 
-// Starts the host of the game (Liar's Dice unless named) and joins the handset's own client to
-// it, as the lobby does.
+// Starts the host of the game (Liar's Dice unless named), joins the handset's own client to it
+// and opens the host's waiting room, as the lobby does.
 inline void HostWithOwnClient(GameAppRig& rig, const char* gameCode = "LD--") {
     std::memcpy(rig.app->m_gameCode, gameCode, 4);
     rig.app->StartHost();
@@ -58,6 +58,7 @@ inline void HostWithOwnClient(GameAppRig& rig, const char* gameCode = "LD--") {
     client.m_strHost = rig.app->GetHostPingPong();
     client.m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
     ASSERT_TRUE(client.Connect(true));
+    rig.app->GoRoomHost();
     ASSERT_TRUE(PumpUntil(rig, std::vector<support::FakeGamePlayer*>{}, [&] { return client.m_pPlayerMe != nullptr; }));
 }
 

@@ -5,6 +5,7 @@
 #include "game/CDiceClient.h"
 #include "game/CUIJackClient.h"
 #include "game/CUIJackMessage.h"
+#include "game/CUIMessage.h"
 #include "game/tests/DiceNetworkRig.h"
 #include "game/tests/JackClientRig.h"
 #include "game3d/core/CBodyImage.h"
@@ -28,11 +29,16 @@ using Bytes = std::vector<uint8_t>;
 struct JackHostRig : JackScreenRig {
     JackHostRig() : host(std::string("Black Jack") + CAppDice::GetVersion(), "BJ16Black Jack") {
         app->m_pUIJackClient->Close(Hollo3D::CWinUI::RESULT_NONE, false);
+        join();
+    }
+    // Joins the host, as the lobby does.
+    void join() {
         CDiceClient& client = *CAppDice::GetClient();
         client.m_strHost = "BJ16Black Jack";
         client.m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
+        const size_t logins = host.logins.size();
         EXPECT_TRUE(client.Connect(true));
-        EXPECT_TRUE(pump([&] { return host.logins.size() == 1; }));
+        EXPECT_TRUE(pump([&] { return host.logins.size() == logins + 1; }));
     }
     bool pump(const std::function<bool()>& done) {
         return PumpUntil(
@@ -251,6 +257,32 @@ TEST(JackClientNetns, ALostHandKeepsItsOutcomeInSightAndTheAudioBoxesApart) {
     }
     EXPECT_GT(different, static_cast<int>(music.width() * music.height() / 20)) << "both ticked, the boxes differ";
     EXPECT_EQ(support::unreadable(support::measureContrast(screen, frame)), "");
+}
+
+// A game that ended with the host gone (a player quit, and the host ended the game for everybody)
+// gives the next game no money of its own: the handset starts it at 3000.
+TEST(JackClientNetns, ANewGameAfterTheHostWentStartsAtTheStartMoney) {
+    JackHostRig rig;
+    CUIJackClient& screen = *rig.screen;
+    rig.openHandAndBet({"ch50"});
+    // Dealer: ten and eight of clubs; player: ten and five of diamonds.
+    ASSERT_TRUE(rig.hear({142, 4, 9, 7, 22, 17}, [&] { return screen.m_cards.size() == 2; }));
+    ASSERT_TRUE(rig.hear({142, 3}, [&] { return !rig.boxOpen(); }));
+    rig.run(0.7);
+    rig.tap(screen, "b_st");
+    ASSERT_TRUE(rig.pump([&] { return rig.received({142, 8}) == 1; }));
+    ASSERT_TRUE(rig.hear({142, 14, 18, 0}, [&] { return rig.played("lose") == 1; }));
+    ASSERT_EQ(rig.text("$m_t"), "$2950");
+
+    rig.host.closeAll();
+    ASSERT_TRUE(rig.pump([&] { return rig.app->m_pUIMessage != nullptr && rig.app->m_pUIMessage->IsOpen(false); }));
+    rig.run(0.7);
+    rig.tap(*rig.app->m_pUIMessage, "b_iN");  // its OK
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby);
+
+    rig.join();
+    ASSERT_TRUE(rig.hear({142, 1}, [&] { return screen.IsOpen(false); }));
+    EXPECT_EQ(rig.text("$m_t"), "$3000");
 }
 
 }  // namespace gametest

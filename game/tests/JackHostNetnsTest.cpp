@@ -466,4 +466,50 @@ TEST(JackHostNetns, StandingsOnTheTableAndEachHandset) {
     EXPECT_EQ(rig.app->m_bHosting, 0);
 }
 
+// A game that a player's quit ended gives the next game no money of its own: the hosting
+// handset's screen starts it at 3000 like the table.
+TEST(JackHostNetns, ANewGameAfterAQuitStartsEveryoneAtTheStartMoney) {
+    JackTableRig rig;
+    CUIJackHost& table = rig.table();
+    CUIJackClient& mine = *rig.app->m_pUIJackClient;
+    const auto tap = [&](Hollo3D::CWinUI& window, const char* uid) {
+        ASSERT_TRUE(support::TapWidget(rig.view(), window, MakeUID(uid))) << uid;
+        rig.run(0.7);  // a box slides out before its action runs
+    };
+    // Seat 0, seat 1, dealer, seat 0, seat 1, dealer: 17 and 18 against 18.
+    rig.stack({kJackTen, kJackTen, kJackKing, kJackSeven, kJackEight, kJackEight});
+    rig.fake().send(JackTableRig::Bet(50));
+    tap(mine, "ch1H");
+    tap(mine, "b_dl");
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState != CUIJackHost::STATE_IDLE; }));
+    rig.advance(3.7);
+    ASSERT_EQ(table.m_nState, CUIJackHost::STATE_TURNS);
+    rig.run(0.7);
+    tap(mine, "b_st");
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.heard(0, {142, 3}) == 1; }));
+    rig.fake().send({142, 8});
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState == CUIJackHost::STATE_DEALER_DONE; }));
+    rig.advance(1.7);
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.played("chpC") == 1; }));
+    rig.tick();
+    ASSERT_EQ(TextOf(rig, mine, "$m_t"), "$2900");
+
+    rig.fake().leave();
+    ASSERT_TRUE(PumpUntil(rig, rig.all(),
+                          [&] { return rig.app->m_pUIMessage != nullptr && rig.app->m_pUIMessage->IsOpen(false); }));
+    rig.run(0.7);
+    tap(*rig.app->m_pUIMessage, "b_iN");  // its OK
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, rig.app->m_pUILobby);
+
+    rig.closeLobby();
+    rig.startGame({"Fake Two"});
+    ASSERT_EQ(rig.app->m_pUIJackClient, &mine);
+    EXPECT_TRUE(mine.IsOpen(false));
+    rig.tick();
+    EXPECT_EQ(TextOf(rig, mine, "$m_t"), "$3000");
+    for (int seat : {0, 1}) {
+        EXPECT_EQ(TextOf(rig, rig.seat(seat), "$m_t"), "$3000") << seat;
+    }
+}
+
 }  // namespace gametest

@@ -34,7 +34,14 @@ struct JackTableRig : GameAppRig {
     explicit JackTableRig(std::initializer_list<const char*> names = {"Fake One"}) {
         run(1.2);
         closeLobby();
+        startGame(names);
+    }
+
+    // Hosts the game, seats the handsets of the names (in place of any seated before) and deals
+    // the first hand; again from the lobby for a new game.
+    void startGame(std::initializer_list<const char*> names) {
         HostWithOwnClient(*this, "BJ--");
+        fakes.clear();
         for (const char* name : names) {
             fakes.push_back(std::make_unique<support::FakeGamePlayer>(name));
         }
