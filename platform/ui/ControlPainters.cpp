@@ -30,6 +30,7 @@ constexpr Color kSwitchOn{0.3, 0.85, 0.39, 1};
 constexpr Color kPlaceholder{0.7, 0.7, 0.72, 1};
 constexpr Color kSelection{0.7, 0.84, 1, 1};
 constexpr double kCaretWidth = 2;
+constexpr double kDisabledAlpha = 0.35;  // a disabled button's title, and its image unless the state has its own
 
 Rect centred(const Size& size, const Rect& in) {
     return Rect(in.midX() - size.width / 2, in.midY() - size.height / 2, size.width, size.height);
@@ -65,7 +66,15 @@ void paintButton(GraphicsContext& context, Button& button) {
     const double total = imageSize.width + titleSize.width;
     double x = bounds.midX() - total / 2;
     if (image) {
+        const bool faded = !button.isEnabled() && !button.hasImageForState(state);
+        if (faded) {
+            context.saveGState();
+            context.setAlpha(kDisabledAlpha);
+        }
         context.drawImage(*image, Rect(x, bounds.midY() - imageSize.height / 2, imageSize.width, imageSize.height));
+        if (faded) {
+            context.restoreGState();
+        }
         x += imageSize.width;
     }
     if (!title.empty()) {
@@ -75,7 +84,7 @@ void paintButton(GraphicsContext& context, Button& button) {
             color.alpha *= 0.3;
         }
         if (!button.isEnabled()) {
-            color.alpha *= 0.35;
+            color.alpha *= kDisabledAlpha;
         }
         context.drawText(title, Rect(x, bounds.midY() - titleSize.height / 2, titleSize.width + 1, titleSize.height),
                          button.font(), color, TextAlignment::Left, false);
