@@ -63,6 +63,8 @@ std::shared_ptr<ZKCloudStroageListViewController> ZKCloudStroageListViewControll
 }
 
 void ZKCloudStroageListViewController::loadView() {
+    // The button and the text lie below the bar.
+    setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
     ZKBaseViewControllerInTabbarController::loadView();
     layOutCloudStorageScreen(*this);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 
 #include <algorithm>
@@ -350,6 +351,17 @@ void paintRefreshControl(GraphicsContext& context, RefreshControl& control) {
     }
 }
 
+// Its text from the top, wrapped inside the usual inset.
+void paintTextView(GraphicsContext& context, TextView& view) {
+    constexpr double kInset = 8;
+    const Rect b = view.bounds();
+    if (view.text().empty() || b.width() <= 2 * kInset) {
+        return;
+    }
+    context.drawText(view.text(), Rect(b.x() + kInset, b.y() + kInset, b.width() - 2 * kInset, b.height() - kInset),
+                     view.font(), view.textColor(), TextAlignment::Left, true);
+}
+
 void paintHUD(GraphicsContext& context, ProgressHUD& hud) {
     const Rect b = hud.bounds();
     const Font font = Font::boldSystemFontOfSize(16);
@@ -399,6 +411,8 @@ void paintViewContent(GraphicsContext& context, View& view) {
         paintStepper(context, *stepper);
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         paintTextField(context, *field);
+    } else if (auto* textView = dynamic_cast<TextView*>(&view)) {
+        paintTextView(context, *textView);
     } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {
         paintPageControl(context, *pages);
     } else if (auto* toolbar = dynamic_cast<Toolbar*>(&view)) {

@@ -84,6 +84,14 @@ TEST_F(CloudStorageScreen, TheScreenAndThePickersFirstRowCanBeRead) {
     EXPECT_TRUE(std::ranges::any_of(onScreen, [](const auto& found) {
         return found.what == "button 'Pick a Document'" && found.drawn && found.ratio >= 3;
     })) << "no readable button";
+    const auto screenBar =
+        navigation->navigationBar()->convertRectToView(navigation->navigationBar()->bounds(), nullptr);
+    const auto button =
+        screen->pickDocumentButton()->convertRectToView(screen->pickDocumentButton()->bounds(), nullptr);
+    EXPECT_GE(button.y(), screenBar.maxY());
+    const auto text = support::measureFrame(
+        "text", screen->textView()->convertRectToView(screen->textView()->bounds(), nullptr), window->lastRender());
+    EXPECT_EQ(support::unreadable({text}), "");
     const plat::Point ground =
         screen->view()->convertPointToView({10, screen->view()->bounds().height() - 10}, nullptr);
     EXPECT_EQ(window->lastRender().pixel(int(ground.x), int(ground.y)) & 0xFFFFFF, 0xFFFFFFu) << "not the white ground";
