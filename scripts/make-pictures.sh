@@ -18,15 +18,23 @@ card() {
         PNG24:"$out/$name.png"
 }
 
+# The main screen's logo with the receiver's kind under it, both whole inside the banner.
+logo() {
+    local name=$1 background=$2 foreground=$3 subtitle=$4
+    png -size 600x160 "xc:$background" -font DejaVu-Sans-Bold -fill "$foreground" -gravity center \
+        -pointsize 84 -annotate +0-26 Lumora -font DejaVu-Sans -pointsize 32 -annotate +0+52 "$subtitle" \
+        PNG24:"$out/$name.png"
+}
+
 # Cast to the TV when a feature screen opens and no advertisement picture was fetched.
 card Lumora2_startStreaming_TV 1280x720 '#12355b' white Lumora "Ready to stream"
 
 # The main screen's logo: plain, for professional receivers, and per consumer receiver type.
 card lumora_happy 600x160 '#12355b' white Lumora ""
-card lumora_happy-Pro 600x160 '#1b1b1b' '#f0c040' Lumora Pro
-card lumora_happy-car 600x160 '#5b1235' white Lumora Car
-card lumora_happy-music 600x160 '#125b35' white Lumora Music
-card lumora_happy-lite 600x160 '#5b5b12' white Lumora Lite
+logo lumora_happy-Pro '#1b1b1b' '#f0c040' Pro
+logo lumora_happy-car '#5b1235' white Car
+logo lumora_happy-music '#125b35' white Music
+logo lumora_happy-lite '#5b5b12' white Lite
 
 # The drawing tools: the sketch item, the six marker segments and the palette's six buttons.
 png -size 44x44 xc:none -stroke white -strokewidth 4 -draw "line 10,34 32,12" -fill white -draw "polygon 8,36 10,30 14,34" \

@@ -6,6 +6,7 @@
 #include "platform/documents/DocumentProvider.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentationController.h"
@@ -13,12 +14,20 @@
 
 namespace {
 
-// The storyboard's layout of the screen: the button near the top, the explanation below it.
+// The storyboard's layout of the screen, on the white of the app's lists: a wide blue button near
+// the top, the explanation in dark text below it.
 void layOutCloudStorageScreen(ZKCloudStroageListViewController& screen) {
     auto view = screen.view();
+    view->setBackgroundColor(plat::Color::whiteColor());
     const double width = view->bounds().size.width;
-    auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::System);
-    button->setFrame({width / 2 - 120, 40, 240, 44});
+    const unsigned centred = plat::ui::AutoresizingFlexibleLeftMargin | plat::ui::AutoresizingFlexibleRightMargin;
+    auto button = plat::ui::Button::buttonWithType(plat::ui::ButtonType::Custom);
+    button->setFrame({width / 2 - 140, 40, 280, 50});
+    button->setAutoresizingMask(centred);
+    button->setBackgroundColor(plat::Color{0.0, 0.36, 0.8, 1});
+    button->layer()->setCornerRadius(8);
+    button->setFont(plat::Font::boldSystemFontOfSize(18));
+    button->setTitleColor(plat::Color::whiteColor(), plat::ui::ControlStateNormal);
     button->setTitle(plat::localized("Pick a Document"), plat::ui::ControlStateNormal);
     button->addTarget(
         [weak = std::weak_ptr<plat::ui::ViewController>(screen.shared_from_this())](plat::ui::Control&) {
@@ -28,11 +37,14 @@ void layOutCloudStorageScreen(ZKCloudStroageListViewController& screen) {
         },
         plat::ui::ControlEventTouchUpInside);
     view->addSubview(button);
-    auto text = plat::ui::TextView::create({20, 100, width - 40, 200});
+    auto text = plat::ui::TextView::create({20, 110, width - 40, 120});
+    text->setAutoresizingMask(plat::ui::AutoresizingFlexibleWidth);
     text->setEditable(false);
+    text->setFont(plat::Font::systemFontOfSize(17));
+    text->setTextColor(plat::Color{0.2, 0.2, 0.2, 1});
     text->setText(
-        plat::localized("Pick a picture, a Word, Excel or PowerPoint document from a cloud storage "
-                        "service to show it on your receiver."));
+        plat::localized("Pick a picture or an old-style Word (.doc), Excel (.xls) or PowerPoint (.ppt) document "
+                        "from a cloud storage service to show it on your receiver."));
     view->addSubview(text);
     screen.setPickDocumentButton(button);
     screen.setTextView(text);
@@ -51,6 +63,8 @@ std::shared_ptr<ZKCloudStroageListViewController> ZKCloudStroageListViewControll
 }
 
 void ZKCloudStroageListViewController::loadView() {
+    // The button and the text lie below the bar.
+    setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
     ZKBaseViewControllerInTabbarController::loadView();
     layOutCloudStorageScreen(*this);
 }

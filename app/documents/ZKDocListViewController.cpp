@@ -52,6 +52,8 @@ std::shared_ptr<plat::ui::TableViewCell> ZKDocListViewController::dequeueDocumen
         cell = plat::ui::TableViewCell::create(plat::ui::TableViewCellStyle::Subtitle, kCellIdentifier);
         cell->setAccessoryType(plat::ui::TableViewCellAccessoryType::None);
         cell->setSelectionStyle(plat::ui::TableViewCellSelectionStyle::Blue);
+        // Icons and thumbnails shrink to the row's height.
+        cell->imageView()->setContentMode(plat::ui::ContentMode::ScaleAspectFit);
     }
     return cell;
 }
@@ -67,8 +69,5 @@ std::shared_ptr<plat::ui::TableViewCell> ZKDocListViewController::tableViewCellF
     const auto& look = sectionLooks()[static_cast<size_t>(path.section)];
     cell->textLabel()->setText((*list)[static_cast<size_t>(path.row)].lastPathComponent());
     cell->imageView()->setImage(plat::ui::imageNamed(look.icon));
-    if (path.section == kImageSection) {
-        cell->imageView()->setContentMode(plat::ui::ContentMode::ScaleAspectFit);
-    }
     return cell;
 }

@@ -27,7 +27,8 @@ public:
         const char* icon;   // image name
     };
     static const std::array<SectionLook, 8>& sectionLooks();
-    // A reused or new "Cell" row of the document lists: subtitle style, blue selection.
+    // A reused or new "Cell" row of the document lists: subtitle style, blue selection, its picture
+    // fitted to the row.
     static std::shared_ptr<plat::ui::TableViewCell> dequeueDocumentCell(plat::ui::TableView& tableView);
 
     void viewDidLoad() override;

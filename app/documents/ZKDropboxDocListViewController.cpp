@@ -540,9 +540,6 @@ std::shared_ptr<plat::ui::TableViewCell> ZKDropboxDocListViewController::tableVi
     }
     const auto& look = sectionLooks()[static_cast<size_t>(path.section)];
     cell->imageView()->setImage(plat::ui::imageNamed(look.icon));
-    if (path.section >= kImageSection) {
-        cell->imageView()->setContentMode(plat::ui::ContentMode::ScaleAspectFit);
-    }
     cell->textLabel()->setText(entry->path.substr(entry->path.rfind('/') + 1));
     cell->detailTextLabel()->setText(entry->path);
     cell->detailTextLabel()->setFont(plat::Font{"Helvetica", kDropboxDetailFontSize, false, true});

@@ -1,5 +1,6 @@
 #include "app/media/ZKMediaPlayerViewController.h"
 
+#include "app/media/NoReceiverNote.h"
 #include "app/media/PlayerTimeString.h"
 #include "app/media/ZKFBShareController.h"
 #include "app/receivers/ImageLookup.h"
@@ -106,6 +107,11 @@ void ZKMediaPlayerViewController::viewDidLoad() {
     m_device = registry->selectedDevice();
     m_transmitter = registry->dataTransmitterForCurrentDevice();
     setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
+    m_playsNothing = NoReceiverNote::appliesTo(m_transmitter);
+    if (m_playsNothing) {
+        m_noTimeLabel->setText(NoReceiverNote::text());
+    }
+    showNoTimeNote(false);
 }
 
 void ZKMediaPlayerViewController::viewWillAppear(bool animated) {
@@ -161,7 +167,7 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
             m_transmitter->stopPlayingMedia();
         }
         disablePlayerComponents();
-        m_noTimeLabel->setHidden(true);
+        showNoTimeNote(false);
     }
     if (m_playStopButton) {
         m_playStopButton->setSelected(m_playing);
@@ -172,7 +178,12 @@ void ZKMediaPlayerViewController::startPlaying() {
     const uint64_t item = ++m_playItem;
     m_playOver = false;
     m_timeReported = false;
-    m_noTimeLabel->setHidden(true);
+    showNoTimeNote(false);
+    if (m_playsNothing) {
+        // No time will come: the controls come back at once.
+        timeReportDidNotCome(item);
+        return;
+    }
     plat::DispatchQueue::main().after(kTimeReportWait, [weak = std::weak_ptr(self()), item] {
         if (auto screen = weak.lock()) {
             screen->timeReportDidNotCome(item);
@@ -212,7 +223,11 @@ void ZKMediaPlayerViewController::timeReportDidNotCome(uint64_t item) {
     }
     enablePlayerComponents();
     setIsBuffering(false);
-    m_noTimeLabel->setHidden(false);
+    showNoTimeNote(true);
+}
+
+void ZKMediaPlayerViewController::showNoTimeNote(bool shown) {
+    m_noTimeLabel->setHidden(!shown && !m_playsNothing);
 }
 
 void ZKMediaPlayerViewController::totalTimeDidChange(int64_t seconds) {
@@ -228,7 +243,7 @@ void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
     }
     if (seconds >= 1) {
         m_timeReported = true;
-        m_noTimeLabel->setHidden(true);
+        showNoTimeNote(false);
         enablePlayerComponents();
         setIsBuffering(false);
     }
@@ -239,7 +254,7 @@ void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
 
 void ZKMediaPlayerViewController::returnToIdle() {
     m_playOver = true;
-    m_noTimeLabel->setHidden(true);
+    showNoTimeNote(false);
     m_playing = false;
     castStartImage();
     disablePlayerComponents();

@@ -9,7 +9,8 @@
 // A play's end is taken once: a later end or failure of the same play, or any report of an
 // earlier play, changes nothing. When no playing time has come kTimeReportWait after play was
 // pressed (a receiver that reports none, or none that answers), the screen says so and gives the
-// controls back. Everything runs on the main thread.
+// controls back; with the demo or the offline receiver, which plays nothing, it says that from the
+// start and gives the controls back at once. Everything runs on the main thread.
 
 #include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/shell/ZKBaseViewController.h"
@@ -102,7 +103,8 @@ public:
     const std::shared_ptr<plat::ui::Slider>& timeSlider() const { return m_timeSlider; }
     const std::shared_ptr<plat::ui::Label>& elapseTimeLabel() const { return m_elapseTimeLabel; }
     const std::shared_ptr<plat::ui::Stepper>& volumeStepper() const { return m_volumeStepper; }
-    // Shown while a play goes on without a playing time from the receiver.
+    // Shown while a play goes on without a playing time from the receiver, and all the time where
+    // nothing plays on a TV.
     const std::shared_ptr<plat::ui::Label>& noTimeLabel() const { return m_noTimeLabel; }
 
     // Actions. A null sender is allowed.
@@ -136,6 +138,8 @@ private:
     void elapseTimeDidChange(int64_t seconds);
     // No playing time came within kTimeReportWait of play `item`.
     void timeReportDidNotCome(uint64_t item);
+    // The line under the controls; always shown where nothing plays.
+    void showNoTimeNote(bool shown);
     bool isFileItem() const { return m_mediaURL && m_mediaURL->isFileURL(); }
 
     std::optional<plat::URL> m_mediaURL;
@@ -160,6 +164,7 @@ private:
     uint64_t m_playItem = 0;  // counts the plays started on this screen
     bool m_playOver = true;   // the current play has ended, failed or not started
     bool m_timeReported = false;
+    bool m_playsNothing = false;  // the demo or the offline receiver is in use
     std::shared_ptr<ZKPrototypeDevice> m_device;
     std::shared_ptr<ZKDataTransmitter> m_transmitter;
 

@@ -54,6 +54,8 @@ void ZKMediaPlayerViewController::registerNib() {
         const double width = kPlayerNibWidth - 2 * kPlayerNibMargin;
         const double x = kPlayerNibMargin;
         auto view = plat::ui::View::create({0, 0, kPlayerNibWidth, kPlayerNibHeight});
+        // The sheet's own ground: nothing of the screen under it shows through.
+        view->setBackgroundColor(plat::Color::whiteColor());
 
         owner->m_filenamePlaceholder = plat::ui::Label::create({x, 20, width, 24});
         owner->m_fileNameLabel = plat::ui::Label::create({x, 48, width, 48});

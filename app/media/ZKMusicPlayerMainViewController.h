@@ -49,6 +49,8 @@ public:
     const std::shared_ptr<plat::ui::Label>& elapseTimeLabel() const { return m_elapseTimeLabel; }
     const std::shared_ptr<plat::ui::Label>& durationLabel() const { return m_durationLabel; }
     const std::shared_ptr<plat::ui::TableView>& playlistTableView() const { return m_playlistTableView; }
+    // The band's line in place of the times where nothing plays on a TV; null elsewhere.
+    const std::shared_ptr<plat::ui::Label>& noReceiverLabel() const { return m_noReceiverLabel; }
 
     void playStop();
     void nextTrack();
@@ -97,6 +99,7 @@ private:
     std::shared_ptr<plat::ui::Slider> m_timeSlider = plat::ui::Slider::create();
     std::shared_ptr<plat::ui::Label> m_elapseTimeLabel;
     std::shared_ptr<plat::ui::Label> m_durationLabel;
+    std::shared_ptr<plat::ui::Label> m_noReceiverLabel;
     std::shared_ptr<plat::ui::TableView> m_playlistTableView;
     double m_seekTarget = 0;  // seconds, sought on the slider's release
 };

@@ -1,8 +1,11 @@
 // The music player's control band: a dark strip under the playlist with the elapsed time, the time
 // slider and the total time on its first row, and repeat, previous, play/stop, next, volume down
-// and volume up on its second, in light text.
+// and volume up on its second, in light text. Where nothing plays on a TV (the demo and the offline
+// receivers) the first row says so instead of showing times that never come.
 
 #include "app/media/ZKMusicPlayerMainViewController.h"
+
+#include "app/media/NoReceiverNote.h"
 #include "platform/foundation/Localized.h"
 
 #include <vector>
@@ -104,5 +107,15 @@ void ZKMusicPlayerMainViewController::makeControlBand() {
              m_elapseTimeLabel, m_timeSlider, m_durationLabel, m_repeatButton, m_previousButton, m_playStopButton,
              m_nextButton, m_volumeDownButton, m_volumeUpButton}) {
         m_controlBand->addSubview(control);
+    }
+    if (NoReceiverNote::appliesTo(m_mediaPlayerCore->transmitter())) {
+        for (const auto& time : {m_elapseTimeLabel, m_durationLabel}) {
+            time->setHidden(true);
+        }
+        m_timeSlider->setHidden(true);
+        m_noReceiverLabel = bandTimeLabel(plat::Rect(kBandMargin, kBandMargin, width - 2 * kBandMargin, kTimeRowHeight),
+                                          plat::ui::AutoresizingFlexibleWidth);
+        m_noReceiverLabel->setText(NoReceiverNote::text());
+        m_controlBand->addSubview(m_noReceiverLabel);
     }
 }

@@ -18,7 +18,10 @@ namespace {
 // The picker's one screen: a table of the offered documents; a tap on a row picks it.
 class DocumentListController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
-    explicit DocumentListController(std::weak_ptr<DocumentPickerViewController> picker) : m_picker(std::move(picker)) {}
+    explicit DocumentListController(std::weak_ptr<DocumentPickerViewController> picker) : m_picker(std::move(picker)) {
+        // The list lies below the bar: its first row shows whole.
+        setEdgesForExtendedLayout(ui::RectEdgeNone);
+    }
 
     void loadView() override {
         m_table = ui::TableView::create();

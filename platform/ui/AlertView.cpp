@@ -102,6 +102,10 @@ void AlertView::show() {
     DispatchQueue::main().async([self] {
         if (self->m_state == State::Showing) {
             self->m_state = State::Visible;
+            // Typing goes to the first field at once.
+            if (!self->m_textFields.empty()) {
+                self->m_textFields.front()->becomeFirstResponder();
+            }
             // The window may have drawn while the alert was still coming.
             if (auto window = Application::shared().keyWindow()) {
                 window->setNeedsRender();
@@ -121,6 +125,9 @@ void AlertView::dismissWithClickedButtonIndex(long buttonIndex, bool /*animated*
         delegate->alertViewWillDismissWithButtonIndex(*this, buttonIndex);
     }
     m_state = State::Hidden;
+    for (const auto& field : m_textFields) {
+        field->resignFirstResponder();
+    }
     Application::shared().alertDidHide(*this);
     if (delegate) {
         delegate->alertViewDidDismissWithButtonIndex(*this, buttonIndex);

@@ -3,7 +3,8 @@
 // buttons follow in order. show() returns at once; the alert becomes visible on the next
 // main-queue turn and stays visible, held by the application, until a button is tapped or it is
 // dismissed by code. Its texts are shown as given: callers localise them. A style with text input
-// gives it text fields (plain or secure: one; login and password: two). cancel() is how the system
+// gives it text fields (plain or secure: one; login and password: two); the first takes the typing
+// as the alert becomes visible, and none keeps it once the alert is gone. cancel() is how the system
 // cancels a shown alert: the delegate's alertViewCancel when it has one, else a tap on the cancel
 // button.
 

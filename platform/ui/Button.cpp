@@ -19,6 +19,11 @@ T Button::lookup(const std::map<unsigned, T>& table, unsigned state) {
     if (auto found = table.find(state); found != table.end()) {
         return found->second;
     }
+    if (state & ControlStateSelected) {
+        if (auto selected = table.find(ControlStateSelected); selected != table.end()) {
+            return selected->second;
+        }
+    }
     auto normal = table.find(ControlStateNormal);
     return normal == table.end() ? T{} : normal->second;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A control with a title, title colour, image and background image per state. A state with none
-// of its own shows the normal state's.
+// of its own shows the selected state's when the button is selected, else the normal state's; a
+// disabled button draws an image that is not its disabled state's own faded.
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -35,6 +36,8 @@ public:
     void setBackgroundImage(std::shared_ptr<const Image> image, unsigned state);
     // What the button shows now.
     std::string currentTitle() const { return titleForState(state()); }
+    // Whether the state has an image of its own.
+    bool hasImageForState(unsigned state) const { return m_images.count(state) != 0; }
     const Font& font() const { return m_font; }
     void setFont(const Font& font) { m_font = font; }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/TabBar.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ constexpr Color kSwitchOn{0.3, 0.85, 0.39, 1};
 constexpr Color kPlaceholder{0.7, 0.7, 0.72, 1};
 constexpr Color kSelection{0.7, 0.84, 1, 1};
 constexpr double kCaretWidth = 2;
+constexpr double kDisabledAlpha = 0.35;  // a disabled button's title, and its image unless the state has its own
 
 Rect centred(const Size& size, const Rect& in) {
     return Rect(in.midX() - size.width / 2, in.midY() - size.height / 2, size.width, size.height);
@@ -65,7 +67,15 @@ void paintButton(GraphicsContext& context, Button& button) {
     const double total = imageSize.width + titleSize.width;
     double x = bounds.midX() - total / 2;
     if (image) {
+        const bool faded = !button.isEnabled() && !button.hasImageForState(state);
+        if (faded) {
+            context.saveGState();
+            context.setAlpha(kDisabledAlpha);
+        }
         context.drawImage(*image, Rect(x, bounds.midY() - imageSize.height / 2, imageSize.width, imageSize.height));
+        if (faded) {
+            context.restoreGState();
+        }
         x += imageSize.width;
     }
     if (!title.empty()) {
@@ -75,7 +85,7 @@ void paintButton(GraphicsContext& context, Button& button) {
             color.alpha *= 0.3;
         }
         if (!button.isEnabled()) {
-            color.alpha *= 0.35;
+            color.alpha *= kDisabledAlpha;
         }
         context.drawText(title, Rect(x, bounds.midY() - titleSize.height / 2, titleSize.width + 1, titleSize.height),
                          button.font(), color, TextAlignment::Left, false);
@@ -341,6 +351,17 @@ void paintRefreshControl(GraphicsContext& context, RefreshControl& control) {
     }
 }
 
+// Its text from the top, wrapped inside the usual inset.
+void paintTextView(GraphicsContext& context, TextView& view) {
+    constexpr double kInset = 8;
+    const Rect b = view.bounds();
+    if (view.text().empty() || b.width() <= 2 * kInset) {
+        return;
+    }
+    context.drawText(view.text(), Rect(b.x() + kInset, b.y() + kInset, b.width() - 2 * kInset, b.height() - kInset),
+                     view.font(), view.textColor(), TextAlignment::Left, true);
+}
+
 void paintHUD(GraphicsContext& context, ProgressHUD& hud) {
     const Rect b = hud.bounds();
     const Font font = Font::boldSystemFontOfSize(16);
@@ -390,6 +411,8 @@ void paintViewContent(GraphicsContext& context, View& view) {
         paintStepper(context, *stepper);
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         paintTextField(context, *field);
+    } else if (auto* textView = dynamic_cast<TextView*>(&view)) {
+        paintTextView(context, *textView);
     } else if (auto* pages = dynamic_cast<PageControl*>(&view)) {
         paintPageControl(context, *pages);
     } else if (auto* toolbar = dynamic_cast<Toolbar*>(&view)) {

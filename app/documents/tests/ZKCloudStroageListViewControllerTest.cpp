@@ -8,11 +8,15 @@
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "tests/support/ProviderFolder.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/app/ContrastCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,6 +72,43 @@ TEST_F(CloudStorageScreen, OnAPadTheMenuAndPickerPointAtTheButtonAndOfferTheOldO
     }
     EXPECT_EQ(picker->documentPickerMode(), plat::documents::DocumentPickerMode::Import);
     EXPECT_EQ(picker->offeredDocuments(), (std::vector<std::string>{"b.doc", "d.jpg", "e.ppt", "f.xls"}));
+}
+
+// What a person sees: the screen on the app's white with its button and title readable, and the
+// picker's list starting below its bar, its first document drawn there in readable text.
+TEST_F(CloudStorageScreen, TheScreenAndThePickersFirstRowCanBeRead) {
+    auto screen = openScreen();
+    clock.advance(1);
+    const auto onScreen = support::measureContrast(*window->rootViewController()->view(), window->lastRender());
+    EXPECT_EQ(support::unreadable(onScreen), "");
+    EXPECT_TRUE(std::ranges::any_of(onScreen, [](const auto& found) {
+        return found.what == "button 'Pick a Document'" && found.drawn && found.ratio >= 3;
+    })) << "no readable button";
+    const auto screenBar =
+        navigation->navigationBar()->convertRectToView(navigation->navigationBar()->bounds(), nullptr);
+    const auto button =
+        screen->pickDocumentButton()->convertRectToView(screen->pickDocumentButton()->bounds(), nullptr);
+    EXPECT_GE(button.y(), screenBar.maxY());
+    const auto text = support::measureFrame(
+        "text", screen->textView()->convertRectToView(screen->textView()->bounds(), nullptr), window->lastRender());
+    EXPECT_EQ(support::unreadable({text}), "");
+    const plat::Point ground =
+        screen->view()->convertPointToView({10, screen->view()->bounds().height() - 10}, nullptr);
+    EXPECT_EQ(window->lastRender().pixel(int(ground.x), int(ground.y)) & 0xFFFFFF, 0xFFFFFFu) << "not the white ground";
+
+    auto picker = openPicker(*screen);
+    ASSERT_NE(picker, nullptr);
+    clock.advance(1);
+    const auto table = std::dynamic_pointer_cast<plat::ui::TableView>(picker->topViewController()->view());
+    ASSERT_NE(table, nullptr);
+    const auto bar = picker->navigationBar()->convertRectToView(picker->navigationBar()->bounds(), nullptr);
+    const auto firstRow = table->convertRectToView(table->rectForRowAtIndexPath({0, 0}), nullptr);
+    EXPECT_GE(firstRow.y(), bar.maxY());
+    const auto inPicker = support::measureContrast(*picker->view(), window->lastRender());
+    EXPECT_EQ(support::unreadable(inPicker), "");
+    EXPECT_TRUE(std::ranges::any_of(inPicker, [&](const auto& found) {
+        return found.what == "label 'b.doc'" && found.drawn && found.frame.y() >= bar.maxY();
+    })) << "the first document is not shown below the bar";
 }
 
 TEST_F(CloudStorageScreen, APickPushesTheViewerOnTheImportedCopyOnTheNextMainQueueTurn) {

@@ -210,6 +210,24 @@ TEST_F(LocalDocumentList, PresentedAsTheMainScreenDoesItIsWhiteBelowTheBarAndIts
     const auto name = cell->textLabel()->convertRectToView(cell->textLabel()->bounds(), nullptr);
     EXPECT_LT(darkestIn({name.x(), name.y(), 60, name.height()}), 100u);  // the name, dark on white
 
+    // The PDF icon's red lies inside its row, none of it above or below.
+    const auto redRows = [&](double from, double to) {
+        int rows = 0;
+        for (double y = from; y < to; ++y) {
+            for (double x = row.x(); x < row.x() + row.height(); ++x) {
+                const uint32_t pixel = picture.pixel(static_cast<int>(x), static_cast<int>(y));
+                if ((pixel >> 16 & 0xff) > 150 && (pixel >> 8 & 0xff) < 90) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    };
+    EXPECT_GT(redRows(row.y(), row.maxY()), 0);
+    EXPECT_EQ(redRows(row.y() - 10, row.y()), 0) << "the icon rises above its row";
+    EXPECT_EQ(redRows(row.maxY(), row.maxY() + 10), 0) << "the icon hangs below its row";
+
     driver.tap(window, plat::Point{200, row.midY()});
     clock.advance(1);
     auto viewer = std::dynamic_pointer_cast<ZKDocumentViewController>(wrapper->topViewController());

@@ -1,6 +1,7 @@
 // A movie from the media list played by the player's own buttons through the real dongle
 // transmitter to a fake dongle on loopback that takes the stream and never reports a playing time:
 // within the bound the player says so and gives its controls back, and they reach the dongle.
+// Meanwhile the play button shows the stop it will be, faded while it cannot be pressed.
 
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "app/media/ZKMediaStreamingViewController.h"
@@ -72,6 +73,13 @@ TEST(MediaPlayerOnADongle, WithoutPlayingTimesTheControlsComeBackWithinTheBound)
     auto player = std::dynamic_pointer_cast<ZKMediaPlayerViewController>(sheet->topViewController());
     ASSERT_TRUE(player);
 
+    // The colour of the play button's ring, as drawn.
+    const auto ring = [&] {
+        const auto at = player->playStopButton()->convertPointToView({44, 8}, nullptr);
+        return window->lastRender().pixel(int(at.x), int(at.y)) & 0xFFFFFF;
+    };
+    const auto idle = ring();
+
     driver.tap(player->playStopButton());
     ASSERT_TRUE(host.projector().waitFor([&] { return commands(FILE_START) == 1; }));
     ASSERT_TRUE(plat::testing::waitUntil([&] { return player->isBuffering(); }));
@@ -81,6 +89,8 @@ TEST(MediaPlayerOnADongle, WithoutPlayingTimesTheControlsComeBackWithinTheBound)
     };
     clock.advance(ZKMediaPlayerViewController::kTimeReportWait - 0.5);
     EXPECT_TRUE(waiting());
+    const auto whileWaiting = ring();
+    EXPECT_NE(whileWaiting, idle) << "the disabled button draws its play picture";
 
     clock.advance(0.5);
     EXPECT_FALSE(plat::ui::ProgressHUD::HUDForView(player->view()));
@@ -90,6 +100,8 @@ TEST(MediaPlayerOnADongle, WithoutPlayingTimesTheControlsComeBackWithinTheBound)
     EXPECT_FALSE(player->timeSlider()->isEnabled());
     ASSERT_FALSE(player->noTimeLabel()->isHidden());
     clock.advance(1);
+    EXPECT_NE(ring(), whileWaiting) << "the stop it became is not faded while it could not be pressed";
+    EXPECT_NE(ring(), idle);
     const auto findings = support::measureContrast(*player->view(), window->lastRender());
     const auto said = std::ranges::find_if(
         findings, [&](const auto& found) { return found.what == "label '" + player->noTimeLabel()->text() + "'"; });

@@ -5,6 +5,7 @@
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/sending/ZKMediaStreamingError.h"
+#include "app/sending/ZKOfflineDeviceDataTransmitter.h"
 #include "app/sending/ZKScreenDataTransmitter.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -22,10 +23,12 @@
 #include "platform/ui/Stepper.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/ContrastCheck.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -419,6 +422,39 @@ TEST_F(MediaPlayerFixture, WithoutAnyReportTheControlsComeBackAfterTheWait) {
     EXPECT_TRUE(player->noTimeLabel()->isHidden());
     player->navigationItem().leftBarButtonItem()->tap();
     EXPECT_EQ(delegate->ended, std::vector<std::string>{"ended"});
+}
+
+// With the demo or the offline receiver nothing plays on a TV: the player says so from the start
+// in readable text, and play gives the controls back at once instead of waiting for times.
+TEST_F(MediaPlayerFixture, WithoutAReceiverThePlayerSaysNothingPlaysOnATV) {
+    const std::vector<std::pair<std::string, std::shared_ptr<ZKDataTransmitter>>> nothingPlays = {
+        {"demo", ZKDemoDataTransmitter::create()}, {"offline", ZKOfflineDeviceDataTransmitter::create()}};
+    for (const auto& [name, chosen] : nothingPlays) {
+        SCOPED_TRACE(name);
+        useTransmitter(chosen);
+        auto player = show(film(), false);
+        const auto note = player->noTimeLabel();
+        EXPECT_NE(note->text().find("nothing plays on a TV"), std::string::npos) << note->text();
+        EXPECT_FALSE(note->isHidden());
+
+        player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
+        clock.advance(0);
+        EXPECT_TRUE(player->playing());
+        EXPECT_FALSE(hasHUD(player));
+        EXPECT_TRUE(player->playStopButton()->isEnabled());
+        EXPECT_TRUE(player->pauseResumeButton()->isEnabled());
+        EXPECT_FALSE(note->isHidden());
+        clock.advance(1);
+        const auto findings = support::measureContrast(*player->view(), window->lastRender());
+        EXPECT_TRUE(std::ranges::any_of(findings, [&](const auto& found) {
+            return found.what == "label '" + note->text() + "'" && found.drawn && found.ratio >= 3;
+        })) << "the note cannot be read";
+
+        player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
+        EXPECT_FALSE(player->playing());
+        EXPECT_FALSE(note->isHidden());
+        close();
+    }
 }
 
 // A dongle reports a stop twice (the end, then the cancel of its stream), and a failure is

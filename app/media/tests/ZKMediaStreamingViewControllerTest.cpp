@@ -261,6 +261,37 @@ TEST_F(MediaStreamingList, ARowPlaysWhenTheConnectedReceiverTakesItsFormatElseSh
     }
 }
 
+// The player sheet has a ground of its own: its body shows neither the dimmed list beside it nor
+// the list's selected row.
+TEST_F(MediaStreamingList, ThePlayerSheetHidesTheListBehindIt) {
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4", "d.mp4", "e.mp4", "f.mp4", "g.mp4"}) {
+        touchFile(plat::paths::documents() / name);
+    }
+    open();
+    const auto names = rowNames();
+    tapRow(names[5]);
+    const auto shown = player();
+    ASSERT_NE(shown, nullptr);
+    clock.advance(1);
+    const auto table = screen->tableView();
+    const auto selected = table->indexPathForSelectedRow();
+    ASSERT_TRUE(selected);
+    const auto row = table->convertRectToView(table->rectForRowAtIndexPath(*selected), nullptr);
+    const auto other =
+        table->convertRectToView(table->rectForRowAtIndexPath(plat::ui::IndexPath::forRow(2, 0)), nullptr);
+    const auto body = shown->view()->convertRectToView(shown->view()->bounds(), nullptr);
+    ASSERT_GT(row.midY(), body.y());
+    ASSERT_GT(other.midY(), body.y());
+    const auto& picture = window->lastRender();
+    const auto colour = [&](double x, double y) { return picture.pixel(int(x), int(y)) & 0xFFFFFF; };
+    // Right of the controls, on the selected row's line and on another row's.
+    const double inside = body.maxX() - 4;
+    EXPECT_NE(colour(inside, row.midY()), colour(body.x() - 20, row.midY()));
+    EXPECT_NE(colour(inside, other.midY()), colour(body.x() - 20, other.midY()));
+    EXPECT_EQ(colour(inside, row.midY()), colour(inside, other.midY())) << "the selected row shows through";
+    closePlayer();
+}
+
 TEST_F(MediaStreamingList, MoreOpensTheComparisonPageAndLeavingRemovesThePanel) {
     touchFile(plat::paths::documents() / "c.avi");
     open();
@@ -366,9 +397,11 @@ TEST_F(MediaStreamingList, SavingAPickedMovieNamesItInDocumentsAndPlaysTheCopy) 
         EXPECT_EQ(fs::path(picked).parent_path(), plat::paths::temporary());
         EXPECT_TRUE(fs::path(picked).filename().string().starts_with("trim.")) << picked;
         EXPECT_TRUE(picked.ends_with(".mov")) << picked;
-        ASSERT_TRUE(driver.typeIntoAlertField(0, c.typed));
+        // The name field takes the typing as the alert shows, without a click, and lets it go after.
+        ASSERT_TRUE(driver.type(c.typed));
         ASSERT_TRUE(driver.tapAlertButton("Save"));
         clock.advance(0);
+        EXPECT_EQ(plat::ui::View::currentFirstResponder(), nullptr);
 
         const auto target = plat::paths::documents() / c.saved;
         ASSERT_TRUE(fs::exists(target));

@@ -8,6 +8,9 @@
 #include "app/media/ZKMusicPlayerEditingViewController.h"
 #include "app/media/ZKMusicPlayerMainViewController.h"
 #include "app/media/tests/MusicPlaylistFixture.h"
+#include "app/receivers/ZKOfflineDevice.h"
+#include "app/receivers/ZKOfflineDeviceScanner.h"
+#include "app/sending/ZKOfflineDeviceDataTransmitter.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
@@ -163,6 +166,38 @@ TEST_F(MusicPlayer, TimesAndASliderPressWithoutAMove) {
     player->sliderTouchDown();
     player->sliderTouchUp();
     EXPECT_EQ(transmitter->calls("seekToTime").back().detail, std::to_string(40.0));
+}
+
+// Offline, where no receiver plays a thing, the band says so in place of times that never come,
+// and goes on saying it while a track "plays".
+TEST_F(MusicPlayer, OfflineTheBandSaysThatNothingPlaysOnATV) {
+    auto registry = ZKDeviceController::sharedDeviceController();
+    const auto offline = ZKOfflineDeviceScanner::offlineDevice();
+    registry->setSelectedDevice(offline);
+    registry->registerScanner<ZKOfflineDeviceScanner, ZKOfflineDeviceDataTransmitter, ZKOfflineDevice>();
+    registry->dataTransmitterForCurrentDevice()->setConnectedDevice(offline);  // as the grid connects it
+    store({"a.mp3", "b.mp3"}, 0);
+    auto player = open();
+    ASSERT_NE(player->noReceiverLabel(), nullptr);
+    EXPECT_NE(player->noReceiverLabel()->text().find("nothing plays on a TV"), std::string::npos);
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "idle");
+        if (playing) {
+            driver.tap(player->playStopButton());
+            clock.advance(ZKMediaPlayerCore::kStartDelay);
+            EXPECT_TRUE(driver.alerts().empty());
+            EXPECT_TRUE(player->playStopButton()->isSelected());
+        }
+        clock.advance(1);
+        const auto findings = support::measureContrast(*player->controlBand(), window->lastRender());
+        EXPECT_EQ(support::unreadable(findings), "");
+        std::vector<std::string> shown;
+        for (const auto& found : findings) {
+            shown.push_back(found.what);
+        }
+        EXPECT_NE(std::ranges::find(shown, "label '" + player->noReceiverLabel()->text() + "'"), shown.end());
+        EXPECT_EQ(std::ranges::find(shown, "label '00:00:00'"), shown.end()) << "times that never come";
+    }
 }
 
 // The playlist played on a fake dongle on loopback through the real transmitter: the receiver

@@ -15,10 +15,12 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/graphics/Contrast.h"
 #include "tests/support/peers/FakeCastReceiver.h"
 
 #include <gtest/gtest.h>
@@ -612,6 +614,35 @@ TEST_F(GridEntryScreenTest, LogoByReceiver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(pixelOf(ZKLumoraGridEntryViewController::lumoraLogoImageWithDevice(c.device)), named(c.picture));
+    }
+}
+
+// The logos that name a receiver's kind hold their words whole, clear of every edge, and readable
+// on their ground.
+TEST_F(GridEntryScreenTest, KindLogosAreWholeAndReadable) {
+    for (const auto* suffix : {"-Pro", "-car", "-music", "-lite"}) {
+        const std::string name = std::string("lumora_happy") + suffix + ".png";
+        SCOPED_TRACE(name);
+        const auto image = plat::decodeImage(*plat::files::readFile(resources / name));
+        ASSERT_TRUE(image);
+        const int width = image->width();
+        const int height = image->height();
+        const uint32_t ground = image->pixel(0, 0) & 0xFFFFFF;
+        for (int margin = 0; margin < 3; ++margin) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(image->pixel(x, margin) & 0xFFFFFF, ground) << "cut at the top, x " << x;
+                ASSERT_EQ(image->pixel(x, height - 1 - margin) & 0xFFFFFF, ground) << "cut at the bottom, x " << x;
+            }
+            for (int y = 0; y < height; ++y) {
+                ASSERT_EQ(image->pixel(margin, y) & 0xFFFFFF, ground) << "cut at the left, y " << y;
+                ASSERT_EQ(image->pixel(width - 1 - margin, y) & 0xFFFFFF, ground) << "cut at the right, y " << y;
+            }
+        }
+        // The kind's word, in the lower third, stands out as much as the name.
+        const double scale = image->scale();
+        const auto kind = support::measureFrame(
+            suffix, plat::Rect(0, height * 2 / 3.0 / scale, width / scale, height / 3.0 / scale), *image);
+        EXPECT_EQ(support::unreadable({kind}, 4.5), "");
     }
 }
 
