@@ -29,6 +29,7 @@ packages=(
     libgles-dev
     libegl-dev
     libglfw3-dev
+    libx11-dev
     libcairo2-dev
     libpango1.0-dev
     fontconfig

@@ -4,8 +4,12 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <link.h>
+
+// GLFW's X11 access, declared as glfw3native.h does (which would also want the XRandR headers).
+extern "C" Display* glfwGetX11Display(void);
 
 #include <optional>
 #include <string_view>
@@ -130,6 +134,13 @@ void GlfwWindow::swapWindowBuffers() {
 
 void GlfwWindow::pollEvents() {
     glfwPollEvents();
+}
+
+int GlfwWindow::eventDescriptor() const {
+    Display* display = glfwGetX11Display();
+    // Without the X11 platform GLFW reports an error and answers null.
+    glfwGetError(nullptr);
+    return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
 bool GlfwWindow::shouldClose() const {

@@ -2,7 +2,8 @@
 // A window with an OpenGL ES 2 context (GLFW on EGL), for running the engine on a desktop. It
 // needs a display: create() answers null without one. The mouse stands for one finger and the
 // keyboard for the on-screen one: their events (and the wheel's) go to the handlers while
-// pollEvents() runs.
+// pollEvents() runs. Events wait in the display connection until then: eventDescriptor() turns
+// readable when new ones come, so that an owner reads them when they come instead of polling.
 
 #include "platform/gl/Context.h"
 
@@ -39,6 +40,9 @@ public:
     void swapWindowBuffers() override;
 
     void pollEvents();
+    // The display connection's descriptor (X11), readable when events come; -1 when there is none
+    // to watch, and the owner polls.
+    int eventDescriptor() const;
     bool shouldClose() const;
     void setTouchHandler(TouchHandler handler) { m_onTouch = std::move(handler); }
     void setTextHandler(TextHandler handler) { m_onText = std::move(handler); }

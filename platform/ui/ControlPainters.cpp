@@ -120,6 +120,7 @@ Rect imageRect(ContentMode mode, const Size& image, const Rect& bounds) {
 
 void paintImageView(GraphicsContext& context, ImageView& view) {
     auto image = view.displayedImage();
+    view.wasDrawn();
     if (!image || image->isEmpty()) {
         return;
     }

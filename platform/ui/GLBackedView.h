@@ -2,7 +2,7 @@
 // A view whose pixels are drawn with OpenGL ES into a framebuffer object of the window host's GL
 // context (the engine's view is one). Snapshots paint nothing of it; the window host copies the
 // framebuffer to the view's frame on screen each time it shows a frame. Whoever draws calls
-// framePresented() after each frame, so the host knows a new one is there.
+// framePresented() after each frame, which asks the host for a frame (FrameRequests).
 
 #include "platform/ui/View.h"
 
@@ -24,7 +24,7 @@ public:
     int framebufferHeight() const { return m_height; }
     void setFramebuffer(unsigned framebuffer, int width, int height);
 
-    void framePresented() { ++m_presentedFrames; }
+    void framePresented();
     unsigned long presentedFrames() const { return m_presentedFrames; }
 
 private:

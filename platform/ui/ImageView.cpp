@@ -1,17 +1,25 @@
 #include "platform/ui/ImageView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Create.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 
 namespace plat::ui {
+
+namespace {
+
+constexpr double kStepTolerance = 1e-9;
+
+}  // namespace
 
 std::shared_ptr<ImageView> ImageView::create(std::shared_ptr<const Image> image) {
     return ui::create<ImageView>(std::move(image));
@@ -54,23 +62,36 @@ void ImageView::startAnimating() {
     }
     m_animating = true;
     m_animationStart = Clock::now();
-    setNeedsDisplay();
     endAnimationTimer();
+    setNeedsDisplay();
+}
+
+void ImageView::wasDrawn() {
+    // Trees drawn off the main thread are in no window.
+    if (m_animationTimer || !isAnimating() || !RunLoop::isMainThread()) {
+        return;
+    }
     const double step = passDuration() / double(m_animationImages.size());
     if (step <= 0) {
         return;
     }
-    m_animationTimer = Timer::scheduledTimer(step, true, [weak = weak_from_this()](Timer& timer) {
-        auto self = std::static_pointer_cast<ImageView>(weak.lock());
-        if (!self) {
-            timer.invalidate();
-            return;
-        }
-        self->setNeedsDisplay();
-        if (!self->isAnimating()) {
-            self->endAnimationTimer();
+    const double now = Clock::now();
+    double next = m_animationStart + double(animationStep(now) + 1) * step;
+    if (m_repeatCount > 0) {
+        next = std::min(next, m_animationStart + passDuration() * double(m_repeatCount));
+    }
+    m_animationTimer = Timer::scheduledTimer(std::max(0.0, next - now), false, [weak = weak_from_this()](Timer&) {
+        if (auto self = std::static_pointer_cast<ImageView>(weak.lock())) {
+            self->m_animationTimer.reset();
+            self->setNeedsDisplay();
         }
     });
+}
+
+long ImageView::animationStep(double now) const {
+    const double step = passDuration() / double(m_animationImages.size());
+    // Steps of virtual time add up with rounding errors: a change falls due at its time, not after.
+    return static_cast<long>(std::floor((now - m_animationStart) / step + kStepTolerance));
 }
 
 void ImageView::stopAnimating() {
@@ -87,7 +108,8 @@ void ImageView::endAnimationTimer() {
 }
 
 bool ImageView::isAnimating() const {
-    return m_animating && (m_repeatCount <= 0 || Clock::now() - m_animationStart < passDuration() * m_repeatCount);
+    return m_animating && (m_repeatCount <= 0 ||
+                           Clock::now() - m_animationStart < passDuration() * double(m_repeatCount) - kStepTolerance);
 }
 
 void ImageView::setCapInsets(std::optional<EdgeInsets> insets) {
@@ -97,9 +119,8 @@ void ImageView::setCapInsets(std::optional<EdgeInsets> insets) {
 
 std::shared_ptr<const Image> ImageView::displayedImage() const {
     if (isAnimating() && passDuration() > 0) {
-        double pass = std::fmod(Clock::now() - m_animationStart, passDuration()) / passDuration();
-        size_t index = std::min(m_animationImages.size() - 1, static_cast<size_t>(pass * m_animationImages.size()));
-        return m_animationImages[index];
+        const long step = std::max(0L, animationStep(Clock::now()));
+        return m_animationImages[static_cast<size_t>(step) % m_animationImages.size()];
     }
     return m_highlighted && m_highlightedImage ? m_highlightedImage : m_image;
 }

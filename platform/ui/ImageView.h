@@ -1,9 +1,10 @@
 #pragma once
 // Shows an image (or its highlighted one) by content mode, or steps through animation images:
 // the frame shown is worked out from plat::Clock, so it advances as the clock does, and the
-// animation stops by itself after its repeat count (0: forever). While it animates, a run-loop
-// timer marks the view for display at each change of image, so that its window draws each one.
-// Interaction is off by default.
+// animation stops by itself after its repeat count (0: forever). While it animates, each drawing of
+// the view sets a one-shot run-loop timer that marks it for display at the next change of image, so
+// that its window draws each one; a view that is not drawn (hidden, or in no shown window) sets
+// none. Interaction is off by default.
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
@@ -54,9 +55,13 @@ public:
     bool isAnimating() const;
     // What the view shows now.
     std::shared_ptr<const Image> displayedImage() const;
+    // Told by the renderer as it draws the view: an animation's next change is marked then.
+    void wasDrawn();
 
 private:
     double passDuration() const;
+    // Whole steps of the animation (one per image) since it started, at `now`.
+    long animationStep(double now) const;
     void endAnimationTimer();
 
     std::shared_ptr<const Image> m_image;
@@ -69,7 +74,7 @@ private:
     long m_repeatCount = 0;
     bool m_animating = false;
     double m_animationStart = 0;
-    std::shared_ptr<Timer> m_animationTimer;  // while animating
+    std::shared_ptr<Timer> m_animationTimer;  // the next change of image, once the view was drawn
 };
 
 // An image of the bundle by name (".png" or ".jpg" when the name has no extension), decoded once

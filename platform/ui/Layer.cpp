@@ -27,6 +27,9 @@ const std::shared_ptr<const Image>& Layer::contents() const {
 }
 
 void Layer::setContents(std::shared_ptr<const Image> contents) {
+    if (!m_contentsSource && contents == m_contents) {
+        return;  // the picture shown already: nothing to draw again
+    }
     m_contentsSource = nullptr;
     m_contents = std::move(contents);
     contentsChanged();

@@ -39,6 +39,7 @@ public:
     using ContentsSource = std::function<std::shared_ptr<const Image>()>;
 
     const std::shared_ptr<const Image>& contents() const;
+    // Setting the picture shown already changes nothing.
     void setContents(std::shared_ptr<const Image> contents);
     // Replaces the contents (and any source not yet asked) with one made on demand.
     void setContentsSource(ContentsSource source);

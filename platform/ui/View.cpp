@@ -186,10 +186,17 @@ std::shared_ptr<View> View::viewWithTag(long tag) {
 
 void View::setHidden(bool hidden) {
     checkThread("View::setHidden");
-    if (hidden != m_hidden) {
+    if (hidden == m_hidden) {
+        return;
+    }
+    // Marked while shown: a hidden view's marks draw nothing.
+    if (hidden) {
         markNeedsRender();
     }
     m_hidden = hidden;
+    if (!hidden) {
+        markNeedsRender();
+    }
 }
 
 void View::setAlpha(double alpha) {
@@ -537,8 +544,14 @@ void View::markNeedsRender() {
     if (!top) {
         return;  // still being made
     }
+    if (top->m_hidden) {
+        return;  // nothing of it shows
+    }
     while (auto parent = top->m_superview.lock()) {
         top = parent;
+        if (top->m_hidden) {
+            return;
+        }
     }
     if (auto window = std::dynamic_pointer_cast<const Window>(top)) {
         std::const_pointer_cast<Window>(window)->setNeedsRender();

@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/FrameRequests.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Transition.h"
@@ -54,6 +55,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 void Window::makeKeyAndVisible() {
     requireMainThread("Window::makeKeyAndVisible");
     Application::shared().setKeyWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    FrameRequests::request();
     if (!isHidden()) {
         return;
     }

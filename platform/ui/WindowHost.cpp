@@ -1,15 +1,20 @@
 #include "platform/ui/WindowHost.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/gl/GlfwWindow.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FrameRequests.h"
 #include "platform/ui/HostCompositor.h"
 #include "platform/ui/HostedContext.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace plat::ui {
@@ -67,14 +72,26 @@ std::unique_ptr<WindowHost> WindowHost::open(const std::string& title, std::stri
     });
     host->m_glfw->setEscapeHandler([self] { self->deliver([] { HostInput::escape(); }); });
     host->m_glfw->setRefreshHandler([self] { self->m_dirty = true; });
-    host->m_timer = Timer::scheduledTimer(kFrameInterval, true, [self](Timer&) { self->tick(); });
+    if (const int fd = host->m_glfw->eventDescriptor(); fd >= 0) {
+        host->m_eventSource = RunLoop::main().addFdSource(fd, POLLIN, [self](short) { self->readEvents(); });
+    } else {
+        host->m_pollTimer = Timer::scheduledTimer(kFrameInterval, true, [self](Timer&) { self->readEvents(); });
+    }
+    FrameRequests::setListener([self] { self->requestFrame(); });
+    host->requestFrame();
     return host;
 }
 
 WindowHost::~WindowHost() {
     m_events->host = nullptr;
-    if (m_timer) {
-        m_timer->invalidate();
+    FrameRequests::setListener({});
+    if (m_eventSource != 0) {
+        RunLoop::main().removeFdSource(m_eventSource);
+    }
+    for (const auto& timer : {m_frameTimer, m_pollTimer}) {
+        if (timer) {
+            timer->invalidate();
+        }
     }
     if (auto window = m_window.lock()) {
         window->setRenderObserver({});
@@ -133,13 +150,35 @@ void WindowHost::deliver(std::function<void()> event) {
     });
 }
 
-void WindowHost::tick() {
+void WindowHost::readEvents() {
     m_glfw->pollEvents();
     if (m_glfw->shouldClose() && !m_closing) {
         m_closing = true;
         if (m_onClose) {
             m_onClose();
         }
+        return;
+    }
+    if (m_dirty) {
+        requestFrame();
+    }
+}
+
+void WindowHost::requestFrame() {
+    if (m_frameDue || m_closing) {
+        return;
+    }
+    m_frameDue = true;
+    const double wait = m_lastFrameTime < 0 ? 0 : std::max(0.0, m_lastFrameTime + kFrameInterval - Clock::now());
+    m_frameTimer = Timer::scheduledTimer(wait, false, [self = this](Timer&) {
+        self->m_frameDue = false;
+        self->m_frameTimer.reset();
+        self->showFrame();
+    });
+}
+
+void WindowHost::showFrame() {
+    if (m_closing) {
         return;
     }
     follow(Application::shared().keyWindow());
@@ -155,6 +194,7 @@ void WindowHost::tick() {
     }
     m_dirty = false;
     m_glFrames = glFrames;
+    m_lastFrameTime = Clock::now();
     int width = 0;
     int height = 0;
     m_glfw->framebufferSize(width, height);
@@ -169,6 +209,8 @@ void WindowHost::tick() {
     }
     m_glfw->swapWindowBuffers();
     ++m_framesShown;
+    // The swap may have read events off the connection, which would then not wake the run loop.
+    readEvents();
 }
 
 }  // namespace plat::ui

@@ -1,8 +1,10 @@
 #pragma once
 // The process's one window on the desktop (GLFW through platform/gl), sized to the screen times
-// its scale. Every 1/60 s on the main run loop it reads the mouse and keyboard and, when the key window rendered or a
-// GL-backed view presented a frame since the last one, shows a new frame: the window's picture with the GL-backed views
-// over it (under the alerts and sheets, or their own subviews, while one shows: HostCompositor::flatten). The mouse and
+// its scale. It reads the mouse and keyboard when the display connection has events for it (every
+// 1/60 s where it cannot watch the connection) and, when the key window rendered, another window
+// became key or a GL-backed view presented a frame (FrameRequests), shows a new frame at most every
+// 1/60 s: the window's picture with the GL-backed views over it (under the alerts and sheets, or their
+// own subviews, while one shows: HostCompositor::flatten). Without a change nothing runs. The mouse and
 // keys reach the app (HostInput) from a block of their own on the main run loop, one event after the other, never from
 // inside the frame's timer: a handler that spins the run loop (a scan's second) leaves the window drawing its frames
 // meanwhile, and the events that come then wait until it returns. Closing the window ends the application through
@@ -54,7 +56,9 @@ private:
         WindowHost* host = nullptr;  // null once the host is gone
     };
 
-    void tick();
+    void readEvents();
+    void requestFrame();
+    void showFrame();
     void deliver(std::function<void()> event);
     void follow(const std::shared_ptr<Window>& window);
     Point toPoints(double x, double y) const;
@@ -63,7 +67,11 @@ private:
     std::unique_ptr<HostCompositor> m_compositor;
     HostInput m_input;
     std::shared_ptr<Events> m_events = std::make_shared<Events>();
-    std::shared_ptr<Timer> m_timer;
+    std::shared_ptr<Timer> m_frameTimer;  // the next frame, while one is due
+    std::shared_ptr<Timer> m_pollTimer;   // reads the events where the connection cannot be watched
+    int m_eventSource = 0;                // the run loop's watch of the display connection
+    bool m_frameDue = false;
+    double m_lastFrameTime = -1;
     std::weak_ptr<Window> m_window;  // the key window being shown
     bool m_dirty = true;
     unsigned long m_glFrames = 0;  // frames the GL-backed views had presented when last shown

@@ -7,6 +7,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FrameRequests.h"
 #include "platform/ui/Overlay.h"
 #include "platform/ui/OverlayPainter.h"
 #include "platform/ui/ViewRenderer.h"
@@ -63,6 +64,7 @@ void Window::render() {
     if (m_renderObserver) {
         m_renderObserver(m_lastRender);
     }
+    FrameRequests::request();
 }
 
 }  // namespace plat::ui

@@ -632,7 +632,8 @@ void ChromiumWebView::decodeNewestFrameForLayer() {
     }
     const auto [width, height] = shownPixelSize();
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    m_frameDecoder->decode(m_newestFrame, width, height,
+    auto shown = m_layerWaitsForDraw ? nullptr : layer()->contents();
+    m_frameDecoder->decode(m_newestFrame, width, height, std::move(shown),
                            [weak, epoch = m_layerFramesEpoch](std::shared_ptr<const plat::Image> picture) {
                                auto self = weak.lock();
                                if (!self || !picture || self->m_layerFramesEpoch != epoch) {

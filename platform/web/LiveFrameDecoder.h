@@ -1,7 +1,9 @@
 #pragma once
 // Decodes screencast frames for a live layer on a serial queue of its own, the newest first: a
 // frame that a newer one overtakes before its decode starts is dropped, never decoded. Each
-// decoded picture goes to the main queue. Called on the main thread.
+// decoded picture goes to the main queue; one that looks like the picture shown (the browser
+// sends the same page again, its pixels a level or two apart) goes as that picture itself, so
+// that nothing is drawn again for it. Called on the main thread.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Guarded.h"
@@ -22,9 +24,14 @@ public:
 
     static std::shared_ptr<LiveFrameDecoder> create();
 
+    // Every colour of every pixel of two pictures that look alike is at most this far apart.
+    static constexpr int kAlikeLevels = 4;
+
     // Decodes the frame at the smallest scaling of at least width x height pixels (0 x 0: full
-    // size), unless a later frame overtakes it first; then `decoded` runs with it.
-    void decode(std::shared_ptr<ScreencastFrame> frame, int width, int height, Decoded decoded);
+    // size), unless a later frame overtakes it first; then `decoded` runs with it, or with `shown`
+    // (the picture shown now, if any) when the two look alike.
+    void decode(std::shared_ptr<ScreencastFrame> frame, int width, int height, std::shared_ptr<const plat::Image> shown,
+                Decoded decoded);
 
     // Where the decoding runs.
     const plat::DispatchQueue& queue() const { return m_queue; }
@@ -35,6 +42,7 @@ private:
         int width = 0;
         int height = 0;
         Decoded decoded;
+        std::shared_ptr<const plat::Image> shown;
     };
 
     LiveFrameDecoder() = default;

@@ -39,6 +39,25 @@ Image drawn(const plat::Size& size, const std::function<void(plat::GraphicsConte
     return image;
 }
 
+// An image view of 40 x 40 that steps through red, green and blue in 0.3 s.
+std::shared_ptr<ImageView> redGreenBlueAnimation() {
+    auto view = ImageView::create();
+    view->setFrame(Rect(0, 0, 40, 40));
+    std::vector<std::shared_ptr<const Image>> images;
+    for (const Color& colour : {Color::redColor(), Color::greenColor(), Color::blueColor()}) {
+        auto image = std::make_shared<Image>(4, 4);
+        {
+            plat::GraphicsContext context(*image);
+            context.setFillColor(colour);
+            context.fillRect(Rect(0, 0, 4, 4));
+        }
+        images.push_back(image);
+    }
+    view->setAnimationImages(images);
+    view->setAnimationDuration(0.3);
+    return view;
+}
+
 class ViewRendering : public UiFixture {};
 
 TEST_F(ViewRendering, AScrolledViewShowsThePageAtItsOffset) {
@@ -246,20 +265,7 @@ TEST_F(ViewRendering, AWindowRendersOnceAfterChangesAndNeverWithoutOne) {
 // it stops.
 TEST_F(ViewRendering, AnAnimatingImageViewHasItsWindowDrawEachImage) {
     auto window = Window::create(Rect(0, 0, 40, 40));
-    auto view = ImageView::create();
-    view->setFrame(Rect(0, 0, 40, 40));
-    std::vector<std::shared_ptr<const Image>> images;
-    for (const Color& colour : {Color::redColor(), Color::greenColor(), Color::blueColor()}) {
-        auto image = std::make_shared<Image>(4, 4);
-        {
-            plat::GraphicsContext context(*image);
-            context.setFillColor(colour);
-            context.fillRect(Rect(0, 0, 4, 4));
-        }
-        images.push_back(image);
-    }
-    view->setAnimationImages(images);
-    view->setAnimationDuration(0.3);
+    auto view = redGreenBlueAnimation();
     window->addSubview(view);
     window->makeKeyAndVisible();
     view->startAnimating();
@@ -274,6 +280,35 @@ TEST_F(ViewRendering, AnAnimatingImageViewHasItsWindowDrawEachImage) {
     const unsigned long stopped = window->renderCount();
     clock.advance(1);
     EXPECT_EQ(window->renderCount(), stopped);
+}
+
+// An animating image view that is hidden, or inside a hidden view, marks nothing and has nothing
+// drawn while a second passes; shown again, it animates on.
+TEST_F(ViewRendering, AHiddenAnimatingImageViewSchedulesNothing) {
+    auto window = Window::create(Rect(0, 0, 40, 40));
+    auto holder = View::create(Rect(0, 0, 40, 40));
+    auto view = redGreenBlueAnimation();
+    holder->addSubview(view);
+    window->addSubview(holder);
+    window->makeKeyAndVisible();
+    clock.advance(0.05);
+    for (const std::shared_ptr<View>& hidden : {std::shared_ptr<View>(view), holder}) {
+        SCOPED_TRACE(hidden == view ? "the view hidden" : "its superview hidden");
+        hidden->setHidden(true);
+        view->startAnimating();
+        clock.advance(0.05);
+        const size_t marks = view->dirtyRects().size();
+        const unsigned long renders = window->renderCount();
+        clock.advance(1);
+        EXPECT_EQ(view->dirtyRects().size(), marks);
+        EXPECT_EQ(window->renderCount(), renders);
+
+        hidden->setHidden(false);
+        clock.advance(0.05);
+        const uint32_t first = window->lastRender().pixel(20, 20);
+        clock.advance(0.1);
+        EXPECT_NE(window->lastRender().pixel(20, 20), first) << "animating on";
+    }
 }
 
 TEST_F(ViewRendering, AnAlertIsDrawnOverTheDimmedWindow) {

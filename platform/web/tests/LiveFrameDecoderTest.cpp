@@ -1,6 +1,6 @@
 // The live layer's decoder: frames decode off the main thread, at the smallest halving that still
-// covers the size shown, and a frame that a newer one overtakes before its decode starts is never
-// decoded.
+// covers the size shown, a frame that a newer one overtakes before its decode starts is never
+// decoded, and a frame that looks like the picture shown comes back as that picture.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
@@ -44,7 +44,8 @@ TEST(LiveFrameDecoder, DecodesOffTheMainThreadAtTheSizeShown) {
         auto decodes = std::make_shared<ScreencastFrame::DecodeCount>(0);
         auto decoder = LiveFrameDecoder::create();
         std::shared_ptr<const plat::Image> shown;
-        decoder->decode(frameOf(kBlue, decodes), c.shownWidth, c.shownHeight, [&](auto picture) { shown = picture; });
+        decoder->decode(frameOf(kBlue, decodes), c.shownWidth, c.shownHeight, nullptr,
+                        [&](auto picture) { shown = picture; });
         // The main thread waits here without serving its queue: the decoding needs none of it.
         decoder->queue().sync([] {});
         EXPECT_EQ(*decodes, 1);
@@ -65,7 +66,8 @@ TEST(LiveFrameDecoder, AFrameOvertakenBeforeItsDecodeStartsIsNeverDecoded) {
     decoder->queue().async([&] { busy.wait(); });  // as if decoding an earlier frame
     std::vector<uint32_t> shown;
     for (uint32_t colour : {kRed, kGreen, kBlue}) {
-        decoder->decode(frameOf(colour, decodes), 320, 180, [&shown, colour](auto) { shown.push_back(colour); });
+        decoder->decode(frameOf(colour, decodes), 320, 180, nullptr,
+                        [&shown, colour](auto) { shown.push_back(colour); });
     }
     busy.signal();
     decoder->queue().sync([] {});
@@ -76,7 +78,7 @@ TEST(LiveFrameDecoder, AFrameOvertakenBeforeItsDecodeStartsIsNeverDecoded) {
 
     // A decoder that goes while a frame waits decodes nothing more and calls nobody.
     decoder->queue().async([&] { busy.wait(); });
-    decoder->decode(frameOf(kRed, decodes), 320, 180, [&shown](auto) { shown.push_back(kRed); });
+    decoder->decode(frameOf(kRed, decodes), 320, 180, nullptr, [&shown](auto) { shown.push_back(kRed); });
     const plat::DispatchQueue queue = decoder->queue();
     decoder.reset();
     busy.signal();
@@ -84,6 +86,31 @@ TEST(LiveFrameDecoder, AFrameOvertakenBeforeItsDecodeStartsIsNeverDecoded) {
     plat::testing::runOnMain([] {});
     EXPECT_EQ(*decodes, 1);
     EXPECT_EQ(shown, std::vector<uint32_t>{kBlue});
+}
+
+// The browser sends a page at rest again with its colours a level apart: the decoder answers with
+// the picture shown, so that the layer keeps it and nothing is drawn. A page that changed, or a
+// picture of another size, comes as the new frame.
+TEST(LiveFrameDecoder, AFrameThatLooksLikeThePictureShownComesAsThatPicture) {
+    auto decodes = std::make_shared<ScreencastFrame::DecodeCount>(0);
+    auto decoder = LiveFrameDecoder::create();
+    auto decoded = [&](std::shared_ptr<ScreencastFrame> frame, int width, int height,
+                       std::shared_ptr<const plat::Image> shown) {
+        std::shared_ptr<const plat::Image> picture;
+        decoder->decode(std::move(frame), width, height, shown, [&](auto result) { picture = result; });
+        EXPECT_TRUE(waitUntil([&] { return picture != nullptr; }));
+        return picture;
+    };
+    const auto shown = decoded(frameOf(plat::premultipliedPixel(224, 31, 32, 255), decodes), 640, 360, nullptr);
+    ASSERT_TRUE(shown);
+
+    EXPECT_EQ(decoded(frameOf(plat::premultipliedPixel(224, 32, 32, 255), decodes), 640, 360, shown), shown);
+    const auto changed = decoded(frameOf(kGreen, decodes), 640, 360, shown);
+    EXPECT_NE(changed, shown);
+    EXPECT_TRUE(nearColour(changed->pixel(320, 180), kGreen));
+    const auto larger = decoded(frameOf(plat::premultipliedPixel(224, 32, 32, 255), decodes), 1280, 720, shown);
+    EXPECT_NE(larger, shown);
+    EXPECT_EQ(larger->width(), 1280);
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# What the app costs while nothing happens, screen by screen: the release program in a window on
+# Xvfb, a fresh home for each screen, reached by clicks as a person would, then left alone. For
+# each screen: the share of one core the whole process used over the rest (user and system time of
+# every thread, from /proc), and the time from SIGTERM to its exit.
+#
+# Everything runs in a network namespace of its own (root, or `unshare --net` allowed): loopback
+# and one veth pair, so that discovery broadcasts, the game's LAN pings and the web page stay
+# inside it. The web page comes from a loopback HTTP server named as cloudHost. The game's lobby is
+# shown by lumora_game_demo of the same build, which opens the game as the Game tile does (the tile
+# itself needs a receiver that offers the game); it ends by itself, so it has no quit time.
+# Multicast DNS is left out (a system bus that is not there).
+#
+#   bench/idle_cpu.sh [build/release]
+#
+# LUMORA_IDLE_SECONDS (default 10) sets the rest; LUMORA_IDLE_SCREENS (e.g. "guide lobby") picks
+# screens; LUMORA_IDLE_SHOTS=DIR keeps a picture of each screen as measured; LUMORA_IDLE_CPUS
+# (default 0-1) pins the program, the X server and the web server alike (taskset); LUMORA_IDLE_TRACE=1
+# traces the script.
+set -euo pipefail
+[ -z "${LUMORA_IDLE_TRACE:-}" ] || set -x
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-build/release}
+[[ "$build" = /* ]] || build="$root/$build"
+program="$build/apps/lumora/lumora"
+rest=${LUMORA_IDLE_SECONDS:-10}
+screens=${LUMORA_IDLE_SCREENS:-guide options grid web music lobby}
+cpus=${LUMORA_IDLE_CPUS:-0-1}
+shots=${LUMORA_IDLE_SHOTS:-}
+
+if [ -z "${LUMORA_IDLE_NETNS:-}" ]; then
+    if [ ! -x "$program" ] || [ ! -x "$build/apps/lumora/lumora_game_demo" ]; then
+        echo "no programs in $build: LUMORA_JOBS=3 scripts/build.sh release" >&2
+        exit 1
+    fi
+    exec env LUMORA_IDLE_NETNS=1 unshare --net --fork "$0" "$@"
+fi
+
+ip link set lo up
+ip link add bench0 type veth peer name bench1
+ip addr add 10.77.0.1/24 dev bench0
+ip link set bench0 up
+ip route add default dev bench0
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+pin=(taskset -c "$cpus")
+
+display=:$((90 + RANDOM % 100))
+"${pin[@]}" Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+
+# Every path answers one quiet page.
+web_port=8765
+cat >"$work/page.py" <<'PY'
+import http.server, sys
+PAGE = b"<html><body style='background:#e02020;font:40px sans-serif'><p>A page at rest</p></body></html>"
+class Page(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(PAGE)))
+        self.end_headers()
+        self.wfile.write(PAGE)
+    def log_message(self, *args):
+        pass
+http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Page).serve_forever()
+PY
+"${pin[@]}" python3 "$work/page.py" "$web_port" &
+pids+=($!)
+
+# The window's points (1024 x 768) of what each screen's clicks hit.
+click() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep "${3:-2}"
+}
+
+# The screens: each leaves the program on the screen named.
+reach_guide() { :; }
+reach_options() { :; }
+reach_grid() {
+    click 512 380 2 # the options screen's Demo
+    click 512 431 4 # the warning's OK
+}
+reach_web() { reach_grid; click 705 131 20; }   # the grid's Web tile
+reach_music() { reach_grid; click 318 131 4; }  # the grid's Music tile
+reach_lobby() { sleep 4; }  # the game opens its lobby by itself
+
+# utime + stime of every thread, in clock ticks.
+ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+
+printf "%-8s %12s %10s %8s\n" screen "idle CPU" ticks "quit s"
+for screen in $screens; do
+    home="$work/home-$screen"
+    mkdir -p "$home/Documents" "$home/Library/Preferences"
+    cat >"$home/config.json" <<EOF
+{"cloudHost": "127.0.0.1:$web_port", "vendorString": "lumora", "discoverySecret": "bench",
+ "wifiInterface": "bench0", "gameBroadcastAddress": "10.77.0.255", "idiom": "pad",
+ "screenWidth": 1024, "screenHeight": 768, "screenScale": 1}
+EOF
+    if [ "$screen" != guide ]; then
+        echo '{"kZKGettingStartInstalled":true}' >"$home/Library/Preferences/com.zorkon.lumora.json"
+    fi
+    run=("$program")
+    name='^Lumora$'
+    if [ "$screen" = lobby ]; then
+        run=("$build/apps/lumora/lumora_game_demo" $((rest + 30)))
+        name='^Lumora game$'
+    fi
+    "${pin[@]}" env LUMORA_HOME="$home" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" "${run[@]}" >"$work/$screen.out" 2>&1 &
+    app=$!
+    pids+=($app)
+    window=
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1 || true)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then
+        echo "$screen: no window" >&2
+        kill "$app" 2>/dev/null || true
+        continue
+    fi
+    sleep 3
+    "reach_$screen"
+    sleep 2
+    if [ -n "$shots" ]; then
+        mkdir -p "$shots"
+        import -window root "$shots/$screen.png"
+    fi
+    said=$work/$screen.out
+    before=$(ticks "$app")
+    sleep "$rest"
+    after=$(ticks "$app")
+    start=$(date +%s.%N)
+    kill -TERM "$app"
+    wait "$app" 2>/dev/null || true
+    end=$(date +%s.%N)
+    [ "$screen" != lobby ] || end=
+    if [ -n "$shots" ]; then
+        cp "$said" "$shots/$screen.out"
+    fi
+    awk -v s="$screen" -v t=$((after - before)) -v hz="$hz" -v r="$rest" -v a="$start" -v b="$end" \
+        'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a); printf "%-8s %10.2f %% %10d %8s\n", s, 100 * t / hz / r, t, q }'
+done
