@@ -2,10 +2,10 @@
 // A person's finger and keys on a page, as the browser's input events, the way a handset's
 // browser gives them. One finger is the left mouse button: the pointer moves to it as it comes
 // down; a tap presses and lets go where it came down as it lifts, and counts its clicks (a double
-// tap is a double click). A finger that moves past the scroll view's drag distance drags: the
-// button goes down where it began and follows it. The scroll view takes such a drag to scroll the
-// page when it can, and then the page sees only the pointer move. Keys are what the view takes as
-// first responder: text, backspace, return and the editing keys.
+// tap is a double click). A finger that moves past the scroll view's drag distance is a drag,
+// which the scroll view's pan takes first to scroll the page: the page then sees only the pointer
+// move. Where nothing takes it, the button goes down where the drag began and follows the finger.
+// Keys are what the view takes as first responder: text, backspace, return and the editing keys.
 //
 // Points are the view's; the page takes CSS pixels of what it shows, so they are divided by the
 // page scale. Everything is sent at once and never waited for: the browser queues the events in

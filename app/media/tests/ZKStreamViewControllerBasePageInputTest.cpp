@@ -98,16 +98,12 @@ TEST_F(StreamBrowserPageInputWeb, ALinkTappedInThePageLoadsShowsAndReachesTheRec
     const int below = int(plat::ui::NavigationBar::kHeight);
     expectColour(window->snapshot(1), 600, below + 200, 40, 200, 40);
 
-    constexpr uint32_t kPictureTag = 2;
-    ASSERT_TRUE(host.projector().waitFor([&] {
-        const auto frames = host.projector().framesWithTag(kPictureTag);
-        if (frames.empty()) {
-            return false;
-        }
-        const auto decoded = plat::decodeImage(frames.back().payload);
-        return decoded && ((decoded->pixel(decoded->width() / 2, decoded->height() / 2) >> 8) & 0xff) > 180;
-    }));
-    expectColour(*plat::decodeImage(host.projector().framesWithTag(kPictureTag).back().payload), 600, 200, 40, 200, 40);
+    // Green at its centre once the page reaches the projector.
+    const plat::Image projected = waitForProjectedPicture(host.projector(), [](const plat::Image& picture) {
+        return ((picture.pixel(picture.width() / 2, picture.height() / 2) >> 8) & 0xff) > 180;
+    });
+    ASSERT_FALSE(projected.isEmpty());
+    expectColour(projected, 600, 200, 40, 200, 40);
     dongle->stopWifiDisplay();
 }
 
