@@ -52,6 +52,7 @@ bool ZKPowerpointCutter::cutFile(const std::string& file, const std::string& dir
     const double hostHeight = parasitismView ? parasitismView->frame().height() : 0;
     auto webView = plat::web::WebView::create(plat::Rect(0, hostHeight, width, double(width) * 3 / 4));
     webView->setScalesPageToFit(true);
+    webView->setUserInteractionEnabled(false);  // only its pictures are used
     webView->setDelegate(weak_from_this());
     m_loaded = false;
     m_loadFailed = false;

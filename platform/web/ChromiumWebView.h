@@ -3,7 +3,9 @@
 // close() or the view's end. One page session: page and frame navigations to http and https
 // pause until the delegate has answered; navigations to other schemes (the pages' private
 // callbacks) reach the delegate with the URL as the page wrote it and load nothing. Did-start is
-// told once a frame's document is allowed, so a refused navigation tells nothing.
+// told once a frame's document is allowed, so a refused navigation tells nothing. A person's
+// touches on the view and the keys typed while it has the focus go to the page (see PageInput);
+// with user interaction off the view takes none.
 
 #include "platform/web/WebView.h"
 
@@ -21,6 +23,7 @@ namespace plat::web {
 
 class ChromiumBrowser;
 class LiveFrameDecoder;
+class PageInput;
 class ScreencastFrame;
 
 class ChromiumWebView : public WebView {
@@ -54,6 +57,17 @@ public:
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script) override;
     void setShowsLivePicture(bool shows) override;
     void close() override;
+
+    // Input for the page (ChromiumWebViewInput.cpp). A touch makes the view first responder.
+    void touchesBegan(const ui::Touches& touches, const ui::Event& event) override;
+    void touchesMoved(const ui::Touches& touches, const ui::Event& event) override;
+    void touchesEnded(const ui::Touches& touches, const ui::Event& event) override;
+    void touchesCancelled(const ui::Touches& touches, const ui::Event& event) override;
+    bool canBecomeFirstResponder() const override { return m_browser != nullptr; }
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    void insertReturn() override;
+    void editKey(EditKey key) override;
 
     // The page as the browser encodes it ("png" or "jpeg"), decoded; empty on failure.
     plat::Image capture(const std::string& format);
@@ -118,8 +132,10 @@ private:
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
     bool isApproved(const std::string& url);
+    PageInput& pageInput();
 
     std::shared_ptr<ChromiumBrowser> m_browser;
+    std::shared_ptr<PageInput> m_pageInput;  // made on the first input
     std::string m_session;
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;

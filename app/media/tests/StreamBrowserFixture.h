@@ -19,10 +19,12 @@
 #include "tests/support/TestHome.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
+#include "tests/support/peers/FakeProjector.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +91,23 @@ protected:
         auto decoded = plat::decodeImage(transmitter->calls("sendImageWithData").back().data);
         EXPECT_TRUE(decoded);
         return decoded ? *decoded : plat::Image();
+    }
+    // The newest picture the projector got once it `shows` what a test waits for (a page may
+    // reach it after older pictures); empty when none does.
+    static plat::Image waitForProjectedPicture(const support::FakeProjector& projector,
+                                               const std::function<bool(const plat::Image&)>& shows) {
+        constexpr uint32_t kPictureTag = 2;
+        plat::Image picture;
+        projector.waitFor([&] {
+            const auto frames = projector.framesWithTag(kPictureTag);
+            const auto decoded = frames.empty() ? std::nullopt : plat::decodeImage(frames.back().payload);
+            if (decoded && shows(*decoded)) {
+                picture = *decoded;
+                return true;
+            }
+            return false;
+        });
+        return picture;
     }
     static void expectColour(const plat::Image& image, int x, int y, int red, int green, int blue, int tolerance = 8) {
         const uint32_t pixel = image.pixel(x, y);

@@ -179,16 +179,11 @@ TEST_F(StreamBrowserWeb, AnAddressEditedInTheFieldLoadsAndReachesTheReceiver) {
     EXPECT_EQ(pages.requests().back().path, "/quadrants.html");
     clock.advance(1.0);
 
-    constexpr uint32_t kPictureTag = 2;
-    ASSERT_TRUE(host.projector().waitFor([&] {
-        const auto frames = host.projector().framesWithTag(kPictureTag);
-        if (frames.empty()) {
-            return false;
-        }
-        const auto decoded = plat::decodeImage(frames.back().payload);
-        return decoded && ((decoded->pixel(decoded->width() / 4, decoded->height() / 4) >> 16) & 0xff) > 180;
-    }));
-    expectQuadrants(*plat::decodeImage(host.projector().framesWithTag(kPictureTag).back().payload));
+    const plat::Image projected = waitForProjectedPicture(host.projector(), [](const plat::Image& picture) {
+        return ((picture.pixel(picture.width() / 4, picture.height() / 4) >> 16) & 0xff) > 180;
+    });
+    ASSERT_FALSE(projected.isEmpty());
+    expectQuadrants(projected);
     dongle->stopWifiDisplay();
 }
 

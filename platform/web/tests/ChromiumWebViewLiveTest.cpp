@@ -39,17 +39,11 @@ const uint32_t kLiveRed = plat::premultipliedPixel(204, 0, 0, 255);
 class ChromiumWebViewLive : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
-        window = plat::ui::Window::create({0, 0, 1024, 768});
-        window->makeKeyAndVisible();
-        view = ChromiumWebView::create({0, 0, 1024, 768});
         ASSERT_TRUE(view->browser());
-        window->addSubview(view);
         view->setDelegate(delegate);
         server.html("/blue.html", liveColourPage("#336699"));
         server.html("/red.html", liveColourPage("#cc0000"));
     }
-    void TearDown() override { view->close(); }
 
     void load(const std::string& path) {
         const long finished = delegate->count("finish");
@@ -87,8 +81,9 @@ protected:
     plat::ui::testing::Driver driver;
     webtest::PageServer server;
     std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
-    std::shared_ptr<plat::ui::Window> window;
-    std::shared_ptr<ChromiumWebView> view;
+    webtest::ShownChromiumWebView shown;
+    std::shared_ptr<plat::ui::Window>& window = shown.window;
+    std::shared_ptr<ChromiumWebView>& view = shown.view;
 };
 
 TEST_F(ChromiumWebViewLive, PicturesComeFromFramesButNeverFromBeforeANavigation) {

@@ -3,9 +3,12 @@
 // 127.0.0.1 that serves pages by path and remembers every path asked for, and a colour match that
 // allows for JPEG's losses.
 
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/http/HttpConnection.h"
 #include "platform/http/HttpServer.h"
 #include "platform/http/HttpStreamWriter.h"
+#include "platform/ui/Window.h"
+#include "platform/web/ChromiumWebView.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
 
@@ -113,6 +116,21 @@ private:
     std::vector<std::string> m_paths;
     std::vector<std::shared_ptr<plat::http::HttpStreamWriter>> m_stalled;
     std::shared_ptr<plat::http::HttpServer> m_server;
+};
+
+// A shown window of 1024 x 768 points, one pixel a point, filled by a Chromium web view.
+struct ShownChromiumWebView {
+    ShownChromiumWebView() {
+        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
+        window = plat::ui::Window::create({0, 0, 1024, 768});
+        window->makeKeyAndVisible();
+        view = ChromiumWebView::create({0, 0, 1024, 768});
+        window->addSubview(view);
+    }
+    ~ShownChromiumWebView() { view->close(); }
+
+    std::shared_ptr<plat::ui::Window> window;
+    std::shared_ptr<ChromiumWebView> view;
 };
 
 // Each channel within 8 of the colour expected.
