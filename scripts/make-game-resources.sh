@@ -580,22 +580,23 @@ button 240x80 '#8e2424' Exit "$dice/quit.png"
     echo "*WIDGET_PICTURE 'rdBG' { *TM_XY 540 300 *TM_WH 200 110 *IMG_STANDARD \"dice/bid_bg.png\" { } }"
     # seat: figure x y, the first die's centre x y and side (before it grows by 1.6 about its
     # centre: as large as the steps between a seat's dice allow, each die clear of the next), cup x
-    # y w h. The name lies centred under the figure, the marker above it, the badge over its head
-    # (rising from below it, clear of the name).
-    seats=("50 230 236 246 20 200 220 110 165"
-        "1130 230 1074 246 19 976 220 112 150"
-        "590 60 752 130 24 728 76 184 108"
-        "50 480 218 550 24 194 496 184 108"
-        "1130 480 984 504 18 960 480 128 136"
-        "408 60 356 76 20 306 50 100 156")
+    # y (the cup is drawn at its picture's size, clear of the seat's count). The name lies centred
+    # under the figure, the marker above it, the badge over its head (rising from below it, clear
+    # of the name).
+    seats=("50 230 236 246 20 200 220"
+        "1130 230 1074 246 19 976 220"
+        "590 60 752 130 24 740 76"
+        "50 480 218 550 24 194 496"
+        "1130 480 984 504 18 960 480"
+        "408 60 356 76 20 268 50")
     for i in 0 1 2 3 4 5; do
-        read -r mx my ex ey side cx cy cw ch <<<"${seats[$i]}"
+        read -r mx my ex ey side cx cy <<<"${seats[$i]}"
         dx=$((ex - side / 2))
         dy=$((ey - side / 2))
         echo "*WIDGET_TEXT_DC '${i}usr' { *TM_XY $((mx - 40)) $((my + 148)) *TM_WH 180 36 *TXT_FONT \"DejaVu Sans Bold\" 26 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }"
         echo "*WIDGET_PICTURE '${i}win' { *TM_XY $((mx - 20)) $((my - 8)) *TM_WH 140 56 *IMG_STANDARD \"dice/badge.png\" { } }"
         echo "*WIDGET_PICTURE '${i}sta' { *TM_XY $((mx + 20)) $((my - 48)) *TM_WH 60 40 *IMG_STANDARD \"dice/marker.png\" { } }"
-        echo "*WIDGET_PICTURE '${i}cup' { *TM_XY $cx $cy *TM_WH $cw $ch *IMG_STANDARD \"dice/cup.png\" { } }"
+        echo "*WIDGET_PICTURE '${i}cup' { *TM_XY $cx $cy *TM_WH 120 140 *IMG_STANDARD \"dice/cup.png\" { } }"
         echo "*WIDGET_PICTURE 'a_P$i' { *TM_XY $dx $dy *TM_WH $side $side *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
         echo "*WIDGET_PICTURE '${i}man' { *TM_XY $mx $my *TM_WH 100 140 *IMG_STANDARD \"dice/figure.png\" { } }"
     done

@@ -127,21 +127,51 @@ TEST(GameReadableNetns, AThreeSeatTvTableKeepsEveryNameClear) {
     EXPECT_EQ(support::unreadable(support::measureContrast(table, tv, WindowPlacement::OwnSize)), "");
 }
 
-// Six players round the TV table after a challenge: each win and loss count white on a dark
-// ground, each revealed die large, whole (no other die or text on its pips) and its pips standing
-// out from its face, and every seat within the picture and clear of every other seat.
-TEST(GameReadableNetns, TheRevealedTableShowsEveryCountAndDieClearly) {
+// Six players round the TV table, their dice covered, then revealed by a challenge: each win and
+// loss count white on a dark ground with nothing on it, each revealed die large, whole (no other
+// die or text on its pips) and its pips standing out from its face, and every seat within the
+// picture and clear of every other seat.
+TEST(GameReadableNetns, SixSeatsShowEveryCountAndRevealedDieClearly) {
     CDataPlayer::resetForTesting();
     DiceRoundRig rig({"Fake One", "Fake Two", "Fake Three", "Fake Four", "Fake Five"});
     rig.startRound();
     rig.client().SendDiceBid(3, 2);
     support::FakeGamePlayer& next = *rig.fakes[0];
     ASSERT_TRUE(rig.frames([&] { return DiceRoundRig::Turns(next) >= 2; }));
+    CUIDiceHost& table = rig.table();
+    // Each count white on its dark plinth, and nothing but its own figure under it (the cups
+    // are on the table now).
+    const auto expectCountsClear = [&](const plat::Image& tv) {
+        for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
+            const uint32_t uid = CUIDiceHost::SeatUID("0_WL", seat);
+            const plat::Rect count = WidgetFrame(table, *table.GetWidget(uid), WindowPlacement::OwnSize);
+            const support::ContrastFinding finding = support::measureFrame("count", count, tv);
+            EXPECT_GE(support::contrastRatio(0xFFFFFF, finding.background), 4.5)
+                << "seat " << seat << "'s white count on " << std::hex << finding.background;
+            for (const Hollo3D::CWidget* widget : table.m_children) {
+                const uint32_t other = widget->m_nUID;
+                if (other == uid || other == CUIDiceHost::SeatUID("0man", seat) || other == MakeUID("bg__") ||
+                    other == MakeUID("0sta") || !support::WidgetShown(*widget)) {
+                    continue;
+                }
+                EXPECT_TRUE(
+                    support::intersection(WidgetFrame(table, *widget, WindowPlacement::OwnSize), count).isEmpty())
+                    << Hollo3D::UIDText(other).text << " lies on seat " << seat << "'s count";
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("covered");
+        expectCountsClear(rig.gameView.lastFrame);
+    }
     next.send({141, 5});
     ASSERT_TRUE(rig.frames([&] { return rig.player(0).m_nWin + rig.player(0).m_nLose > 0; }));
     rig.run(2.2);  // the winner's badge in its place, before the next round covers the dice
-    CUIDiceHost& table = rig.table();
     const plat::Image tv = rig.gameView.lastFrame;
+    {
+        SCOPED_TRACE("revealed");
+        expectCountsClear(tv);
+    }
     ASSERT_EQ(tv.width(), CAppDice::kFrameWidth);
     const plat::Rect picture(0, 0, tv.width(), tv.height());
     const auto frameOf = [&](uint32_t uid) {
@@ -172,10 +202,6 @@ TEST(GameReadableNetns, TheRevealedTableShowsEveryCountAndDieClearly) {
                 }
             }
         }
-        const support::ContrastFinding count =
-            support::measureFrame("count", frameOf(CUIDiceHost::SeatUID("0_WL", seat)), tv);
-        EXPECT_GE(support::contrastRatio(0xFFFFFF, count.background), 4.5)
-            << "the white count on " << std::hex << count.background;
         for (int die = 0; die < CUIDiceHost::kDice; ++die) {
             // The die fills its cell but a sixteenth on each side; its pips lie within 12 to 52
             // of its 64.
