@@ -22,7 +22,7 @@ using support::WindowPlacement;
 
 // Card codes: suit x 13 + rank, rank 0 the ace, 9 the ten.
 struct JackRankOf {
-    enum : int { Ace = 0, Two = 1, Five = 4, Six = 5, Seven = 6, Eight = 7, Nine = 8, Ten = 9, King = 12 };
+    enum : int { Ace = 0, Two = 1, Three = 2, Five = 4, Six = 5, Seven = 6, Eight = 7, Nine = 8, Ten = 9, King = 12 };
 };
 constexpr int JackReadableCard(int suit, int rank) {
     return suit * 13 + rank;
@@ -161,7 +161,8 @@ struct JackReadableRig : JackTableRig {
 
 // A hand at a full table: a ten under a second card, a bust, the last seat to act marked; then
 // the dealer stands on 18 and the results show a win, a loss, a push and the bust's loss, each
-// gain starting its way up.
+// gain starting its way up. The next hand the dealer shows an ace: the offer's caption and the
+// insured and refused marks, then the insured seats' losses.
 TEST(JackReadableNetns, AFullTableCanBeReadThroughAHand) {
     JackReadableRig rig;
     ASSERT_EQ(rig.host().GetPlayers().size(), 6u);
@@ -215,6 +216,44 @@ TEST(JackReadableNetns, AFullTableCanBeReadThroughAHand) {
     EXPECT_TRUE(support::WidgetShown(*rig.seat(4).GetWidget(MakeUID("push"))));
     {
         SCOPED_TRACE("the results");
+        rig.expectReadable(rig.picture());
+    }
+
+    // The next hand: the dealer shows an ace. Every seat but the last has answered the offer.
+    rig.advance(4.2);
+    ASSERT_EQ(rig.table().m_nState, CUIJackHost::STATE_IDLE);
+    rig.stack({JackRankOf::Two, JackRankOf::Three, JackRankOf::Five, JackRankOf::Six, JackRankOf::Seven,
+               JackRankOf::Eight, JackRankOf::Ace, JackRankOf::Nine, JackRankOf::Ten, JackRankOf::Two,
+               JackRankOf::Three, JackRankOf::Five, JackRankOf::Six, JackRankOf::Seven});
+    rig.betAll(100, 50);
+    for (int step = 0; step < 50 && rig.table().m_nState != CUIJackHost::STATE_INSURANCE; ++step) {
+        rig.advance(0.25, 0.25);
+    }
+    ASSERT_EQ(rig.table().m_nState, CUIJackHost::STATE_INSURANCE);
+    rig.own().SendJackCode(GameMessages::JACK_INSURANCE_TAKE);
+    for (size_t fake = 0; fake < 4; ++fake) {
+        rig.fake(fake).send(
+            {142, fake % 2 == 0 ? GameMessages::JACK_INSURANCE_REFUSE : GameMessages::JACK_INSURANCE_TAKE});
+    }
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.seat(4).m_nInsurance == CUIJackPoker::kInsuranceTaken; }));
+    rig.advance(0.5);  // the marks have faded in
+    EXPECT_TRUE(support::WidgetShown(*rig.table().GetWidget(MakeUID("A_tt"))));
+    EXPECT_TRUE(support::WidgetShown(*rig.seat(1).GetWidget(MakeUID("insN"))));
+    {
+        SCOPED_TRACE("the insurance offer");
+        rig.expectReadable(rig.picture());
+    }
+    // The last answer closes the offer; the insured seats lose half their bets to a dealer without
+    // Black Jack.
+    rig.fake(4).send({142, GameMessages::JACK_INSURANCE_REFUSE});
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.table().m_nState == CUIJackHost::STATE_INSURANCE_CLOSED; }));
+    for (int step = 0; step < 50 && rig.table().m_nState == CUIJackHost::STATE_INSURANCE_CLOSED; ++step) {
+        rig.advance(0.05, 0.05);
+    }
+    rig.advance(0.25);  // the insurance marks have faded out
+    EXPECT_TRUE(support::WidgetShown(*rig.seat(0).GetWidget(MakeUID("lose"))));
+    {
+        SCOPED_TRACE("the insurance settled");
         rig.expectReadable(rig.picture());
     }
 }
