@@ -39,7 +39,7 @@ TEST(JackTableNetns, DealtHandOnTheTvTable) {
     // Seats 0 to 4, the dealer (a ten showing), again, the dealer's hidden nine.
     rig.stack({9, 16, 37, 45, 1, 35, 43, 20, 10, 28, 25, 47});
     rig.betAll(100, 50);
-    // Seat 3 holds five cards, the last face down, reaching over seat 2.
+    // Seat 3 holds five cards, the last face down.
     CUIJackHostPlayer& third = rig.seat(3);
     for (int8_t card : {3, 4, 5}) {
         third.AddCard(card, 0.0f, -300.0f);
