@@ -21,6 +21,9 @@ CUIJackPoker::CUIJackPoker(const char* layoutFile) : CUIBase(layoutFile) {
     for (int i = 0; i < kSlots; ++i) {
         const char uid[5] = {'p', 'o', 'k', static_cast<char>('0' + i), '\0'};
         m_slots[i].picture = GetWidgetPicture(Hollo3D::MakeUID(uid));
+        if (m_slots[i].picture != nullptr) {
+            m_slots[i].picture->CreateShape(4, 0.0f);  // a card fills its slot, whatever its picture's size
+        }
     }
     m_pGainBody = GetWidgetBodyImage(Hollo3D::MakeUID("$+-t"));
     m_bHasExit = GetWidget(Hollo3D::MakeUID("exit")) != nullptr;

@@ -268,8 +268,9 @@ cat >"$ui/room_client.ui2" <<'UI2'
 *WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "room_bg.png" { } }
 UI2
 
-# Black Jack cards: 52 faces and the back, 120 x 170; the rank in the corners and the suit in
-# the middle, drawn with DejaVu Sans.
+# Black Jack cards: 52 faces and the back, 120 x 170, drawn with DejaVu Sans: the rank and a small
+# suit across the top fifth (all that shows of a card with another dealt over it), the rank again
+# bottom right and the suit in the middle.
 cards=$bj/bj_image
 mkdir -p "$cards"
 suits=(club diamond heart spade)
@@ -279,9 +280,10 @@ ranks=(A 2 3 4 5 6 7 8 9 10 J Q K)
 for s in 0 1 2 3; do
     for r in $(seq 1 13); do
         png -size 120x170 xc:none -fill white -stroke '#808080' -strokewidth 2 \
-            -draw "roundrectangle 1,1 118,168 10,10" -stroke none -font DejaVu-Sans -fill "${colours[$s]}" \
-            -gravity northwest -pointsize 30 -annotate +8+4 "${ranks[$((r - 1))]}" \
-            -gravity southeast -annotate +8+4 "${ranks[$((r - 1))]}" \
+            -draw "roundrectangle 1,1 118,168 10,10" -stroke none -font DejaVu-Sans-Bold -fill "${colours[$s]}" \
+            -gravity northwest -pointsize 30 -annotate +7+0 "${ranks[$((r - 1))]}" \
+            -font DejaVu-Sans -gravity northeast -pointsize 26 -annotate +8+2 "${glyphs[$s]}" \
+            -gravity southeast -pointsize 30 -annotate +8+4 "${ranks[$((r - 1))]}" \
             -gravity center -pointsize 84 -annotate +0+0 "${glyphs[$s]}" PNG32:"$cards/${suits[$s]}_$r.png"
     done
 done
@@ -388,84 +390,82 @@ UI2
 
 # The Black Jack TV table: the dealer's part (a 1280 x 720 window), one seat window (also 1280 x
 # 720, its widgets near the origin, moved to each seat's place), and the standings over it; and
-# a handset's own standing. The first widget of each layout is the front one.
-png -size 1280x720 radial-gradient:'#1a6a3c'-'#06200f' PNG24:"$bj/host_bg.png"
-panel 620x80 '#202020' "$bj/host_caption.png"
-png -size 244x300 xc:none -fill none -stroke '#f0c040' -strokewidth 6 \
-    -draw "roundrectangle 3,3 240,296 18,18" PNG32:"$bj/seat_curr.png"
-mark 72x48 '#f5f5f5' '#000000' 10 '' "$bj/seat_total.png"
-mark 72x48 '#303030' '#c0c0c0' 30 '?' "$bj/seat_none.png"
-mark 72x48 '#e0b020' '#000000' 10 '' "$bj/seat_21.png"
-mark 72x48 '#b01818' '#000000' 10 '' "$bj/seat_bust.png"
-mark 232x50 '#b01818' white 30 BUST "$bj/seat_mark_bust.png"
-mark 232x50 '#111111' '#e0b020' 28 'BLACK JACK' "$bj/seat_mark_bj.png"
-mark 160x40 '#2e7d32' white 20 INSURED "$bj/seat_ins_yes.png"
-mark 160x40 '#5a5a5a' white 16 'NO INSURANCE' "$bj/seat_ins_no.png"
-mark 160x48 '#e0b020' '#000000' 30 WIN "$bj/seat_win.png"
-mark 160x48 '#b01818' white 30 LOSE "$bj/seat_lose.png"
-mark 160x48 '#5a5a5a' white 30 PUSH "$bj/seat_push.png"
+# a handset's own standing. The first widget of each layout is the front one. A seat keeps to a
+# 186 x 396 box, so that neighbouring seats (188 apart at the closest) never meet and the first
+# seat's box ends inside the picture; its gain rises from just above the box. Its cards fan down
+# to the right so the top fifth of each (rank and suit) stays in view, the Black Jack and bust
+# marks fill the corner the fan leaves free, and the outcome sits beside the total. The dealer's
+# cards lie side by side along the top, between the seats' rising gains.
+png -size 1280x720 radial-gradient:'#0b351c'-'#03140a' PNG24:"$bj/host_bg.png"
+panel 400x76 '#202020' "$bj/host_caption.png"
+png -size 186x396 xc:none -fill none -stroke '#f0c040' -strokewidth 5 \
+    -draw "roundrectangle 3,3 182,392 14,14" PNG32:"$bj/seat_curr.png"
+mark 64x44 '#f5f5f5' '#000000' 10 '' "$bj/seat_total.png"
+mark 64x44 '#303030' '#c0c0c0' 28 '?' "$bj/seat_none.png"
+mark 64x44 '#e0b020' '#000000' 10 '' "$bj/seat_21.png"
+mark 64x44 '#e53935' '#000000' 10 '' "$bj/seat_bust.png"
+mark 66x44 '#b01818' white 18 BUST "$bj/seat_mark_bust.png"
+mark 66x44 '#111111' '#e0b020' 14 $'BLACK\nJACK' "$bj/seat_mark_bj.png"
+mark 176x46 '#b01818' white 30 BUST "$bj/host_mark_bust.png"
+mark 176x46 '#111111' '#e0b020' 24 'BLACK JACK' "$bj/host_mark_bj.png"
+mark 106x44 '#2e7d32' white 17 INSURED "$bj/seat_ins_yes.png"
+mark 106x44 '#5a5a5a' white 13 $'NO\nINSURANCE' "$bj/seat_ins_no.png"
+mark 106x44 '#e0b020' '#000000' 24 WIN "$bj/seat_win.png"
+mark 106x44 '#b01818' white 24 LOSE "$bj/seat_lose.png"
+mark 106x44 '#5a5a5a' white 24 PUSH "$bj/seat_push.png"
 png -size 44x44 xc:none -fill '#c62828' -stroke white -strokewidth 3 -draw "circle 22,26 22,10" \
     -fill '#1e56b4' -draw "circle 22,18 22,3" PNG32:"$bj/seat_chips.png"
 panel 960x600 '#101820' "$bj/result_bg.png"
-cat >"$bj/bj_host.ui2" <<'UI2'
-*UI2_FORMAT 1
-// Made by scripts/make-game-resources.sh; do not edit.
-*WIN_UI "bj_host" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
-*WIDGET_TEXT_DC 'A_tt' { *TM_XY 340 205 *TM_WH 600 60 *TXT_FONT "DejaVu Sans Bold" 40 *TXT_ALIGN_CENTER *TXT_COLOR 1 0.85 0.2 *TXT_PRINT "INSURANCE?" }
-*WIDGET_PICTURE 'w_BG' { *TM_XY 330 195 *TM_WH 620 80 *IMG_STANDARD "host_caption.png" { } }
-*WIDGET_TEXT_DC '$+-t' { *TM_XY 540 120 *TM_WH 200 64 *TXT_FONT "DejaVu Sans Bold" 48 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
-*WIDGET_PICTURE 'win_' { *TM_XY 960 60 *TM_WH 160 48 *IMG_STANDARD "seat_win.png" { } }
-*WIDGET_PICTURE 'lose' { *TM_XY 960 60 *TM_WH 160 48 *IMG_STANDARD "seat_lose.png" { } }
-*WIDGET_PICTURE 'push' { *TM_XY 960 60 *TM_WH 160 48 *IMG_STANDARD "seat_push.png" { } }
-*WIDGET_PICTURE 'r_bj' { *TM_XY 440 80 *TM_WH 400 80 *IMG_STANDARD "mark_bj.png" { } }
-*WIDGET_PICTURE 'r_bu' { *TM_XY 490 80 *TM_WH 300 80 *IMG_STANDARD "mark_bust.png" { } }
-*WIDGET_PICTURE 'insY' { *TM_XY 960 120 *TM_WH 160 40 *IMG_STANDARD "seat_ins_yes.png" { } }
-*WIDGET_PICTURE 'insN' { *TM_XY 960 120 *TM_WH 160 40 *IMG_STANDARD "seat_ins_no.png" { } }
-*WIDGET_TEXT_DC 'pt_t' { *TM_XY 310 70 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
-*WIDGET_PICTURE '1pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_none.png" { } }
-*WIDGET_PICTURE '2pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_21.png" { } }
-*WIDGET_PICTURE '3pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_bust.png" { } }
-*WIDGET_PICTURE '0pBG' { *TM_XY 310 70 *TM_WH 72 48 *IMG_STANDARD "seat_total.png" { } }
-*WIDGET_PICTURE 'pok4' { *TM_XY 720 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok3' { *TM_XY 640 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok2' { *TM_XY 560 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok1' { *TM_XY 480 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok0' { *TM_XY 400 20 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_TEXT_DC '$m_t' { *TM_XY 40 660 *TM_WH 200 40 *TXT_FONT "DejaVu Sans Bold" 28 }
-*WIDGET_TEXT_DC '$b_t' { *TM_XY 40 620 *TM_WH 200 40 *TXT_FONT "DejaVu Sans Bold" 28 }
-*WIDGET_PICTURE '2chp' { *TM_XY 250 620 *TM_WH 44 44 *IMG_STANDARD "seat_chips.png" { } }
-*WIDGET_TEXT_DC 'rouT' { *TM_XY 40 24 *TM_WH 200 56 *TXT_FONT "DejaVu Sans Bold" 44 *TXT_COLOR 1 0.85 0.2 }
-*WIDGET_TEXT_DC 'Ver0' { *TM_XY 1080 684 *TM_WH 180 28 *TXT_FONT "DejaVu Sans" 20 *TXT_ALIGN_RIGHT *TXT_COLOR 0.7 0.7 0.7 }
-*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD "host_bg.png" { } }
-UI2
-cat >"$bj/bj_host_player.ui2" <<'UI2'
-*UI2_FORMAT 1
-// Made by scripts/make-game-resources.sh; do not edit.
-*WIN_UI "bj_host_player" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }
-*WIDGET_TEXT_DC '$+-t' { *TM_XY 0 150 *TM_WH 232 56 *TXT_FONT "DejaVu Sans Bold" 40 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }
-*WIDGET_PICTURE 'r_bj' { *TM_XY 0 110 *TM_WH 232 50 *IMG_STANDARD "seat_mark_bj.png" { } }
-*WIDGET_PICTURE 'r_bu' { *TM_XY 0 110 *TM_WH 232 50 *IMG_STANDARD "seat_mark_bust.png" { } }
-*WIDGET_PICTURE 'win_' { *TM_XY 36 320 *TM_WH 160 48 *IMG_STANDARD "seat_win.png" { } }
-*WIDGET_PICTURE 'lose' { *TM_XY 36 320 *TM_WH 160 48 *IMG_STANDARD "seat_lose.png" { } }
-*WIDGET_PICTURE 'push' { *TM_XY 36 320 *TM_WH 160 48 *IMG_STANDARD "seat_push.png" { } }
-*WIDGET_PICTURE 'insY' { *TM_XY 36 320 *TM_WH 160 40 *IMG_STANDARD "seat_ins_yes.png" { } }
-*WIDGET_PICTURE 'insN' { *TM_XY 36 320 *TM_WH 160 40 *IMG_STANDARD "seat_ins_no.png" { } }
-*WIDGET_PICTURE 'pok4' { *TM_XY 112 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok3' { *TM_XY 84 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok2' { *TM_XY 56 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok1' { *TM_XY 28 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_PICTURE 'pok0' { *TM_XY 0 44 *TM_WH 120 170 *IMG_STANDARD "bj_image/poker.png" { } }
-*WIDGET_TEXT_DC 'pt_t' { *TM_XY 0 222 *TM_WH 72 48 *TXT_FONT "DejaVu Sans Bold" 32 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }
-*WIDGET_PICTURE '1pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_none.png" { } }
-*WIDGET_PICTURE '2pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_21.png" { } }
-*WIDGET_PICTURE '3pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_bust.png" { } }
-*WIDGET_PICTURE '0pBG' { *TM_XY 0 222 *TM_WH 72 48 *IMG_STANDARD "seat_total.png" { } }
-*WIDGET_PICTURE '2chp' { *TM_XY 84 224 *TM_WH 44 44 *IMG_STANDARD "seat_chips.png" { } }
-*WIDGET_TEXT_DC '$b_t' { *TM_XY 132 226 *TM_WH 110 44 *TXT_FONT "DejaVu Sans Bold" 28 *TXT_COLOR 1 1 1 }
-*WIDGET_TEXT_DC '$m_t' { *TM_XY 0 276 *TM_WH 232 40 *TXT_FONT "DejaVu Sans Bold" 30 *TXT_COLOR 1 0.85 0.2 }
-*WIDGET_TEXT_DC '0usr' { *TM_XY 0 0 *TM_WH 232 40 *TXT_FONT "DejaVu Sans Bold" 28 *TXT_COLOR 1 1 1 }
-*WIDGET_PICTURE 'curr' { *TM_XY -6 -6 *TM_WH 244 300 *IMG_STANDARD "seat_curr.png" { } }
-UI2
+{
+    echo '*UI2_FORMAT 1'
+    echo '// Made by scripts/make-game-resources.sh; do not edit.'
+    echo '*WIN_UI "bj_host" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }'
+    echo "*WIDGET_TEXT_DC 'A_tt' { *TM_XY 450 160 *TM_WH 380 56 *TXT_FONT \"DejaVu Sans Bold\" 36 *TXT_ALIGN_CENTER *TXT_COLOR 1 0.85 0.2 *TXT_PRINT \"INSURANCE?\" }"
+    echo "*WIDGET_PICTURE 'w_BG' { *TM_XY 440 150 *TM_WH 400 76 *IMG_STANDARD \"host_caption.png\" { } }"
+    # The dealer has no bet, money or gain of its own: those stay hidden, beside its marks.
+    echo "*WIDGET_TEXT_DC '\$+-t' { *TM_XY 862 58 *TM_WH 176 42 *TXT_FONT \"DejaVu Sans Bold\" 34 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_PICTURE 'r_bj' { *TM_XY 862 8 *TM_WH 176 46 *IMG_STANDARD \"host_mark_bj.png\" { } }"
+    echo "*WIDGET_PICTURE 'r_bu' { *TM_XY 862 8 *TM_WH 176 46 *IMG_STANDARD \"host_mark_bust.png\" { } }"
+    for uid in win_:seat_win lose:seat_lose push:seat_push insY:seat_ins_yes insN:seat_ins_no; do
+        echo "*WIDGET_PICTURE '${uid%%:*}' { *TM_XY 862 58 *TM_WH 106 44 *IMG_STANDARD \"${uid#*:}.png\" { } }"
+    done
+    echo "*WIDGET_TEXT_DC 'pt_t' { *TM_XY 340 38 *TM_WH 64 44 *TXT_FONT \"DejaVu Sans Bold\" 30 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }"
+    for uid in 1pBG:seat_none 2pBG:seat_21 3pBG:seat_bust 0pBG:seat_total; do
+        echo "*WIDGET_PICTURE '${uid%%:*}' { *TM_XY 340 38 *TM_WH 64 44 *IMG_STANDARD \"${uid#*:}.png\" { } }"
+    done
+    for k in 4 3 2 1 0; do
+        echo "*WIDGET_PICTURE 'pok$k' { *TM_XY $((424 + 86 * k)) 16 *TM_WH 84 119 *IMG_STANDARD \"bj_image/poker.png\" { } }"
+    done
+    echo "*WIDGET_TEXT_DC '\$m_t' { *TM_XY 862 58 *TM_WH 176 40 *TXT_FONT \"DejaVu Sans Bold\" 28 }"
+    echo "*WIDGET_TEXT_DC '\$b_t' { *TM_XY 862 58 *TM_WH 176 40 *TXT_FONT \"DejaVu Sans Bold\" 28 }"
+    echo "*WIDGET_PICTURE '2chp' { *TM_XY 862 58 *TM_WH 34 34 *IMG_STANDARD \"seat_chips.png\" { } }"
+    echo "*WIDGET_TEXT_DC 'rouT' { *TM_XY 244 26 *TM_WH 90 56 *TXT_FONT \"DejaVu Sans Bold\" 44 *TXT_COLOR 1 0.85 0.2 }"
+    echo "*WIDGET_TEXT_DC 'Ver0' { *TM_XY 1080 684 *TM_WH 180 28 *TXT_FONT \"DejaVu Sans\" 20 *TXT_ALIGN_RIGHT *TXT_COLOR 0.7 0.7 0.7 }"
+    echo "*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD \"host_bg.png\" { } }"
+} >"$bj/bj_host.ui2"
+{
+    echo '*UI2_FORMAT 1'
+    echo '// Made by scripts/make-game-resources.sh; do not edit.'
+    echo '*WIN_UI "bj_host_player" { *TM_XY 0 0 *TM_WH 1280 720 *FULLSCREEN_WH 1280 720 }'
+    echo "*WIDGET_TEXT_DC '\$+-t' { *TM_XY 0 -44 *TM_WH 186 42 *TXT_FONT \"DejaVu Sans Bold\" 34 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 *TXT_COLOR_BK 0 0 0 *TXT_OUTLINE 2 2 }"
+    echo "*WIDGET_PICTURE 'r_bj' { *TM_XY 6 216 *TM_WH 66 44 *IMG_STANDARD \"seat_mark_bj.png\" { } }"
+    echo "*WIDGET_PICTURE 'r_bu' { *TM_XY 6 216 *TM_WH 66 44 *IMG_STANDARD \"seat_mark_bust.png\" { } }"
+    for uid in win_:seat_win lose:seat_lose push:seat_push insY:seat_ins_yes insN:seat_ins_no; do
+        echo "*WIDGET_PICTURE '${uid%%:*}' { *TM_XY 76 270 *TM_WH 106 44 *IMG_STANDARD \"${uid#*:}.png\" { } }"
+    done
+    for k in 4 3 2 1 0; do
+        echo "*WIDGET_PICTURE 'pok$k' { *TM_XY $((6 + 22 * k)) $((42 + 26 * k)) *TM_WH 84 119 *IMG_STANDARD \"bj_image/poker.png\" { } }"
+    done
+    echo "*WIDGET_TEXT_DC 'pt_t' { *TM_XY 6 270 *TM_WH 64 44 *TXT_FONT \"DejaVu Sans Bold\" 30 *TXT_ALIGN_CENTER *TXT_COLOR 0 0 0 }"
+    for uid in 1pBG:seat_none 2pBG:seat_21 3pBG:seat_bust 0pBG:seat_total; do
+        echo "*WIDGET_PICTURE '${uid%%:*}' { *TM_XY 6 270 *TM_WH 64 44 *IMG_STANDARD \"${uid#*:}.png\" { } }"
+    done
+    echo "*WIDGET_PICTURE '2chp' { *TM_XY 6 318 *TM_WH 34 34 *IMG_STANDARD \"seat_chips.png\" { } }"
+    echo "*WIDGET_TEXT_DC '\$b_t' { *TM_XY 46 318 *TM_WH 136 34 *TXT_FONT \"DejaVu Sans Bold\" 24 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_TEXT_DC '\$m_t' { *TM_XY 6 354 *TM_WH 176 36 *TXT_FONT \"DejaVu Sans Bold\" 26 *TXT_COLOR 1 0.85 0.2 }"
+    echo "*WIDGET_TEXT_DC '0usr' { *TM_XY 6 6 *TM_WH 176 32 *TXT_FONT \"DejaVu Sans Bold\" 24 *TXT_COLOR 1 1 1 }"
+    echo "*WIDGET_PICTURE 'curr' { *TM_XY 0 0 *TM_WH 186 396 *IMG_STANDARD \"seat_curr.png\" { } }"
+} >"$bj/bj_host_player.ui2"
 cat >"$bj/bj_host_result.ui2" <<'UI2'
 *UI2_FORMAT 1
 // Made by scripts/make-game-resources.sh; do not edit.
@@ -497,7 +497,7 @@ UI2
 dice=$ui/dice
 mkdir -p "$dice"
 # The die grid: ten cells per face, a row per face (0 shows one pip); the variants turn the die a
-# little. 64 x 64 a cell.
+# little. 64 x 64 a cell, the die filling most of it.
 pips=("32,32" "20,20 44,44" "18,18 32,32 46,46" "20,20 44,20 20,44 44,44" "18,18 46,18 32,32 18,46 46,46"
     "20,16 44,16 20,32 44,32 20,48 44,48")
 rows=()
@@ -508,10 +508,10 @@ for f in 0 1 2 3 4 5; do
     for v in 0 1 2 3 4 5 6 7 8 9; do
         draw=()
         for p in ${pips[$f]}; do
-            draw+=(-draw "circle $p ${p%,*},$((${p#*,} + 5))")
+            draw+=(-draw "circle $p ${p%,*},$((${p#*,} + 6))")
         done
-        png -size 64x64 xc:none -fill '#fbf6e8' -stroke '#707070' -strokewidth 2 -draw "roundrectangle 8,8 55,55 9,9" \
-            -stroke none -fill "$ink" "${draw[@]}" -background none -distort SRT "$(((v - 4) * 4))" PNG32:"$work/die-$f-$v.png"
+        png -size 64x64 xc:none -fill '#fbf6e8' -stroke '#707070' -strokewidth 2 -draw "roundrectangle 4,4 59,59 10,10" \
+            -stroke none -fill "$ink" "${draw[@]}" -background none -distort SRT "$(((v - 4) * 2))" PNG32:"$work/die-$f-$v.png"
         cells+=("$work/die-$f-$v.png")
     done
     png -background none "${cells[@]}" +append PNG32:"$work/die-row-$f.png"
@@ -523,8 +523,10 @@ png -background none "$work"/die-[0-5]-4.png +append PNG32:"$dice/dice_faces.png
 png -size 1280x720 radial-gradient:'#2a6e3c'-'#0b2413' PNG24:"$dice/table_bg.png"
 png -size 120x140 xc:none -fill '#7a4a1c' -stroke '#3c2208' -strokewidth 4 -draw "polygon 22,4 98,4 116,136 4,136" \
     -fill '#a0662a' -stroke none -draw "rectangle 30,24 90,40" PNG32:"$dice/cup.png"
+# A figure stands on a dark plinth, where its win and loss count goes.
 png -size 100x140 xc:none -fill '#d9d2c0' -stroke '#404040' -strokewidth 3 -draw "circle 50,34 50,8" \
-    -draw "roundrectangle 14,66 86,138 20,20" PNG32:"$dice/figure.png"
+    -draw "roundrectangle 14,66 86,112 20,20" -fill '#141c2c' -stroke '#e0c060' -strokewidth 2 \
+    -draw "roundrectangle 2,104 97,138 10,10" PNG32:"$dice/figure.png"
 png -size 60x40 xc:none -fill '#ffd21e' -stroke '#604800' -strokewidth 3 -draw "polygon 2,2 30,12 58,2 30,38" \
     PNG32:"$dice/marker.png"
 mark 140x56 '#e0b020' '#000000' 34 WIN "$dice/badge.png"
@@ -576,22 +578,26 @@ button 240x80 '#8e2424' Exit "$dice/quit.png"
     echo "*WIDGET_TEXT_DC 'Anum' { *TM_XY 660 322 *TM_WH 110 64 *TXT_FONT \"DejaVu Sans Bold\" 52 *TXT_COLOR 1 1 1 }"
     echo "*WIDGET_PICTURE 'rd63' { *TM_XY 560 314 *TM_WH 80 80 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 3 10 6 }"
     echo "*WIDGET_PICTURE 'rdBG' { *TM_XY 540 300 *TM_WH 200 110 *IMG_STANDARD \"dice/bid_bg.png\" { } }"
-    # seat: figure x y, first die x y (before it grows to 28 x 28 about its centre), cup x y w h.
-    # The name lies centred under the figure, the marker above it, the badge over its head (rising
-    # from below it, clear of the name).
-    seats=("50 230 227 237 200 220 110 165"
-        "1130 230 1065 237 976 220 112 150"
-        "590 60 743 121 728 76 184 108"
-        "50 480 209 541 194 496 184 108"
-        "1130 480 975 495 960 480 128 136"
-        "408 60 347 67 306 50 100 156")
+    # seat: figure x y, the first die's centre x y and side (before it grows by 1.6 about its
+    # centre: as large as the steps between a seat's dice allow, each die clear of the next), cup x
+    # y (the cup is drawn at its picture's size, clear of the seat's count). The name lies centred
+    # under the figure, the marker above it, the badge over its head (rising from below it, clear
+    # of the name).
+    seats=("50 230 236 246 20 200 220"
+        "1130 230 1074 246 19 976 220"
+        "590 60 752 130 24 740 76"
+        "50 480 218 550 24 194 496"
+        "1130 480 984 504 18 960 480"
+        "408 60 356 76 20 268 50")
     for i in 0 1 2 3 4 5; do
-        read -r mx my dx dy cx cy cw ch <<<"${seats[$i]}"
+        read -r mx my ex ey side cx cy <<<"${seats[$i]}"
+        dx=$((ex - side / 2))
+        dy=$((ey - side / 2))
         echo "*WIDGET_TEXT_DC '${i}usr' { *TM_XY $((mx - 40)) $((my + 148)) *TM_WH 180 36 *TXT_FONT \"DejaVu Sans Bold\" 26 *TXT_ALIGN_CENTER *TXT_COLOR 1 1 1 }"
         echo "*WIDGET_PICTURE '${i}win' { *TM_XY $((mx - 20)) $((my - 8)) *TM_WH 140 56 *IMG_STANDARD \"dice/badge.png\" { } }"
         echo "*WIDGET_PICTURE '${i}sta' { *TM_XY $((mx + 20)) $((my - 48)) *TM_WH 60 40 *IMG_STANDARD \"dice/marker.png\" { } }"
-        echo "*WIDGET_PICTURE '${i}cup' { *TM_XY $cx $cy *TM_WH $cw $ch *IMG_STANDARD \"dice/cup.png\" { } }"
-        echo "*WIDGET_PICTURE 'a_P$i' { *TM_XY $dx $dy *TM_WH 18 18 *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
+        echo "*WIDGET_PICTURE '${i}cup' { *TM_XY $cx $cy *TM_WH 120 140 *IMG_STANDARD \"dice/cup.png\" { } }"
+        echo "*WIDGET_PICTURE 'a_P$i' { *TM_XY $dx $dy *TM_WH $side $side *IMG_STANDARD \"dice/dice_grid.png\" { } *SPRITE 0 0 10 6 }"
         echo "*WIDGET_PICTURE '${i}man' { *TM_XY $mx $my *TM_WH 100 140 *IMG_STANDARD \"dice/figure.png\" { } }"
     done
     echo "*WIDGET_PICTURE 'bg__' { *TM_XY 0 0 *TM_WH 1280 720 *IMG_STANDARD \"dice/table_bg.png\" { } }"

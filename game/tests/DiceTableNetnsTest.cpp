@@ -96,8 +96,10 @@ TEST(DiceTableNetns, TheFourLayoutsHoldEveryWidgetAndTheSeatsAreLaidOut) {
     EXPECT_EQ(rig.app->m_pUIDiceResult->m_children.back()->m_nUID, MakeUID("bg_c")) << "the dimming at the back";
 
     // Each seat: the name 8 below its figure and the score's lower edge 5 below the figure's, both
-    // centred on it; the first die grown by 1.6 about its centre, the copies stepped from it.
+    // centred on it; the first die grown by 1.6 about its centre (from the layout's 20, 19, 24, 24,
+    // 18 and 20, as large as each seat's steps allow), the copies stepped from it.
     const float steps[CUIDiceHost::kSeats][2] = {{0, 28}, {-18, 24}, {34, 0}, {34, 0}, {22, 22}, {0, 28}};
+    const int grown[CUIDiceHost::kSeats] = {32, 30, 38, 38, 28, 32};
     for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
         const Hollo3D::CWidget& figure = *table.GetWidget(DiceSeat("0man", seat));
         const Hollo3D::CWidget& name = *table.GetWidget(DiceSeat("0usr", seat));
@@ -110,7 +112,7 @@ TEST(DiceTableNetns, TheFourLayoutsHoldEveryWidgetAndTheSeatsAreLaidOut) {
                   figure.m_fY + static_cast<float>(figure.m_nHeight) + 5.0f);
         EXPECT_EQ(score.m_fX, figure.m_fX + static_cast<float>((figure.m_nWidth - score.m_nWidth) / 2));
         const Hollo3D::CWidget& first = *table.GetWidget(CUIDiceHost::DieUID(0, seat));
-        EXPECT_EQ(first.m_nWidth, 28) << "18 grown by 1.6, truncated";
+        EXPECT_EQ(first.m_nWidth, grown[seat]) << "grown by 1.6, truncated";
         for (int die = 1; die < CUIDiceHost::kDice; ++die) {
             const Hollo3D::CWidget& copy = *table.GetWidget(CUIDiceHost::DieUID(die, seat));
             EXPECT_FLOAT_EQ(copy.m_fX - first.m_fX, static_cast<float>(die) * steps[seat][0]) << seat << " " << die;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,21 @@ int InkLines(const Hollo3D::CWidgetText& text) {
         inLine = ink;
     }
     return lines;
+}
+
+// The side of the square as large as the die drawn in its cell: the pixels that are not the
+// table's green.
+double DieSide(const plat::Image& picture, const plat::Rect& cell) {
+    int count = 0;
+    for (int y = int(cell.y()); y < int(cell.maxY()); ++y) {
+        for (int x = int(cell.x()); x < int(cell.maxX()); ++x) {
+            const uint32_t pixel = picture.pixel(x, y);
+            const int red = (pixel >> 16) & 0xff;
+            const int green = (pixel >> 8) & 0xff;
+            count += green <= red + 12 ? 1 : 0;
+        }
+    }
+    return std::sqrt(count);
 }
 
 }  // namespace
@@ -106,6 +122,108 @@ TEST(GameReadableNetns, AThreeSeatTvTableKeepsEveryNameClear) {
         for (const plat::Rect& path : badgePaths) {
             EXPECT_TRUE(support::intersection(path, nameFrame).isEmpty())
                 << "a badge rises over " << Hollo3D::UIDText(name).text;
+        }
+    }
+    EXPECT_EQ(support::unreadable(support::measureContrast(table, tv, WindowPlacement::OwnSize)), "");
+}
+
+// Six players round the TV table, their dice covered, then revealed by a challenge: each win and
+// loss count white on a dark ground with nothing on it, each revealed die large, whole (no other
+// die or text on its pips) and its pips standing out from its face, and every seat within the
+// picture and clear of every other seat.
+TEST(GameReadableNetns, SixSeatsShowEveryCountAndRevealedDieClearly) {
+    CDataPlayer::resetForTesting();
+    DiceRoundRig rig({"Fake One", "Fake Two", "Fake Three", "Fake Four", "Fake Five"});
+    rig.startRound();
+    rig.client().SendDiceBid(3, 2);
+    support::FakeGamePlayer& next = *rig.fakes[0];
+    ASSERT_TRUE(rig.frames([&] { return DiceRoundRig::Turns(next) >= 2; }));
+    CUIDiceHost& table = rig.table();
+    // Each count white on its dark plinth, and nothing but its own figure under it (the cups
+    // are on the table now).
+    const auto expectCountsClear = [&](const plat::Image& tv) {
+        for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
+            const uint32_t uid = CUIDiceHost::SeatUID("0_WL", seat);
+            const plat::Rect count = WidgetFrame(table, *table.GetWidget(uid), WindowPlacement::OwnSize);
+            const support::ContrastFinding finding = support::measureFrame("count", count, tv);
+            EXPECT_GE(support::contrastRatio(0xFFFFFF, finding.background), 4.5)
+                << "seat " << seat << "'s white count on " << std::hex << finding.background;
+            for (const Hollo3D::CWidget* widget : table.m_children) {
+                const uint32_t other = widget->m_nUID;
+                if (other == uid || other == CUIDiceHost::SeatUID("0man", seat) || other == MakeUID("bg__") ||
+                    other == MakeUID("0sta") || !support::WidgetShown(*widget)) {
+                    continue;
+                }
+                EXPECT_TRUE(
+                    support::intersection(WidgetFrame(table, *widget, WindowPlacement::OwnSize), count).isEmpty())
+                    << Hollo3D::UIDText(other).text << " lies on seat " << seat << "'s count";
+            }
+        }
+    };
+    {
+        SCOPED_TRACE("covered");
+        expectCountsClear(rig.gameView.lastFrame);
+    }
+    next.send({141, 5});
+    ASSERT_TRUE(rig.frames([&] { return rig.player(0).m_nWin + rig.player(0).m_nLose > 0; }));
+    rig.run(2.2);  // the winner's badge in its place, before the next round covers the dice
+    const plat::Image tv = rig.gameView.lastFrame;
+    {
+        SCOPED_TRACE("revealed");
+        expectCountsClear(tv);
+    }
+    ASSERT_EQ(tv.width(), CAppDice::kFrameWidth);
+    const plat::Rect picture(0, 0, tv.width(), tv.height());
+    const auto frameOf = [&](uint32_t uid) {
+        return WidgetFrame(table, *table.GetWidget(uid), WindowPlacement::OwnSize);
+    };
+
+    // What each seat draws: figure, name, count and dice (the cups are off, the marker and the
+    // badge are the table's).
+    std::vector<std::vector<uint32_t>> seats(CUIDiceHost::kSeats);
+    for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
+        for (const char* uid : {"0man", "0usr", "0_WL"}) {
+            seats[seat].push_back(CUIDiceHost::SeatUID(uid, seat));
+        }
+        for (int die = 0; die < CUIDiceHost::kDice; ++die) {
+            seats[seat].push_back(CUIDiceHost::DieUID(die, seat));
+        }
+        EXPECT_FALSE(support::WidgetShown(*table.GetWidget(CUIDiceHost::SeatUID("0cup", seat))));
+    }
+    for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
+        SCOPED_TRACE("seat " + std::to_string(seat));
+        for (uint32_t uid : seats[seat]) {
+            ASSERT_TRUE(support::WidgetShown(*table.GetWidget(uid))) << Hollo3D::UIDText(uid).text;
+            EXPECT_TRUE(Inside(frameOf(uid), picture)) << Hollo3D::UIDText(uid).text;
+            for (int other = seat + 1; other < CUIDiceHost::kSeats; ++other) {
+                for (uint32_t theirs : seats[other]) {
+                    EXPECT_TRUE(support::intersection(frameOf(uid), frameOf(theirs)).isEmpty())
+                        << Hollo3D::UIDText(uid).text << " lies on " << Hollo3D::UIDText(theirs).text;
+                }
+            }
+        }
+        for (int die = 0; die < CUIDiceHost::kDice; ++die) {
+            // The die fills its cell but a sixteenth on each side; its pips lie within 12 to 52
+            // of its 64.
+            const plat::Rect cell = frameOf(CUIDiceHost::DieUID(die, seat));
+            EXPECT_GE(DieSide(tv, cell), 23.0) << "die " << die << "'s side in pixels";
+            const plat::Rect pips(cell.x() + cell.width() * 12 / 64, cell.y() + cell.height() * 12 / 64,
+                                  cell.width() * 40 / 64, cell.height() * 40 / 64);
+            EXPECT_EQ(support::unreadable({support::measureFrame("die " + std::to_string(die), pips, tv)}, 4.5), "");
+            for (const Hollo3D::CWidget* widget : table.m_children) {
+                if (widget->m_nUID == CUIDiceHost::DieUID(die, seat) || widget->m_nUID == MakeUID("bg__") ||
+                    !support::WidgetShown(*widget)) {
+                    continue;
+                }
+                plat::Rect over = WidgetFrame(table, *widget, WindowPlacement::OwnSize);
+                const bool isDie = std::string(Hollo3D::UIDText(widget->m_nUID).text).substr(1, 2) == "_P";
+                if (isDie) {  // another die covers only with its face
+                    over = plat::Rect(over.x() + over.width() / 16, over.y() + over.height() / 16,
+                                      over.width() * 14 / 16, over.height() * 14 / 16);
+                }
+                EXPECT_TRUE(support::intersection(over, pips).isEmpty())
+                    << Hollo3D::UIDText(widget->m_nUID).text << " lies on die " << die << "'s pips";
+            }
         }
     }
     EXPECT_EQ(support::unreadable(support::measureContrast(table, tv, WindowPlacement::OwnSize)), "");

@@ -1,6 +1,7 @@
 // The Black Jack table as the TV gets it (Mesa, 1280 x 720): the seats at their places, drawn
-// from the last seat to the first, a seat nobody sits at left out, the dealer's total hidden
-// while players act, and a dealt hand against its golden picture (its texts left out).
+// from the last seat to the first where moved to overlap, a seat nobody sits at left out, the
+// dealer's total hidden while players act, and a dealt hand against its golden picture (its
+// texts left out).
 
 #include "game/tests/JackTableRig.h"
 #include "tests/support/graphics/GoldenImage.h"
@@ -20,9 +21,11 @@ plat::Image JackTableFrame(const CAppDice& app) {
                                    plat::Image::PixelFormat::RGBA, plat::Image::AlphaMode::Ignored);
 }
 
+// Red, green and blue.
 std::array<int, 3> JackTableColour(const plat::Image& image, int x, int y) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&image.pixels()[y * image.width() + x]);
-    return {bytes[0], bytes[1], bytes[2]};
+    const uint32_t pixel = image.pixel(x, y);
+    return {static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
+            static_cast<int>(pixel & 0xff)};
 }
 
 bool JackTableWhite(const std::array<int, 3>& c) {
@@ -36,7 +39,7 @@ TEST(JackTableNetns, DealtHandOnTheTvTable) {
     // Seats 0 to 4, the dealer (a ten showing), again, the dealer's hidden nine.
     rig.stack({9, 16, 37, 45, 1, 35, 43, 20, 10, 28, 25, 47});
     rig.betAll(100, 50);
-    // Seat 3 holds five cards, the last face down, reaching over seat 2.
+    // Seat 3 holds five cards, the last face down.
     CUIJackHostPlayer& third = rig.seat(3);
     for (int8_t card : {3, 4, 5}) {
         third.AddCard(card, 0.0f, -300.0f);
@@ -47,21 +50,38 @@ TEST(JackTableNetns, DealtHandOnTheTvTable) {
     rig.tick();
     const plat::Image frame = JackTableFrame(*rig.app);
 
-    for (int i = 0; i < 5; ++i) {
+    // Each seat's first card, where the seat's layout puts it.
+    const Hollo3D::CWidget& first = *rig.seat(0).GetWidget(Hollo3D::MakeUID("pok0"));
+    const auto firstCard = [&](const plat::Image& image, int i) {
         const auto& place = CUIJackHost::kSeatPositions[static_cast<size_t>(i)];
-        EXPECT_TRUE(
-            JackTableWhite(JackTableColour(frame, static_cast<int>(place[0]) + 10, static_cast<int>(place[1]) + 200)))
-            << "seat " << i << "'s first card";
+        return JackTableColour(image, static_cast<int>(place[0] + first.m_fX) + 10,
+                               static_cast<int>(place[1] + first.m_fY) + 60);
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(JackTableWhite(firstCard(frame, i))) << "seat " << i << "'s first card";
     }
-    const auto& empty = CUIJackHost::kSeatPositions[5];
-    EXPECT_FALSE(
-        JackTableWhite(JackTableColour(frame, static_cast<int>(empty[0]) + 10, static_cast<int>(empty[1]) + 200)))
-        << "nobody sits at seat 5";
-    // Where seat 3's face-down fifth card meets seat 2's first, seat 2 is on top.
-    EXPECT_TRUE(JackTableWhite(JackTableColour(frame, 660, 450)));
-    const auto back = JackTableColour(frame, 600, 450);
+    EXPECT_FALSE(JackTableWhite(firstCard(frame, 5))) << "nobody sits at seat 5";
+    const Hollo3D::CWidget& total = *rig.table().GetWidget(Hollo3D::MakeUID("0pBG"));
+    EXPECT_FALSE(JackTableWhite(JackTableColour(frame, static_cast<int>(total.m_fX + total.m_nWidth / 2.0f),
+                                                static_cast<int>(total.m_fY + total.m_nHeight / 2.0f))))
+        << "no dealer total while players act";
+
+    // The seats keep apart; moved so that seat 3's face-down fifth card lies over seat 2's first,
+    // seat 2 is on top where they meet.
+    const Hollo3D::CWidget& fifth = *third.GetWidget(Hollo3D::MakeUID("pok4"));
+    const auto& second = CUIJackHost::kSeatPositions[2];
+    const float cardX = second[0] + first.m_fX;
+    const float cardY = second[1] + first.m_fY;
+    third.SetPosition(cardX - 40.0f - fifth.m_fX, cardY - fifth.m_fY, 0.0f);
+    const float overX = cardX + 8.0f;  // left of the first card's pip, clear of the second card
+    const float overY = cardY + 70.0f;
+    rig.tick();
+    const plat::Image moved = JackTableFrame(*rig.app);
+    EXPECT_TRUE(JackTableWhite(JackTableColour(moved, static_cast<int>(overX), static_cast<int>(overY))));
+    const auto back = JackTableColour(moved, static_cast<int>(cardX) - 20, static_cast<int>(overY));
     EXPECT_GT(back[2], back[0] + 60) << "seat 3's card back beside the overlap";
-    EXPECT_FALSE(JackTableWhite(JackTableColour(frame, 346, 94))) << "no dealer total while players act";
+    const auto& own = CUIJackHost::kSeatPositions[3];
+    third.SetPosition(own[0], own[1], 0.0f);
 
     // Text is drawn with whatever fonts the process set up first, so the golden goes without it.
     for (const char* uid : {"0usr", "pt_t", "$b_t", "$m_t", "rouT", "Ver0"}) {

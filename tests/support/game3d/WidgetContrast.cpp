@@ -44,7 +44,7 @@ plat::Rect WidgetFrame(Hollo3D::CWinUI& window, const Hollo3D::CWidget& widget, 
     const float x1 = x0 + static_cast<float>(widget.m_nWidth);
     const float y1 = y0 + static_cast<float>(widget.m_nHeight);
     if (placement == WindowPlacement::OwnSize) {
-        return plat::Rect(x0, y0, x1 - x0, y1 - y0);
+        return plat::Rect(window.m_fX + x0, window.m_fY + y0, x1 - x0, y1 - y0);
     }
     const lumo2d::Vec2 a = WindowToView(window, x0, y0);
     const lumo2d::Vec2 b = WindowToView(window, x1, y1);

@@ -18,8 +18,9 @@ class CWinUI;
 namespace support {
 
 // Where a window's units lie in the picture: in the view (the window fitted to the handset's
-// screen; the picture's scale is pixels per view point), or one unit a picture point (a window
-// drawn at its own size, as the game draws a table for the TV).
+// screen; the picture's scale is pixels per view point), or one unit a picture point from the
+// window's place (a window drawn at its own size, as the game draws a table and its seats for the
+// TV).
 enum class WindowPlacement { InView, OwnSize };
 
 // The window's rectangle of the widget in picture points.

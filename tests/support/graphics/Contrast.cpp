@@ -55,6 +55,7 @@ ContrastFinding measureFrame(const std::string& what, const plat::Rect& frame, c
     const uint32_t background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
                                     return a.second < b.second;
                                 })->first;
+    finding.background = background;
     std::vector<double> ratios;
     for (const auto& [colour, count] : counts) {
         const double ratio = contrastRatio(colour, background);

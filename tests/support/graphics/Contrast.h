@@ -19,7 +19,8 @@ struct ContrastFinding {
     std::string what;  // "label 'Living'", "bar item 'Cancel'", "text 'A_tt' 'Disconnected'"...
     plat::Rect frame;  // in the picture's points
     bool drawn = false;
-    double ratio = 1;  // of the drawn pixels against the background
+    double ratio = 1;         // of the drawn pixels against the background
+    uint32_t background = 0;  // 0xRRGGBB, the frame's most common colour
     bool enabled = true;
 };
 
