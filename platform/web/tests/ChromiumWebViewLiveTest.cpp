@@ -9,6 +9,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
+#include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -39,6 +40,7 @@ const uint32_t kLiveRed = plat::premultipliedPixel(204, 0, 0, 255);
 class ChromiumWebViewLive : public ::testing::Test {
 protected:
     void SetUp() override {
+        timeoutsBefore = ChromiumBrowser::timeoutCount();
         plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
         window = plat::ui::Window::create({0, 0, 1024, 768});
         window->makeKeyAndVisible();
@@ -49,7 +51,11 @@ protected:
         server.html("/blue.html", liveColourPage("#336699"));
         server.html("/red.html", liveColourPage("#cc0000"));
     }
-    void TearDown() override { view->close(); }
+    void TearDown() override {
+        view->close();
+        EXPECT_EQ(ChromiumBrowser::timeoutCount(), timeoutsBefore) << "a call to the browser timed out";
+        ChromiumBrowser::closeShared();
+    }
 
     void load(const std::string& path) {
         const long finished = delegate->count("finish");
@@ -89,6 +95,7 @@ protected:
     std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
     std::shared_ptr<plat::ui::Window> window;
     std::shared_ptr<ChromiumWebView> view;
+    long timeoutsBefore = 0;
 };
 
 TEST_F(ChromiumWebViewLive, PicturesComeFromFramesButNeverFromBeforeANavigation) {
