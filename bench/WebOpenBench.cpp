@@ -9,27 +9,18 @@
 //   LUMORA_BUNDLE=resources build/bench/bench/bench_WebOpenBench
 
 #include "app/media/ZKStreamViewControllerBase.h"
-#include "app/receivers/ZKDeviceController.h"
+#include "bench/PadBrowserHome.h"
 #include "platform/core/Clock.h"
-#include "platform/core/ManualClock.h"
-#include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Window.h"
 #include "platform/web/ChromiumBrowser.h"
-#include "tests/support/app/ScriptedTransmitter.h"
-#include "tests/support/app/SelectedReceiver.h"
 #include "tests/support/peers/LoopbackHttpService.h"
-
-#include <stdlib.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -51,25 +42,11 @@ bool showsPage(const plat::ui::Layer& layer) {
            std::abs(int(pixel & 0xff) - 90) <= 8;
 }
 
-struct OpenRig {
-    OpenRig() {
-        char name[] = "/tmp/lumora-web-open-bench-XXXXXX";
-        home = mkdtemp(name);
-        setenv("LUMORA_HOME", home.c_str(), 1);
-        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
-        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-        support::selectScriptedReceiver(*registry, transmitter);
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        plat::web::ChromiumBrowser::shared();
-    }
+struct OpenRig : PadBrowserHome {
+    OpenRig() : PadBrowserHome("lumora-web-open-bench") { plat::web::ChromiumBrowser::shared(); }
     ~OpenRig() {
         window->setRootViewController(nullptr);
-        plat::testing::waitUntil([] { return false; }, 0.2);
         plat::web::ChromiumBrowser::closeShared();
-        ZKDeviceController::resetForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
     }
     // Seconds from presenting the screen to the page in the window; negative when it never came.
     double open() {
@@ -87,14 +64,9 @@ struct OpenRig {
         return shown ? elapsed : -1;
     }
 
-    std::filesystem::path home;
     support::LoopbackHttpService pages{[](const support::RecordedRequest& request) {
         return request.path == "/open.html" ? support::LoopbackHttpService::text(kPage, 200, "text/html") : nullptr;
     }};
-    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
-    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
-    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
-    std::shared_ptr<plat::ui::ViewController> root = plat::ui::ViewController::create();
 };
 
 void BM_WebTileToFirstPicture(benchmark::State& state) {
