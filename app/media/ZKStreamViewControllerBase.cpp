@@ -1,6 +1,7 @@
 #include "app/media/ZKStreamViewControllerBase.h"
 
 #include "app/media/ChromecastWarningPanel.h"
+#include "app/photos/ZorkonViewPictures.h"
 #include "app/receivers/Zorkon.h"
 #include "app/sending/SendToDevice.h"
 #include "app/shell/ZKAppDelegate.h"
@@ -404,16 +405,10 @@ void ZKStreamViewControllerBase::webViewDidFailLoadWithError(plat::web::WebView&
 
 // Casting.
 
-bool ZKStreamViewControllerBase::takeScreenshot() {
-    if (!m_webview) {
-        return false;
+void ZKStreamViewControllerBase::takeScreenshot() {
+    if (m_webview) {
+        setCacheImage(Zorkon::screenshotWithScale(*m_webview, streamScreenshotScale()));
     }
-    plat::Image picture = m_webview->newestPictureWithScale(streamScreenshotScale());
-    if (picture.isEmpty()) {
-        return false;  // the page's picture is on its way: this tick is skipped
-    }
-    setCacheImage(std::move(picture));
-    return true;
 }
 
 void ZKStreamViewControllerBase::sendImageToSend() {
@@ -490,9 +485,8 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
             }
             screen->m_hudCastPending = false;
             screen->m_anchorDate = plat::Clock::now();
-            if (screen->takeScreenshot()) {
-                screen->sendImageToSend();
-            }
+            screen->takeScreenshot();
+            screen->sendImageToSend();
             if (auto hud = weakHudView.lock()) {
                 plat::ui::ProgressHUD::hideHUDForView(hud, true);
             }
@@ -500,9 +494,8 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
         return;
     }
     m_anchorDate = plat::Clock::now();
-    if (takeScreenshot()) {
-        sendImageToSend();
-    }
+    takeScreenshot();
+    sendImageToSend();
 }
 
 // Scrolling.

@@ -186,8 +186,7 @@ protected:
 
 private:
     void layoutSubviews();
-    // Whether a new picture of the page came (none while one is on its way).
-    bool takeScreenshot();
+    void takeScreenshot();
     void sendImageToSend();
     void appendLeftItems(const plat::ui::NavigationItem::Items& items);
     void validateEntryPageButtons();

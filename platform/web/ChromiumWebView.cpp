@@ -72,28 +72,6 @@ double secondsSinceEpoch() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-plat::Value screenshotParams(const std::string& format) {
-    plat::Value params = object();
-    params["format"] = format;
-    params["optimizeForSpeed"] = true;
-    if (format == "jpeg") {
-        params["quality"] = kJpegQuality;
-    }
-    return params;
-}
-
-std::optional<plat::Image> decodedShot(const plat::Value& shot, const std::string& format) {
-    auto bytes = plat::base64Decode(shot["data"].asString());
-    if (!bytes) {
-        return std::nullopt;
-    }
-    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
-    if (image) {
-        image->setScale(ui::Screen::mainScreen().scale());
-    }
-    return image;
-}
-
 }  // namespace
 
 std::shared_ptr<ChromiumWebView> ChromiumWebView::create(const ui::Rect& frame) {
@@ -113,18 +91,25 @@ void ChromiumWebView::init() {
     WebView::init();
     m_frameDecoder = LiveFrameDecoder::create();
     std::string error;
-    m_browser = ChromiumBrowser::shared(&error);
+    m_browser = ChromiumBrowser::launch(&error);
     if (!m_browser) {
         plat::log("web view: " + error);
         return;
     }
     if (!openSession()) {
         plat::log("web view: the browser session did not open");
-        close();
+        m_browser->close();
+        m_browser.reset();
     }
 }
 
 bool ChromiumWebView::openSession() {
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    m_browser->setEventHandler([weak](const std::string& method, const plat::Value& params) {
+        if (auto self = weak.lock()) {
+            self->handleEvent(method, params);
+        }
+    });
     plat::Value target = object();
     target["url"] = "about:blank";
     constexpr double start = ChromiumBrowser::kStartTimeout;
@@ -141,12 +126,6 @@ bool ChromiumWebView::openSession() {
         return false;
     }
     m_session = (*attached)["sessionId"].asString();
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    m_browser->setEventHandler(m_session, [weak](const std::string& method, const plat::Value& params) {
-        if (auto self = weak.lock()) {
-            self->handleEvent(method, params);
-        }
-    });
     plat::Value pattern = object();
     pattern["urlPattern"] = "*";
     pattern["resourceType"] = "Document";
@@ -179,41 +158,13 @@ void ChromiumWebView::send(const std::string& method, const plat::Value& params)
     }
 }
 
-long ChromiumWebView::ask(const std::string& method, const plat::Value& params, Answered answered) {
-    if (!m_browser) {
-        return 0;
-    }
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    return m_browser->ask(
-        method, params, m_session,
-        [weak, method, answered = std::move(answered)](std::optional<plat::Value> result, const std::string& error) {
-            auto self = weak.lock();
-            if (!self || !self->m_browser) {
-                return;
-            }
-            if (!result) {
-                plat::log("web view: " + method + ": " + error);
-            }
-            answered(result);
-        },
-        kCommandTimeout);
-}
-
-// The page closes; the browser stays for the next web view.
 void ChromiumWebView::close() {
     if (m_browser) {
-        if (!m_session.empty()) {
-            m_browser->closeSession(m_session);
-        }
-        if (!m_mainFrame.empty()) {
-            plat::Value target = object();
-            target["targetId"] = m_mainFrame;
-            m_browser->send("Target.closeTarget", target);
-        }
+        m_browser->setEventHandler(nullptr);
+        m_browser->close();
         m_browser.reset();
     }
     m_frames.clear();
-    m_pictureOnItsWay = false;
 }
 
 // Loading
@@ -224,7 +175,6 @@ void ChromiumWebView::startLoad(const std::string& url) {
         return;
     }
     m_approvedURL = url;
-    m_browser->approve(m_session, url);
     plat::Value params = object();
     params["url"] = url;
     send("Page.navigate", params);
@@ -307,11 +257,7 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
     plat::Value params = object();
     params["expression"] = script;
     params["returnByValue"] = true;
-    std::string error;
-    auto answer = m_browser ? m_browser->callUnlessHeld("Runtime.evaluate", params, m_session, &error) : std::nullopt;
-    if (!answer && m_browser && error != "held") {
-        plat::log("web view: Runtime.evaluate: " + error);
-    }
+    auto answer = call("Runtime.evaluate", params, ChromiumBrowser::kCallTimeout);
     if (!answer || answer->isMember("exceptionDetails")) {
         return "";
     }
@@ -346,11 +292,6 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
             if (m_stopPending) {
                 m_stopPending = false;
                 send("Page.stopLoading");
-            }
-            // The browser drops a screenshot asked of the page before: the next tick asks again.
-            if (m_pictureAsk != 0 && m_browser) {
-                m_browser->abandon(std::exchange(m_pictureAsk, 0));
-                m_pictureOnItsWay = false;
             }
         }
         distrustLiveFrames();
@@ -410,7 +351,7 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     reportStartOnce(frameId);
     std::optional<plat::Error> failure = found->second.failure;
     if (frameId == m_mainFrame) {
-        refreshPageMetrics();
+        updateScrollView();
     }
     if (failure) {
         reportDidFail(*failure);
@@ -463,18 +404,15 @@ void ChromiumWebView::requestWillBeSent(const plat::Value& params) {
 void ChromiumWebView::requestPaused(const plat::Value& params) {
     std::string url = params["request"]["url"].asString();
     std::string frameId = params["frameId"].asString();
-    if (params["continued"].asBool()) {  // the app's own load, continued by the browser object
-        isApproved(url);
-        reportStartOnce(frameId);
-        return;
-    }
+    plat::Value answer = object();
+    answer["requestId"] = params["requestId"];
     bool allowed = isApproved(url) || shouldStartLoad(url, typeFor(frameId));
     if (!m_browser) {
         return;  // the delegate closed the view
     }
     if (allowed) {
         reportStartOnce(frameId);
-        m_browser->answerPausedRequest(m_session, params["requestId"]);
+        send("Fetch.continueRequest", answer);
         return;
     }
     m_ignoredFailures.insert(params["networkId"].asString());
@@ -482,7 +420,8 @@ void ChromiumWebView::requestPaused(const plat::Value& params) {
     if (!frame.startReported) {
         frame.suppressed = true;
     }
-    m_browser->answerPausedRequest(m_session, params["requestId"], "Aborted");
+    answer["errorReason"] = "Aborted";
+    send("Fetch.failRequest", answer);
 }
 
 void ChromiumWebView::responseReceived(const plat::Value& params) {
@@ -521,7 +460,6 @@ void ChromiumWebView::viewportDidChange() {
         return;
     }
     distrustLiveFrames();
-    ++m_viewportChanges;
     // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
     // the page at its last size.
     if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
@@ -532,68 +470,44 @@ void ChromiumWebView::viewportDidChange() {
     params["height"] = int(bounds().height());
     params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
     params["mobile"] = scalesPageToFit();
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    auto fitted = [weak, params] {
-        if (auto self = weak.lock()) {
-            self->applyViewport(params, [weak] {
-                if (auto self = weak.lock()) {
-                    self->refreshPageMetrics();
-                }
-            });
-        }
-    };
     // A page that fits its width keeps its old scale (or loses its viewport) when resized in
     // place: it goes through the new size unscaled first, and is fitted again from there.
     if (scalesPageToFit()) {
         plat::Value unscaled = params;
         unscaled["mobile"] = false;
-        applyViewport(unscaled, fitted);
-    } else {
-        fitted();
+        call("Emulation.setDeviceMetricsOverride", unscaled);
+        waitForViewport(params["width"].asInt(), params["height"].asInt());
     }
+    call("Emulation.setDeviceMetricsOverride", params);
+    waitForViewport(params["width"].asInt(), params["height"].asInt());
+    updateScrollView();
 }
 
 // The page learns of a new size a few frames later: the layout read after a change waits for it.
-void ChromiumWebView::applyViewport(const plat::Value& metrics, std::function<void()> then) {
-    send("Emulation.setDeviceMetricsOverride", metrics);
-    const std::string width = std::to_string(metrics["width"].asInt());
-    const std::string height = std::to_string(metrics["height"].asInt());
+void ChromiumWebView::waitForViewport(int width, int height) {
     plat::Value params = object();
     params["expression"] =
         "new Promise(done => { let frames = 0; const check = () => { const v = visualViewport;"
         " if ((Math.abs(v.width * v.scale - " +
-        width + ") < 1 && Math.abs(v.height * v.scale - " + height + ") < 1) || ++frames > " +
-        std::to_string(kViewportFrames) + ") done(frames); else setTimeout(check, 16); }; check(); })";
+        std::to_string(width) + ") < 1 && Math.abs(v.height * v.scale - " + std::to_string(height) +
+        ") < 1) || ++frames > " + std::to_string(kViewportFrames) +
+        ") done(frames); else setTimeout(check, 16); }; check(); })";
     params["awaitPromise"] = true;
-    ask("Runtime.evaluate", params, [this, change = m_viewportChanges, then = std::move(then)](const auto&) {
-        if (change == m_viewportChanges) {
-            then();
-        }
-    });
-}
-
-void ChromiumWebView::refreshPageMetrics() {
-    ask("Page.getLayoutMetrics", {}, [this](const std::optional<plat::Value>& layout) {
-        if (!layout) {
-            return;
-        }
-        const plat::Value& content = (*layout)["cssContentSize"];
-        const plat::Value& visual = (*layout)["cssVisualViewport"];
-        PageMetrics metrics;
-        metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
-        metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
-        metrics.pageScale = visual.get("scale", 1.0).asDouble();
-        m_metrics = metrics;
-        updateScrollView();
-    });
+    call("Runtime.evaluate", params);
 }
 
 PageMetrics ChromiumWebView::pageMetrics() {
-    if (m_metrics) {
-        return *m_metrics;
-    }
     PageMetrics metrics;
-    metrics.documentSize = bounds().size;
+    auto layout = call("Page.getLayoutMetrics");
+    if (!layout) {
+        metrics.documentSize = bounds().size;
+        return metrics;
+    }
+    const plat::Value& content = (*layout)["cssContentSize"];
+    const plat::Value& visual = (*layout)["cssVisualViewport"];
+    metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
+    metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
+    metrics.pageScale = visual.get("scale", 1.0).asDouble();
     return metrics;
 }
 
@@ -613,37 +527,40 @@ void ChromiumWebView::setPageScale(double scale) {
     distrustLiveFrames();
 }
 
-// Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what is
-// painted by then (under load, not yet what the scroll uncovers): so the page first draws two
-// frames, as the second starts only once the first, with the scroll, is on screen.
-plat::Value ChromiumWebView::paintedScript() {
-    plat::Value painted = object();
-    painted["expression"] =
-        "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
-        "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
-    painted["awaitPromise"] = true;
-    return painted;
-}
-
 plat::Image ChromiumWebView::capture(const std::string& format) {
-    if (!m_browser) {
-        return {};
+    plat::Value params = object();
+    params["format"] = format;
+    params["optimizeForSpeed"] = true;
+    if (format == "jpeg") {
+        params["quality"] = kJpegQuality;
     }
-    // While a navigation waits on the delegate's answer (which this thread gives), the browser
-    // holds the page's answers back: the picture is then none, at once.
+    // Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what
+    // is painted by then (under load, not yet what the scroll uncovers): so the page first draws two
+    // frames, as the second starts only once the first, with the scroll, is on screen.
+    // Only then: while a navigation waits on the delegate's answer (which this thread gives), the
+    // browser holds scripts back until the call times out.
     if (std::exchange(m_scrollsUnflushed, false)) {
-        m_browser->callUnlessHeld("Runtime.evaluate", paintedScript(), m_session, nullptr);
+        plat::Value painted = object();
+        painted["expression"] =
+            "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
+            "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
+        painted["awaitPromise"] = true;
+        call("Runtime.evaluate", painted);
     }
-    std::string error;
-    auto shot = m_browser->callUnlessHeld("Page.captureScreenshot", screenshotParams(format), m_session, &error,
-                                          kCommandTimeout);
+    auto shot = call("Page.captureScreenshot", params);
     if (!shot) {
-        if (error != "held") {
-            plat::log("web view: Page.captureScreenshot: " + error);
-        }
         return {};
     }
-    return decodedShot(*shot, format).value_or(plat::Image());
+    auto bytes = plat::base64Decode((*shot)["data"].asString());
+    if (!bytes) {
+        return {};
+    }
+    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
+    if (!image) {
+        return {};
+    }
+    image->setScale(ui::Screen::mainScreen().scale());
+    return *image;
 }
 
 plat::Image ChromiumWebView::capturePicture() {
@@ -661,69 +578,13 @@ plat::Image ChromiumWebView::capturePicture() {
     // screenshots leave the mark alone: frames arrive late, and would never catch up with it.
     // (The browser drops frames while one waits for its acknowledgement, so a page that changed
     // once may never send its last look: hence the gap limit.)
-    if (!picture.isEmpty() && m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
+    if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
         m_framesTrustedAfter = secondsSinceEpoch();
     }
     return picture;
 }
 
-plat::Image ChromiumWebView::newestPicture() {
-    if (m_pictureOnItsWay) {
-        return {};
-    }
-    if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
-        plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
-        if (auto frame = m_newestFrame->image()) {
-            dropFramesForLayer();
-            return *frame;
-        }
-    }
-    std::optional<plat::Image> finished;
-    if (m_finishedPicture && m_finishedChange == m_changes) {
-        finished = std::move(m_finishedPicture);
-        m_finishedPicture.reset();
-    }
-    askForPicture();
-    if (!finished) {
-        return {};
-    }
-    dropFramesForLayer();
-    return *finished;
-}
-
-// The answer stands for the page only if nothing changed while it was on its way; it also sets
-// the mark after which live frames stand for the page (see capturePicture()).
-void ChromiumWebView::askForPicture() {
-    if (!m_browser) {
-        return;
-    }
-    m_pictureOnItsWay = true;
-    auto shoot = [this, change = m_changes] {
-        m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("png"),
-                           [this, change](const std::optional<plat::Value>& shot) {
-                               m_pictureOnItsWay = false;
-                               m_pictureAsk = 0;
-                               auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
-                               if (!picture || change != m_changes) {
-                                   return;
-                               }
-                               ++m_screenshots;
-                               m_finishedPicture = std::move(picture);
-                               m_finishedChange = change;
-                               if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
-                                   m_framesTrustedAfter = secondsSinceEpoch();
-                               }
-                           });
-    };
-    if (std::exchange(m_scrollsUnflushed, false)) {
-        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
-    } else {
-        shoot();
-    }
-}
-
 void ChromiumWebView::distrustLiveFrames() {
-    ++m_changes;
     m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 }
 

@@ -199,17 +199,11 @@ void WebView::setScalesPageToFit(bool scales) {
 }
 
 plat::Image WebView::pictureWithScale(double scale) {
-    return shown(capturePicture(), scale);
-}
-
-plat::Image WebView::newestPictureWithScale(double scale) {
-    return shown(newestPicture(), scale);
-}
-
-plat::Image WebView::shown(plat::Image picture, double scale) {
+    double screenScale = ui::Screen::mainScreen().scale();
     if (scale <= 0) {
-        scale = ui::Screen::mainScreen().scale();
+        scale = screenScale;
     }
+    plat::Image picture = capturePicture();
     if (picture.isEmpty()) {
         return picture;
     }
