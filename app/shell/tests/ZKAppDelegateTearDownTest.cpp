@@ -5,6 +5,7 @@
 
 #include "app/receivers/ZKDeviceController.h"
 #include "app/shell/ZKAppDelegate.h"
+#include "platform/core/Farewells.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-// What lumora does from a connection to its exit, with or without the tear-down before main returns.
+// What lumora does from a connection to its exit: the tear-down before main returns, then the wait
+// for goodbyes still on their way.
 void quitWhileConnected() {
     TestHome home;
     {
@@ -25,6 +27,8 @@ void quitWhileConnected() {
         }
     }
     ZKAppDelegate::tearDown();
+    // As lumora does: the sockets the app let go finish their goodbyes before the exit handlers.
+    plat::Farewells::runUntilGone(1.0);
     std::exit(0);
 }
 
