@@ -27,7 +27,6 @@
 #include "tests/support/XServer.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,8 +36,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 
 class OptionsScreenTest : public ReceiverScreensFixture {
 protected:
@@ -243,8 +240,6 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
 // window goes on drawing, so that pictures of the screen taken meanwhile show the HUD turning.
 TEST_F(OptionsScreenMdns, TheScanShowsItselfInTheWindow) {
     REQUIRE_TEST_AVAHI();
-    // Mesa's driver stays mapped after the window goes, so that the leak check can read its globals.
-    dlopen(kMesaDriver, RTLD_NOW | RTLD_NODELETE);
     const auto server = support::startXServer(160, "1024x1100x24");
     ASSERT_TRUE(server) << "no X server";
     ScopedEnv display("DISPLAY", server->display);

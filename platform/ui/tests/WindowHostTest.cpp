@@ -7,7 +7,6 @@
 #include "platform/ui/tests/UiFixture.h"
 #include "tests/support/XServer.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,8 +14,6 @@
 namespace {
 
 using namespace plat::ui;
-
-constexpr const char* kMesaDriver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so";
 
 // Without an X server at the display named, no window opens, and the error says what GLFW found.
 TEST(WindowHost, WithoutAServerSaysWhy) {
@@ -41,8 +38,6 @@ class WindowHostGl : public UiFixture {};
 // a click comes through while the clock stands still, as the host reads the display's events when
 // they come rather than on a timer; a marked view gives one frame.
 TEST_F(WindowHostGl, DrawsOnlyForAChangeAndReadsEventsAsTheyCome) {
-    // Mesa's driver stays mapped after the window goes, so that the leak check can read its globals.
-    dlopen(kMesaDriver, RTLD_NOW | RTLD_NODELETE);
     const auto server = support::startXServer(170, "1024x768x24");
     ASSERT_TRUE(server) << "no X server";
     ScopedEnv display("DISPLAY", server->display);
