@@ -6,7 +6,7 @@
 // default <app home>/screenshots).
 // `--help` prints every flag and where this run keeps its home, settings and documents; a flag it
 // does not know is an error with the same text. On the way out the app's own objects go before
-// the exit handlers run.
+// the exit handlers run, which never run beside a queue's block.
 
 #include "app/shell/WindowPictureFolder.h"
 #include "app/shell/ZKAppDelegate.h"
@@ -15,6 +15,7 @@
 #include "game/RootViewController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Farewells.h"
+#include "platform/core/ProcessExit.h"
 #include "platform/core/RunLoop.h"
 #include "platform/documents/PageStack.h"
 #include "platform/foundation/Bundle.h"
@@ -193,5 +194,6 @@ int main(int argc, char** argv) {
     plat::Farewells::runUntilGone(std::max(0.0, graceEnds - plat::Clock::now()));
     pictures.reset();
     host.reset();
-    return status;
+    // The exit handlers wait for the queues' last blocks, up to the rest of the grace.
+    plat::ProcessExit::leave(status, std::max(0.0, graceEnds - plat::Clock::now()));
 }

@@ -13,7 +13,8 @@
 // At exit, process-wide threads registered with stopAtExit() stop in the order of their
 // ExitStage: the I/O service (nothing more comes in from a socket). The timer scheduler, the
 // queues' workers, the child reaper and the HTTP transfers serve static destructors (or hold a
-// library's per-thread state) and last as long as the process. A thread an object owns stops
+// library's per-thread state) and last as long as the process; after plat::ProcessExit the
+// workers start no block. A thread an object owns stops
 // when the object goes: the audio players', the browser's reader, the texture loader.
 
 #include <atomic>

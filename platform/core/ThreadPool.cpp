@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace plat {
 
@@ -17,6 +18,9 @@ void ThreadPool::submit(int priority, std::function<void()> job) {
         std::lock_guard lock(m_mutex);
         m_jobs[priority].push_back(std::move(job));
         ++m_queued;
+        if (m_closed) {
+            return;
+        }
         if (m_queued > static_cast<size_t>(m_idle) && m_threads < kMaxThreads) {
             ++m_threads;
             uint64_t worker = m_nextWorker++;
@@ -33,6 +37,17 @@ void ThreadPool::submit(int priority, std::function<void()> job) {
     }
     // Woken after the lock is let go, so the worker does not wake only to wait for it.
     m_available.notify_one();
+}
+
+bool ThreadPool::closeWhenIdle(std::function<void()> onIdle) {
+    std::lock_guard lock(m_mutex);
+    if (m_running == 0 && m_queued == 0) {
+        m_closed = true;
+        m_onIdle = nullptr;
+        return true;
+    }
+    m_onIdle = std::move(onIdle);
+    return false;
 }
 
 void ThreadPool::lookForJob(std::unique_lock<std::mutex>& lock) {
@@ -55,13 +70,13 @@ void ThreadPool::lookForJob(std::unique_lock<std::mutex>& lock) {
 void ThreadPool::work(uint64_t worker) {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        if (m_queued == 0 && m_looking == 0) {
+        if (m_queued == 0 && m_looking == 0 && !m_closed) {
             lookForJob(lock);
         }
-        if (m_queued == 0) {
+        if (m_queued == 0 || m_closed) {
             ++m_idle;
             bool woken = m_available.wait_for(lock, std::chrono::duration<double>(kIdleExitSeconds),
-                                              [this] { return m_queued > 0; });
+                                              [this] { return m_queued > 0 && !m_closed; });
             --m_idle;
             if (!woken && m_threads > kKeptThreads) {
                 --m_threads;
@@ -79,10 +94,18 @@ void ThreadPool::work(uint64_t worker) {
             auto job = std::move(jobs.front());
             jobs.pop_front();
             --m_queued;
+            ++m_running;
             lock.unlock();
             job();
             job = nullptr;
             lock.lock();
+            --m_running;
+            if (m_running == 0 && m_queued == 0 && m_onIdle) {
+                auto onIdle = std::exchange(m_onIdle, nullptr);
+                lock.unlock();
+                onIdle();
+                lock.lock();
+            }
             break;
         }
     }

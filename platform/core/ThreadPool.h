@@ -3,6 +3,8 @@
 // priority; a worker takes the oldest job of the highest priority. A job that finds no idle
 // worker starts a new one, up to a bound, so that blocks which block do not starve the others.
 // The workers last as long as the process; one idle for a while beyond the few kept ends.
+// For the process's exit the pool closes once idle: from then on no job starts, so the exit
+// handlers never run beside the app's work; jobs submitted after it wait, never run.
 // A worker that runs out of jobs first looks for the next one for a moment, yielding the
 // processor in between, before it sleeps: a job submitted meanwhile needs no wake-up, unless the
 // looking worker has not been back on a processor lately. One worker at a time looks.
@@ -26,6 +28,9 @@ public:
 
     static ThreadPool& shared();
     void submit(int priority, std::function<void()> job);
+    // Closes the pool and returns true when no job runs or waits; else false, and `onIdle` is
+    // called once, on a worker, when the last one has returned (replacing an earlier one).
+    bool closeWhenIdle(std::function<void()> onIdle);
 
 private:
     ThreadPool() = default;
@@ -44,7 +49,10 @@ private:
     std::deque<std::function<void()>> m_jobs[kPriorities];
     std::atomic<size_t> m_queued = 0;  // changed under m_mutex; a looking worker reads it without
     int m_threads = 0;
-    int m_idle = 0;                        // waiting or looking
+    int m_idle = 0;         // waiting or looking
+    int m_running = 0;      // jobs on their way through job()
+    bool m_closed = false;  // no job starts any more
+    std::function<void()> m_onIdle;
     int m_looking = 0;                     // yielding before it waits
     std::atomic<double> m_lookedAt = 0;    // Clock::realNow() of its last look
     std::map<uint64_t, Thread> m_workers;  // a worker that leaves takes its own Thread along

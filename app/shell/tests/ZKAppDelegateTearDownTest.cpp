@@ -5,19 +5,24 @@
 
 #include "app/receivers/ZKDeviceController.h"
 #include "app/shell/ZKAppDelegate.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Farewells.h"
+#include "platform/core/ProcessExit.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
+constexpr double kGrace = 1.0;
+
 // What lumora does from a connection to its exit: the tear-down before main returns, then the wait
-// for goodbyes still on their way.
+// for goodbyes still on their way and for the queues' last blocks.
 void quitWhileConnected() {
     TestHome home;
     {
@@ -26,10 +31,12 @@ void quitWhileConnected() {
             std::_Exit(3);
         }
     }
+    const double graceEnds = plat::Clock::now() + kGrace;
     ZKAppDelegate::tearDown();
-    // As lumora does: the sockets the app let go finish their goodbyes before the exit handlers.
-    plat::Farewells::runUntilGone(1.0);
-    std::exit(0);
+    // As lumora does: the sockets the app let go finish their goodbyes, and the queues the blocks
+    // that report them, before the exit handlers.
+    plat::Farewells::runUntilGone(kGrace);
+    plat::ProcessExit::leave(0, std::max(0.0, graceEnds - plat::Clock::now()));
 }
 
 TEST(ZKAppDelegateTearDownDeathTest, QuitWhileConnectedExitsWithZero) {

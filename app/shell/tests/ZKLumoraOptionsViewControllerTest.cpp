@@ -269,6 +269,11 @@ TEST_F(OptionsScreenMdns, TheScanShowsItselfInTheWindow) {
             during.push_back(screenshot());
         }
     });
+    // Also when an assertion leaves early: the fixture's last advance must not fire it.
+    struct Invalidate {
+        std::shared_ptr<plat::Timer> timer;
+        ~Invalidate() { timer->invalidate(); }
+    } stopPictures{pictures};
     const auto button = options->lumoraButton()->convertRectToView(options->lumoraButton()->bounds(), nullptr);
     support::xdotool(server->display, {"mousemove", "--window", window, std::to_string(int(button.midX())),
                                        std::to_string(int(button.midY())), "click", "1"});
@@ -276,7 +281,7 @@ TEST_F(OptionsScreenMdns, TheScanShowsItselfInTheWindow) {
         clock.advance(1.0 / 60);
         return shownAt && plat::Clock::now() - *shownAt > 1.0;
     }));
-    pictures->invalidate();
+    pictures->invalidate();  // before `during` is read
 
     ASSERT_GE(during.size(), 6U);
     const std::set<std::string> distinct(during.begin(), during.end());
