@@ -13,7 +13,8 @@
 # row measures only a page that is shown: after the Web tile the script takes pictures of the
 # screen until most of it is the page's colour, for at most LUMORA_IDLE_WEB_WAIT seconds (default
 # 90; a loaded machine starts Chromium slowly), and says so instead of measuring when it is not.
-# Multicast DNS is left out (a system bus that is not there).
+# Multicast DNS is left out (a system bus that is not there). OpenAL Soft's null driver stands in
+# for a sound card (it mixes in real time as one does), unless ALSOFT_DRIVERS says otherwise.
 #
 #   bench/idle_cpu.sh [build/release]
 #
@@ -147,7 +148,8 @@ EOF
         run=("$build/apps/lumora/lumora_game_demo" $((rest + 30)))
         name='^Lumora game$'
     fi
-    "${pin[@]}" env LUMORA_HOME="$home" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" "${run[@]}" >"$work/$screen.out" 2>&1 &
+    "${pin[@]}" env LUMORA_HOME="$home" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
+        ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" "${run[@]}" >"$work/$screen.out" 2>&1 &
     app=$!
     pids+=($app)
     window=
