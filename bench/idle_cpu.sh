@@ -55,7 +55,11 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    # A browser the program left behind may still write in its profile for a while.
+    for _ in 1 2 3 4 5; do
+        rm -rf "$work" 2>/dev/null && break
+        sleep 1
+    done
 }
 trap cleanup EXIT
 pin=(taskset -c "$cpus")
