@@ -155,7 +155,7 @@ EOF
     "${pin[@]}" env LUMORA_HOME="$home" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
         ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" "${run[@]}" >"$work/$screen.out" 2>&1 &
     app=$!
-    pids+=($app)
+    pids+=("$app")
     window=
     for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1 || true)
