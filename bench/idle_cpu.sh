@@ -2,14 +2,19 @@
 # What the app costs while nothing happens, screen by screen: the release program in a window on
 # Xvfb, a fresh home for each screen, reached by clicks as a person would, then left alone. For
 # each screen: the share of one core the whole process used over the rest (user and system time of
-# every thread, from /proc), and the time from SIGTERM to its exit.
+# every thread, from /proc), the time from SIGTERM to its exit, and the machine's load (the
+# one-minute average when the rest ends).
 #
 # Everything runs in a network namespace of its own (root, or `unshare --net` allowed): loopback
 # and one veth pair, so that discovery broadcasts, the game's LAN pings and the web page stay
 # inside it. The web page comes from a loopback HTTP server named as cloudHost. The game's lobby is
 # shown by lumora_game_demo of the same build, which opens the game as the Game tile does (the tile
-# itself needs a receiver that offers the game); it ends by itself, so it has no quit time.
-# Multicast DNS is left out (a system bus that is not there).
+# itself needs a receiver that offers the game); it ends by itself, so it has no quit time. The web
+# row measures only a page that is shown: after the Web tile the script takes pictures of the
+# screen until most of it is the page's colour, for at most LUMORA_IDLE_WEB_WAIT seconds (default
+# 90; a loaded machine starts Chromium slowly), and says so instead of measuring when it is not.
+# Multicast DNS is left out (a system bus that is not there). OpenAL Soft's null driver stands in
+# for a sound card (it mixes in real time as one does), unless ALSOFT_DRIVERS says otherwise.
 #
 #   bench/idle_cpu.sh [build/release]
 #
@@ -50,7 +55,11 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
     done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    # A browser the program left behind may still write in its profile for a while.
+    for _ in 1 2 3 4 5; do
+        rm -rf "$work" 2>/dev/null && break
+        sleep 1
+    done
 }
 trap cleanup EXIT
 pin=(taskset -c "$cpus")
@@ -96,15 +105,36 @@ reach_grid() {
     click 512 380 2 # the options screen's Demo
     click 512 431 4 # the warning's OK
 }
-reach_web() { reach_grid; click 705 131 20; }   # the grid's Web tile
+reach_web() {  # the grid's Web tile, then the page
+    reach_grid
+    click 705 131 0
+    local waited=0
+    until page_shown; do
+        if [ "$waited" -ge "${LUMORA_IDLE_WEB_WAIT:-90}" ]; then
+            return 1
+        fi
+        sleep 2
+        waited=$((waited + 2))
+    done
+    echo "web: the page showed ${waited}-$((waited + 2)) s after the Web tile" >&2
+}
 reach_music() { reach_grid; click 318 131 4; }  # the grid's Music tile
 reach_lobby() { sleep 4; }  # the game opens its lobby by itself
+
+# True when most of the screen is the page's colour (#e02020, as the page server sends it).
+page_shown() {
+    import -window root "$work/shown.png" 2>/dev/null || return 1
+    local share
+    share=$(convert "$work/shown.png" -fuzz 3% -fill black +opaque '#e02020' -fill white -opaque '#e02020' \
+        -format '%[fx:mean]' info:)
+    awk -v s="$share" 'BEGIN { exit !(s > 0.3) }'
+}
 
 # utime + stime of every thread, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
-printf "%-8s %12s %10s %8s\n" screen "idle CPU" ticks "quit s"
+printf "%-8s %12s %10s %8s %6s\n" screen "idle CPU" ticks "quit s" load
 for screen in $screens; do
     home="$work/home-$screen"
     mkdir -p "$home/Documents" "$home/Library/Preferences"
@@ -122,9 +152,10 @@ EOF
         run=("$build/apps/lumora/lumora_game_demo" $((rest + 30)))
         name='^Lumora game$'
     fi
-    "${pin[@]}" env LUMORA_HOME="$home" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" "${run[@]}" >"$work/$screen.out" 2>&1 &
+    "${pin[@]}" env LUMORA_HOME="$home" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
+        ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" "${run[@]}" >"$work/$screen.out" 2>&1 &
     app=$!
-    pids+=($app)
+    pids+=("$app")
     window=
     for _ in $(seq 300); do
         window=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -1 || true)
@@ -137,7 +168,13 @@ EOF
         continue
     fi
     sleep 3
-    "reach_$screen"
+    if ! "reach_$screen"; then
+        printf "%-8s %s\n" "$screen" "not reached (the page was not shown): not measured"
+        [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/$screen.png"; }
+        kill -TERM "$app"
+        wait "$app" 2>/dev/null || true
+        continue
+    fi
     sleep 2
     if [ -n "$shots" ]; then
         mkdir -p "$shots"
@@ -147,14 +184,16 @@ EOF
     before=$(ticks "$app")
     sleep "$rest"
     after=$(ticks "$app")
-    start=$(date +%s.%N)
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    # The shell's own clock: starting date(1) after the wait would count its start-up too.
+    start=$EPOCHREALTIME
     kill -TERM "$app"
     wait "$app" 2>/dev/null || true
-    end=$(date +%s.%N)
+    end=$EPOCHREALTIME
     [ "$screen" != lobby ] || end=
     if [ -n "$shots" ]; then
         cp "$said" "$shots/$screen.out"
     fi
-    awk -v s="$screen" -v t=$((after - before)) -v hz="$hz" -v r="$rest" -v a="$start" -v b="$end" \
-        'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a); printf "%-8s %10.2f %% %10d %8s\n", s, 100 * t / hz / r, t, q }'
+    awk -v s="$screen" -v t=$((after - before)) -v hz="$hz" -v r="$rest" -v a="$start" -v b="$end" -v l="$load" \
+        'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a); printf "%-8s %10.2f %% %10d %8s %6s\n", s, 100 * t / hz / r, t, q, l }'
 done

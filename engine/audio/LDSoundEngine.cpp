@@ -83,6 +83,8 @@ bool LDSoundEngine::_initOpenAL() {
     if (!m_device) {
         return false;
     }
+    // Its sounds end unseen, so the device mixes as long as the engine lives.
+    m_mixing = m_device->holdMixing();
     if (m_device->context()) {
         alcMakeContextCurrent(m_device->context());
         _generateBuffers(0, m_buffers.total() - 1);
@@ -157,7 +159,8 @@ LDSoundEngine::~LDSoundEngine() {
             alDeleteBuffers(1, &name);
         }
     }
-    // The device closes when nothing else uses it.
+    // The device pauses, or closes, when nothing else uses it.
+    m_mixing.release();
     m_device.reset();
 }
 

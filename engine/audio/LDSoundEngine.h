@@ -13,6 +13,7 @@
 #include "engine/audio/LDBufferTable.h"
 #include "engine/audio/LDSoundEngineConstants.h"
 #include "platform/foundation/Value.h"
+#include "platform/media/OpenALDevice.h"
 
 #include <AL/alc.h>
 
@@ -24,9 +25,6 @@
 #include <string>
 #include <vector>
 
-namespace plat::media {
-class OpenALDevice;
-}
 class LDBufferLoadRequest;
 class LDSoundSource;
 
@@ -130,6 +128,7 @@ private:
     std::array<_sourceInfo, CD_SOURCE_LIMIT> m_sources;
     std::vector<_sourceGroup> m_sourceGroups;
     std::shared_ptr<plat::media::OpenALDevice> m_device;
+    plat::media::OpenALDevice::MixingHold m_mixing;
     float m_preMuteGain = 1.0f;
     std::recursive_mutex _mutexBufferLoad;
     std::mutex m_asynchLoadLock;

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kChannels = 2;
 constexpr int kRateWithoutDevice = 44100;
-constexpr auto kWatchInterval = std::chrono::milliseconds(5);  // how often the source's state is read
+// Past the end the source's state is read again after this much: the mixer ends a source at its
+// next update, a few milliseconds late.
+constexpr double kEndMargin = 0.02;
 
 // Every player alive, for the audio session's interruptions.
 std::mutex g_playersLock;
@@ -106,17 +108,20 @@ bool AudioPlayer::play() {
         alSourceStop(m_source);
         alSourcei(m_source, AL_BUFFER, 0);
         alSourcei(m_source, AL_LOOPING, m_loops < 0 ? AL_TRUE : AL_FALSE);
-        long passes = m_loops < 0 ? 1 : m_loops + 1;
-        for (long i = 0; i < passes; ++i) {
+        m_passes = m_loops < 0 ? 1 : m_loops + 1;
+        for (long i = 0; i < m_passes; ++i) {
             alSourceQueueBuffers(m_source, 1, &m_buffer);
         }
         alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::lround(m_startTime * m_audio.rate)));
         m_startTime = 0;
     }
+    // The device resumes before the sound starts.
+    m_mixing = m_device->holdMixing();
     alSourcePlay(m_source);
     m_playing = true;
     if (!m_watcher.joinable()) {
-        // It polls OpenAL on a real-time interval: what it finds reaches the main queue, counted there.
+        // It waits for the device, which mixes in real time: what it finds reaches the main queue,
+        // counted there.
         m_watcher = Thread(
             "plat.audio", [this] { watch(); }, Thread::Counting::Uncounted);
     }
@@ -128,19 +133,24 @@ void AudioPlayer::pause() {
     std::lock_guard guard(m_lock);
     if (m_playing) {
         alSourcePause(m_source);
-        m_playing = false;
+        stopped();
     }
+}
+
+void AudioPlayer::stopped() {
+    m_playing = false;
+    m_mixing.release();
 }
 
 void AudioPlayer::stop() {
     std::lock_guard guard(m_lock);
-    m_playing = false;
     m_startTime = 0;
     if (m_source) {
         alSourceStop(m_source);
         alSourceRewind(m_source);
         alSourcei(m_source, AL_BUFFER, 0);
     }
+    stopped();
 }
 
 bool AudioPlayer::isPlaying() const {
@@ -171,6 +181,7 @@ void AudioPlayer::setCurrentTime(double seconds) {
     double clamped = std::clamp(seconds, 0.0, duration());
     if (queued()) {
         alSourcei(m_source, AL_SAMPLE_OFFSET, static_cast<ALint>(std::lround(clamped * m_audio.rate)));
+        m_wake.notify_all();  // the end moved
     } else {
         m_startTime = clamped;
     }
@@ -184,23 +195,43 @@ void AudioPlayer::setVolume(float volume) {
     }
 }
 
+double AudioPlayer::secondsLeft() const {
+    ALint looping = AL_FALSE;
+    ALint offset = 0;
+    alGetSourcei(m_source, AL_LOOPING, &looping);
+    alGetSourcei(m_source, AL_SAMPLE_OFFSET, &offset);
+    if (looping == AL_TRUE || m_audio.rate <= 0) {
+        return -1;
+    }
+    const double frames = static_cast<double>(m_passes) * static_cast<double>(m_audio.frames());
+    return std::max(0.0, frames - std::max(offset, 0)) / m_audio.rate;
+}
+
 void AudioPlayer::watch() {
     std::unique_lock guard(m_lock);
     while (!m_quit) {
-        m_wake.wait_for(guard, kWatchInterval);
-        if (!m_playing || m_quit) {
+        if (!m_playing) {
+            m_wake.wait(guard);
             continue;
         }
         ALint state = AL_PLAYING;
         alGetSourcei(m_source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) {
-            m_playing = false;
+            stopped();
             std::weak_ptr<AudioPlayer> weak = weak_from_this();
             DispatchQueue::main().async([weak] {
                 if (auto self = weak.lock()) {
                     self->finished();
                 }
             });
+            continue;
+        }
+        // Until the end, or a pause, stop, seek or quit; a source that loops for ever has no end.
+        const double left = secondsLeft();
+        if (left < 0) {
+            m_wake.wait(guard);
+        } else {
+            m_wake.wait_for(guard, std::chrono::duration<double>(left + kEndMargin));
         }
     }
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Plays one sound file through the process's OpenAL device. The file is decoded whole when the
 // player is made (a missing or undecodable file gives no player and an error). play() returns at
-// once; a thread of the player's own watches the source and, when the last loop ends, tells the
-// delegate on the main queue, once per play. numberOfLoops counts the extra passes (-1: for ever).
-// The current time may be set before playing; play starts there. An interruption of the audio
-// session pauses the players that play and tells their delegates when it begins and ends.
+// once; a thread of the player's own waits for the source's end (when nothing plays it waits for a
+// play) and, when the last loop ends, tells the delegate on the main queue, once per play. The
+// device mixes only while a player plays (OpenALDevice::holdMixing). numberOfLoops counts the extra passes (-1: for
+// ever). The current time may be set before playing; play starts there. An interruption of the audio session pauses the
+// players that play and tells their delegates when it begins and ends.
 
 #include "platform/core/Thread.h"
 #include "platform/foundation/Error.h"
@@ -65,7 +66,9 @@ public:
 private:
     void watch();
     void finished();
-    bool queued() const;  // the source holds the sound (playing or paused)
+    bool queued() const;         // the source holds the sound (playing or paused)
+    double secondsLeft() const;  // of the passes queued, at the device's pace; negative: for ever
+    void stopped();              // the source is no longer playing: the device may pause
 
     URL m_url;
     DecodedAudio m_audio;
@@ -80,7 +83,9 @@ private:
     mutable std::mutex m_lock;  // guards the fields below and the OpenAL calls
     std::condition_variable m_wake;
     bool m_playing = false;
-    double m_startTime = 0;  // where the next play from the start begins, in seconds
+    long m_passes = 0;                  // buffers queued by the last play from the start
+    OpenALDevice::MixingHold m_mixing;  // held while playing
+    double m_startTime = 0;             // where the next play from the start begins, in seconds
     bool m_quit = false;
     Thread m_watcher;
 };

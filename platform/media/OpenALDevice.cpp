@@ -23,6 +23,10 @@ Function extension(const char* name) {
     return reinterpret_cast<Function>(alcGetProcAddress(nullptr, name));
 }
 
+bool canPause(ALCdevice* device) {
+    return alcIsExtensionPresent(device, "ALC_SOFT_pause_device") == ALC_TRUE;
+}
+
 }  // namespace
 
 OpenALDevice::OpenALDevice(ALCdevice* device, ALCcontext* context, int frequency, bool loopback)
@@ -51,6 +55,8 @@ std::shared_ptr<OpenALDevice> OpenALDevice::adopt(ALCdevice* device, const int* 
     }
     std::shared_ptr<OpenALDevice> opened(new OpenALDevice(device, context, frequency, loopback));
     sharedDevice() = opened;
+    std::lock_guard guard(opened->m_mixingLock);
+    opened->pauseWhenIdle();  // nothing plays yet
     return opened;
 }
 
@@ -94,6 +100,51 @@ bool OpenALDevice::render(float* out, int frames) {
     }
     renderSamples(m_device, out, frames);
     return true;
+}
+
+OpenALDevice::MixingHold OpenALDevice::holdMixing() {
+    MixingHold hold;
+    std::lock_guard guard(m_mixingLock);
+    if (m_holds++ == 0 && m_paused) {
+        static const auto resume = extension<LPALCDEVICERESUMESOFT>("alcDeviceResumeSOFT");
+        resume(m_device);
+        m_paused = false;
+    }
+    hold.m_device = shared_from_this();
+    return hold;
+}
+
+void OpenALDevice::letGo() {
+    std::lock_guard guard(m_mixingLock);
+    --m_holds;
+    pauseWhenIdle();
+}
+
+void OpenALDevice::pauseWhenIdle() {
+    if (m_holds == 0 && !m_paused && !m_loopback && m_context && canPause(m_device)) {
+        static const auto pause = extension<LPALCDEVICEPAUSESOFT>("alcDevicePauseSOFT");
+        pause(m_device);
+        m_paused = true;
+    }
+}
+
+bool OpenALDevice::isPaused() const {
+    std::lock_guard guard(m_mixingLock);
+    return m_paused;
+}
+
+OpenALDevice::MixingHold& OpenALDevice::MixingHold::operator=(MixingHold&& other) noexcept {
+    if (this != &other) {
+        release();
+        m_device = std::move(other.m_device);
+    }
+    return *this;
+}
+
+void OpenALDevice::MixingHold::release() {
+    if (auto device = std::move(m_device)) {
+        device->letGo();
+    }
 }
 
 }  // namespace plat::media

@@ -4,15 +4,38 @@
 // for, and makes the context current; the last one to let go makes no context current, destroys
 // the context and closes the device. A loopback device can stand in for the output: it mixes only
 // when asked to render, so a test hears the result without waiting.
+//
+// An output device mixes only while someone holds it mixing (holdMixing(): a sound that plays);
+// with no hold it is paused, its mixer thread stopped, and the next hold resumes it before that
+// sound starts. A loopback device is never paused.
 
 #include <AL/alc.h>
 
 #include <memory>
+#include <mutex>
 
 namespace plat::media {
 
-class OpenALDevice {
+class OpenALDevice : public std::enable_shared_from_this<OpenALDevice> {
 public:
+    // Held while a sound may play on the device; letting it go (or release()) says it ended.
+    class MixingHold {
+    public:
+        MixingHold() = default;
+        ~MixingHold() { release(); }
+        MixingHold(MixingHold&& other) noexcept = default;
+        MixingHold& operator=(MixingHold&& other) noexcept;
+        MixingHold(const MixingHold&) = delete;
+        MixingHold& operator=(const MixingHold&) = delete;
+
+        void release();
+        bool isHeld() const { return m_device != nullptr; }
+
+    private:
+        friend class OpenALDevice;
+        std::shared_ptr<OpenALDevice> m_device;
+    };
+
     // The open device, or the default output opened at `frequency` Hz (0: the device's own
     // rate). Null when no device can be opened. A device that is open already keeps its rate.
     static std::shared_ptr<OpenALDevice> shared(int frequency);
@@ -34,14 +57,24 @@ public:
     // Mixes `frames` interleaved stereo float frames into `out`. False unless loopback.
     bool render(float* out, int frames);
 
+    // Resumes a paused device; it mixes until the last hold goes.
+    [[nodiscard]] MixingHold holdMixing();
+    // True while the device is paused: nothing holds it mixing.
+    bool isPaused() const;
+
 private:
     OpenALDevice(ALCdevice* device, ALCcontext* context, int frequency, bool loopback);
     static std::shared_ptr<OpenALDevice> adopt(ALCdevice* device, const int* attributes, int frequency, bool loopback);
+    void letGo();
+    void pauseWhenIdle();  // m_mixingLock held
 
     ALCdevice* m_device;
     ALCcontext* m_context;
     int m_frequency;
     bool m_loopback;
+    mutable std::mutex m_mixingLock;  // guards the two fields below and the pause and resume calls
+    int m_holds = 0;
+    bool m_paused = false;
 };
 
 }  // namespace plat::media

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +101,84 @@ TEST(AudioPlayer, LoopingOnceFinishesAfterTwoPassesAndTellsTheDelegateOnce) {
     plat::testing::waitUntil([] { return false; }, 0.1);
     EXPECT_EQ(delegate->finished, 1);
     EXPECT_TRUE(delegate->successfully);
+}
+
+// The ids of this process's threads named `name`.
+std::vector<std::string> threadsNamed(const std::string& name) {
+    std::vector<std::string> ids;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) {
+            ids.push_back(task.path().filename().string());
+        }
+    }
+    return ids;
+}
+
+// Threads that kept the program's name: OpenAL Soft names none of its own (its mixer, its event
+// thread), and every thread of ours has a name.
+size_t unnamedThreads() {
+    std::ifstream comm("/proc/self/comm");
+    std::string program;
+    std::getline(comm, program);
+    return threadsNamed(program).size() - 1;  // not the main thread
+}
+
+// How often a thread of this process has gone to sleep and woken since it started.
+long wakesOf(const std::string& id) {
+    std::ifstream status("/proc/self/task/" + id + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(key.size()));
+        }
+    }
+    return -1;
+}
+
+// On the output device (OpenAL Soft's null driver in the tests' environment), which mixes in real
+// time: with nothing playing the device is paused (OpenAL Soft's mixer thread is gone) and the
+// player's thread sleeps without waking; a play resumes the device (its mixer thread is back)
+// before the sound starts, the sound is mixed to its end at the device's pace, and the delegate
+// hears of it. Twice, so the second play starts on a device paused after the first.
+TEST(AudioPlayer, AtRestNothingRunsAndASoundPlayedAfterThePauseIsMixedToItsEnd) {
+    TestHome home;
+    auto tone = makeTone(home);
+    auto device = OpenALDevice::shared(44100);
+    if (!device || !device->context() || device->isLoopback()) {
+        GTEST_SKIP() << "no OpenAL output device";
+    }
+    plat::Error error;
+    auto player = AudioPlayer::createWithContentsOfURL(plat::URL::fileURLWithPath(tone.string()), &error);
+    ASSERT_TRUE(player) << error.localizedDescription;
+    EXPECT_TRUE(device->isPaused());
+    const size_t paused = unnamedThreads();
+    auto delegate = std::make_shared<CountingDelegate>();
+    player->setDelegate(delegate);
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE("play " + std::to_string(pass));
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(player->play());
+        EXPECT_FALSE(device->isPaused());
+        // The player's thread names itself once it runs.
+        ASSERT_TRUE(plat::testing::waitUntil([] { return threadsNamed("plat.audio").size() == 1; }));
+        EXPECT_EQ(unnamedThreads(), paused + 1) << "no mixer thread";
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return delegate->finished == pass; }));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_GT(took.count(), player->duration() - 0.05) << "ended before it could have been mixed";
+        EXPECT_FALSE(player->isPlaying());
+
+        EXPECT_TRUE(device->isPaused());
+        EXPECT_EQ(unnamedThreads(), paused) << "the mixer thread runs on";
+        const auto watcher = threadsNamed("plat.audio");
+        ASSERT_EQ(watcher.size(), 1u);
+        plat::testing::waitUntil([] { return false; }, 0.1);  // it went back to sleep after the end
+        const long wakes = wakesOf(watcher.front());
+        plat::testing::waitUntil([] { return false; }, 0.5);
+        EXPECT_EQ(wakesOf(watcher.front()), wakes) << "the player's thread woke with nothing playing";
+    }
 }
 
 TEST(AudioPlayer, MissingFileGivesAnErrorAndNoPlayer) {

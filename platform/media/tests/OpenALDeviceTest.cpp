@@ -34,4 +34,29 @@ TEST(OpenALDevice, OneDeviceSharedUntilTheLastUserGoes) {
     EXPECT_TRUE(loopback->render(frame, 1));
 }
 
+// An output device mixes while anything holds it (a playing sound, the engine) and is paused
+// once the last hold goes; a loopback device mixes only when asked, so it is never paused.
+TEST(OpenALDevice, MixesWhileHeldAndPausesWhenTheLastHoldGoes) {
+    auto device = OpenALDevice::shared(0);
+    if (!device || !device->context()) {
+        GTEST_SKIP() << "no OpenAL output device";
+    }
+    EXPECT_TRUE(device->isPaused());
+    auto engine = device->holdMixing();
+    EXPECT_FALSE(device->isPaused());
+    {
+        auto sound = device->holdMixing();
+        EXPECT_FALSE(device->isPaused());
+    }
+    EXPECT_FALSE(device->isPaused()) << "paused while the engine still holds it";
+    engine.release();
+    EXPECT_TRUE(device->isPaused());
+    device.reset();
+
+    auto loopback = OpenALDevice::openLoopback(44100);
+    ASSERT_NE(loopback, nullptr);
+    loopback->holdMixing().release();
+    EXPECT_FALSE(loopback->isPaused());
+}
+
 }  // namespace
