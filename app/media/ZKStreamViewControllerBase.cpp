@@ -1,7 +1,6 @@
 #include "app/media/ZKStreamViewControllerBase.h"
 
 #include "app/media/ChromecastWarningPanel.h"
-#include "app/photos/ZorkonViewPictures.h"
 #include "app/receivers/Zorkon.h"
 #include "app/sending/SendToDevice.h"
 #include "app/shell/ZKAppDelegate.h"
@@ -405,10 +404,16 @@ void ZKStreamViewControllerBase::webViewDidFailLoadWithError(plat::web::WebView&
 
 // Casting.
 
-void ZKStreamViewControllerBase::takeScreenshot() {
-    if (m_webview) {
-        setCacheImage(Zorkon::screenshotWithScale(*m_webview, streamScreenshotScale()));
+bool ZKStreamViewControllerBase::takeScreenshot() {
+    if (!m_webview) {
+        return false;
     }
+    plat::Image picture = m_webview->newestPictureWithScale(streamScreenshotScale());
+    if (picture.isEmpty()) {
+        return false;  // the page's picture is on its way: this tick is skipped
+    }
+    setCacheImage(std::move(picture));
+    return true;
 }
 
 void ZKStreamViewControllerBase::sendImageToSend() {
@@ -485,8 +490,9 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
             }
             screen->m_hudCastPending = false;
             screen->m_anchorDate = plat::Clock::now();
-            screen->takeScreenshot();
-            screen->sendImageToSend();
+            if (screen->takeScreenshot()) {
+                screen->sendImageToSend();
+            }
             if (auto hud = weakHudView.lock()) {
                 plat::ui::ProgressHUD::hideHUDForView(hud, true);
             }
@@ -494,8 +500,9 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
         return;
     }
     m_anchorDate = plat::Clock::now();
-    takeScreenshot();
-    sendImageToSend();
+    if (takeScreenshot()) {
+        sendImageToSend();
+    }
 }
 
 // Scrolling.

@@ -186,7 +186,8 @@ protected:
 
 private:
     void layoutSubviews();
-    void takeScreenshot();
+    // Whether a new picture of the page came (none while one is on its way).
+    bool takeScreenshot();
     void sendImageToSend();
     void appendLeftItems(const plat::ui::NavigationItem::Items& items);
     void validateEntryPageButtons();

@@ -72,6 +72,28 @@ double secondsSinceEpoch() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+plat::Value screenshotParams(const std::string& format) {
+    plat::Value params = object();
+    params["format"] = format;
+    params["optimizeForSpeed"] = true;
+    if (format == "jpeg") {
+        params["quality"] = kJpegQuality;
+    }
+    return params;
+}
+
+std::optional<plat::Image> decodedShot(const plat::Value& shot, const std::string& format) {
+    auto bytes = plat::base64Decode(shot["data"].asString());
+    if (!bytes) {
+        return std::nullopt;
+    }
+    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
+    if (image) {
+        image->setScale(ui::Screen::mainScreen().scale());
+    }
+    return image;
+}
+
 }  // namespace
 
 std::shared_ptr<ChromiumWebView> ChromiumWebView::create(const ui::Rect& frame) {
@@ -91,25 +113,18 @@ void ChromiumWebView::init() {
     WebView::init();
     m_frameDecoder = LiveFrameDecoder::create();
     std::string error;
-    m_browser = ChromiumBrowser::launch(&error);
+    m_browser = ChromiumBrowser::shared(&error);
     if (!m_browser) {
         plat::log("web view: " + error);
         return;
     }
     if (!openSession()) {
         plat::log("web view: the browser session did not open");
-        m_browser->close();
-        m_browser.reset();
+        close();
     }
 }
 
 bool ChromiumWebView::openSession() {
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    m_browser->setEventHandler([weak](const std::string& method, const plat::Value& params) {
-        if (auto self = weak.lock()) {
-            self->handleEvent(method, params);
-        }
-    });
     plat::Value target = object();
     target["url"] = "about:blank";
     constexpr double start = ChromiumBrowser::kStartTimeout;
@@ -126,6 +141,12 @@ bool ChromiumWebView::openSession() {
         return false;
     }
     m_session = (*attached)["sessionId"].asString();
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    m_browser->setEventHandler(m_session, [weak](const std::string& method, const plat::Value& params) {
+        if (auto self = weak.lock()) {
+            self->handleEvent(method, params);
+        }
+    });
     plat::Value pattern = object();
     pattern["urlPattern"] = "*";
     pattern["resourceType"] = "Document";
@@ -158,13 +179,41 @@ void ChromiumWebView::send(const std::string& method, const plat::Value& params)
     }
 }
 
+long ChromiumWebView::ask(const std::string& method, const plat::Value& params, Answered answered) {
+    if (!m_browser) {
+        return 0;
+    }
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    return m_browser->ask(
+        method, params, m_session,
+        [weak, method, answered = std::move(answered)](std::optional<plat::Value> result, const std::string& error) {
+            auto self = weak.lock();
+            if (!self || !self->m_browser) {
+                return;
+            }
+            if (!result) {
+                plat::log("web view: " + method + ": " + error);
+            }
+            answered(result);
+        },
+        kCommandTimeout);
+}
+
+// The page closes; the browser stays for the next web view.
 void ChromiumWebView::close() {
     if (m_browser) {
-        m_browser->setEventHandler(nullptr);
-        m_browser->close();
+        if (!m_session.empty()) {
+            m_browser->closeSession(m_session);
+        }
+        if (!m_mainFrame.empty()) {
+            plat::Value target = object();
+            target["targetId"] = m_mainFrame;
+            m_browser->send("Target.closeTarget", target);
+        }
         m_browser.reset();
     }
     m_frames.clear();
+    m_pictureOnItsWay = false;
 }
 
 // Loading
@@ -175,6 +224,7 @@ void ChromiumWebView::startLoad(const std::string& url) {
         return;
     }
     m_approvedURL = url;
+    m_browser->approve(m_session, url);
     plat::Value params = object();
     params["url"] = url;
     send("Page.navigate", params);
@@ -257,7 +307,11 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
     plat::Value params = object();
     params["expression"] = script;
     params["returnByValue"] = true;
-    auto answer = call("Runtime.evaluate", params, ChromiumBrowser::kCallTimeout);
+    std::string error;
+    auto answer = m_browser ? m_browser->callUnlessHeld("Runtime.evaluate", params, m_session, &error) : std::nullopt;
+    if (!answer && m_browser && error != "held") {
+        plat::log("web view: Runtime.evaluate: " + error);
+    }
     if (!answer || answer->isMember("exceptionDetails")) {
         return "";
     }
@@ -292,6 +346,11 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
             if (m_stopPending) {
                 m_stopPending = false;
                 send("Page.stopLoading");
+            }
+            // The browser drops a screenshot asked of the page before: the next tick asks again.
+            if (m_pictureAsk != 0 && m_browser) {
+                m_browser->abandon(std::exchange(m_pictureAsk, 0));
+                m_pictureOnItsWay = false;
             }
         }
         distrustLiveFrames();
@@ -351,7 +410,7 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     reportStartOnce(frameId);
     std::optional<plat::Error> failure = found->second.failure;
     if (frameId == m_mainFrame) {
-        updateScrollView();
+        refreshPageMetrics();
     }
     if (failure) {
         reportDidFail(*failure);
@@ -404,15 +463,18 @@ void ChromiumWebView::requestWillBeSent(const plat::Value& params) {
 void ChromiumWebView::requestPaused(const plat::Value& params) {
     std::string url = params["request"]["url"].asString();
     std::string frameId = params["frameId"].asString();
-    plat::Value answer = object();
-    answer["requestId"] = params["requestId"];
+    if (params["continued"].asBool()) {  // the app's own load, continued by the browser object
+        isApproved(url);
+        reportStartOnce(frameId);
+        return;
+    }
     bool allowed = isApproved(url) || shouldStartLoad(url, typeFor(frameId));
     if (!m_browser) {
         return;  // the delegate closed the view
     }
     if (allowed) {
         reportStartOnce(frameId);
-        send("Fetch.continueRequest", answer);
+        m_browser->answerPausedRequest(m_session, params["requestId"]);
         return;
     }
     m_ignoredFailures.insert(params["networkId"].asString());
@@ -420,8 +482,7 @@ void ChromiumWebView::requestPaused(const plat::Value& params) {
     if (!frame.startReported) {
         frame.suppressed = true;
     }
-    answer["errorReason"] = "Aborted";
-    send("Fetch.failRequest", answer);
+    m_browser->answerPausedRequest(m_session, params["requestId"], "Aborted");
 }
 
 void ChromiumWebView::responseReceived(const plat::Value& params) {
@@ -460,6 +521,7 @@ void ChromiumWebView::viewportDidChange() {
         return;
     }
     distrustLiveFrames();
+    ++m_viewportChanges;
     // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
     // the page at its last size.
     if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
@@ -470,44 +532,68 @@ void ChromiumWebView::viewportDidChange() {
     params["height"] = int(bounds().height());
     params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
     params["mobile"] = scalesPageToFit();
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    auto fitted = [weak, params] {
+        if (auto self = weak.lock()) {
+            self->applyViewport(params, [weak] {
+                if (auto self = weak.lock()) {
+                    self->refreshPageMetrics();
+                }
+            });
+        }
+    };
     // A page that fits its width keeps its old scale (or loses its viewport) when resized in
     // place: it goes through the new size unscaled first, and is fitted again from there.
     if (scalesPageToFit()) {
         plat::Value unscaled = params;
         unscaled["mobile"] = false;
-        call("Emulation.setDeviceMetricsOverride", unscaled);
-        waitForViewport(params["width"].asInt(), params["height"].asInt());
+        applyViewport(unscaled, fitted);
+    } else {
+        fitted();
     }
-    call("Emulation.setDeviceMetricsOverride", params);
-    waitForViewport(params["width"].asInt(), params["height"].asInt());
-    updateScrollView();
 }
 
 // The page learns of a new size a few frames later: the layout read after a change waits for it.
-void ChromiumWebView::waitForViewport(int width, int height) {
+void ChromiumWebView::applyViewport(const plat::Value& metrics, std::function<void()> then) {
+    send("Emulation.setDeviceMetricsOverride", metrics);
+    const std::string width = std::to_string(metrics["width"].asInt());
+    const std::string height = std::to_string(metrics["height"].asInt());
     plat::Value params = object();
     params["expression"] =
         "new Promise(done => { let frames = 0; const check = () => { const v = visualViewport;"
         " if ((Math.abs(v.width * v.scale - " +
-        std::to_string(width) + ") < 1 && Math.abs(v.height * v.scale - " + std::to_string(height) +
-        ") < 1) || ++frames > " + std::to_string(kViewportFrames) +
-        ") done(frames); else setTimeout(check, 16); }; check(); })";
+        width + ") < 1 && Math.abs(v.height * v.scale - " + height + ") < 1) || ++frames > " +
+        std::to_string(kViewportFrames) + ") done(frames); else setTimeout(check, 16); }; check(); })";
     params["awaitPromise"] = true;
-    call("Runtime.evaluate", params);
+    ask("Runtime.evaluate", params, [this, change = m_viewportChanges, then = std::move(then)](const auto&) {
+        if (change == m_viewportChanges) {
+            then();
+        }
+    });
+}
+
+void ChromiumWebView::refreshPageMetrics() {
+    ask("Page.getLayoutMetrics", {}, [this](const std::optional<plat::Value>& layout) {
+        if (!layout) {
+            return;
+        }
+        const plat::Value& content = (*layout)["cssContentSize"];
+        const plat::Value& visual = (*layout)["cssVisualViewport"];
+        PageMetrics metrics;
+        metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
+        metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
+        metrics.pageScale = visual.get("scale", 1.0).asDouble();
+        m_metrics = metrics;
+        updateScrollView();
+    });
 }
 
 PageMetrics ChromiumWebView::pageMetrics() {
-    PageMetrics metrics;
-    auto layout = call("Page.getLayoutMetrics");
-    if (!layout) {
-        metrics.documentSize = bounds().size;
-        return metrics;
+    if (m_metrics) {
+        return *m_metrics;
     }
-    const plat::Value& content = (*layout)["cssContentSize"];
-    const plat::Value& visual = (*layout)["cssVisualViewport"];
-    metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
-    metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
-    metrics.pageScale = visual.get("scale", 1.0).asDouble();
+    PageMetrics metrics;
+    metrics.documentSize = bounds().size;
     return metrics;
 }
 
@@ -527,40 +613,37 @@ void ChromiumWebView::setPageScale(double scale) {
     distrustLiveFrames();
 }
 
+// Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what is
+// painted by then (under load, not yet what the scroll uncovers): so the page first draws two
+// frames, as the second starts only once the first, with the scroll, is on screen.
+plat::Value ChromiumWebView::paintedScript() {
+    plat::Value painted = object();
+    painted["expression"] =
+        "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
+        "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
+    painted["awaitPromise"] = true;
+    return painted;
+}
+
 plat::Image ChromiumWebView::capture(const std::string& format) {
-    plat::Value params = object();
-    params["format"] = format;
-    params["optimizeForSpeed"] = true;
-    if (format == "jpeg") {
-        params["quality"] = kJpegQuality;
+    if (!m_browser) {
+        return {};
     }
-    // Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what
-    // is painted by then (under load, not yet what the scroll uncovers): so the page first draws two
-    // frames, as the second starts only once the first, with the scroll, is on screen.
-    // Only then: while a navigation waits on the delegate's answer (which this thread gives), the
-    // browser holds scripts back until the call times out.
+    // While a navigation waits on the delegate's answer (which this thread gives), the browser
+    // holds the page's answers back: the picture is then none, at once.
     if (std::exchange(m_scrollsUnflushed, false)) {
-        plat::Value painted = object();
-        painted["expression"] =
-            "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
-            "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
-        painted["awaitPromise"] = true;
-        call("Runtime.evaluate", painted);
+        m_browser->callUnlessHeld("Runtime.evaluate", paintedScript(), m_session, nullptr);
     }
-    auto shot = call("Page.captureScreenshot", params);
+    std::string error;
+    auto shot = m_browser->callUnlessHeld("Page.captureScreenshot", screenshotParams(format), m_session, &error,
+                                          kCommandTimeout);
     if (!shot) {
+        if (error != "held") {
+            plat::log("web view: Page.captureScreenshot: " + error);
+        }
         return {};
     }
-    auto bytes = plat::base64Decode((*shot)["data"].asString());
-    if (!bytes) {
-        return {};
-    }
-    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
-    if (!image) {
-        return {};
-    }
-    image->setScale(ui::Screen::mainScreen().scale());
-    return *image;
+    return decodedShot(*shot, format).value_or(plat::Image());
 }
 
 plat::Image ChromiumWebView::capturePicture() {
@@ -578,13 +661,69 @@ plat::Image ChromiumWebView::capturePicture() {
     // screenshots leave the mark alone: frames arrive late, and would never catch up with it.
     // (The browser drops frames while one waits for its acknowledgement, so a page that changed
     // once may never send its last look: hence the gap limit.)
-    if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
+    if (!picture.isEmpty() && m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
         m_framesTrustedAfter = secondsSinceEpoch();
     }
     return picture;
 }
 
+plat::Image ChromiumWebView::newestPicture() {
+    if (m_pictureOnItsWay) {
+        return {};
+    }
+    if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
+        plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
+        if (auto frame = m_newestFrame->image()) {
+            dropFramesForLayer();
+            return *frame;
+        }
+    }
+    std::optional<plat::Image> finished;
+    if (m_finishedPicture && m_finishedChange == m_changes) {
+        finished = std::move(m_finishedPicture);
+        m_finishedPicture.reset();
+    }
+    askForPicture();
+    if (!finished) {
+        return {};
+    }
+    dropFramesForLayer();
+    return *finished;
+}
+
+// The answer stands for the page only if nothing changed while it was on its way; it also sets
+// the mark after which live frames stand for the page (see capturePicture()).
+void ChromiumWebView::askForPicture() {
+    if (!m_browser) {
+        return;
+    }
+    m_pictureOnItsWay = true;
+    auto shoot = [this, change = m_changes] {
+        m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("png"),
+                           [this, change](const std::optional<plat::Value>& shot) {
+                               m_pictureOnItsWay = false;
+                               m_pictureAsk = 0;
+                               auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
+                               if (!picture || change != m_changes) {
+                                   return;
+                               }
+                               ++m_screenshots;
+                               m_finishedPicture = std::move(picture);
+                               m_finishedChange = change;
+                               if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
+                                   m_framesTrustedAfter = secondsSinceEpoch();
+                               }
+                           });
+    };
+    if (std::exchange(m_scrollsUnflushed, false)) {
+        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    } else {
+        shoot();
+    }
+}
+
 void ChromiumWebView::distrustLiveFrames() {
+    ++m_changes;
     m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 }
 

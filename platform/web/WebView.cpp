@@ -199,11 +199,17 @@ void WebView::setScalesPageToFit(bool scales) {
 }
 
 plat::Image WebView::pictureWithScale(double scale) {
-    double screenScale = ui::Screen::mainScreen().scale();
+    return shown(capturePicture(), scale);
+}
+
+plat::Image WebView::newestPictureWithScale(double scale) {
+    return shown(newestPicture(), scale);
+}
+
+plat::Image WebView::shown(plat::Image picture, double scale) {
     if (scale <= 0) {
-        scale = screenScale;
+        scale = ui::Screen::mainScreen().scale();
     }
-    plat::Image picture = capturePicture();
     if (picture.isEmpty()) {
         return picture;
     }

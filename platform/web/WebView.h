@@ -85,6 +85,10 @@ public:
     // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized. The
     // layer keeps the last picture. Empty when the page gave none.
     plat::Image pictureWithScale(double scale);
+    // The same for casting, without waiting on the page: the newest finished picture, and the page
+    // is asked for the next one. Empty while none has come since the page last changed, or while
+    // one is on its way (that tick is skipped).
+    plat::Image newestPictureWithScale(double scale);
     // While on (a window shows the view), the page's frames become the layer's contents.
     virtual void setShowsLivePicture(bool) {}
 
@@ -99,6 +103,8 @@ protected:
     virtual std::optional<std::string> currentURL() const = 0;
     // The page at the screen's scale; empty when there is none.
     virtual plat::Image capturePicture() = 0;
+    // The newest finished picture at the screen's scale, without waiting (see newestPictureWithScale).
+    virtual plat::Image newestPicture() { return capturePicture(); }
     // The view's size or scaling changed.
     virtual void viewportDidChange() {}
 
@@ -121,6 +127,8 @@ protected:
 
 private:
     friend class WebScrollView;
+    // The picture at `scale` (0: the screen's), bounds-sized, as the layer's contents.
+    plat::Image shown(plat::Image picture, double scale);
     void resolveDocument(const plat::URL& file);
 
     std::weak_ptr<WebViewDelegate> m_delegate;
