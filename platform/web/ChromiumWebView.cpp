@@ -522,9 +522,11 @@ void ChromiumWebView::viewportDidChange() {
     }
     distrustLiveFrames();
     ++m_viewportChanges;
+    ++m_localSets;
     // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
     // the page at its last size.
     if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
+        m_viewportSettling = false;
         return;
     }
     plat::Value params = object();
@@ -532,11 +534,13 @@ void ChromiumWebView::viewportDidChange() {
     params["height"] = int(bounds().height());
     params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
     params["mobile"] = scalesPageToFit();
+    m_viewportSettling = true;
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     auto fitted = [weak, params] {
         if (auto self = weak.lock()) {
             self->applyViewport(params, [weak] {
                 if (auto self = weak.lock()) {
+                    self->m_viewportSettling = false;
                     self->refreshPageMetrics();
                 }
             });
@@ -573,18 +577,29 @@ void ChromiumWebView::applyViewport(const plat::Value& metrics, std::function<vo
 }
 
 void ChromiumWebView::refreshPageMetrics() {
-    ask("Page.getLayoutMetrics", {}, [this](const std::optional<plat::Value>& layout) {
-        if (!layout) {
-            return;
+    if (m_metricsAsked) {
+        m_metricsWanted = true;
+        return;
+    }
+    m_metricsAsked = true;
+    ask("Page.getLayoutMetrics", {}, [this, asked = m_localSets](const std::optional<plat::Value>& layout) {
+        m_metricsAsked = false;
+        bool again = std::exchange(m_metricsWanted, false);
+        if (layout && asked == m_localSets) {
+            const plat::Value& content = (*layout)["cssContentSize"];
+            const plat::Value& visual = (*layout)["cssVisualViewport"];
+            PageMetrics metrics;
+            metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
+            metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
+            metrics.pageScale = visual.get("scale", 1.0).asDouble();
+            m_metrics = metrics;
+            updateScrollView();
+        } else if (layout && !m_viewportSettling) {
+            again = true;  // older than a scroll or scale set since; a size's steps ask themselves
         }
-        const plat::Value& content = (*layout)["cssContentSize"];
-        const plat::Value& visual = (*layout)["cssVisualViewport"];
-        PageMetrics metrics;
-        metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
-        metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
-        metrics.pageScale = visual.get("scale", 1.0).asDouble();
-        m_metrics = metrics;
-        updateScrollView();
+        if (again) {
+            refreshPageMetrics();
+        }
     });
 }
 
@@ -603,6 +618,10 @@ void ChromiumWebView::scrollPageTo(const ui::Point& cssPosition) {
         "window.scrollTo(" + std::to_string(cssPosition.x) + "," + std::to_string(cssPosition.y) + ")";
     send("Runtime.evaluate", params);
     m_scrollsUnflushed = true;
+    ++m_localSets;
+    if (m_metrics) {
+        m_metrics->scrollPosition = cssPosition;
+    }
     distrustLiveFrames();
 }
 
@@ -610,6 +629,10 @@ void ChromiumWebView::setPageScale(double scale) {
     plat::Value params = object();
     params["pageScaleFactor"] = scale;
     send("Emulation.setPageScaleFactor", params);
+    ++m_localSets;
+    if (m_metrics) {
+        m_metrics->pageScale = scale;
+    }
     distrustLiveFrames();
 }
 

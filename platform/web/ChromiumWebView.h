@@ -122,7 +122,8 @@ private:
     // Sends a size, then lets the page take it (a few frames); `then` runs once it has, unless the
     // size changed again meanwhile.
     void applyViewport(const plat::Value& metrics, std::function<void()> then);
-    // Asks for the page's layout; the scroll view takes it when it comes.
+    // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
+    // or size was set after it was asked (then it is asked again). One answer on its way at a time.
     void refreshPageMetrics();
     // Asks for a picture for casting (after the page has drawn the scrolls sent).
     void askForPicture();
@@ -168,7 +169,11 @@ private:
     bool m_stopPending = false;            // a stop ended loads: the next main-frame commit is stopped too
     bool m_scrollsUnflushed = false;       // scrolls sent since the last round trip to the page
     unsigned long m_viewportChanges = 0;   // an older size's steps stop
-    std::optional<PageMetrics> m_metrics;  // the page's last answer
+    bool m_viewportSettling = false;       // a size's steps are on their way; they ask for the layout at their end
+    std::optional<PageMetrics> m_metrics;  // the page's last answer, with the scrolls and scales set since
+    unsigned long m_localSets = 0;         // scrolls, scales and sizes set here: an answer asked before is old
+    bool m_metricsAsked = false;           // a layout answer is on its way
+    bool m_metricsWanted = false;          // asked again meanwhile
     unsigned long m_changes = 0;           // things the frames may not show yet (distrustLiveFrames)
     bool m_pictureOnItsWay = false;
     long m_pictureAsk = 0;                         // the screenshot command on its way (0 while a script goes first)
