@@ -242,6 +242,7 @@ bool ChromiumWebView::isApproved(const std::string& url) {
 // its renderer: the view ends its loads here, as cancelled, and stops a page committed after it.
 void ChromiumWebView::engineStopLoading() {
     send("Page.stopLoading");
+    reportFinishAfterLayout();
     std::vector<std::string> loading;
     for (auto& [frameId, frame] : m_frames) {
         if (frame.loading && !frame.suppressed) {
@@ -258,8 +259,9 @@ void ChromiumWebView::engineStopLoading() {
 }
 
 bool ChromiumWebView::engineIsLoading() const {
-    return std::any_of(m_frames.begin(), m_frames.end(),
-                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
+    return m_finishAfterLayout || std::any_of(m_frames.begin(), m_frames.end(), [](const auto& entry) {
+               return entry.second.loading && !entry.second.suppressed;
+           });
 }
 
 bool ChromiumWebView::canGoBack() {
@@ -377,6 +379,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
 void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
     if (frameId == m_mainFrame) {
         m_stopPending = false;
+        reportFinishAfterLayout();  // the page before did finish
     }
     Frame& frame = m_frames[frameId];
     auto type = frame.type;
@@ -411,10 +414,20 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     std::optional<plat::Error> failure = found->second.failure;
     if (frameId == m_mainFrame) {
         refreshPageMetrics();
+        if (!failure && m_metricsAsked) {
+            m_finishAfterLayout = true;  // told once the scroll view has the page's layout
+            return;
+        }
     }
     if (failure) {
         reportDidFail(*failure);
     } else {
+        reportDidFinish();
+    }
+}
+
+void ChromiumWebView::reportFinishAfterLayout() {
+    if (std::exchange(m_finishAfterLayout, false)) {
         reportDidFinish();
     }
 }
@@ -527,6 +540,9 @@ void ChromiumWebView::viewportDidChange() {
     // the page at its last size.
     if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
         m_viewportSettling = false;
+        if (m_finishAfterLayout) {
+            refreshPageMetrics();
+        }
         return;
     }
     plat::Value params = object();
@@ -599,6 +615,9 @@ void ChromiumWebView::refreshPageMetrics() {
         }
         if (again) {
             refreshPageMetrics();
+        }
+        if (!m_metricsAsked && !m_viewportSettling) {
+            reportFinishAfterLayout();
         }
     });
 }

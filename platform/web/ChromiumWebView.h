@@ -10,7 +10,8 @@
 //
 // The main thread never waits on the page: what the page must answer (sizes, layout, pictures for
 // casting) is asked, and its answer handled on the main queue when it comes. A size change keeps
-// the last page metrics until the page has taken the new size. Only the synchronous script call
+// the last page metrics until the page has taken the new size. A page's did-finish is told once the
+// scroll view has its layout. Only the synchronous script call
 // and pictureWithScale() wait, and give their empty answer at once while a request is paused.
 
 #include "platform/web/WebView.h"
@@ -132,6 +133,8 @@ private:
     void handleEvent(const std::string& method, const plat::Value& params);
     void frameStartedLoading(const std::string& frameId);
     void frameStoppedLoading(const std::string& frameId);
+    // Tells a finished load that waits for the page's layout now.
+    void reportFinishAfterLayout();
     void requestWillBeSent(const plat::Value& params);
     void requestPaused(const plat::Value& params);
     void responseReceived(const plat::Value& params);
@@ -174,6 +177,7 @@ private:
     unsigned long m_localSets = 0;         // scrolls, scales and sizes set here: an answer asked before is old
     bool m_metricsAsked = false;           // a layout answer is on its way
     bool m_metricsWanted = false;          // asked again meanwhile
+    bool m_finishAfterLayout = false;      // the page finished loading; did-finish waits for its layout
     unsigned long m_changes = 0;           // things the frames may not show yet (distrustLiveFrames)
     bool m_pictureOnItsWay = false;
     long m_pictureAsk = 0;                         // the screenshot command on its way (0 while a script goes first)

@@ -247,7 +247,7 @@ TEST_F(ChromiumWebViewWeb, ScrollViewIsBoundToThePage) {
     server.html("/tall.html", "<body style='margin:0'><div style='height:3000px'></div></body>");
     load("/tall.html");
     auto scroll = view->scrollView();
-    ASSERT_TRUE(waitFor([&] { return scroll->contentSize() == plat::ui::Size{1024, 3000}; }));
+    EXPECT_EQ(scroll->contentSize(), (plat::ui::Size{1024, 3000}));  // the layout comes before did-finish
 
     scroll->setContentOffset({0, 500});
     EXPECT_EQ(eval("window.scrollY"), "500");
