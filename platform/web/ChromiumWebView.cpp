@@ -214,6 +214,7 @@ void ChromiumWebView::close() {
     }
     m_frames.clear();
     m_pictureOnItsWay = false;
+    m_pictureArrived = nullptr;
 }
 
 // Loading
@@ -709,8 +710,11 @@ plat::Image ChromiumWebView::capturePicture() {
     return picture;
 }
 
-plat::Image ChromiumWebView::newestPicture() {
+plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
     if (m_pictureOnItsWay) {
+        if (arrived) {
+            m_pictureArrived = std::move(arrived);
+        }
         return {};
     }
     if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
@@ -727,6 +731,7 @@ plat::Image ChromiumWebView::newestPicture() {
     }
     askForPicture();
     if (!finished) {
+        m_pictureArrived = std::move(arrived);
         return {};
     }
     dropFramesForLayer();
@@ -754,6 +759,9 @@ void ChromiumWebView::askForPicture() {
                                m_finishedChange = change;
                                if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
                                    m_framesTrustedAfter = secondsSinceEpoch();
+                               }
+                               if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
+                                   arrived();
                                }
                            });
     };

@@ -97,7 +97,7 @@ protected:
     bool engineIsLoading() const override;
     std::optional<std::string> currentURL() const override { return m_currentURL; }
     plat::Image capturePicture() override;
-    plat::Image newestPicture() override;
+    plat::Image newestPicture(std::function<void()> arrived) override;
     void viewportDidChange() override;
     PageMetrics pageMetrics() override;
     void scrollPageTo(const ui::Point& cssPosition) override;
@@ -183,6 +183,7 @@ private:
     long m_pictureAsk = 0;                         // the screenshot command on its way (0 while a script goes first)
     std::optional<plat::Image> m_finishedPicture;  // for casting, valid while m_changes is m_finishedChange
     unsigned long m_finishedChange = 0;
+    std::function<void()> m_pictureArrived;  // runs once a finished picture has come
     long m_liveFrames = 0;
     long m_screenshots = 0;
     std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);

@@ -202,8 +202,8 @@ plat::Image WebView::pictureWithScale(double scale) {
     return shown(capturePicture(), scale);
 }
 
-plat::Image WebView::newestPictureWithScale(double scale) {
-    return shown(newestPicture(), scale);
+plat::Image WebView::newestPictureWithScale(double scale, std::function<void()> arrived) {
+    return shown(newestPicture(std::move(arrived)), scale);
 }
 
 plat::Image WebView::shown(plat::Image picture, double scale) {

@@ -87,9 +87,11 @@ protected:
             [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
         clock.advance(0);
     }
+    // One tick of the cast timer casts: a picture it asks the page for is cast when it comes.
     void castNext() {
         const size_t before = casts();
-        ASSERT_TRUE(tickUntil([&] { return casts() > before; }));
+        clock.advance(1.0);
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return casts() > before; }, 30));
         EXPECT_EQ(casts(), before + 1);
     }
     // Whether the window shows the quadrants where the web view lies.
