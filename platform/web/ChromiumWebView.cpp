@@ -1,6 +1,7 @@
 #include "platform/web/ChromiumWebView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/JpegCodec.h"
@@ -215,6 +216,10 @@ void ChromiumWebView::close() {
     m_frames.clear();
     m_pictureOnItsWay = false;
     m_pictureArrived = nullptr;
+    // Pictures still asked for are none; their waiters hear so from the main queue.
+    for (auto& waiter : std::exchange(m_pictureWaiters, {})) {
+        DispatchQueue::main().async([done = std::move(waiter.second)] { done(plat::Image()); });
+    }
 }
 
 // Loading
@@ -689,25 +694,71 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
     return decodedShot(*shot, format).value_or(plat::Image());
 }
 
-plat::Image ChromiumWebView::capturePicture() {
-    // The picture becomes the layer's contents: no older frame may replace it.
-    dropFramesForLayer();
+std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
     if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
         plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
         if (auto frame = m_newestFrame->image()) {
             return *frame;
         }
     }
-    plat::Image picture = capture("png");
+    return std::nullopt;
+}
+
+// Frames drawn from now on show the page the screenshot shows, or a later look of it. Later
+// screenshots leave the mark alone: frames arrive late, and would never catch up with it. (The
+// browser drops frames while one waits for its acknowledgement, so a page that changed once may
+// never send its last look: hence the gap limit.)
+void ChromiumWebView::screenshotTaken() {
     ++m_screenshots;
-    // Frames drawn from now on show the page this picture shows, or a later look of it. Later
-    // screenshots leave the mark alone: frames arrive late, and would never catch up with it.
-    // (The browser drops frames while one waits for its acknowledgement, so a page that changed
-    // once may never send its last look: hence the gap limit.)
-    if (!picture.isEmpty() && m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
+    if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
         m_framesTrustedAfter = secondsSinceEpoch();
     }
+}
+
+plat::Image ChromiumWebView::capturePicture() {
+    // The picture becomes the layer's contents: no older frame may replace it.
+    dropFramesForLayer();
+    if (auto frame = trustedLiveFrame()) {
+        return *frame;
+    }
+    plat::Image picture = capture("png");
+    if (picture.isEmpty()) {
+        ++m_screenshots;
+    } else {
+        screenshotTaken();
+    }
     return picture;
+}
+
+// The answer reaches its waiter unless close() has given it its empty picture already.
+void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
+    dropFramesForLayer();
+    if (auto frame = trustedLiveFrame(); frame || !m_browser) {
+        done(frame.value_or(plat::Image()));
+        return;
+    }
+    const long waiter = ++m_pictureWaitersMade;
+    m_pictureWaiters[waiter] = std::move(done);
+    auto shoot = [this, waiter] {
+        ask("Page.captureScreenshot", screenshotParams("png"), [this, waiter](const std::optional<plat::Value>& shot) {
+            auto found = m_pictureWaiters.find(waiter);
+            if (found == m_pictureWaiters.end()) {
+                return;
+            }
+            auto done = std::move(found->second);
+            m_pictureWaiters.erase(found);
+            auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
+            if (picture) {
+                screenshotTaken();
+            }
+            done(picture.value_or(plat::Image()));
+        });
+    };
+    if (std::exchange(m_scrollsUnflushed, false)) {
+        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    } else {
+        shoot();
+    }
 }
 
 plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
@@ -717,12 +768,9 @@ plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
         }
         return {};
     }
-    if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
-        plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
-        if (auto frame = m_newestFrame->image()) {
-            dropFramesForLayer();
-            return *frame;
-        }
+    if (auto frame = trustedLiveFrame()) {
+        dropFramesForLayer();
+        return *frame;
     }
     std::optional<plat::Image> finished;
     if (m_finishedPicture && m_finishedChange == m_changes) {
@@ -754,12 +802,9 @@ void ChromiumWebView::askForPicture() {
                                if (!picture || change != m_changes) {
                                    return;
                                }
-                               ++m_screenshots;
+                               screenshotTaken();
                                m_finishedPicture = std::move(picture);
                                m_finishedChange = change;
-                               if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
-                                   m_framesTrustedAfter = secondsSinceEpoch();
-                               }
                                if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
                                    arrived();
                                }

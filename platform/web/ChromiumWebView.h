@@ -8,11 +8,13 @@
 // touches on the view and the keys typed while it has the focus go to the page (see PageInput);
 // with user interaction off the view takes none.
 //
-// The main thread never waits on the page: what the page must answer (sizes, layout, pictures for
-// casting) is asked, and its answer handled on the main queue when it comes. A size change keeps
-// the last page metrics until the page has taken the new size. A page's did-finish is told once the
-// scroll view has its layout. Only the synchronous script call
-// and pictureWithScale() wait, and give their empty answer at once while a request is paused.
+// The main thread never waits on the page: what the page must answer (sizes, layout, pictures) is
+// asked, and its answer handled on the main queue when it comes. A size change keeps the last page
+// metrics until the page has taken the new size; a layout answer asked before a scroll, scale or
+// size set here is asked again. A page's did-finish is told once the scroll view has its layout.
+// Only the synchronous script call and pictureWithScale(scale) wait (the app asks for its pictures
+// with pictureWithScale(scale, done) or newestPictureWithScale()), and give their empty answer at
+// once while a request is paused.
 
 #include "platform/web/WebView.h"
 
@@ -98,6 +100,7 @@ protected:
     std::optional<std::string> currentURL() const override { return m_currentURL; }
     plat::Image capturePicture() override;
     plat::Image newestPicture(std::function<void()> arrived) override;
+    void capturePictureLater(std::function<void(plat::Image)> done) override;
     void viewportDidChange() override;
     PageMetrics pageMetrics() override;
     void scrollPageTo(const ui::Point& cssPosition) override;
@@ -128,6 +131,10 @@ private:
     void refreshPageMetrics();
     // Asks for a picture for casting (after the page has drawn the scrolls sent).
     void askForPicture();
+    // The newest live frame, where it stands for the page.
+    std::optional<plat::Image> trustedLiveFrame() const;
+    // A screenshot of the page was taken: frames drawn from now on stand for it (see capturePicture()).
+    void screenshotTaken();
     // A script that resolves once the page has drawn two frames (or after kPaintWaitMs).
     static plat::Value paintedScript();
     void handleEvent(const std::string& method, const plat::Value& params);
@@ -183,7 +190,9 @@ private:
     long m_pictureAsk = 0;                         // the screenshot command on its way (0 while a script goes first)
     std::optional<plat::Image> m_finishedPicture;  // for casting, valid while m_changes is m_finishedChange
     unsigned long m_finishedChange = 0;
-    std::function<void()> m_pictureArrived;  // runs once a finished picture has come
+    std::function<void()> m_pictureArrived;                             // runs once a finished picture has come
+    std::map<long, std::function<void(plat::Image)>> m_pictureWaiters;  // capturePictureLater(), by number
+    long m_pictureWaitersMade = 0;
     long m_liveFrames = 0;
     long m_screenshots = 0;
     std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);

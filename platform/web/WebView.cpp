@@ -206,6 +206,14 @@ plat::Image WebView::newestPictureWithScale(double scale, std::function<void()> 
     return shown(newestPicture(std::move(arrived)), scale);
 }
 
+void WebView::pictureWithScale(double scale, std::function<void(plat::Image)> done) {
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    capturePictureLater([weak, scale, done = std::move(done)](plat::Image picture) {
+        auto self = weak.lock();
+        done(self ? self->shown(std::move(picture), scale) : plat::Image());
+    });
+}
+
 plat::Image WebView::shown(plat::Image picture, double scale) {
     if (scale <= 0) {
         scale = ui::Screen::mainScreen().scale();
