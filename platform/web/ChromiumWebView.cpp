@@ -599,6 +599,9 @@ void ChromiumWebView::applyViewport(const plat::Value& metrics, std::function<vo
 }
 
 void ChromiumWebView::refreshPageMetrics() {
+    if (!m_browser) {
+        return;
+    }
     if (m_metricsAsked) {
         m_metricsWanted = true;
         return;
