@@ -1,6 +1,6 @@
 // The sending web browser's cast with a real headless Chromium: time from a casting-timer tick
-// (the cast it makes) to the JPEG handed to the transmitter, 100 casts of a 1024x768 page, p50
-// and p99. Next to it, in the same run, the bare picture round trip of the same web view (what
+// to the JPEG handed to the transmitter (ticks go on while the page's picture is on its way), 100 casts of a 1024x768
+// page, p50 and p99. Next to it, in the same run, the bare picture round trip of the same web view (what
 // bench_WebViewBench measures), the same way.
 //
 //   cmake --preset bench && cmake --build build/bench --target bench_WebBrowserCastBench
@@ -8,6 +8,7 @@
 
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/receivers/ZKDeviceController.h"
+#include "bench/PadBrowserHome.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "platform/web/ChromiumWebView.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
 
@@ -41,18 +43,10 @@ const char* const kPage =
     "<h1 style='position:relative'>Cast</h1></body>";
 
 // One browser screen on a pad, showing the page, casting to a transmitter that only records.
-struct CastRig {
-    CastRig() {
+struct CastRig : PadBrowserHome {
+    CastRig() : PadBrowserHome("lumora-web-cast-bench") {
         mallopt(M_MMAP_THRESHOLD, 256 << 20);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
-        char name[] = "/tmp/lumora-web-cast-bench-XXXXXX";
-        home = mkdtemp(name);
-        setenv("LUMORA_HOME", home.c_str(), 1);
-        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
-        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-        support::selectScriptedReceiver(*registry, transmitter);
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
         screen = plat::ui::create<ZKStreamViewControllerBase>();
         root->presentViewController(plat::ui::NavigationController::create(screen), false);
         plat::testing::waitUntil([this] { return screen->isViewLoaded(); });
@@ -65,20 +59,7 @@ struct CastRig {
         // Only the casts measured here: no timer ticks in between.
         screen->releaseDispatchTimer();
     }
-    ~CastRig() {
-        window->setRootViewController(nullptr);
-        plat::testing::waitUntil([] { return false; }, 0.2);
-        ZKDeviceController::resetForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(home, ec);
-    }
-
-    std::filesystem::path home;
     plat::ui::testing::Driver driver;
-    std::shared_ptr<support::ScriptedTransmitter> transmitter = support::ScriptedTransmitter::create();
-    std::shared_ptr<ZKDeviceController> registry = ZKDeviceController::sharedDeviceController();
-    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
-    std::shared_ptr<plat::ui::ViewController> root = plat::ui::ViewController::create();
     std::shared_ptr<ZKStreamViewControllerBase> screen;
 };
 
@@ -108,8 +89,18 @@ void BM_TimerTickToJpegHandedOn(benchmark::State& state) {
     for (auto _ : state) {
         const size_t before = r.transmitter->calls("sendImageWithData").size();
         const double start = plat::Clock::now();
-        r.screen->updateCacheAndSend();
-        if (!plat::testing::waitUntil([&] { return r.transmitter->calls("sendImageWithData").size() > before; }, 30)) {
+        // A tick sends the newest finished picture and asks for the next: the ticks go on (without
+        // waiting for the page) until a cast goes out.
+        const auto page = std::dynamic_pointer_cast<plat::web::ChromiumWebView>(r.screen->webview());
+        const auto cast = [&] { return r.transmitter->calls("sendImageWithData").size() > before; };
+        if (!plat::testing::waitUntil(
+                [&] {
+                    if (!cast() && !page->pictureOnItsWay()) {
+                        r.screen->updateCacheAndSend();
+                    }
+                    return cast();
+                },
+                30)) {
             state.SkipWithError("no cast");
             break;
         }

@@ -75,10 +75,9 @@ def tree_cpu_seconds(root):
     return total / os.sysconf("SC_CLK_TCK")
 
 
-def main():
-    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
-    width, height = 1280, 720
-    folder = tempfile.mkdtemp(prefix="devtools-screencast-")
+def start_browser(folder):
+    """Chromium on its DevTools pipe, as platform/web/ChromiumBrowser.cpp starts it, its profile in
+    the folder: the process and its pipe."""
     # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
     commands_read, commands_write, replies_read, replies_write = (
         fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (*os.pipe(), *os.pipe()))
@@ -96,7 +95,14 @@ def main():
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(commands_read)
     os.close(replies_write)
-    pipe = Pipe(commands_write, replies_read)
+    return browser, Pipe(commands_write, replies_read)
+
+
+def main():
+    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
+    width, height = 1280, 720
+    folder = tempfile.mkdtemp(prefix="devtools-screencast-")
+    browser, pipe = start_browser(folder)
     try:
         target = pipe.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = pipe.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]

@@ -28,6 +28,7 @@ void ZKPureWebViewController::loadView() {
     auto webView = plat::web::WebView::create(root->bounds());
     webView->setAutoresizingMask(plat::ui::AutoresizingFlexibleWidth | plat::ui::AutoresizingFlexibleHeight);
     webView->setDelegate(std::dynamic_pointer_cast<ZKPureWebViewController>(shared_from_this()));
+    webView->setShowsLivePicture(true);  // the window shows the page as it draws
     root->addSubview(webView);
     m_webview = webView;
 }

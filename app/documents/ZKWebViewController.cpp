@@ -24,5 +24,6 @@ void ZKWebViewController::loadView() {
     m_webview->setAutoresizingMask(plat::ui::AutoresizingFlexibleWidth | plat::ui::AutoresizingFlexibleHeight);
     m_webview->setScalesPageToFit(true);
     m_webview->setDelegate(std::dynamic_pointer_cast<ZKWebViewController>(shared_from_this()));
+    m_webview->setShowsLivePicture(true);  // the window shows the page as it draws
     root->addSubview(m_webview);
 }

@@ -1,7 +1,6 @@
 #include "app/media/ZKStreamViewControllerBase.h"
 
 #include "app/media/ChromecastWarningPanel.h"
-#include "app/photos/ZorkonViewPictures.h"
 #include "app/receivers/Zorkon.h"
 #include "app/sending/SendToDevice.h"
 #include "app/shell/ZKAppDelegate.h"
@@ -405,9 +404,35 @@ void ZKStreamViewControllerBase::webViewDidFailLoadWithError(plat::web::WebView&
 
 // Casting.
 
-void ZKStreamViewControllerBase::takeScreenshot() {
-    if (m_webview) {
-        setCacheImage(Zorkon::screenshotWithScale(*m_webview, streamScreenshotScale()));
+bool ZKStreamViewControllerBase::takeScreenshot(bool castOnArrival) {
+    if (!m_webview) {
+        return false;
+    }
+    std::function<void()> arrived;
+    if (castOnArrival) {
+        arrived = [self = weak_from_this()] {
+            if (auto screen = std::dynamic_pointer_cast<ZKStreamViewControllerBase>(self.lock())) {
+                screen->castArrivedPicture();
+            }
+        };
+    }
+    plat::Image picture = m_webview->newestPictureWithScale(streamScreenshotScale(), std::move(arrived));
+    if (picture.isEmpty()) {
+        return false;  // the page's picture is on its way
+    }
+    setCacheImage(std::move(picture));
+    return true;
+}
+
+// A picture the last cast asked the page for has come: it goes now rather than a tick later, unless
+// casting stopped or a cast behind the sending display is on its way.
+void ZKStreamViewControllerBase::castArrivedPicture() {
+    if (!m_castingTimer || !m_anchorDate || m_hudCastPending || (m_webview && m_webview->isLoading())) {
+        return;
+    }
+    m_anchorDate = plat::Clock::now();
+    if (takeScreenshot(true)) {
+        sendImageToSend();
     }
 }
 
@@ -485,8 +510,9 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
             }
             screen->m_hudCastPending = false;
             screen->m_anchorDate = plat::Clock::now();
-            screen->takeScreenshot();
-            screen->sendImageToSend();
+            if (screen->takeScreenshot(true)) {
+                screen->sendImageToSend();
+            }
             if (auto hud = weakHudView.lock()) {
                 plat::ui::ProgressHUD::hideHUDForView(hud, true);
             }
@@ -494,8 +520,9 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
         return;
     }
     m_anchorDate = plat::Clock::now();
-    takeScreenshot();
-    sendImageToSend();
+    if (takeScreenshot(true)) {
+        sendImageToSend();
+    }
 }
 
 // Scrolling.

@@ -26,6 +26,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/web/ChromiumBrowser.h"
 
 #include <algorithm>
 #include <cctype>
@@ -254,6 +255,7 @@ void ZKAppDelegate::applicationDidBecomeActive(plat::ui::Application& applicatio
 
 void ZKAppDelegate::applicationWillTerminate(plat::ui::Application&) {
     plat::services::FacebookSession::activeSession()->close();
+    plat::web::ChromiumBrowser::closeShared();  // the web screens' browser, with its folder
 }
 
 void ZKAppDelegate::applicationDidRegisterUserNotificationSettings(plat::ui::Application& application, unsigned) {

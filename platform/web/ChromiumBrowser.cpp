@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace plat::web {
@@ -57,6 +58,18 @@ bool pastDeadline(double deadline, double realEnd) {
     return Clock::now() >= deadline || (Clock::isManual() && Clock::realNow() >= realEnd);
 }
 
+std::atomic<long> g_timeouts{0};
+
+std::mutex g_sharedMutex;  // guards the app's browser
+
+std::shared_ptr<ChromiumBrowser>& sharedBrowser() {
+    // Never destroyed: the browser sees its pipe close as the process ends.
+    static auto* browser = new std::shared_ptr<ChromiumBrowser>();
+    return *browser;
+}
+
+constexpr const char* kNotRunning = "the browser is not running";
+
 }  // namespace
 
 std::shared_ptr<ChromiumBrowser> ChromiumBrowser::launch(std::string* error) {
@@ -65,6 +78,32 @@ std::shared_ptr<ChromiumBrowser> ChromiumBrowser::launch(std::string* error) {
         return nullptr;
     }
     return browser;
+}
+
+std::shared_ptr<ChromiumBrowser> ChromiumBrowser::shared(std::string* error) {
+    std::shared_ptr<ChromiumBrowser> replaced;  // released after the lock
+    std::lock_guard lock(g_sharedMutex);
+    auto& browser = sharedBrowser();
+    if (browser && browser->isRunning() && browser->folder().parent_path() == plat::paths::temporary()) {
+        return browser;
+    }
+    replaced = std::exchange(browser, launch(error));
+    return browser;
+}
+
+void ChromiumBrowser::closeShared() {
+    std::shared_ptr<ChromiumBrowser> browser;
+    {
+        std::lock_guard lock(g_sharedMutex);
+        browser = std::exchange(sharedBrowser(), nullptr);
+    }
+    if (browser) {
+        browser->close();
+    }
+}
+
+long ChromiumBrowser::timeoutCount() {
+    return g_timeouts.load();
 }
 
 bool ChromiumBrowser::start(std::string* error) {
@@ -140,12 +179,13 @@ ChromiumBrowser::~ChromiumBrowser() {
     close();
 }
 
-void ChromiumBrowser::setEventHandler(EventHandler handler) {
+void ChromiumBrowser::setEventHandler(const std::string& sessionId, EventHandler handler) {
     std::lock_guard lock(m_mutex);
-    m_handler = std::move(handler);
+    m_sessions[sessionId].handler = std::move(handler);
 }
 
-long ChromiumBrowser::write(const std::string& method, const plat::Value& params, const std::string& sessionId) {
+long ChromiumBrowser::write(const std::string& method, const plat::Value& params, const std::string& sessionId,
+                            Answer answer) {
     long id = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -153,7 +193,11 @@ long ChromiumBrowser::write(const std::string& method, const plat::Value& params
             return 0;
         }
         id = m_nextId++;
-        m_pending[id] = std::make_shared<Pending>();
+        auto pending = std::make_shared<Pending>();
+        pending->method = method;
+        pending->sessionId = sessionId;
+        pending->answer = std::move(answer);
+        m_pending[id] = std::move(pending);
     }
     plat::Value message(Json::objectValue);
     message["id"] = Json::Int64(id);
@@ -167,7 +211,7 @@ long ChromiumBrowser::write(const std::string& method, const plat::Value& params
     std::lock_guard lock(m_writeMutex);
     size_t done = 0;
     while (done < text.size()) {
-        ssize_t n = ::write(m_toBrowser, text.data() + done, text.size() - done);
+        ssize_t n = m_toBrowser < 0 ? -1 : ::write(m_toBrowser, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -189,25 +233,49 @@ void ChromiumBrowser::send(const std::string& method, const plat::Value& params,
 
 std::optional<plat::Value> ChromiumBrowser::call(const std::string& method, const plat::Value& params,
                                                  const std::string& sessionId, std::string* error, double timeout) {
-    long id = write(method, params, sessionId);
+    return wait(write(method, params, sessionId), method, sessionId, error, timeout, false);
+}
+
+std::optional<plat::Value> ChromiumBrowser::callUnlessHeld(const std::string& method, const plat::Value& params,
+                                                           const std::string& sessionId, std::string* error,
+                                                           double timeout) {
+    if (holdsRequest(sessionId)) {
+        if (error) {
+            *error = "held";
+        }
+        return std::nullopt;
+    }
+    return wait(write(method, params, sessionId), method, sessionId, error, timeout, true);
+}
+
+std::optional<plat::Value> ChromiumBrowser::wait(long id, const std::string& method, const std::string& sessionId,
+                                                 std::string* error, double timeout, bool givesWayToHeld) {
     std::unique_lock lock(m_mutex);
     auto found = m_pending.find(id);
     if (id == 0 || found == m_pending.end()) {
         if (error) {
-            *error = "the browser is not running";
+            *error = kNotRunning;
         }
         return std::nullopt;
     }
     auto pending = found->second;
+    auto held = [&] {
+        auto session = m_sessions.find(sessionId);
+        return givesWayToHeld && session != m_sessions.end() && !session->second.held.empty();
+    };
     double deadline = Clock::now() + timeout;
     double realEnd = Clock::realNow() + timeout;
-    while (!pending->answered && m_pipeOpen && !pastDeadline(deadline, realEnd)) {
+    while (!pending->answered && m_pipeOpen && !held() && !pastDeadline(deadline, realEnd)) {
         m_answered.wait_for(lock, kSlice);
     }
     m_pending.erase(id);
     if (!pending->answered) {
+        std::string why = held() ? "held" : m_pipeOpen ? method + " timed out" : kNotRunning;
+        if (m_pipeOpen && !held()) {
+            ++g_timeouts;
+        }
         if (error) {
-            *error = m_pipeOpen ? method + " timed out" : "the browser is not running";
+            *error = why;
         }
         return std::nullopt;
     }
@@ -215,6 +283,86 @@ std::optional<plat::Value> ChromiumBrowser::call(const std::string& method, cons
         *error = pending->error;
     }
     return pending->result;
+}
+
+long ChromiumBrowser::ask(const std::string& method, const plat::Value& params, const std::string& sessionId,
+                          Answer answer, double timeout) {
+    long id = write(method, params, sessionId, answer);
+    if (id == 0) {
+        DispatchQueue::main().async([answer] { answer(std::nullopt, kNotRunning); });
+        return 0;
+    }
+    watchAnswer(id, timeout, Clock::realNow() + timeout);
+    return id;
+}
+
+void ChromiumBrowser::abandon(long id) {
+    std::lock_guard lock(m_mutex);
+    m_pending.erase(id);
+}
+
+// On a manual clock the answer also has the same span of real time: a test that moves the clock
+// far at once does not time out a page that answers in a few milliseconds.
+void ChromiumBrowser::watchAnswer(long id, double timeout, double realEnd) {
+    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
+    DispatchQueue::main().after(timeout, [weak, id, realEnd] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::shared_ptr<Pending> pending;
+        {
+            std::lock_guard lock(self->m_mutex);
+            auto found = self->m_pending.find(id);
+            if (found == self->m_pending.end()) {
+                return;
+            }
+            if (Clock::isManual() && Clock::realNow() < realEnd) {
+                self->watchAnswer(id, realEnd - Clock::realNow(), realEnd);
+                return;
+            }
+            pending = found->second;
+            self->m_pending.erase(found);
+        }
+        ++g_timeouts;
+        plat::log("chromium: " + pending->method + " timed out");
+        pending->answer(std::nullopt, pending->method + " timed out");
+    });
+}
+
+void ChromiumBrowser::approve(const std::string& sessionId, const std::string& url) {
+    std::lock_guard lock(m_mutex);
+    m_sessions[sessionId].approved = url;
+}
+
+void ChromiumBrowser::answerPausedRequest(const std::string& sessionId, const plat::Value& requestId,
+                                          const std::string& errorReason) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (auto session = m_sessions.find(sessionId); session != m_sessions.end()) {
+            session->second.held.erase(requestId.asString());
+        }
+    }
+    plat::Value answer(Json::objectValue);
+    answer["requestId"] = requestId;
+    if (errorReason.empty()) {
+        send("Fetch.continueRequest", answer, sessionId);
+    } else {
+        answer["errorReason"] = errorReason;
+        send("Fetch.failRequest", answer, sessionId);
+    }
+}
+
+bool ChromiumBrowser::holdsRequest(const std::string& sessionId) const {
+    std::lock_guard lock(m_mutex);
+    auto session = m_sessions.find(sessionId);
+    return session != m_sessions.end() && !session->second.held.empty();
+}
+
+void ChromiumBrowser::closeSession(const std::string& sessionId) {
+    std::lock_guard lock(m_mutex);
+    m_sessions.erase(sessionId);
+    std::erase_if(m_pending, [&](const auto& entry) { return entry.second->sessionId == sessionId; });
 }
 
 void ChromiumBrowser::readLoop() {
@@ -243,9 +391,36 @@ void ChromiumBrowser::readLoop() {
         }
         buffer.erase(0, start);
     }
-    std::lock_guard lock(m_mutex);
-    m_pipeOpen = false;
-    m_answered.notify_all();
+    std::vector<Answer> unanswered;
+    {
+        std::lock_guard lock(m_mutex);
+        m_pipeOpen = false;
+        m_answered.notify_all();
+        for (auto entry = m_pending.begin(); entry != m_pending.end();) {
+            if (entry->second->answer) {
+                unanswered.push_back(std::move(entry->second->answer));
+                entry = m_pending.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    }
+    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
+    for (auto& answer : unanswered) {
+        DispatchQueue::main().async([weak, answer = std::move(answer)] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            {
+                std::lock_guard lock(self->m_mutex);
+                if (self->m_closed) {
+                    return;
+                }
+            }
+            answer(std::nullopt, kNotRunning);
+        });
+    }
 }
 
 void ChromiumBrowser::dispatch(const std::string& text) {
@@ -253,19 +428,43 @@ void ChromiumBrowser::dispatch(const std::string& text) {
     if (!message || !message->isObject()) {
         return;
     }
+    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
     if (const plat::Value* id = plat::findMember(*message, "id"); id && id->isIntegral()) {
-        std::lock_guard lock(m_mutex);
-        auto found = m_pending.find(long(id->asInt64()));
-        if (found == m_pending.end()) {
-            return;
+        std::shared_ptr<Pending> pending;
+        {
+            std::lock_guard lock(m_mutex);
+            auto found = m_pending.find(long(id->asInt64()));
+            if (found == m_pending.end()) {
+                return;
+            }
+            if (const plat::Value* result = plat::findMember(*message, "result")) {
+                found->second->result = *result;
+            } else {
+                found->second->error = (*message)["error"].get("message", "error").asString();
+            }
+            found->second->answered = true;
+            m_answered.notify_all();
+            if (!found->second->answer) {
+                return;
+            }
+            pending = found->second;
+            m_pending.erase(found);
         }
-        if (const plat::Value* result = plat::findMember(*message, "result")) {
-            found->second->result = *result;
-        } else {
-            found->second->error = (*message)["error"].get("message", "error").asString();
-        }
-        found->second->answered = true;
-        m_answered.notify_all();
+        // In order with the events: both go through the main queue as they are read.
+        DispatchQueue::main().async([weak, pending] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            {
+                std::lock_guard lock(self->m_mutex);
+                if (self->m_closed ||
+                    (!pending->sessionId.empty() && self->m_sessions.count(pending->sessionId) == 0)) {
+                    return;
+                }
+            }
+            pending->answer(pending->result, pending->error);
+        });
         return;
     }
     const plat::Value* method = plat::findMember(*message, "method");
@@ -273,52 +472,96 @@ void ChromiumBrowser::dispatch(const std::string& text) {
         return;
     }
     std::string name = method->asString();
-    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
+    std::string sessionId = message->get("sessionId", "").asString();
     if (name == kScreencastFrame) {
-        // Acknowledged as it is taken in, so the browser draws the next one meanwhile. Only the
-        // newest frame goes on to the handler: one that a newer frame overtook while the main
-        // queue was busy is dropped there, so frames never pile up behind a busy main queue.
         acknowledgeFrame(*message);
-        uint64_t number = 0;
-        {
-            std::lock_guard lock(m_mutex);
-            number = ++m_framesTaken;
-            m_newestFrame = std::move(*message);
-        }
-        DispatchQueue::main().async([weak, number] {
+        deliverFrame(sessionId, std::move(*message));
+        return;
+    }
+    if (name == "Fetch.requestPaused") {
+        takePausedRequest(sessionId, *message);
+    }
+    DispatchQueue::main().async(
+        [weak, sessionId = std::move(sessionId), name = std::move(name), message = std::move(*message)] {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
             EventHandler handler;
-            plat::Value frame;
             {
                 std::lock_guard lock(self->m_mutex);
-                if (number != self->m_framesTaken) {
+                auto session = self->m_sessions.find(sessionId);
+                if (self->m_closed || session == self->m_sessions.end()) {
                     return;
                 }
-                handler = self->m_handler;
-                frame = std::move(self->m_newestFrame);
-                self->m_newestFrame = plat::Value();
+                handler = session->second.handler;
             }
             if (handler) {
-                handler(kScreencastFrame, frame["params"]);
+                handler(name, message["params"]);
             }
         });
-        return;
+}
+
+bool ChromiumBrowser::takePausedRequest(const std::string& sessionId, plat::Value& message) {
+    plat::Value& params = message["params"];
+    bool continueHere = false;
+    {
+        std::lock_guard lock(m_mutex);
+        auto session = m_sessions.find(sessionId);
+        if (session == m_sessions.end()) {
+            return false;
+        }
+        auto& approved = session->second.approved;
+        if (approved && *approved == params["request"]["url"].asString()) {
+            approved.reset();
+            continueHere = true;
+        } else {
+            session->second.held.insert(params["requestId"].asString());
+            m_answered.notify_all();  // a wait that gives way to it ends
+        }
     }
-    DispatchQueue::main().async([weak, name = std::move(name), message = std::move(*message)] {
+    if (continueHere) {
+        plat::Value answer(Json::objectValue);
+        answer["requestId"] = params["requestId"];
+        send("Fetch.continueRequest", answer, sessionId);
+        params["continued"] = true;
+    }
+    return continueHere;
+}
+
+// Acknowledged as it is taken in, so the browser draws the next one meanwhile. Only the newest
+// frame of a session goes on to its handler: one that a newer frame overtook while the main queue
+// was busy is dropped there, so frames never pile up behind a busy main queue.
+void ChromiumBrowser::deliverFrame(const std::string& sessionId, plat::Value message) {
+    uint64_t number = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        auto session = m_sessions.find(sessionId);
+        if (session == m_sessions.end()) {
+            return;
+        }
+        number = ++session->second.framesTaken;
+        session->second.newestFrame = std::move(message);
+    }
+    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
+    DispatchQueue::main().async([weak, sessionId, number] {
         auto self = weak.lock();
         if (!self) {
             return;
         }
         EventHandler handler;
+        plat::Value frame;
         {
             std::lock_guard lock(self->m_mutex);
-            handler = self->m_handler;
+            auto session = self->m_sessions.find(sessionId);
+            if (self->m_closed || session == self->m_sessions.end() || number != session->second.framesTaken) {
+                return;
+            }
+            handler = session->second.handler;
+            frame = std::exchange(session->second.newestFrame, plat::Value());
         }
         if (handler) {
-            handler(name, message["params"]);
+            handler(kScreencastFrame, frame["params"]);
         }
     });
 }

@@ -1,15 +1,22 @@
 #pragma once
 // One headless Chromium, driven only over its DevTools pipe (never a debugging port another local
 // process could reach). The browser runs from a private folder under the app's temporary folder
-// (mode 0700) that holds its profile and its output; close() ends it and removes the folder.
+// (mode 0700) that holds its profile and its output; close() ends it and removes the folder. The
+// app shares one (shared()), each web view in a page session of its own.
 //
-// Messages are NUL-terminated JSON. One reader thread takes them in: answers wake their caller,
-// events go to the handler on the main queue in arrival order, so they are never delivered
-// inside a call. Screencast frames are acknowledged here as they are taken in (the browser draws
-// the next one meanwhile); a frame that a newer one overtakes before the main queue gets to it is
-// dropped, so frames never pile up behind a busy main queue. Calls block the calling thread until
-// the answer or their time-out on plat::Clock (on a manual clock, which cannot move while its
-// thread waits here, the same span of real time).
+// Messages are NUL-terminated JSON. One reader thread takes them in: events go to their session's
+// handler on the main queue in arrival order, so they are never delivered inside a call, and so do
+// the answers to ask(), in order with the events. Screencast frames are acknowledged here as they
+// are taken in (the browser draws the next one meanwhile); a frame that a newer one of its session
+// overtakes before the main queue gets to it is dropped, so frames never pile up behind a busy
+// main queue.
+//
+// Only commands the browser answers by itself (target and session set-up, history, navigation,
+// a paused request's answer, close) may be waited for with call(): a command the page answers
+// waits behind a document request paused for the main thread, so the main thread asks those and
+// handles the answer when it comes. A navigation the app approved is continued here as it pauses.
+// Waits and answers time out on plat::Clock (on a manual clock, also after the same span of real
+// time, as that clock cannot move while its thread waits here); time-outs are counted.
 
 #include "platform/core/ChildProcess.h"
 #include "platform/core/Thread.h"
@@ -25,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace plat::web {
@@ -38,21 +46,56 @@ public:
     static constexpr double kCloseGrace = 2.0;
     static constexpr const char* kScreencastFrame = "Page.screencastFrame";
 
+    // The answer's result, or nothing and why.
+    using Answer = std::function<void(std::optional<plat::Value> result, const std::string& error)>;
+
     // Nothing when the browser cannot be started; `error` says why.
     static std::shared_ptr<ChromiumBrowser> launch(std::string* error = nullptr);
+    // The app's browser, started at the first use, and again once it has ended or the app's
+    // temporary folder is another.
+    static std::shared_ptr<ChromiumBrowser> shared(std::string* error = nullptr);
+    // Closes the app's browser (the app's end); a later shared() starts another.
+    static void closeShared();
+    // Calls and answers that timed out so far, in every browser.
+    static long timeoutCount();
     ~ChromiumBrowser();
     ChromiumBrowser(const ChromiumBrowser&) = delete;
     ChromiumBrowser& operator=(const ChromiumBrowser&) = delete;
 
-    // Events of every session; the handler runs on the main queue.
-    void setEventHandler(EventHandler handler);
+    // Events of one session ("": the browser's own); the handler runs on the main queue. A null
+    // handler drops the session's events, those already on their way too.
+    void setEventHandler(const std::string& sessionId, EventHandler handler);
 
     // The answer's result, or nothing (and `error`) on an error answer, time-out or a closed pipe.
+    // For commands the browser answers by itself.
     std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
                                     const std::string& sessionId = "", std::string* error = nullptr,
                                     double timeout = kCallTimeout);
+    // Like call(), but gives up at once ("held") while a request of the session is paused for the
+    // main thread, which this wait would keep from answering it.
+    std::optional<plat::Value> callUnlessHeld(const std::string& method, const plat::Value& params,
+                                              const std::string& sessionId, std::string* error,
+                                              double timeout = kCallTimeout);
+    // Sends without waiting: the answer runs on the main queue, in order with the events (nothing
+    // runs after closeSession() or close()).
+    // Returns the command's id (0 when it could not be sent).
+    long ask(const std::string& method, const plat::Value& params, const std::string& sessionId, Answer answer,
+             double timeout = kCallTimeout);
+    // The answer to ask() `id` is no longer wanted (the browser may never give it): nothing runs.
+    void abandon(long id);
     // Sends without waiting for the answer.
     void send(const std::string& method, const plat::Value& params = plat::Value(), const std::string& sessionId = "");
+
+    // The next paused document request of the session for exactly this URL is continued on the
+    // reader thread; its Fetch.requestPaused event still comes, with "continued" set.
+    void approve(const std::string& sessionId, const std::string& url);
+    // Answers a paused request (continued, or failed with `errorReason`).
+    void answerPausedRequest(const std::string& sessionId, const plat::Value& requestId,
+                             const std::string& errorReason = "");
+    // Whether a request of the session is paused until the main thread answers it.
+    bool holdsRequest(const std::string& sessionId) const;
+    // Forgets the session: its handler, its held requests and the answers it waits for.
+    void closeSession(const std::string& sessionId);
 
     // Browser.close, then a kill after kCloseGrace; reaps the process and removes its folder.
     void close();
@@ -65,13 +108,30 @@ private:
         bool answered = false;
         std::optional<plat::Value> result;
         std::string error;
+        std::string method;
+        std::string sessionId;
+        Answer answer;  // set for ask(): runs on the main queue
+    };
+    struct Session {
+        EventHandler handler;
+        uint64_t framesTaken = 0;             // screencast frames taken in; the newest waits in newestFrame
+        plat::Value newestFrame;              // for the main queue, until it takes it
+        std::set<std::string> held;           // paused request ids the main thread has not answered
+        std::optional<std::string> approved;  // continued here when its document request pauses
     };
 
     ChromiumBrowser() = default;
     bool start(std::string* error);
-    long write(const std::string& method, const plat::Value& params, const std::string& sessionId);
+    long write(const std::string& method, const plat::Value& params, const std::string& sessionId,
+               Answer answer = nullptr);
+    std::optional<plat::Value> wait(long id, const std::string& method, const std::string& sessionId,
+                                    std::string* error, double timeout, bool givesWayToHeld);
+    void watchAnswer(long id, double timeout, double realEnd);
     void readLoop();
     void dispatch(const std::string& text);
+    // On the reader thread: whether a paused request was continued here (approved), else holds it.
+    bool takePausedRequest(const std::string& sessionId, plat::Value& message);
+    void deliverFrame(const std::string& sessionId, plat::Value message);
     void acknowledgeFrame(const plat::Value& message);
 
     std::unique_ptr<ChildProcess> m_process;
@@ -84,12 +144,10 @@ private:
     mutable std::mutex m_mutex;  // guards what follows
     std::condition_variable m_answered;
     std::map<long, std::shared_ptr<Pending>> m_pending;
+    std::map<std::string, Session> m_sessions;  // by session id
     long m_nextId = 1;
-    uint64_t m_framesTaken = 0;  // screencast frames taken in; the newest waits in m_newestFrame
-    plat::Value m_newestFrame;   // for the main queue, until it takes it
     bool m_pipeOpen = false;
     bool m_closed = false;
-    EventHandler m_handler;
 };
 
 }  // namespace plat::web

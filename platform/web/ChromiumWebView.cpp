@@ -1,6 +1,7 @@
 #include "platform/web/ChromiumWebView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/JpegCodec.h"
@@ -72,6 +73,28 @@ double secondsSinceEpoch() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+plat::Value screenshotParams(const std::string& format) {
+    plat::Value params = object();
+    params["format"] = format;
+    params["optimizeForSpeed"] = true;
+    if (format == "jpeg") {
+        params["quality"] = kJpegQuality;
+    }
+    return params;
+}
+
+std::optional<plat::Image> decodedShot(const plat::Value& shot, const std::string& format) {
+    auto bytes = plat::base64Decode(shot["data"].asString());
+    if (!bytes) {
+        return std::nullopt;
+    }
+    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
+    if (image) {
+        image->setScale(ui::Screen::mainScreen().scale());
+    }
+    return image;
+}
+
 }  // namespace
 
 std::shared_ptr<ChromiumWebView> ChromiumWebView::create(const ui::Rect& frame) {
@@ -91,25 +114,18 @@ void ChromiumWebView::init() {
     WebView::init();
     m_frameDecoder = LiveFrameDecoder::create();
     std::string error;
-    m_browser = ChromiumBrowser::launch(&error);
+    m_browser = ChromiumBrowser::shared(&error);
     if (!m_browser) {
         plat::log("web view: " + error);
         return;
     }
     if (!openSession()) {
         plat::log("web view: the browser session did not open");
-        m_browser->close();
-        m_browser.reset();
+        close();
     }
 }
 
 bool ChromiumWebView::openSession() {
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    m_browser->setEventHandler([weak](const std::string& method, const plat::Value& params) {
-        if (auto self = weak.lock()) {
-            self->handleEvent(method, params);
-        }
-    });
     plat::Value target = object();
     target["url"] = "about:blank";
     constexpr double start = ChromiumBrowser::kStartTimeout;
@@ -126,6 +142,12 @@ bool ChromiumWebView::openSession() {
         return false;
     }
     m_session = (*attached)["sessionId"].asString();
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    m_browser->setEventHandler(m_session, [weak](const std::string& method, const plat::Value& params) {
+        if (auto self = weak.lock()) {
+            self->handleEvent(method, params);
+        }
+    });
     plat::Value pattern = object();
     pattern["urlPattern"] = "*";
     pattern["resourceType"] = "Document";
@@ -158,13 +180,46 @@ void ChromiumWebView::send(const std::string& method, const plat::Value& params)
     }
 }
 
+long ChromiumWebView::ask(const std::string& method, const plat::Value& params, Answered answered) {
+    if (!m_browser) {
+        return 0;
+    }
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    return m_browser->ask(
+        method, params, m_session,
+        [weak, method, answered = std::move(answered)](std::optional<plat::Value> result, const std::string& error) {
+            auto self = weak.lock();
+            if (!self || !self->m_browser) {
+                return;
+            }
+            if (!result) {
+                plat::log("web view: " + method + ": " + error);
+            }
+            answered(result);
+        },
+        kCommandTimeout);
+}
+
+// The page closes; the browser stays for the next web view.
 void ChromiumWebView::close() {
     if (m_browser) {
-        m_browser->setEventHandler(nullptr);
-        m_browser->close();
+        if (!m_session.empty()) {
+            m_browser->closeSession(m_session);
+        }
+        if (!m_mainFrame.empty()) {
+            plat::Value target = object();
+            target["targetId"] = m_mainFrame;
+            m_browser->send("Target.closeTarget", target);
+        }
         m_browser.reset();
     }
     m_frames.clear();
+    m_pictureOnItsWay = false;
+    m_pictureArrived = nullptr;
+    // Pictures still asked for are none; their waiters hear so from the main queue.
+    for (auto& waiter : std::exchange(m_pictureWaiters, {})) {
+        DispatchQueue::main().async([done = std::move(waiter.second)] { done(plat::Image()); });
+    }
 }
 
 // Loading
@@ -175,6 +230,7 @@ void ChromiumWebView::startLoad(const std::string& url) {
         return;
     }
     m_approvedURL = url;
+    m_browser->approve(m_session, url);
     plat::Value params = object();
     params["url"] = url;
     send("Page.navigate", params);
@@ -192,6 +248,7 @@ bool ChromiumWebView::isApproved(const std::string& url) {
 // its renderer: the view ends its loads here, as cancelled, and stops a page committed after it.
 void ChromiumWebView::engineStopLoading() {
     send("Page.stopLoading");
+    reportFinishAfterLayout();
     std::vector<std::string> loading;
     for (auto& [frameId, frame] : m_frames) {
         if (frame.loading && !frame.suppressed) {
@@ -208,8 +265,9 @@ void ChromiumWebView::engineStopLoading() {
 }
 
 bool ChromiumWebView::engineIsLoading() const {
-    return std::any_of(m_frames.begin(), m_frames.end(),
-                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
+    return m_finishAfterLayout || std::any_of(m_frames.begin(), m_frames.end(), [](const auto& entry) {
+               return entry.second.loading && !entry.second.suppressed;
+           });
 }
 
 bool ChromiumWebView::canGoBack() {
@@ -257,7 +315,11 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
     plat::Value params = object();
     params["expression"] = script;
     params["returnByValue"] = true;
-    auto answer = call("Runtime.evaluate", params, ChromiumBrowser::kCallTimeout);
+    std::string error;
+    auto answer = m_browser ? m_browser->callUnlessHeld("Runtime.evaluate", params, m_session, &error) : std::nullopt;
+    if (!answer && m_browser && error != "held") {
+        plat::log("web view: Runtime.evaluate: " + error);
+    }
     if (!answer || answer->isMember("exceptionDetails")) {
         return "";
     }
@@ -293,6 +355,11 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
                 m_stopPending = false;
                 send("Page.stopLoading");
             }
+            // The browser drops a screenshot asked of the page before: the next tick asks again.
+            if (m_pictureAsk != 0 && m_browser) {
+                m_browser->abandon(std::exchange(m_pictureAsk, 0));
+                m_pictureOnItsWay = false;
+            }
         }
         distrustLiveFrames();
     } else if (method == "Page.navigatedWithinDocument") {
@@ -318,6 +385,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
 void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
     if (frameId == m_mainFrame) {
         m_stopPending = false;
+        reportFinishAfterLayout();  // the page before did finish
     }
     Frame& frame = m_frames[frameId];
     auto type = frame.type;
@@ -351,11 +419,21 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     reportStartOnce(frameId);
     std::optional<plat::Error> failure = found->second.failure;
     if (frameId == m_mainFrame) {
-        updateScrollView();
+        refreshPageMetrics();
+        if (!failure && m_metricsAsked) {
+            m_finishAfterLayout = true;  // told once the scroll view has the page's layout
+            return;
+        }
     }
     if (failure) {
         reportDidFail(*failure);
     } else {
+        reportDidFinish();
+    }
+}
+
+void ChromiumWebView::reportFinishAfterLayout() {
+    if (std::exchange(m_finishAfterLayout, false)) {
         reportDidFinish();
     }
 }
@@ -404,15 +482,18 @@ void ChromiumWebView::requestWillBeSent(const plat::Value& params) {
 void ChromiumWebView::requestPaused(const plat::Value& params) {
     std::string url = params["request"]["url"].asString();
     std::string frameId = params["frameId"].asString();
-    plat::Value answer = object();
-    answer["requestId"] = params["requestId"];
+    if (params["continued"].asBool()) {  // the app's own load, continued by the browser object
+        isApproved(url);
+        reportStartOnce(frameId);
+        return;
+    }
     bool allowed = isApproved(url) || shouldStartLoad(url, typeFor(frameId));
     if (!m_browser) {
         return;  // the delegate closed the view
     }
     if (allowed) {
         reportStartOnce(frameId);
-        send("Fetch.continueRequest", answer);
+        m_browser->answerPausedRequest(m_session, params["requestId"]);
         return;
     }
     m_ignoredFailures.insert(params["networkId"].asString());
@@ -420,8 +501,7 @@ void ChromiumWebView::requestPaused(const plat::Value& params) {
     if (!frame.startReported) {
         frame.suppressed = true;
     }
-    answer["errorReason"] = "Aborted";
-    send("Fetch.failRequest", answer);
+    m_browser->answerPausedRequest(m_session, params["requestId"], "Aborted");
 }
 
 void ChromiumWebView::responseReceived(const plat::Value& params) {
@@ -460,9 +540,15 @@ void ChromiumWebView::viewportDidChange() {
         return;
     }
     distrustLiveFrames();
+    ++m_viewportChanges;
+    ++m_localSets;
     // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
     // the page at its last size.
     if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
+        m_viewportSettling = false;
+        if (m_finishAfterLayout) {
+            refreshPageMetrics();
+        }
         return;
     }
     plat::Value params = object();
@@ -470,44 +556,87 @@ void ChromiumWebView::viewportDidChange() {
     params["height"] = int(bounds().height());
     params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
     params["mobile"] = scalesPageToFit();
+    m_viewportSettling = true;
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    auto fitted = [weak, params] {
+        if (auto self = weak.lock()) {
+            self->applyViewport(params, [weak] {
+                if (auto self = weak.lock()) {
+                    self->m_viewportSettling = false;
+                    self->refreshPageMetrics();
+                }
+            });
+        }
+    };
     // A page that fits its width keeps its old scale (or loses its viewport) when resized in
     // place: it goes through the new size unscaled first, and is fitted again from there.
     if (scalesPageToFit()) {
         plat::Value unscaled = params;
         unscaled["mobile"] = false;
-        call("Emulation.setDeviceMetricsOverride", unscaled);
-        waitForViewport(params["width"].asInt(), params["height"].asInt());
+        applyViewport(unscaled, fitted);
+    } else {
+        fitted();
     }
-    call("Emulation.setDeviceMetricsOverride", params);
-    waitForViewport(params["width"].asInt(), params["height"].asInt());
-    updateScrollView();
 }
 
 // The page learns of a new size a few frames later: the layout read after a change waits for it.
-void ChromiumWebView::waitForViewport(int width, int height) {
+void ChromiumWebView::applyViewport(const plat::Value& metrics, std::function<void()> then) {
+    send("Emulation.setDeviceMetricsOverride", metrics);
+    const std::string width = std::to_string(metrics["width"].asInt());
+    const std::string height = std::to_string(metrics["height"].asInt());
     plat::Value params = object();
     params["expression"] =
         "new Promise(done => { let frames = 0; const check = () => { const v = visualViewport;"
         " if ((Math.abs(v.width * v.scale - " +
-        std::to_string(width) + ") < 1 && Math.abs(v.height * v.scale - " + std::to_string(height) +
-        ") < 1) || ++frames > " + std::to_string(kViewportFrames) +
-        ") done(frames); else setTimeout(check, 16); }; check(); })";
+        width + ") < 1 && Math.abs(v.height * v.scale - " + height + ") < 1) || ++frames > " +
+        std::to_string(kViewportFrames) + ") done(frames); else setTimeout(check, 16); }; check(); })";
     params["awaitPromise"] = true;
-    call("Runtime.evaluate", params);
+    ask("Runtime.evaluate", params, [this, change = m_viewportChanges, then = std::move(then)](const auto&) {
+        if (change == m_viewportChanges) {
+            then();
+        }
+    });
+}
+
+void ChromiumWebView::refreshPageMetrics() {
+    if (!m_browser) {
+        return;
+    }
+    if (m_metricsAsked) {
+        m_metricsWanted = true;
+        return;
+    }
+    m_metricsAsked = true;
+    ask("Page.getLayoutMetrics", {}, [this, asked = m_localSets](const std::optional<plat::Value>& layout) {
+        m_metricsAsked = false;
+        bool again = std::exchange(m_metricsWanted, false);
+        if (layout && asked == m_localSets) {
+            const plat::Value& content = (*layout)["cssContentSize"];
+            const plat::Value& visual = (*layout)["cssVisualViewport"];
+            PageMetrics metrics;
+            metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
+            metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
+            metrics.pageScale = visual.get("scale", 1.0).asDouble();
+            m_metrics = metrics;
+            updateScrollView();
+        } else if (layout && !m_viewportSettling) {
+            again = true;  // older than a scroll or scale set since; a size's steps ask themselves
+        }
+        if (again) {
+            refreshPageMetrics();
+        }
+        if (!m_metricsAsked && !m_viewportSettling) {
+            reportFinishAfterLayout();
+        }
+    });
 }
 
 PageMetrics ChromiumWebView::pageMetrics() {
-    PageMetrics metrics;
-    auto layout = call("Page.getLayoutMetrics");
-    if (!layout) {
-        metrics.documentSize = bounds().size;
-        return metrics;
+    if (m_metrics) {
+        return *m_metrics;
     }
-    const plat::Value& content = (*layout)["cssContentSize"];
-    const plat::Value& visual = (*layout)["cssVisualViewport"];
-    metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
-    metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
-    metrics.pageScale = visual.get("scale", 1.0).asDouble();
+    PageMetrics metrics;
+    metrics.documentSize = bounds().size;
     return metrics;
 }
 
@@ -517,6 +646,10 @@ void ChromiumWebView::scrollPageTo(const ui::Point& cssPosition) {
         "window.scrollTo(" + std::to_string(cssPosition.x) + "," + std::to_string(cssPosition.y) + ")";
     send("Runtime.evaluate", params);
     m_scrollsUnflushed = true;
+    ++m_localSets;
+    if (m_metrics) {
+        m_metrics->scrollPosition = cssPosition;
+    }
     distrustLiveFrames();
 }
 
@@ -524,67 +657,171 @@ void ChromiumWebView::setPageScale(double scale) {
     plat::Value params = object();
     params["pageScaleFactor"] = scale;
     send("Emulation.setPageScaleFactor", params);
+    ++m_localSets;
+    if (m_metrics) {
+        m_metrics->pageScale = scale;
+    }
     distrustLiveFrames();
 }
 
-plat::Image ChromiumWebView::capture(const std::string& format) {
-    plat::Value params = object();
-    params["format"] = format;
-    params["optimizeForSpeed"] = true;
-    if (format == "jpeg") {
-        params["quality"] = kJpegQuality;
-    }
-    // Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what
-    // is painted by then (under load, not yet what the scroll uncovers): so the page first draws two
-    // frames, as the second starts only once the first, with the scroll, is on screen.
-    // Only then: while a navigation waits on the delegate's answer (which this thread gives), the
-    // browser holds scripts back until the call times out.
-    if (std::exchange(m_scrollsUnflushed, false)) {
-        plat::Value painted = object();
-        painted["expression"] =
-            "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
-            "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
-        painted["awaitPromise"] = true;
-        call("Runtime.evaluate", painted);
-    }
-    auto shot = call("Page.captureScreenshot", params);
-    if (!shot) {
-        return {};
-    }
-    auto bytes = plat::base64Decode((*shot)["data"].asString());
-    if (!bytes) {
-        return {};
-    }
-    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
-    if (!image) {
-        return {};
-    }
-    image->setScale(ui::Screen::mainScreen().scale());
-    return *image;
+// Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what is
+// painted by then (under load, not yet what the scroll uncovers): so the page first draws two
+// frames, as the second starts only once the first, with the scroll, is on screen.
+plat::Value ChromiumWebView::paintedScript() {
+    plat::Value painted = object();
+    painted["expression"] =
+        "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
+        "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
+    painted["awaitPromise"] = true;
+    return painted;
 }
 
-plat::Image ChromiumWebView::capturePicture() {
-    // The picture becomes the layer's contents: no older frame may replace it.
-    dropFramesForLayer();
+plat::Image ChromiumWebView::capture(const std::string& format) {
+    if (!m_browser) {
+        return {};
+    }
+    // While a navigation waits on the delegate's answer (which this thread gives), the browser
+    // holds the page's answers back: the picture is then none, at once.
+    if (std::exchange(m_scrollsUnflushed, false)) {
+        m_browser->callUnlessHeld("Runtime.evaluate", paintedScript(), m_session, nullptr);
+    }
+    std::string error;
+    auto shot = m_browser->callUnlessHeld("Page.captureScreenshot", screenshotParams(format), m_session, &error,
+                                          kCommandTimeout);
+    if (!shot) {
+        if (error != "held") {
+            plat::log("web view: Page.captureScreenshot: " + error);
+        }
+        return {};
+    }
+    return decodedShot(*shot, format).value_or(plat::Image());
+}
+
+std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
     if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
         plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
         if (auto frame = m_newestFrame->image()) {
             return *frame;
         }
     }
-    plat::Image picture = capture("png");
+    return std::nullopt;
+}
+
+// Frames drawn from now on show the page the screenshot shows, or a later look of it. Later
+// screenshots leave the mark alone: frames arrive late, and would never catch up with it. (The
+// browser drops frames while one waits for its acknowledgement, so a page that changed once may
+// never send its last look: hence the gap limit.)
+void ChromiumWebView::screenshotTaken() {
     ++m_screenshots;
-    // Frames drawn from now on show the page this picture shows, or a later look of it. Later
-    // screenshots leave the mark alone: frames arrive late, and would never catch up with it.
-    // (The browser drops frames while one waits for its acknowledgement, so a page that changed
-    // once may never send its last look: hence the gap limit.)
     if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
         m_framesTrustedAfter = secondsSinceEpoch();
+    }
+}
+
+plat::Image ChromiumWebView::capturePicture() {
+    // The picture becomes the layer's contents: no older frame may replace it.
+    dropFramesForLayer();
+    if (auto frame = trustedLiveFrame()) {
+        return *frame;
+    }
+    plat::Image picture = capture("png");
+    if (picture.isEmpty()) {
+        ++m_screenshots;
+    } else {
+        screenshotTaken();
     }
     return picture;
 }
 
+// The answer reaches its waiter unless close() has given it its empty picture already.
+void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
+    dropFramesForLayer();
+    if (auto frame = trustedLiveFrame(); frame || !m_browser) {
+        done(frame.value_or(plat::Image()));
+        return;
+    }
+    const long waiter = ++m_pictureWaitersMade;
+    m_pictureWaiters[waiter] = std::move(done);
+    auto shoot = [this, waiter] {
+        ask("Page.captureScreenshot", screenshotParams("png"), [this, waiter](const std::optional<plat::Value>& shot) {
+            auto found = m_pictureWaiters.find(waiter);
+            if (found == m_pictureWaiters.end()) {
+                return;
+            }
+            auto done = std::move(found->second);
+            m_pictureWaiters.erase(found);
+            auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
+            if (picture) {
+                screenshotTaken();
+            }
+            done(picture.value_or(plat::Image()));
+        });
+    };
+    if (std::exchange(m_scrollsUnflushed, false)) {
+        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    } else {
+        shoot();
+    }
+}
+
+plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
+    if (m_pictureOnItsWay) {
+        if (arrived) {
+            m_pictureArrived = std::move(arrived);
+        }
+        return {};
+    }
+    if (auto frame = trustedLiveFrame()) {
+        dropFramesForLayer();
+        return *frame;
+    }
+    std::optional<plat::Image> finished;
+    if (m_finishedPicture && m_finishedChange == m_changes) {
+        finished = std::move(m_finishedPicture);
+        m_finishedPicture.reset();
+    }
+    askForPicture();
+    if (!finished) {
+        m_pictureArrived = std::move(arrived);
+        return {};
+    }
+    dropFramesForLayer();
+    return *finished;
+}
+
+// The answer stands for the page only if nothing changed while it was on its way; it also sets
+// the mark after which live frames stand for the page (see capturePicture()).
+void ChromiumWebView::askForPicture() {
+    if (!m_browser) {
+        return;
+    }
+    m_pictureOnItsWay = true;
+    auto shoot = [this, change = m_changes] {
+        m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("png"),
+                           [this, change](const std::optional<plat::Value>& shot) {
+                               m_pictureOnItsWay = false;
+                               m_pictureAsk = 0;
+                               auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
+                               if (!picture || change != m_changes) {
+                                   return;
+                               }
+                               screenshotTaken();
+                               m_finishedPicture = std::move(picture);
+                               m_finishedChange = change;
+                               if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
+                                   arrived();
+                               }
+                           });
+    };
+    if (std::exchange(m_scrollsUnflushed, false)) {
+        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    } else {
+        shoot();
+    }
+}
+
 void ChromiumWebView::distrustLiveFrames() {
+    ++m_changes;
     m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/Window.h"
+#include "platform/web/ChromiumWebView.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,13 +94,26 @@ protected:
         EXPECT_TRUE(decoded);
         return decoded ? *decoded : plat::Image();
     }
+    // Ticks the cast timer until the condition holds: a tick asks the page for its picture without
+    // waiting, and a later one sends it.
+    bool tickUntil(const std::function<bool()>& condition) {
+        const auto page = std::dynamic_pointer_cast<plat::web::ChromiumWebView>(screen->webview());
+        return page && plat::testing::waitUntil(
+                           [&] {
+                               if (!condition() && !page->pictureOnItsWay()) {
+                                   clock.advance(1.0);
+                               }
+                               return condition();
+                           },
+                           30);
+    }
     // The newest picture the projector got once it `shows` what a test waits for (a page may
-    // reach it after older pictures); empty when none does.
-    static plat::Image waitForProjectedPicture(const support::FakeProjector& projector,
-                                               const std::function<bool(const plat::Image&)>& shows) {
+    // reach it after older pictures), ticking the cast timer meanwhile; empty when none does.
+    plat::Image waitForProjectedPicture(const support::FakeProjector& projector,
+                                        const std::function<bool(const plat::Image&)>& shows) {
         constexpr uint32_t kPictureTag = 2;
         plat::Image picture;
-        projector.waitFor([&] {
+        tickUntil([&] {
             const auto frames = projector.framesWithTag(kPictureTag);
             const auto decoded = frames.empty() ? std::nullopt : plat::decodeImage(frames.back().payload);
             if (decoded && shows(*decoded)) {
@@ -108,6 +123,12 @@ protected:
             return false;
         });
         return picture;
+    }
+    static bool isColour(const plat::Image& image, int x, int y, int red, int green, int blue, int tolerance = 8) {
+        const uint32_t pixel = image.pixel(x, y);
+        return std::abs(int((pixel >> 16) & 0xff) - red) <= tolerance &&
+               std::abs(int((pixel >> 8) & 0xff) - green) <= tolerance &&
+               std::abs(int(pixel & 0xff) - blue) <= tolerance;
     }
     static void expectColour(const plat::Image& image, int x, int y, int red, int green, int blue, int tolerance = 8) {
         const uint32_t pixel = image.pixel(x, y);

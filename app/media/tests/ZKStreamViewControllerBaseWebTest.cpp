@@ -11,6 +11,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextField.h"
+#include "platform/web/ChromiumBrowser.h"
+#include "platform/web/ChromiumWebView.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
@@ -58,6 +60,12 @@ window.addEventListener('load', function () {
 });
 </script></body></html>)page";
 
+// Goes on to the quadrants by itself as its load ends.
+constexpr const char* kHopPage = R"page(<!DOCTYPE html>
+<html><head><title>Hop</title></head><body>hop<script>
+window.addEventListener('load', function () { location.replace('/quadrants.html'); });
+</script></body></html>)page";
+
 class StreamBrowserWeb : public StreamBrowserFixture {
 protected:
     ~StreamBrowserWeb() override {
@@ -65,16 +73,37 @@ protected:
         if (screen && screen->webview()) {
             screen->webview()->close();
         }
+        EXPECT_EQ(plat::web::ChromiumBrowser::timeoutCount(), timeoutsBefore) << "a call to the browser timed out";
+        plat::web::ChromiumBrowser::closeShared();
     }
-    // Opens the page and waits for it; the first timer tick 1.0 s later casts it.
-    void openAndCastOnce() {
-        open(0, pages.baseURL() + "/quadrants.html");
+    // Opens the page, waits for it and for its first cast.
+    void openAndCastOnce(int kind = 0) {
+        open(kind, pages.baseURL() + "/quadrants.html");
+        waitForPage();
+        castNext();
+    }
+    void waitForPage() {
         ASSERT_TRUE(plat::testing::waitUntil(
             [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
         clock.advance(0);
+    }
+    // One tick of the cast timer casts: a picture it asks the page for is cast when it comes.
+    void castNext() {
         const size_t before = casts();
         clock.advance(1.0);
-        ASSERT_EQ(casts(), before + 1);
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return casts() > before; }, 30));
+        EXPECT_EQ(casts(), before + 1);
+    }
+    // Whether the window shows the quadrants where the web view lies.
+    bool windowShowsQuadrants() const {
+        const plat::ui::Rect page = screen->webview()->convertRectToView(screen->webview()->bounds(), nullptr);
+        const plat::Image shown = window->snapshot(1);
+        const auto near = [&](double x, double y, int red, int green, int blue) {
+            return isColour(shown, int(page.x() + x * page.width()), int(page.y() + y * page.height()), red, green,
+                            blue);
+        };
+        return near(0.25, 0.25, 200, 40, 40) && near(0.75, 0.25, 40, 200, 40) && near(0.25, 0.75, 40, 40, 200) &&
+               near(0.75, 0.75, 220, 220, 60);
     }
     static void expectQuadrants(const plat::Image& image) {
         const int w = image.width();
@@ -97,12 +126,16 @@ protected:
         if (request.path == "/band.html") {
             return support::LoopbackHttpService::text(kBandPage, 200, "text/html");
         }
+        if (request.path == "/hop.html") {
+            return support::LoopbackHttpService::text(kHopPage, 200, "text/html");
+        }
         if (request.path == "/callback.html") {
             return support::LoopbackHttpService::text(kCallbackPage, 200, "text/html");
         }
         return request.path == "/quadrants.html" ? support::LoopbackHttpService::text(kQuadrantsPage, 200, "text/html")
                                                  : nullptr;
     }};
+    long timeoutsBefore = plat::web::ChromiumBrowser::timeoutCount();
 };
 
 TEST_F(StreamBrowserWeb, TheFirstTimerCastIsTheWholePageAtTheDevicesScale) {
@@ -123,9 +156,8 @@ TEST_F(StreamBrowserWeb, TheFirstTimerCastIsTheWholePageAtTheDevicesScale) {
 // gets.
 TEST_F(StreamBrowserWeb, ThePagesTopShowsBelowTheNavigationBar) {
     open(0, pages.baseURL() + "/band.html");
-    ASSERT_TRUE(plat::testing::waitUntil(
-        [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
-    clock.advance(1.0);
+    waitForPage();
+    castNext();
     const plat::Image shown = window->snapshot(1);
     const int below = int(plat::ui::NavigationBar::kHeight);
     expectColour(shown, 100, below + 4, 40, 160, 90);
@@ -177,7 +209,6 @@ TEST_F(StreamBrowserWeb, AnAddressEditedInTheFieldLoadsAndReachesTheReceiver) {
         },
         30));
     EXPECT_EQ(pages.requests().back().path, "/quadrants.html");
-    clock.advance(1.0);
 
     const plat::Image projected = waitForProjectedPicture(host.projector(), [](const plat::Image& picture) {
         return ((picture.pixel(picture.width() / 4, picture.height() / 4) >> 16) & 0xff) > 180;
@@ -193,12 +224,10 @@ TEST_F(StreamBrowserWeb, ThePageReachesAProjectorThroughTheDongle) {
     ASSERT_TRUE(dongle);
 
     open(0, pages.baseURL() + "/quadrants.html");
-    ASSERT_TRUE(plat::testing::waitUntil(
-        [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
-    clock.advance(1.0);
+    waitForPage();
 
     constexpr uint32_t kPictureTag = 2;
-    ASSERT_TRUE(host.projector().waitFor([&] { return host.projector().framesWithTag(kPictureTag).size() >= 2; }));
+    ASSERT_TRUE(tickUntil([&] { return host.projector().framesWithTag(kPictureTag).size() >= 2; }));
     const auto last = host.projector().framesWithTag(kPictureTag).back();
     const auto decoded = plat::decodeImage(last.payload);
     ASSERT_TRUE(decoded);
@@ -267,4 +296,39 @@ TEST_F(StreamBrowserWeb, APagesCallbackOpensThePlayerAndItsEndIsReportedWithTheB
     clock.advance(1);
     transmitter->forgetBlocks();
     ZKSchemaPushController::resetForTesting();
+}
+
+// The Web tile's browser (kind 0) and help (kind 1) open a page that goes on by itself as its load
+// ends, while the screen changes size under it; then a sheet comes over the page. The page shows
+// in the window and reaches the receiver throughout, and no call to the browser times out (the
+// fixture checks).
+TEST_F(StreamBrowserWeb, APageThatGoesOnByItselfShowsAndCastsThroughResizesAndASheet) {
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        open(kind, pages.baseURL() + "/hop.html");
+        const plat::ui::Rect full = navigation->view()->frame();
+        navigation->view()->setFrame({0, 0, full.width(), full.height() - 100});
+        const std::string quadrants = pages.baseURL() + "/quadrants.html";
+        ASSERT_TRUE(plat::testing::waitUntil(
+            [&] {
+                const auto request = screen->webview()->request();
+                return request && request->absoluteString() == quadrants && !screen->webview()->isLoading();
+            },
+            30));
+        navigation->view()->setFrame(full);
+        castNext();
+        expectQuadrants(lastCast());
+        EXPECT_TRUE(tickUntil([&] { return windowShowsQuadrants(); }));
+
+        auto sheet = plat::ui::ViewController::create();
+        sheet->setModalPresentationStyle(plat::ui::ModalPresentationStyle::FormSheet);
+        navigation->presentViewController(sheet, false);
+        clock.advance(0);
+        sheet->dismissViewControllerAnimated(false);
+        clock.advance(0);
+        castNext();
+        expectQuadrants(lastCast());
+        EXPECT_TRUE(tickUntil([&] { return windowShowsQuadrants(); }));
+        close();
+    }
 }

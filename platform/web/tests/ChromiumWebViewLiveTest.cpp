@@ -9,6 +9,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Window.h"
+#include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "tests/support/TestHome.h"
@@ -43,6 +44,11 @@ protected:
         view->setDelegate(delegate);
         server.html("/blue.html", liveColourPage("#336699"));
         server.html("/red.html", liveColourPage("#cc0000"));
+    }
+    void TearDown() override {
+        view->close();
+        EXPECT_EQ(ChromiumBrowser::timeoutCount(), timeoutsBefore) << "a call to the browser timed out";
+        ChromiumBrowser::closeShared();
     }
 
     void load(const std::string& path) {
@@ -81,6 +87,7 @@ protected:
     plat::ui::testing::Driver driver;
     webtest::PageServer server;
     std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
+    long timeoutsBefore = ChromiumBrowser::timeoutCount();
     webtest::ShownChromiumWebView shown;
     std::shared_ptr<plat::ui::Window>& window = shown.window;
     std::shared_ptr<ChromiumWebView>& view = shown.view;

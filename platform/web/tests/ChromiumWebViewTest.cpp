@@ -58,6 +58,7 @@ public:
 class ChromiumWebViewWeb : public ::testing::Test {
 protected:
     void SetUp() override {
+        timeoutsBefore = ChromiumBrowser::timeoutCount();
         plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
         ChromiumWebView::setRequestMonitor([this](const std::string& url) { requested.push_back(url); });
         window = plat::ui::Window::create({0, 0, 1024, 768});
@@ -70,6 +71,8 @@ protected:
 
     void TearDown() override {
         view->close();
+        EXPECT_EQ(ChromiumBrowser::timeoutCount(), timeoutsBefore) << "a call to the browser timed out";
+        ChromiumBrowser::closeShared();
         ChromiumWebView::setRequestMonitor(nullptr);
         WebView::setDocumentResolver(nullptr);
         for (const auto& url : requested) {
@@ -89,6 +92,10 @@ protected:
         ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
     }
     std::string eval(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
+    // The page's layout reaches the scroll view once the page has answered.
+    bool waitForContentWidth(double width) {
+        return waitFor([&] { return view->scrollView()->contentSize().width == width; });
+    }
 
     TestHome home;
     plat::testing::ManualClock clock;
@@ -98,6 +105,7 @@ protected:
     std::shared_ptr<LoggingWebDelegate> delegate = std::make_shared<LoggingWebDelegate>();
     std::shared_ptr<plat::ui::Window> window;
     std::shared_ptr<WebView> view;
+    long timeoutsBefore = 0;
 };
 
 TEST_F(ChromiumWebViewWeb, EvaluatesScriptsSynchronouslyInThePage) {
@@ -190,22 +198,70 @@ TEST_F(ChromiumWebViewWeb, PicturesShowThePageAtTheAskedScale) {
     EXPECT_EQ(doubled.height(), 1536);
     EXPECT_TRUE(sameColor(doubled.pixel(1024, 768), plat::premultipliedPixel(51, 102, 153, 255)));
 
-    // A load waiting on the delegate (whose answer this thread gives) leaves the picture to the
-    // page it shows, at once rather than after a call's time-out.
-    server.html("/red.html", "<body style='margin:0;background:#cc0000'></body>");
-    view->loadRequest(URLRequest(server.url("/red.html")));
-    const double start = plat::Clock::realNow();
-    plat::Image waiting = view->pictureWithScale(0);
-    EXPECT_LT(plat::Clock::realNow() - start, ChromiumBrowser::kCallTimeout);
-    ASSERT_EQ(waiting.width(), 1024);
-    EXPECT_TRUE(sameColor(waiting.pixel(512, 384), plat::premultipliedPixel(51, 102, 153, 255)));
+    // For casting, without waiting: nothing until the page's picture has come, nothing while the
+    // next is on its way (the caller hears when it has come), then the newest.
+    auto chromium = std::dynamic_pointer_cast<ChromiumWebView>(view);
+    view->scrollView()->setContentOffset({0, 0});  // a change: older pictures no longer stand for the page
+    EXPECT_TRUE(view->newestPictureWithScale(1).isEmpty());
+    EXPECT_TRUE(chromium->pictureOnItsWay());
+    bool arrived = false;
+    EXPECT_TRUE(view->newestPictureWithScale(1, [&] { arrived = true; }).isEmpty());
+    ASSERT_TRUE(waitFor([&] { return arrived; }));
+    EXPECT_FALSE(chromium->pictureOnItsWay());
+    plat::Image newest = view->newestPictureWithScale(1);
+    ASSERT_EQ(newest.width(), 1024);
+    EXPECT_TRUE(sameColor(newest.pixel(512, 384), plat::premultipliedPixel(51, 102, 153, 255)));
+
+    // Without waiting at all: the picture comes on the main queue; a view closed first gives none.
+    std::optional<plat::Image> later;
+    view->pictureWithScale(2, [&](plat::Image shown) { later = std::move(shown); });
+    ASSERT_TRUE(waitFor([&] { return later.has_value(); }));
+    ASSERT_EQ(later->width(), 2048);
+    EXPECT_TRUE(sameColor(later->pixel(1024, 768), plat::premultipliedPixel(51, 102, 153, 255)));
+    later.reset();
+    view->pictureWithScale(1, [&](plat::Image shown) { later = std::move(shown); });
+    view->close();
+    ASSERT_TRUE(waitFor([&] { return later.has_value(); }));
+    EXPECT_TRUE(later->isEmpty());
+}
+
+// A page that goes on by itself as its load ends is held by the browser until the delegate has
+// answered, on this thread: what the delegate does meanwhile (a script, a resize, a picture) never
+// waits for the page, and the new size reaches the page once it is let go.
+TEST_F(ChromiumWebViewWeb, NothingWaitsOnAPageHeldForTheDelegate) {
+    server.html("/hop.html", "<title>Hop</title><script>onload = () => { location.href = '/red.html'; };</script>");
+    server.html("/red.html",
+                "<title>Red</title><body style='margin:0;background:#cc0000'>"
+                "<div style='height:2000px'></div></body>");
+    std::string evaluated = "unset";
+    double heldFor = -1;
+    delegate->allow = [&](const std::string& url) {
+        if (url == server.url("/red.html")) {
+            const double start = plat::Clock::realNow();
+            evaluated = eval("6*7");
+            view->setFrame({0, 0, 800, 600});
+            view->pictureWithScale(1);
+            heldFor = plat::Clock::realNow() - start;
+        }
+        return true;
+    };
+    view->loadRequest(URLRequest(server.url("/hop.html")));
+    ASSERT_TRUE(waitFor([&] {
+        return view->request() && view->request()->absoluteString() == server.url("/red.html") && !view->isLoading();
+    }));
+    EXPECT_EQ(evaluated, "");
+    EXPECT_GE(heldFor, 0);
+    EXPECT_LT(heldFor, 1.0);
+    EXPECT_TRUE(waitForContentWidth(800));
+    EXPECT_EQ(eval("document.title"), "Red");
+    EXPECT_EQ(eval("innerWidth"), "800");
 }
 
 TEST_F(ChromiumWebViewWeb, ScrollViewIsBoundToThePage) {
     server.html("/tall.html", "<body style='margin:0'><div style='height:3000px'></div></body>");
     load("/tall.html");
     auto scroll = view->scrollView();
-    EXPECT_EQ(scroll->contentSize(), (plat::ui::Size{1024, 3000}));
+    EXPECT_EQ(scroll->contentSize(), (plat::ui::Size{1024, 3000}));  // the layout comes before did-finish
 
     scroll->setContentOffset({0, 500});
     EXPECT_EQ(eval("window.scrollY"), "500");
@@ -225,14 +281,17 @@ TEST_F(ChromiumWebViewWeb, ScalingToFitFollowsThePagesViewport) {
     view->setScalesPageToFit(true);
     load("/wide.html");
 
-    EXPECT_DOUBLE_EQ(view->scrollView()->zoomScale(), 0.5);
+    ASSERT_TRUE(waitFor([&] { return view->scrollView()->zoomScale() == 0.5; }));
     EXPECT_DOUBLE_EQ(view->scrollView()->contentSize().width, 1024);
 
-    // Resized in place, the page fits the new width at once, growing and shrinking alike.
+    // Resized in place, the page fits the new width, growing and shrinking alike; the last page
+    // metrics stay until the page has taken the new size.
     for (double width : {2048.0, 1024.0, 512.0}) {
+        const double before = view->scrollView()->contentSize().width;
         view->setFrame({0, 0, width, 400});
+        EXPECT_DOUBLE_EQ(view->scrollView()->contentSize().width, before) << width;
+        EXPECT_TRUE(waitForContentWidth(width)) << width;
         EXPECT_DOUBLE_EQ(view->scrollView()->zoomScale(), width / 2048) << width;
-        EXPECT_DOUBLE_EQ(view->scrollView()->contentSize().width, width) << width;
     }
 }
 
@@ -283,11 +342,25 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     view->goForward();
     ASSERT_TRUE(waitFor([&] { return view->request()->absoluteString() == server.url("/two.html"); }));
 
+    // Every web view is a page of the app's one browser; closing one leaves the browser to the
+    // others, and the app's end closes it.
     auto chromium = std::dynamic_pointer_cast<ChromiumWebView>(view);
-    std::filesystem::path folder = chromium->browser()->folder();
+    auto browser = chromium->browser();
+    std::filesystem::path folder = browser->folder();
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     view->close();
+    auto next = std::dynamic_pointer_cast<ChromiumWebView>(WebView::create({0, 0, 320, 240}));
+    ASSERT_TRUE(next && next->browser());
+    EXPECT_EQ(next->browser()->pid(), browser->pid());
+    next->setDelegate(delegate);
+    delegate->take();
+    next->loadRequest(URLRequest(server.url("/one.html")));
+    ASSERT_TRUE(waitForEvent("finish"));
+    EXPECT_EQ(next->stringByEvaluatingJavaScriptFromString("document.title"), "One");
+    next->close();
+    browser.reset();
+    ChromiumBrowser::closeShared();
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_TRUE(waitFor([&] { return !processMentions(folder.string()); }));
 }

@@ -49,58 +49,73 @@ public:
     std::vector<std::string> take() { return std::exchange(events, {}); }
 };
 
+// Requests may still come in after the server is gone (its stop does not wait for the handlers on
+// their way, and the app's browser outlives a test's page): they find the shared state alive.
 class PageServer {
 public:
     using Responder = std::function<std::shared_ptr<plat::http::HttpResponse>()>;
 
     PageServer() {
-        m_server = plat::http::HttpServer::create([this] { return std::make_shared<Connection>(this); });
+        m_server = plat::http::HttpServer::create([state = m_state] { return std::make_shared<Connection>(state); });
         m_server->setBindAddress("127.0.0.1");
         m_server->start();
     }
-    ~PageServer() { m_server->stop(); }
+    ~PageServer() {
+        m_server->stop();
+        std::lock_guard lock(m_state->mutex);
+        m_state->stalled.clear();  // they hold their connections, which hold the state
+    }
 
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(m_server->listeningPort()) + path;
     }
     void html(const std::string& path, const std::string& body, const std::string& type = "text/html") {
-        std::lock_guard lock(m_mutex);
-        m_responders[path] = [body, type] {
+        std::lock_guard lock(m_state->mutex);
+        m_state->responders[path] = [body, type] {
             return plat::http::HttpResponse::data(plat::Data(body.begin(), body.end()), 200, {{"Content-Type", type}});
         };
     }
     void redirect(const std::string& path, const std::string& location) {
-        std::lock_guard lock(m_mutex);
-        m_responders[path] = [location] { return plat::http::HttpResponse::redirect(location); };
+        std::lock_guard lock(m_state->mutex);
+        m_state->responders[path] = [location] { return plat::http::HttpResponse::redirect(location); };
     }
     // A page whose answer never comes.
     void stall(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_responders[path] = [this] {
+        std::lock_guard lock(m_state->mutex);
+        std::weak_ptr<State> weak = m_state;
+        m_state->responders[path] = [weak] {
             return plat::http::HttpResponse::stream(
-                [this](std::shared_ptr<plat::http::HttpStreamWriter> writer) {
-                    std::lock_guard guard(m_mutex);
-                    m_stalled.push_back(std::move(writer));
+                [weak](std::shared_ptr<plat::http::HttpStreamWriter> writer) {
+                    if (auto state = weak.lock()) {
+                        std::lock_guard guard(state->mutex);
+                        state->stalled.push_back(std::move(writer));
+                    }
                 },
                 200, {{"Content-Type", "text/html"}});
         };
     }
     std::vector<std::string> paths() const {
-        std::lock_guard lock(m_mutex);
-        return m_paths;
+        std::lock_guard lock(m_state->mutex);
+        return m_state->paths;
     }
 
 private:
+    struct State {
+        std::mutex mutex;
+        std::map<std::string, Responder> responders;
+        std::vector<std::string> paths;
+        std::vector<std::shared_ptr<plat::http::HttpStreamWriter>> stalled;
+    };
     class Connection : public plat::http::HttpConnection {
     public:
-        explicit Connection(PageServer* owner) : m_owner(owner) {}
+        explicit Connection(std::shared_ptr<State> state) : m_state(std::move(state)) {}
         std::shared_ptr<plat::http::HttpResponse> responseFor(const std::string&, const std::string&) override {
             Responder responder;
             {
-                std::lock_guard lock(m_owner->m_mutex);
-                m_owner->m_paths.push_back(request().path);
-                auto found = m_owner->m_responders.find(request().path);
-                if (found != m_owner->m_responders.end()) {
+                std::lock_guard lock(m_state->mutex);
+                m_state->paths.push_back(request().path);
+                auto found = m_state->responders.find(request().path);
+                if (found != m_state->responders.end()) {
                     responder = found->second;
                 }
             }
@@ -108,13 +123,10 @@ private:
         }
 
     private:
-        PageServer* m_owner;
+        std::shared_ptr<State> m_state;
     };
 
-    mutable std::mutex m_mutex;
-    std::map<std::string, Responder> m_responders;
-    std::vector<std::string> m_paths;
-    std::vector<std::shared_ptr<plat::http::HttpStreamWriter>> m_stalled;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
     std::shared_ptr<plat::http::HttpServer> m_server;
 };
 

@@ -1,0 +1,94 @@
+// The Web tile's browser opening a page with a real headless Chromium: from presenting the screen
+// (what a tap on the Web tile does once the receiver's display runs) to the first picture of the
+// page in the window (the web view's layer showing the page's colour), on a pad of 1024x768, the
+// page served on 127.0.0.1. The browser is started before the first opening is timed (its start is
+// counted on neither side); each opening makes a page of its own, as the screen does.
+// bench/compare/web_open.sh puts it next to a bare DevTools client (bench/devtools_open.py).
+//
+//   cmake --preset bench && cmake --build build/bench --target bench_WebOpenBench
+//   LUMORA_BUNDLE=resources build/bench/bench/bench_WebOpenBench
+
+#include "app/media/ZKStreamViewControllerBase.h"
+#include "bench/PadBrowserHome.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/web/ChromiumBrowser.h"
+#include "tests/support/peers/LoopbackHttpService.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kOpenings = 20;
+
+// The page of bench/devtools_open.py: one colour.
+const char* const kPage =
+    "<!DOCTYPE html><html><head><title>Open</title></head>"
+    "<body style='margin:0;height:100vh;background:rgb(40,160,90)'></body></html>";
+
+bool showsPage(const plat::ui::Layer& layer) {
+    const auto& contents = layer.contents();
+    if (!contents || contents->isEmpty()) {
+        return false;
+    }
+    const uint32_t pixel = contents->pixel(contents->width() / 2, contents->height() / 2);
+    return std::abs(int((pixel >> 16) & 0xff) - 40) <= 8 && std::abs(int((pixel >> 8) & 0xff) - 160) <= 8 &&
+           std::abs(int(pixel & 0xff) - 90) <= 8;
+}
+
+struct OpenRig : PadBrowserHome {
+    OpenRig() : PadBrowserHome("lumora-web-open-bench") { plat::web::ChromiumBrowser::shared(); }
+    ~OpenRig() {
+        window->setRootViewController(nullptr);
+        plat::web::ChromiumBrowser::closeShared();
+    }
+    // Seconds from presenting the screen to the page in the window; negative when it never came.
+    double open() {
+        auto screen = plat::ui::create<ZKStreamViewControllerBase>();
+        screen->setWebViewType(0);
+        screen->setDocURL(plat::URL::parse(pages.baseURL() + "/open.html"));
+        screen->setEnableHTTPStreaming(true);
+        const double start = plat::Clock::realNow();
+        root->presentViewController(plat::ui::NavigationController::create(screen), false);
+        const bool shown =
+            plat::testing::waitUntil([&] { return screen->webview() && showsPage(*screen->webview()->layer()); }, 30);
+        const double elapsed = plat::Clock::realNow() - start;
+        root->dismissViewControllerAnimated(false);
+        plat::testing::waitUntil([] { return false; }, 0.1);
+        return shown ? elapsed : -1;
+    }
+
+    support::LoopbackHttpService pages{[](const support::RecordedRequest& request) {
+        return request.path == "/open.html" ? support::LoopbackHttpService::text(kPage, 200, "text/html") : nullptr;
+    }};
+};
+
+void BM_WebTileToFirstPicture(benchmark::State& state) {
+    OpenRig rig;
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const double elapsed = rig.open();
+        if (elapsed < 0) {
+            state.SkipWithError("the page never showed");
+            break;
+        }
+        seconds.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    if (seconds.empty()) {
+        return;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    state.counters["median_ms"] = median * 1000;
+    state.counters["opens_per_second"] = 1 / median;
+}
+BENCHMARK(BM_WebTileToFirstPicture)->Iterations(kOpenings)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

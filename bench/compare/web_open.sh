@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Opening a web page, the browser already running: from presenting the Web tile's browser screen
+# to the first picture of the page in the window (bench_WebOpenBench, median of 20 openings, a page
+# of its own each) next to a bare DevTools client's navigate to the first screencast frame of the
+# same page on a new page of the same size (bench/devtools_open.py, median of 20), on the same cores,
+# alternating. Openings a second.
+source "$(dirname "$0")/lib/row.sh"
+bench_programs bench_WebOpenBench
+
+ours=() tool=()
+for ((i = 0; i < BENCH_RUNS; i++)); do
+    ours+=("$(LUMORA_BUNDLE=resources pinned "$bin/bench_WebOpenBench" --benchmark_format=json |
+        jq '.benchmarks[0].opens_per_second')")
+    tool+=("$(pinned python3 bench/devtools_open.py 20 | awk '{ print 1 / $1 }')")
+done
+row web_open "$(median "${ours[@]}")" "$(median "${tool[@]}")" "opens/s" 0.9

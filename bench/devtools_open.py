@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""A bare DevTools client opening a page: starts headless Chromium on its DevTools pipe with the
+flags our web view starts it with (before any timing), serves the page of bench_WebOpenBench on
+127.0.0.1, and for each opening makes a page of 1024x680 (the Web tile's web view on a pad) with its
+screencast on, then times Page.navigate to the page's first screencast frame. Prints the median seconds of the openings given (default 20). Nothing is decoded."""
+import http.server
+import shutil
+import statistics
+import sys
+import tempfile
+import threading
+import time
+
+from devtools_screencast import start_browser
+
+PAGE = ("<!DOCTYPE html><html><head><title>Open</title></head>"
+        "<body style='margin:0;height:100vh;background:rgb(40,160,90)'></body></html>").encode()
+
+
+class PageHandler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(PAGE)))
+        self.end_headers()
+        self.wfile.write(PAGE)
+
+    def log_message(self, *args):
+        pass
+
+
+def next_frame(pipe, session):
+    """Takes in the next screencast frame and acknowledges it."""
+    while True:
+        message = pipe.receive()
+        if message.get("method") == "Page.screencastFrame":
+            pipe.send("Page.screencastFrameAck", {"sessionId": message["params"]["sessionId"]}, session)
+            return
+
+
+def open_once(pipe, url):
+    target = pipe.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+    session = pipe.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    pipe.call("Page.enable", session=session)
+    pipe.call("Emulation.setDeviceMetricsOverride",
+              {"width": 1024, "height": 680, "deviceScaleFactor": 1, "mobile": False}, session)
+    # As our web view does, the screencast runs before the page loads (a page that has drawn sends
+    # no frame until it changes): the blank page's one frame first, then the page's.
+    pipe.send("Page.startScreencast", {"format": "jpeg", "quality": 90, "everyNthFrame": 1}, session)
+    next_frame(pipe, session)
+    start = time.monotonic()
+    pipe.send("Page.navigate", {"url": url}, session)
+    next_frame(pipe, session)
+    elapsed = time.monotonic() - start
+    pipe.call("Page.stopScreencast", session=session)
+    pipe.call("Target.closeTarget", {"targetId": target})
+    return elapsed
+
+
+def main():
+    openings = int(sys.argv[1]) if len(sys.argv) > 1 else 20
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), PageHandler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/open.html"
+    folder = tempfile.mkdtemp(prefix="devtools-open-")
+    browser, pipe = start_browser(folder)
+    try:
+        pipe.call("Target.getTargets")  # the browser is up
+        seconds = [open_once(pipe, url) for _ in range(openings)]
+        print(f"{statistics.median(seconds):.4f} seconds to the first frame (median of {openings})")
+    finally:
+        browser.kill()
+        browser.wait()
+        server.shutdown()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
