@@ -32,6 +32,8 @@ folder_targets() {
 }
 for entry in "${folders[@]}"; do
     targets+=($(folder_targets "${entry%%=*}"))
+    # The game's end-to-end tests start a handset program: built here only when they run.
+    [ "$entry" != game ] || targets+=(game_handset)
 done
 
 start=$(date +%s)
