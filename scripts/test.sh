@@ -20,6 +20,7 @@ if ! scripts/format.sh --check >/dev/null 2>&1; then
 fi
 phase "setup"
 
+source scripts/test-entries.sh
 jobs=${LUMORA_JOBS:-$(nproc)}
 # The ci tree also builds the benchmarks (never runs them), to catch one that no longer builds. On
 # two cores that is about two of the run's minutes, so a new tree there leaves them out.
@@ -35,8 +36,7 @@ while [ $# -gt 0 ]; do
         -R | --tests-regex)
             pattern=$2
             shift 2
-            entries=$(cat build/ci/tests-index/*.txt 2>/dev/null |
-                awk -v p="$pattern" '$2 ~ p { print $1 }' | sort -u | paste -sd '|' -)
+            entries=$(test_entries build/ci/tests-index/*.txt -- "$pattern")
             if [ -n "$entries" ]; then
                 export LUMORA_TEST_REGEX=$pattern
                 args+=(-R "^($entries)\$")
@@ -51,7 +51,12 @@ done
 # A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
 # thread sanitizer. Their build starts now at idle priority: it runs only on a processor the
 # tests leave unused while they wait (it still shares the caches with them).
-tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer)
+# Of the game only the tests of its threads run there (each game test costs minutes under the
+# sanitizer): its network layer, the start-up threads of a client (a second start too) and of
+# the host the TV's acceptance starts, and the table's pictures handed to the transmitter.
+tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
+tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
+tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
 tsan_build=
 if [ ${#args[@]} -eq 0 ]; then
     mkdir -p build

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the thread-sanitizer preset and runs the threaded folders' tests under it. A data race, a
 # lock-order inversion or a thread left running at exit fails the run.
-# Usage: scripts/tsan.sh [--build-only] [folder...]   (default: every folder with tests)
+# Usage: scripts/tsan.sh [--build-only] [folder[=pattern]...]   (default: every folder with tests)
+# A folder given as folder=pattern runs only its tests whose "Suite.Test" name matches the
+# extended regular expression (as scripts/test.sh -R does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,11 +23,17 @@ fi
 jobs=${LUMORA_JOBS:-$(nproc)}
 # Each folder's test executable, and those of the modules inside it (ctest runs theirs too).
 targets=()
-for folder in "${folders[@]}"; do
-    for dir in $(find "$folder" -path '*/tests/*.cpp' -printf '%h\n' | grep '/tests$' | sort -u); do
+folder_targets() {
+    local dir
+    for dir in $(find "$1" -path '*/tests/*.cpp' -printf '%h\n' | grep '/tests$' | sort -u); do
         dir=${dir%/tests}
-        targets+=("${dir//\//_}_tests")
+        echo "${dir//\//_}_tests"
     done
+}
+for entry in "${folders[@]}"; do
+    targets+=($(folder_targets "${entry%%=*}"))
+    # The game's end-to-end tests start a handset program: built here only when they run.
+    [ "$entry" != game ] || targets+=(game_handset)
 done
 
 start=$(date +%s)
@@ -33,8 +41,26 @@ cmake --preset tsan >/dev/null
 cmake --build build/tsan -j"$jobs" --target "${targets[@]}"
 [ $build_only -eq 0 ] || exit 0
 status=0
-for folder in "${folders[@]}"; do
-    ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure || status=1
+source scripts/test-entries.sh
+for entry in "${folders[@]}"; do
+    folder=${entry%%=*}
+    if [ "$entry" = "$folder" ]; then
+        ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure || status=1
+        continue
+    fi
+    pattern=${entry#*=}
+    indexes=()
+    for target in $(folder_targets "$folder"); do
+        indexes+=("build/tsan/tests-index/$target.txt")
+    done
+    entries=$(test_entries "${indexes[@]}" -- "$pattern")
+    if [ -z "$entries" ]; then
+        echo "tsan: no test of $folder matches $pattern" >&2
+        status=1
+        continue
+    fi
+    LUMORA_TEST_REGEX=$pattern ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure \
+        -R "^($entries)\$" || status=1
 done
 echo "tsan: ${#folders[@]} folders in $(($(date +%s) - start)) s"
 exit $status
