@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <string>
 
-constexpr double kLeftCheckSeconds = 0.5;
+constexpr double kLeftCheckSeconds = 1.0;
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
