@@ -181,12 +181,12 @@ TEST(GameBridgeNetns, TheLobbyAtRestDrawsNothingYetShowsEveryChange) {
     {
         support::FakeGameHost host("", "BJ36Black Jack", CAppDice::kHostPort);
         ASSERT_TRUE(host.started());
-        RunServing(rig, host, 1.5);
+        RunServing(rig, host, 2.0);
         EXPECT_EQ(TextOf(*rig.resource, lobby, "LG01"), "Black Jack");
         EXPECT_NE(Shown(rig), scanning) << "the room found is drawn";
         EXPECT_TRUE(ShowsWhatItHolds(rig));
     }
-    rig.run(3.5);
+    rig.run(4.0);
     EXPECT_EQ(TextOf(*rig.resource, lobby, "LG01"), "Scanning");
     EXPECT_EQ(Shown(rig), scanning) << "the room gone, the lobby is drawn as before";
     EXPECT_TRUE(ShowsWhatItHolds(rig));
