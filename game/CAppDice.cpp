@@ -191,14 +191,17 @@ void CAppDice::Render() {
     }
 }
 
-bool CAppDice::SendTableFrame() {
-    CUIBase* screen = nullptr;
+CUIBase* CAppDice::TableScreen() const {
     for (CUIBase* candidate : {m_pUIDiceHost, m_pUIJackHost, static_cast<CUIBase*>(m_pUIRoomHost)}) {
         if (candidate != nullptr && candidate->IsOpen(false)) {
-            screen = candidate;
-            break;
+            return candidate;
         }
     }
+    return nullptr;
+}
+
+bool CAppDice::SendTableFrame() {
+    CUIBase* screen = TableScreen();
     if (screen == nullptr) {
         return false;
     }

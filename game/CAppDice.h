@@ -56,6 +56,8 @@ public:
     // The client's peer, the host's peer, then the engine.
     void Update(double dt) override;
     void Render() override;
+    // While a host screen is open: each rendered frame sends the table to the TV.
+    bool RendersEveryFrame() const override { return TableScreen() != nullptr; }
     void OnPause(bool paused) override;
     void PlaySound(uint32_t uid) override;
     void OnWidgetSound(Hollo3D::CWidget* widget) override;
@@ -144,6 +146,8 @@ public:
     CUIDiceHost* GetDiceHost() const;
 
     // Draws the first open host screen into the TV target and sends it; false when none is open.
+    // The open host screen whose picture the TV shows, or null.
+    CUIBase* TableScreen() const;
     bool SendTableFrame();
     // The last table frame over the handset's screen, at 1.5 times the frame's width.
     void DrawTablePreview();

@@ -8,6 +8,7 @@
 #include "game/CAppDice.h"
 #include "game/RootViewController.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+constexpr double kLeftCheckSeconds = 1.0;
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
@@ -32,8 +35,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "game demo: %s\n", error.c_str());
         return 1;
     }
-    bool closed = false;
-    host->setCloseHandler([&closed] { closed = true; });
+    host->setCloseHandler([] { plat::RunLoop::main().stop(); });
     lumo2d::LMES2Renderer::setContextFactory([&host] { return host->sharedContext(); });
 
     auto window = plat::ui::Window::create(plat::ui::Screen::mainScreen().bounds());
@@ -46,10 +48,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const double frame = 1.0 / 60;
-    for (double elapsed = 0; elapsed < seconds && !closed && CAppDice::GetApp() != nullptr; elapsed += frame) {
-        plat::RunLoop::main().runFor(frame);
-    }
+    // The run ends at the time, at the window's close or when the game has left.
+    auto left = plat::Timer::scheduledTimer(kLeftCheckSeconds, true, [](plat::Timer&) {
+        if (CAppDice::GetApp() == nullptr) {
+            plat::RunLoop::main().stop();
+        }
+    });
+    plat::RunLoop::main().runFor(seconds);
+    left->invalidate();
     lumo2d::Director* director = lumo2d::Director::getExistingInstance();
     std::printf("game demo: %u engine frames, %lu window frames\n", director ? director->getTotalFrames() : 0u,
                 host->framesShown());

@@ -25,6 +25,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "platform/core/Clock.h"
+#include "platform/gl/FrameFingerprint.h"
 #include "platform/gl/GLFunctions.h"
 
 #include <cfloat>
@@ -302,6 +303,7 @@ void Director::drawScene() {
     if (m_deltaTime < FLT_EPSILON) {
         return;
     }
+    ++m_frameTicks;
     if (m_openGLView != nullptr) {
         m_openGLView->pollInputEvents();
     }
@@ -309,19 +311,82 @@ void Director::drawScene() {
         m_scheduler->update(m_deltaTime);
         m_eventDispatcher->dispatchEvent(m_eventAfterUpdate);
     }
+    // Walked only when the step does not ask for every frame: a walk renders the application too.
+    bool walks = false;
+    if (m_frameStep) {
+        walks = !m_frameStep();
+        if (walks && m_nextScene == nullptr && !m_displayStats && !pictureChanges()) {
+            ++m_restingFrames;
+            return;
+        }
+        if (!walks) {
+            m_lastPicture.reset();
+        }
+    }
 
+    drawPicture(false);
+    m_totalFrames++;
+
+    if (m_openGLView != nullptr) {
+        m_openGLView->swapBuffers();
+    }
+    if (walks) {
+        // The picture as the next frame will find it: drawing leaves the GL otherwise than a walk.
+        m_lastPicture = walkDry();
+    }
+    if (m_displayStats) {
+        calculateMPF();
+    }
+}
+
+void Director::setFrameStep(std::function<bool()> step) {
+    m_frameStep = std::move(step);
+    m_lastPicture.reset();
+}
+
+bool Director::pictureChanges() {
+    const std::optional<uint64_t> picture = walkDry();
+    const bool changed = !picture || !m_lastPicture || *picture != *m_lastPicture;
+    m_lastPicture = picture;
+    return changed;
+}
+
+std::optional<uint64_t> Director::walkDry() {
+    plat::gl::FrameFingerprint* watch = plat::gl::FrameFingerprint::onThisThread();
+    if (watch == nullptr || &watch->table() != plat::gl::installed()) {
+        return std::nullopt;
+    }
+    if (watch != m_pictureWatch) {
+        m_pictureWatch = watch;
+        m_lastPicture.reset();
+    }
+    m_walkingDry = true;
+    uint64_t picture = 0;
+    try {
+        picture = watch->dryRun([this] { drawPicture(true); });
+    } catch (...) {
+        m_walkingDry = false;
+        throw;
+    }
+    m_walkingDry = false;
+    return picture;
+}
+
+void Director::drawPicture(bool dry) {
     plat::gl::api().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // A software rasterizer starts on the clear while the scene is walked, instead of after it.
     plat::gl::api().glFlush();
 
-    if (m_nextScene != nullptr) {
+    if (!dry && m_nextScene != nullptr) {
         setNextScene();
     }
     pushMatrix(MatrixStackType::MODELVIEW);
 
     if (m_runningScene != nullptr) {
         m_runningScene->visit(m_renderer, Mat4::IDENTITY, 0);
-        m_eventDispatcher->dispatchEvent(m_eventAfterVisit);
+        if (!dry) {
+            m_eventDispatcher->dispatchEvent(m_eventAfterVisit);
+        }
     }
     if (m_notificationNode != nullptr) {
         m_notificationNode->visit(m_renderer, Mat4::IDENTITY, 0);
@@ -330,17 +395,11 @@ void Director::drawScene() {
         showStats();
     }
     m_renderer->render();
-    m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
+    if (!dry) {
+        m_eventDispatcher->dispatchEvent(m_eventAfterDraw);
+    }
 
     popMatrix(MatrixStackType::MODELVIEW);
-    m_totalFrames++;
-
-    if (m_openGLView != nullptr) {
-        m_openGLView->swapBuffers();
-    }
-    if (m_displayStats) {
-        calculateMPF();
-    }
 }
 
 void Director::setNextScene() {

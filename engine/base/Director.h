@@ -14,8 +14,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace plat::gl {
+class FrameFingerprint;
+}
 
 namespace lumo2d {
 
@@ -71,6 +77,20 @@ public:
     void purgeDirector();
 
     void drawScene();
+    // With a step, every frame runs it after the scheduler, paused or not, and is then drawn only
+    // when the step returns true (something must reach the screen every frame) or its picture
+    // would differ from the last one drawn (the scene walked once with its pixels left out, see
+    // plat::gl::FrameFingerprint); a new scene or the statistics are always drawn. Without a step
+    // every frame is drawn.
+    void setFrameStep(std::function<bool()> step);
+    // The picture shown was lost (its storage made again): the next frame is drawn.
+    void forgetPicture() { m_lastPicture.reset(); }
+    // Frames run so far, drawn or not.
+    uint64_t getFrameTicks() const { return m_frameTicks; }
+    // Frames left undrawn because the picture would not change.
+    uint64_t getRestingFrames() const { return m_restingFrames; }
+    // True while the scene is walked to see whether the picture changes: nothing reaches the screen.
+    bool isWalkingDry() const { return m_walkingDry; }
 
     float getDeltaTime() const { return m_deltaTime; }
     double getAnimationInterval() const { return m_animationInterval; }
@@ -127,6 +147,13 @@ protected:
     // Reads plat::Clock; false when the reading is unusable.
     static bool readClock(TimeRecord* now);
     void calculateDeltaTime();
+    // Whether the frame about to be drawn differs from the last one drawn.
+    bool pictureChanges();
+    // The fingerprint of the picture as drawn now, by the watch of the current context; none
+    // without one.
+    std::optional<uint64_t> walkDry();
+    // Clears, visits and renders; dry, with the pixels left out and no event sent.
+    void drawPicture(bool dry);
     void setNextScene();
     void showStats();
     void calculateMPF();
@@ -172,6 +199,12 @@ protected:
     Node* m_notificationNode = nullptr;
     Renderer* m_renderer = nullptr;
     Console* m_console = nullptr;
+    std::function<bool()> m_frameStep;
+    const plat::gl::FrameFingerprint* m_pictureWatch = nullptr;  // the watch m_lastPicture comes from
+    std::optional<uint64_t> m_lastPicture;
+    uint64_t m_frameTicks = 0;
+    uint64_t m_restingFrames = 0;
+    bool m_walkingDry = false;
 };
 
 // The projection top times the model-view top of the director's stacks; nothing when out is null.

@@ -33,13 +33,30 @@ void LMDirectorCaller::destroy() {
 }
 
 void LMDirectorCaller::startMainLoop() {
+    m_resting = false;
+    scheduleLink(m_interval / kRefreshRate);
+}
+
+void LMDirectorCaller::scheduleLink(double seconds) {
     stopMainLoop();
     std::weak_ptr<LMDirectorCaller> weakSelf = shared_from_this();
-    m_displayLink = plat::Timer::scheduledTimer(m_interval / kRefreshRate, true, [weakSelf](plat::Timer&) {
+    m_displayLink = plat::Timer::scheduledTimer(seconds, true, [weakSelf](plat::Timer&) {
         if (auto self = weakSelf.lock()) {
             self->doCaller();
         }
     });
+}
+
+void LMDirectorCaller::wake() {
+    if (m_resting && m_displayLink) {
+        startMainLoop();
+    }
+}
+
+void LMDirectorCaller::wakeShared() {
+    if (s_sharedDirectorCaller) {
+        s_sharedDirectorCaller->wake();
+    }
 }
 
 void LMDirectorCaller::stopMainLoop() {
@@ -66,7 +83,16 @@ void LMDirectorCaller::doCaller() {
             eaglView->context()->makeCurrent();
         }
     }
+    const uint64_t resting = director->getRestingFrames();
     director->mainLoop();
+    if (Director::getExistingInstance() != director || !m_displayLink || m_displayLink != link) {
+        return;  // purged, stopped or restarted meanwhile
+    }
+    const bool rests = director->getRestingFrames() > resting;
+    if (rests != m_resting) {
+        m_resting = rests;
+        scheduleLink(rests ? kRestingSeconds : m_interval / kRefreshRate);
+    }
 }
 
 }  // namespace lumo2d

@@ -1,7 +1,10 @@
 #pragma once
 // Drives the director's frame loop: a repeating run-loop timer on the main thread fires every
 // interval-th refresh of a 60 Hz display, makes the GL view's context current and runs one
-// iteration of the main loop. One shared caller per process; tick() runs one callback by hand.
+// iteration of the main loop. A frame that left the picture as it was (Director::setFrameStep)
+// slows the timer to kRestingSeconds until a frame changes the picture again or wake() is called
+// (a touch, a new size of the view). One shared caller per process; tick() runs one callback by
+// hand.
 
 #include <memory>
 
@@ -23,6 +26,11 @@ public:
     void setAnimationInterval(double seconds);
     void doCaller();
     void tick() { doCaller(); }
+    // Back to the full rate at once when resting.
+    void wake();
+    // wake() on the shared caller, if there is one.
+    static void wakeShared();
+    bool isResting() const { return m_resting; }
 
     int interval() const { return m_interval; }
     void setInterval(int interval) { m_interval = interval; }
@@ -30,9 +38,15 @@ public:
 
 private:
     LMDirectorCaller() = default;
+    void scheduleLink(double seconds);
 
     std::shared_ptr<plat::Timer> m_displayLink;
     int m_interval = 1;
+    bool m_resting = false;
+
+public:
+    // How often a resting frame loop still runs the game's update: its timers and the peers it pumps.
+    static constexpr double kRestingSeconds = 0.25;
 };
 
 }  // namespace lumo2d

@@ -4,6 +4,7 @@
 #include "engine/base/IMEDelegate.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/LMDirectorCaller.h"
 
 #include <algorithm>
 #include <any>
@@ -73,7 +74,9 @@ GLuint LMEAGLView::convertPixelFormat(const std::string& pixelFormat) {
 void LMEAGLView::layoutSubviews() {
     m_renderer->resizeFromLayer(getWidth(), getHeight());
     m_size = m_renderer->backingSize();
+    LMDirectorCaller::wakeShared();
     if (Director* director = Director::getExistingInstance()) {
+        director->forgetPicture();
         director->drawScene();
     }
 }
@@ -203,6 +206,7 @@ void LMEAGLView::forwardTouches(const std::vector<PlatformTouch>& touches, Handl
     if (!m_takesInput || glView == nullptr) {
         return;
     }
+    LMDirectorCaller::wakeShared();
     intptr_t ids[kMaxTouches] = {};
     float xs[kMaxTouches] = {};
     float ys[kMaxTouches] = {};

@@ -46,6 +46,9 @@ std::unique_ptr<LMES2Renderer> LMES2Renderer::create(GLuint depthFormat, GLuint 
     if (!renderer->m_context || !renderer->m_context->makeCurrent()) {
         return nullptr;
     }
+    if (plat::gl::FrameFingerprint::onThisThread() == nullptr && plat::gl::installed() != nullptr) {
+        renderer->m_fingerprint = std::make_unique<plat::gl::FrameFingerprint>(*plat::gl::installed());
+    }
     if (!renderer->init(depthFormat, pixelFormat, multiSampling, numberOfSamples)) {
         return nullptr;
     }
@@ -190,6 +193,7 @@ std::string LMES2Renderer::description() const {
 }
 
 LMES2Renderer::~LMES2Renderer() {
+    m_fingerprint.reset();
     if (!m_context) {
         return;
     }

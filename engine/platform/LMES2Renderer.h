@@ -7,6 +7,7 @@
 
 #include "engine/base/Size.h"
 #include "platform/gl/Context.h"
+#include "platform/gl/FrameFingerprint.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,9 @@ private:
     GLuint m_msaaFramebuffer = 0;
     GLuint m_msaaColorbuffer = 0;
     std::unique_ptr<plat::gl::Context> m_context;
+    // Watches what the context draws (the director leaves out frames that would change nothing);
+    // none when another renderer of this thread watches already.
+    std::unique_ptr<plat::gl::FrameFingerprint> m_fingerprint;
 };
 
 // Prints "OpenGL error 0x%04X in %s %d\n" when an error is pending.

@@ -5,6 +5,7 @@
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKGenericDevice.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/LMDirectorCaller.h"
 #include "engine/platform/LMEAGLView.h"
 #include "game/AppDelegate.h"
 #include "game/CDiceClient.h"
@@ -16,8 +17,10 @@
 #include "game/tests/DecodedPicture.h"
 #include "game/tests/DiceNetworkRig.h"
 #include "game/tests/GameBridgeRig.h"
+#include "game/tests/PortListener.h"
 #include "game/tests/TableDongle.h"
 #include "game3d/ui/CWinHUD.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GLBackedView.h"
 #include "tests/support/Bytes.h"
@@ -79,6 +82,31 @@ bool RunUntilLogged(GameBridgeRig& rig, const std::string& line) {
     return true;
 }
 
+// What the game's view shows.
+std::vector<uint8_t> Shown(GameBridgeRig& rig) {
+    return rig.game->windowParent()->renderer()->readPixels(0, 0, GameBridgeRig::kWidth, GameBridgeRig::kHeight);
+}
+
+// Whether the game's view shows what the game holds now: a frame drawn anew has the same pixels.
+bool ShowsWhatItHolds(GameBridgeRig& rig) {
+    lumo2d::Director& director = *lumo2d::Director::getInstance();
+    const std::vector<uint8_t> shown = Shown(rig);
+    const unsigned frames = director.getTotalFrames();
+    director.forgetPicture();
+    rig.clock.advance(0.001);
+    lumo2d::LMDirectorCaller::sharedDirectorCaller()->tick();
+    EXPECT_EQ(director.getTotalFrames(), frames + 1);
+    return Shown(rig) == shown;
+}
+
+// Display-link frames while the host answers the lobby's pings.
+void RunServing(GameBridgeRig& rig, support::FakeGameHost& host, double seconds) {
+    for (double t = 0.0; t < seconds; t += 1.0 / 60) {
+        rig.run(1.0 / 60);
+        host.pump();
+    }
+}
+
 size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
     return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
 }
@@ -117,9 +145,61 @@ TEST(GameBridgeNetns, StartPresentsTheLandscapeGameOverTheRootAndOpensTheLobby) 
     ASSERT_NE(app->m_pUILobby, nullptr);
     EXPECT_TRUE(app->m_pUILobby->IsOpen(false));
     const auto& view = static_cast<plat::ui::GLBackedView&>(*rig.gameView());
-    const unsigned long shown = view.presentedFrames();
-    rig.run(0.5);
-    EXPECT_GE(view.presentedFrames(), shown + 25) << "the display link draws the game at 60 Hz";
+    EXPECT_GE(view.presentedFrames(), 25u) << "the display link draws the opening at 60 Hz";
+}
+
+// The lobby left alone draws nothing and its display link slows down, yet it still pings once a
+// second and scans; a room appearing on the network, the room gone and a tap each reach the
+// screen, which then shows just what the lobby holds.
+TEST(GameBridgeNetns, TheLobbyAtRestDrawsNothingYetShowsEveryChange) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    plat::Value settings;
+    settings["gameBroadcastAddress"] = "127.255.255.255";
+    rig.home.writeConfig(settings);
+    rig.start();
+    CAppDice& app = *CAppDice::GetApp();
+    CUILobby& lobby = *app.m_pUILobby;
+    lumo2d::Director& director = *lumo2d::Director::getInstance();
+    const auto& view = static_cast<plat::ui::GLBackedView&>(*rig.gameView());
+    {
+        PortListener listener(CAppDice::kHostPort);
+        rig.run(0.5);
+        listener.drain();
+        const unsigned frames = director.getTotalFrames();
+        const unsigned long presented = view.presentedFrames();
+        const uint64_t ticks = director.getFrameTicks();
+        rig.run(3.0);
+        EXPECT_EQ(director.getTotalFrames(), frames) << "no frame at rest";
+        EXPECT_EQ(view.presentedFrames(), presented);
+        EXPECT_LE(director.getFrameTicks() - ticks, 3.0 / lumo2d::LMDirectorCaller::kRestingSeconds + 1);
+        EXPECT_NEAR(listener.drain(), 3, 1) << "the lobby pings once a second";
+    }
+    EXPECT_TRUE(ShowsWhatItHolds(rig));
+    const std::vector<uint8_t> scanning = Shown(rig);
+
+    {
+        support::FakeGameHost host("", "BJ36Black Jack", CAppDice::kHostPort);
+        ASSERT_TRUE(host.started());
+        RunServing(rig, host, 2.0);
+        EXPECT_EQ(TextOf(*rig.resource, lobby, "LG01"), "Black Jack");
+        EXPECT_NE(Shown(rig), scanning) << "the room found is drawn";
+        EXPECT_TRUE(ShowsWhatItHolds(rig));
+    }
+    rig.run(4.0);
+    EXPECT_EQ(TextOf(*rig.resource, lobby, "LG01"), "Scanning");
+    EXPECT_EQ(Shown(rig), scanning) << "the room gone, the lobby is drawn as before";
+    EXPECT_TRUE(ShowsWhatItHolds(rig));
+
+    ASSERT_TRUE(rig.tap(lobby, "BV01"));
+    rig.run(1.0);
+    ASSERT_NE(app.m_pUIMessage, nullptr);
+    EXPECT_TRUE(app.m_pUIMessage->IsOpen(false));
+    EXPECT_NE(Shown(rig), scanning) << "the box is drawn";
+    EXPECT_TRUE(ShowsWhatItHolds(rig));
+    const unsigned frames = director.getTotalFrames();
+    rig.run(1.0);
+    EXPECT_EQ(director.getTotalFrames(), frames) << "at rest again under the box";
 }
 
 // Every way the TV cannot be had ends in the box, with no host and the indicator gone.
@@ -414,9 +494,9 @@ TEST(GameBridgeNetns, AScreenPresentedOverTheGameLeavesItRunning) {
     EXPECT_NE(rig.game->windowParent(), nullptr);
     EXPECT_FALSE(rig.log.contains("disconnect by DuvoReve"));
     EXPECT_EQ(transmitter->calls("stopWifiDisplay").size(), released);
-    const unsigned frames = lumo2d::Director::getInstance()->getTotalFrames();
+    const uint64_t ticks = lumo2d::Director::getInstance()->getFrameTicks();
     rig.run(0.5);
-    EXPECT_GT(lumo2d::Director::getInstance()->getTotalFrames(), frames + 20) << "the engine goes on";
+    EXPECT_GE(lumo2d::Director::getInstance()->getFrameTicks(), ticks + 2) << "the engine goes on";
 
     rig.game->dismissViewControllerAnimated(true);
     rig.run(1.0);

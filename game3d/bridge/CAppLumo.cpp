@@ -16,6 +16,8 @@
 #include "platform/gl/Context.h"
 #include "platform/gl/GLFunctions.h"
 
+#include <cstdint>
+
 namespace lumo2d {
 
 namespace {
@@ -57,12 +59,31 @@ struct AppLumoGLState {
     }
 };
 
+// The director frame whose update the frame step ran; its render follows without another.
+constexpr uint64_t kNoFrame = ~uint64_t{0};
+uint64_t s_steppedFrame = kNoFrame;
+
 const plat::gl::RenderTargetFunctions* appLumoRenderTarget() {
     Director* director = Director::getExistingInstance();
     GLView* view = director != nullptr ? director->getOpenGLView() : nullptr;
     LMEAGLView* eaglView = view != nullptr ? view->getEAGLView() : nullptr;
     plat::gl::Context* context = eaglView != nullptr ? eaglView->context() : nullptr;
     return context != nullptr ? &context->renderTarget() : nullptr;
+}
+
+// The GL as the 2D engine left it before the engine ran.
+void handBack(const AppLumoGLState& saved) {
+    const plat::gl::GLFunctions& gl = plat::gl::api();
+    GLint attributes = 0;
+    gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    for (GLint i = 0; i < attributes; ++i) {
+        gl.glDisableVertexAttribArray(static_cast<GLuint>(i));
+    }
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl.glActiveTexture(GL_TEXTURE0);
+    GL::invalidateBindings();
+    saved.restore(appLumoRenderTarget());
 }
 
 }  // namespace
@@ -88,7 +109,9 @@ CAppLumo::~CAppLumo() {
     }
     if (Director* director = Director::getExistingInstance()) {
         director->setNotificationNode(nullptr);
+        director->setFrameStep(nullptr);
     }
+    s_steppedFrame = kNoFrame;
     delete CAppEngine::m_pApp;
     CAppEngine::m_pApp = nullptr;
 }
@@ -99,6 +122,7 @@ bool CAppLumo::init() {
     }
     setTouchEnabled(true);
     Director::getInstance()->setDisplayStats(false);
+    Director::getInstance()->setFrameStep([] { return StepFrame(); });
     return true;
 }
 
@@ -107,26 +131,38 @@ void CAppLumo::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     DrawFrame(true);
 }
 
+bool CAppLumo::StepFrame() {
+    IAppEngine* app = CAppEngine::m_pApp;
+    if (app == nullptr) {
+        return false;
+    }
+    Director* director = Director::getInstance();
+    AppLumoGLState saved;
+    saved.save();
+    GL::bindVAO(0);
+    app->Update(static_cast<double>(director->getDeltaTime()));
+    handBack(saved);
+    s_steppedFrame = director->getFrameTicks();
+    return app->RendersEveryFrame();
+}
+
 void CAppLumo::DrawFrame(bool restoreState) {
     if (IAppEngine* app = CAppEngine::m_pApp) {
+        Director* director = Director::getInstance();
         AppLumoGLState saved;
         saved.save();
         // The engine's client-side arrays need the default vertex array object.
         GL::bindVAO(0);
-        app->Update(static_cast<double>(Director::getInstance()->getDeltaTime()));
+        if (director->isWalkingDry()) {
+            // Walked to see the picture: the frame's update has run or runs with the drawing.
+        } else if (s_steppedFrame == director->getFrameTicks()) {
+            s_steppedFrame = kNoFrame;
+        } else {
+            app->Update(static_cast<double>(director->getDeltaTime()));
+        }
         app->Render();
         if (restoreState) {
-            const plat::gl::GLFunctions& gl = plat::gl::api();
-            GLint attributes = 0;
-            gl.glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
-            for (GLint i = 0; i < attributes; ++i) {
-                gl.glDisableVertexAttribArray(static_cast<GLuint>(i));
-            }
-            gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-            gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-            gl.glActiveTexture(GL_TEXTURE0);
-            GL::invalidateBindings();
-            saved.restore(appLumoRenderTarget());
+            handBack(saved);
         }
     }
     if (restoreState) {

@@ -1,7 +1,8 @@
 #pragma once
-// The 2D-engine layer that hosts the running application (CAppEngine::m_pApp): each visit runs one
-// engine frame (update with the director's step, then render) straight in GL, and hands the GL
-// back in the state the 2D engine expects; the layer's touches, all at once, become the engine's
+// The 2D-engine layer that hosts the running application (CAppEngine::m_pApp): each director frame
+// updates it with the director's step (the director's frame step), and each visit renders it
+// straight in GL and hands the GL back in the state the 2D engine expects; a frame whose picture
+// would not change is not drawn at all (Director::setFrameStep); the layer's touches, all at once, become the engine's
 // touch calls in view points. Destroying the layer destroys the application. Main thread only.
 
 #include "engine/2d/Layer.h"
@@ -17,9 +18,12 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
 
-    // One engine frame when an application exists; with restoreState the 2D engine's program,
-    // blending, viewport, scissor, depth test, culling, frame buffer and cached bindings come back.
+    // One engine frame when an application exists (its update only when the director's frame
+    // step has not run it for this frame); with restoreState the 2D engine's program, blending,
+    // viewport, scissor, depth test, culling, frame buffer and cached bindings come back.
     static void DrawFrame(bool restoreState);
+    // The director's frame step: updates the application; true when it renders every frame.
+    static bool StepFrame();
     // Device samples at the interval reach onAcceleration.
     void EnableAccelerometer(float intervalSeconds);
 

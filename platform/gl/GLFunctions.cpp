@@ -51,11 +51,25 @@ const GLFunctions& noContext() {
 }
 
 thread_local const GLFunctions* t_current = nullptr;
+thread_local const GLFunctions* t_watched = nullptr;
+thread_local const GLFunctions* t_wrapper = nullptr;
 
 }  // namespace
 
 const GLFunctions& api() {
-    return t_current != nullptr ? *t_current : noContext();
+    if (t_current == nullptr) {
+        return noContext();
+    }
+    return t_current == t_watched ? *t_wrapper : *t_current;
+}
+
+const GLFunctions* installed() {
+    return t_current;
+}
+
+void watch(const GLFunctions* watched, const GLFunctions* wrapper) {
+    t_watched = wrapper != nullptr ? watched : nullptr;
+    t_wrapper = wrapper;
 }
 
 const GLFunctions* install(const GLFunctions* table) {

@@ -110,6 +110,13 @@ const GLFunctions& api();
 // table must outlive its installation.
 const GLFunctions* install(const GLFunctions* table);
 
+// The table installed on the calling thread, or null.
+const GLFunctions* installed();
+
+// While `watched` is the calling thread's table, api() answers with `wrapper`, whose entries call
+// on into `watched` (FrameFingerprint); null for both ends it.
+void watch(const GLFunctions* watched, const GLFunctions* wrapper);
+
 // Reads and forgets every pending GL error (bounded, in case a lost context keeps reporting one).
 void drainErrors();
 

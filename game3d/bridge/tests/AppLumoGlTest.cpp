@@ -40,7 +40,7 @@ public:
         CAppEngine::Update(dt);
     }
     void Render() override {
-        m_log->push_back("render");
+        m_log->push_back(lumo2d::Director::getInstance()->isWalkingDry() ? "walk" : "render");
         if (m_bRedQuad) {
             Matrix4 projection(1.0f);
             projection[0][0] = 2.0f / static_cast<float>(m_nCurrWidth);
@@ -49,7 +49,8 @@ public:
             projection[3][1] = 1.0f;
             Matrix4 quad(1.0f);
             quad[0][0] = quad[1][1] = 20.0f;
-            quad[3][0] = quad[3][1] = 10.0f;
+            quad[3][0] = m_fQuadX;
+            quad[3][1] = 10.0f;
             m_pRenderEngine->Begin2D(projection);
             m_pRenderEngine->DrawTexture2D(m_pTexWhite, quad, Vector4(1.0f, 0.0f, 0.0f, 1.0f), nullptr);
             m_pRenderEngine->EndDraw();
@@ -65,6 +66,7 @@ public:
     }
 
     bool m_bRedQuad = false;
+    float m_fQuadX = 10.0f;
 
 private:
     std::vector<std::string>* m_log;
@@ -145,15 +147,31 @@ TEST_F(AppLumoGl, WithoutAnApplicationTheLayerDrawsAsAPlainOne) {
     EXPECT_TRUE(near(rig.view().pixel(32, 32), {0, 0, 255, 255}));
 }
 
-TEST_F(AppLumoGl, EachFrameUpdatesWithTheDirectorsStepThenRenders) {
+// Each frame updates the application with the director's step, then walks its picture with the
+// pixels left out; only a picture that differs from the one shown is rendered.
+TEST_F(AppLumoGl, EachFrameUpdatesWithTheDirectorsStepThenRendersWhatChanged) {
     host();
+    app->m_bRedQuad = true;
+    lumo2d::Director* director = lumo2d::Director::getInstance();
+    const unsigned drawn = director->getTotalFrames();
     const double before = app->m_fTimeRun;
     rig.view().tick(0.25);
     rig.view().tick(0.5);
-    const std::vector<std::string> frames(log.end() - 4, log.end());
-    EXPECT_EQ(frames, (std::vector<std::string>{"update " + std::to_string(0.25), "render",
-                                                "update " + std::to_string(0.5), "render"}));
+    // A drawn frame is walked again as the next one will find it.
+    const std::vector<std::string> frames(log.end() - 6, log.end());
+    EXPECT_EQ(frames, (std::vector<std::string>{"update " + std::to_string(0.25), "walk", "render", "walk",
+                                                "update " + std::to_string(0.5), "walk"}));
     EXPECT_DOUBLE_EQ(app->m_fTimeRun - before, 0.75);
+    EXPECT_EQ(director->getTotalFrames(), drawn + 1) << "the same picture is not drawn again";
+    rig.view().finish();
+    EXPECT_TRUE(around(20, 20, {255, 0, 0, 255}));
+
+    app->m_fQuadX = 34.0f;
+    rig.view().tick();
+    EXPECT_EQ(director->getTotalFrames(), drawn + 2);
+    rig.view().finish();
+    EXPECT_TRUE(around(44, 20, {255, 0, 0, 255})) << "the moved quad is shown";
+    EXPECT_FALSE(around(20, 20, {255, 0, 0, 255}));
 }
 
 TEST_F(AppLumoGl, TwoFingersOfOneEventReachTwoTrackersInOrder) {
