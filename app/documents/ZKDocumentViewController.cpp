@@ -16,6 +16,7 @@
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/web/URLRequest.h"
+#include "platform/web/WebView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -256,10 +257,20 @@ std::optional<plat::Image> ZKDocumentViewController::takePicture() {
         }
         return m_PPTImageView->screenshot();
     }
-    if (!webview()) {
-        return std::nullopt;
+    return std::nullopt;
+}
+
+void ZKDocumentViewController::withPicture(std::function<void(std::optional<plat::Image>)> then) {
+    if (isCurrentDocPDF() || isCurrentDocPPT() || !webview()) {
+        then(takePicture());
+        return;
     }
-    return Zorkon::screenshotWithScale(*webview(), documentViewerPictureScale());
+    std::weak_ptr<ZKDocumentViewController> weakSelf = self();
+    webview()->pictureWithScale(documentViewerPictureScale(), [weakSelf, then = std::move(then)](plat::Image picture) {
+        if (weakSelf.lock()) {
+            then(std::move(picture));
+        }
+    });
 }
 
 void ZKDocumentViewController::sendCacheImage() {
@@ -390,13 +401,16 @@ void ZKDocumentViewController::webViewDidFinishLoad(plat::web::WebView&) {
         if (!screen) {
             return;
         }
-        screen->setCacheImage(screen->takePicture());
-        screen->sendImageToSend();
-        plat::DispatchQueue::main().async([weakSelf] {
-            auto later = weakSelf.lock();
-            if (auto navigation = later ? later->navigationController() : nullptr) {
-                plat::ui::ProgressHUD::hideAllHUDsForView(navigation->view(), true);
-            }
+        screen->withPicture([weakSelf](std::optional<plat::Image> picture) {
+            auto screen = weakSelf.lock();
+            screen->setCacheImage(std::move(picture));
+            screen->sendImageToSend();
+            plat::DispatchQueue::main().async([weakSelf] {
+                auto later = weakSelf.lock();
+                if (auto navigation = later ? later->navigationController() : nullptr) {
+                    plat::ui::ProgressHUD::hideAllHUDsForView(navigation->view(), true);
+                }
+            });
         });
     });
 }
@@ -412,13 +426,17 @@ void ZKDocumentViewController::castWebPage() {
     auto navigation = navigationController();
     auto hud = plat::ui::ProgressHUD::showHUDAddedTo(navigation->view(), true);
     hud->setLabelText(plat::localized("Sending") + "...");
-    setCacheImage(takePicture());
-    sendImageToSend();
+    std::weak_ptr<ZKDocumentViewController> weakSelf = self();
     std::weak_ptr<plat::ui::NavigationController> weakNavigation = navigation;
-    plat::DispatchQueue::main().async([weakNavigation] {
-        if (auto later = weakNavigation.lock()) {
-            plat::ui::ProgressHUD::hideAllHUDsForView(later->view(), true);
-        }
+    withPicture([weakSelf, weakNavigation](std::optional<plat::Image> picture) {
+        auto screen = weakSelf.lock();
+        screen->setCacheImage(std::move(picture));
+        screen->sendImageToSend();
+        plat::DispatchQueue::main().async([weakNavigation] {
+            if (auto later = weakNavigation.lock()) {
+                plat::ui::ProgressHUD::hideAllHUDsForView(later->view(), true);
+            }
+        });
     });
 }
 
@@ -459,10 +477,14 @@ void ZKDocumentViewController::drawingViewDidEndDrawing(ZKDrawingView&) {
 
 void ZKDocumentViewController::drawingViewDidDisable(const std::shared_ptr<ZKDrawingView>& drawingView) {
     ZKWebViewController::drawingViewDidDisable(drawingView);
-    if (auto picture = takePicture()) {
-        setCacheImage(std::move(picture));
-    }
-    sendCacheImage();
+    std::weak_ptr<ZKDocumentViewController> weakSelf = self();
+    withPicture([weakSelf](std::optional<plat::Image> picture) {
+        auto screen = weakSelf.lock();
+        if (picture) {
+            screen->setCacheImage(std::move(picture));
+        }
+        screen->sendCacheImage();
+    });
 }
 
 void ZKDocumentViewController::contentViewTouchesEnded(plat::documents::PdfPageView&,

@@ -108,8 +108,12 @@ private:
     bool isWebScrollView(const plat::ui::ScrollView& scrollView) const;
     bool hasExtension(std::initializer_list<const char*> extensions) const;
     std::shared_ptr<ZKDocumentViewController> self();
-    // What the screen shows of its kind, at the casting scale; nothing when there is no view.
+    // What the screen shows of a PDF page or a slide, at the casting scale; nothing when there is
+    // no view (or the screen shows a web page: see withPicture()).
     std::optional<plat::Image> takePicture();
+    // What the screen shows of its kind for `then`: at once, but a web page's picture comes from the
+    // page, on the main thread, without waiting for it. Nothing runs once the screen has gone.
+    void withPicture(std::function<void(std::optional<plat::Image>)> then);
     void sendCacheImage();
     void sendImageToSend();
     // Takes a picture of the web view and casts it under the "Sending..." display.

@@ -42,24 +42,17 @@ void ZKPowerpointAnalyzer::recalculateAccordingToCurrentWebview() {
     m_nativeSlideWidth = probe(view.get(), kWidthProbe);
     m_nativeSlideHeight = probe(view.get(), kHeightProbe);
 
-    // With the view gone every reading is 0, as a message to nothing answers.
+    // With the view gone every reading is 0, as a message to nothing answers. The page's height at
+    // its own scale (nativeSlideWidth wide) is read off the content as it is: the stacked slides
+    // keep their proportions at every zoom, and a page answers a new size only later, so laying it
+    // out again here would read the old layout.
     double fullHeight = 0;
     plat::Size content;
     if (view) {
-        auto scroll = view->scrollView();
-        const bool scales = view->scalesPageToFit();
-        const plat::Rect frame = view->frame();
-        const plat::Point offset = scroll->contentOffset();
-
-        view->setScalesPageToFit(true);
-        view->setFrame(plat::Rect(0, 0, m_nativeSlideWidth, m_nativeSlideHeight));
-        scroll->setContentOffset({0, 0});
-        fullHeight = scroll->contentSize().height;
-
-        view->setScalesPageToFit(scales);
-        view->setFrame(frame);
-        scroll->setContentOffset(offset);
-        content = scroll->contentSize();
+        content = view->scrollView()->contentSize();
+        if (content.width > 0) {
+            fullHeight = content.height * double(m_nativeSlideWidth) / content.width;
+        }
     }
     m_scaleFactor = 1.0f;
     m_totalPage = unsignedFromFloat(

@@ -4,9 +4,9 @@
 // at the page's own scale and at the view's zoom, the number of slides and the gap, and converts
 // between slide numbers (from 1) and vertical scroll offsets.
 //
-// Measuring drives the web view, on the main thread: it changes the view's frame, scaling and
-// offset for a moment and puts them back. offsetForPage, pageForOffset and the getters read the
-// stored values only. A page with no slide element measures widths of 0; a caller accepts a
+// Measuring reads the web view as it is, on the main thread (the page's probes and the scroll
+// view's content); it changes nothing of the view. offsetForPage, pageForOffset and the getters
+// read the stored values only. A page with no slide element measures widths of 0; a caller accepts a
 // measurement only with totalPage >= 1 and all four slide sizes > 0.
 
 #include "platform/foundation/NumberFormatter.h"

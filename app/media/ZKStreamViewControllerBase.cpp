@@ -408,16 +408,36 @@ void ZKStreamViewControllerBase::webViewDidFailLoadWithError(plat::web::WebView&
 
 // Casting.
 
-bool ZKStreamViewControllerBase::takeScreenshot() {
+bool ZKStreamViewControllerBase::takeScreenshot(bool castOnArrival) {
     if (!m_webview) {
         return false;
     }
-    plat::Image picture = m_webview->newestPictureWithScale(streamScreenshotScale());
+    std::function<void()> arrived;
+    if (castOnArrival) {
+        arrived = [self = weak_from_this()] {
+            if (auto screen = std::dynamic_pointer_cast<ZKStreamViewControllerBase>(self.lock())) {
+                screen->castArrivedPicture();
+            }
+        };
+    }
+    plat::Image picture = m_webview->newestPictureWithScale(streamScreenshotScale(), std::move(arrived));
     if (picture.isEmpty()) {
-        return false;  // the page's picture is on its way: this tick is skipped
+        return false;  // the page's picture is on its way
     }
     setCacheImage(std::move(picture));
     return true;
+}
+
+// A picture the last cast asked the page for has come: it goes now rather than a tick later, unless
+// casting stopped or a cast behind the sending display is on its way.
+void ZKStreamViewControllerBase::castArrivedPicture() {
+    if (!m_castingTimer || !m_anchorDate || m_hudCastPending || (m_webview && m_webview->isLoading())) {
+        return;
+    }
+    m_anchorDate = plat::Clock::now();
+    if (takeScreenshot(true)) {
+        sendImageToSend();
+    }
 }
 
 void ZKStreamViewControllerBase::sendImageToSend() {
@@ -494,7 +514,7 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
             }
             screen->m_hudCastPending = false;
             screen->m_anchorDate = plat::Clock::now();
-            if (screen->takeScreenshot()) {
+            if (screen->takeScreenshot(true)) {
                 screen->sendImageToSend();
             }
             if (auto hud = weakHudView.lock()) {
@@ -504,7 +524,7 @@ void ZKStreamViewControllerBase::updateCacheAndSend() {
         return;
     }
     m_anchorDate = plat::Clock::now();
-    if (takeScreenshot()) {
+    if (takeScreenshot(true)) {
         sendImageToSend();
     }
 }

@@ -187,8 +187,10 @@ protected:
 
 private:
     void layoutSubviews();
-    // Whether a new picture of the page came (none while one is on its way).
-    bool takeScreenshot();
+    // Whether a new picture of the page came (none while one is on its way; with `castOnArrival`,
+    // castArrivedPicture() runs when it comes).
+    bool takeScreenshot(bool castOnArrival = false);
+    void castArrivedPicture();
     void sendImageToSend();
     void appendLeftItems(const plat::ui::NavigationItem::Items& items);
     void validateEntryPageButtons();

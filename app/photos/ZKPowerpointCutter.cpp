@@ -1,7 +1,6 @@
 #include "app/photos/ZKPowerpointCutter.h"
 
 #include "app/documents/ZKPowerpointAnalyzer.h"
-#include "app/photos/ZorkonViewPictures.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <system_error>
 #include <utility>
@@ -122,12 +122,15 @@ ZKPowerpointCutter::SlideTask ZKPowerpointCutter::slideTask(const std::shared_pt
     return [this, webView, analyzer, index, folder, generation] {
         const uint32_t page = index + 1;
         const std::string fileName = std::to_string(page) + ".png";
-        // The web view is a main-thread object: scroll and picture there.
-        plat::Image picture;
-        plat::DispatchQueue::main().sync([&] {
+        // The web view is a main-thread object: scroll and ask for the picture there; this thread
+        // waits for the page's answer, the main thread does not.
+        auto taken = std::make_shared<std::promise<plat::Image>>();
+        auto coming = taken->get_future();
+        plat::DispatchQueue::main().async([webView, analyzer, page, scale = m_imageScale, taken] {
             webView->scrollView()->setContentOffset(analyzer->offsetForPage(page));
-            picture = Zorkon::screenshotWithScale(*webView, m_imageScale);
+            webView->pictureWithScale(scale, [taken](plat::Image picture) { taken->set_value(std::move(picture)); });
         });
+        const plat::Image picture = coming.get();
         auto png = picture.isEmpty() ? std::nullopt : plat::encodePNG(picture);
         if (!png || !plat::files::writeFileAtomically(fs::path(folder) / fileName, *png)) {
             reportFailure(

@@ -3,7 +3,6 @@
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ScrollView.h"
-#include "platform/web/WebView.h"
 
 #include <cstdint>
 
@@ -18,10 +17,6 @@ plat::Image screenshotWithScale(plat::ui::ScrollView& scrollView, double scale) 
     plat::Image picture = plat::imageFromCurrentImageContext();
     plat::endImageContext();
     return picture;
-}
-
-plat::Image screenshotWithScale(plat::web::WebView& webView, double scale) {
-    return webView.pictureWithScale(scale);
 }
 
 }  // namespace Zorkon

@@ -1,6 +1,7 @@
 #include "platform/web/ChromiumWebView.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/JpegCodec.h"
@@ -239,6 +240,11 @@ void ChromiumWebView::close() {
     m_loadWhenOpen.reset();
     m_frames.clear();
     m_pictureOnItsWay = false;
+    m_pictureArrived = nullptr;
+    // Pictures still asked for are none; their waiters hear so from the main queue.
+    for (auto& waiter : std::exchange(m_pictureWaiters, {})) {
+        DispatchQueue::main().async([done = std::move(waiter.second)] { done(plat::Image()); });
+    }
 }
 
 // Loading
@@ -276,6 +282,7 @@ void ChromiumWebView::engineStopLoading() {
         return;
     }
     send("Page.stopLoading");
+    reportFinishAfterLayout();
     std::vector<std::string> loading;
     for (auto& [frameId, frame] : m_frames) {
         if (frame.loading && !frame.suppressed) {
@@ -292,9 +299,9 @@ void ChromiumWebView::engineStopLoading() {
 }
 
 bool ChromiumWebView::engineIsLoading() const {
-    return m_loadWhenOpen.has_value() || std::any_of(m_frames.begin(), m_frames.end(), [](const auto& entry) {
-               return entry.second.loading && !entry.second.suppressed;
-           });
+    return m_loadWhenOpen.has_value() || m_finishAfterLayout ||
+           std::any_of(m_frames.begin(), m_frames.end(),
+                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
 }
 
 bool ChromiumWebView::canGoBack() {
@@ -413,6 +420,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
 void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
     if (frameId == m_mainFrame) {
         m_stopPending = false;
+        reportFinishAfterLayout();  // the page before did finish
     }
     Frame& frame = m_frames[frameId];
     if (frame.loading) {
@@ -450,10 +458,20 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     std::optional<plat::Error> failure = found->second.failure;
     if (frameId == m_mainFrame) {
         refreshPageMetrics();
+        if (!failure && m_metricsAsked) {
+            m_finishAfterLayout = true;  // told once the scroll view has the page's layout
+            return;
+        }
     }
     if (failure) {
         reportDidFail(*failure);
     } else {
+        reportDidFinish();
+    }
+}
+
+void ChromiumWebView::reportFinishAfterLayout() {
+    if (std::exchange(m_finishAfterLayout, false)) {
         reportDidFinish();
     }
 }
@@ -561,9 +579,14 @@ void ChromiumWebView::viewportDidChange() {
     }
     distrustLiveFrames();
     ++m_viewportChanges;
+    ++m_localSets;
     // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
     // the page at its last size.
     if (int(bounds().width()) <= 0 || int(bounds().height()) <= 0) {
+        m_viewportSettling = false;
+        if (m_finishAfterLayout) {
+            refreshPageMetrics();
+        }
         return;
     }
     plat::Value params = object();
@@ -571,11 +594,13 @@ void ChromiumWebView::viewportDidChange() {
     params["height"] = int(bounds().height());
     params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
     params["mobile"] = scalesPageToFit();
+    m_viewportSettling = true;
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     auto fitted = [weak, params] {
         if (auto self = weak.lock()) {
             self->applyViewport(params, [weak] {
                 if (auto self = weak.lock()) {
+                    self->m_viewportSettling = false;
                     self->refreshPageMetrics();
                 }
             });
@@ -612,18 +637,35 @@ void ChromiumWebView::applyViewport(const plat::Value& metrics, std::function<vo
 }
 
 void ChromiumWebView::refreshPageMetrics() {
-    ask("Page.getLayoutMetrics", {}, [this](const std::optional<plat::Value>& layout) {
-        if (!layout) {
-            return;
+    if (!m_browser) {
+        return;
+    }
+    if (m_metricsAsked) {
+        m_metricsWanted = true;
+        return;
+    }
+    m_metricsAsked = true;
+    ask("Page.getLayoutMetrics", {}, [this, asked = m_localSets](const std::optional<plat::Value>& layout) {
+        m_metricsAsked = false;
+        bool again = std::exchange(m_metricsWanted, false);
+        if (layout && asked == m_localSets) {
+            const plat::Value& content = (*layout)["cssContentSize"];
+            const plat::Value& visual = (*layout)["cssVisualViewport"];
+            PageMetrics metrics;
+            metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
+            metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
+            metrics.pageScale = visual.get("scale", 1.0).asDouble();
+            m_metrics = metrics;
+            updateScrollView();
+        } else if (layout && !m_viewportSettling) {
+            again = true;  // older than a scroll or scale set since; a size's steps ask themselves
         }
-        const plat::Value& content = (*layout)["cssContentSize"];
-        const plat::Value& visual = (*layout)["cssVisualViewport"];
-        PageMetrics metrics;
-        metrics.documentSize = {content["width"].asDouble(), content["height"].asDouble()};
-        metrics.scrollPosition = {visual["pageX"].asDouble(), visual["pageY"].asDouble()};
-        metrics.pageScale = visual.get("scale", 1.0).asDouble();
-        m_metrics = metrics;
-        updateScrollView();
+        if (again) {
+            refreshPageMetrics();
+        }
+        if (!m_metricsAsked && !m_viewportSettling) {
+            reportFinishAfterLayout();
+        }
     });
 }
 
@@ -642,6 +684,10 @@ void ChromiumWebView::scrollPageTo(const ui::Point& cssPosition) {
         "window.scrollTo(" + std::to_string(cssPosition.x) + "," + std::to_string(cssPosition.y) + ")";
     send("Runtime.evaluate", params);
     m_scrollsUnflushed = true;
+    ++m_localSets;
+    if (m_metrics) {
+        m_metrics->scrollPosition = cssPosition;
+    }
     distrustLiveFrames();
 }
 
@@ -649,6 +695,10 @@ void ChromiumWebView::setPageScale(double scale) {
     plat::Value params = object();
     params["pageScaleFactor"] = scale;
     send("Emulation.setPageScaleFactor", params);
+    ++m_localSets;
+    if (m_metrics) {
+        m_metrics->pageScale = scale;
+    }
     distrustLiveFrames();
 }
 
@@ -685,37 +735,83 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
     return decodedShot(*shot, format).value_or(plat::Image());
 }
 
-plat::Image ChromiumWebView::capturePicture() {
-    // The picture becomes the layer's contents: no older frame may replace it.
-    dropFramesForLayer();
+std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
     if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
         plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
         if (auto frame = m_newestFrame->image()) {
             return *frame;
         }
     }
-    plat::Image picture = capture("png");
+    return std::nullopt;
+}
+
+// Frames drawn from now on show the page the screenshot shows, or a later look of it. Later
+// screenshots leave the mark alone: frames arrive late, and would never catch up with it. (The
+// browser drops frames while one waits for its acknowledgement, so a page that changed once may
+// never send its last look: hence the gap limit.)
+void ChromiumWebView::screenshotTaken() {
     ++m_screenshots;
-    // Frames drawn from now on show the page this picture shows, or a later look of it. Later
-    // screenshots leave the mark alone: frames arrive late, and would never catch up with it.
-    // (The browser drops frames while one waits for its acknowledgement, so a page that changed
-    // once may never send its last look: hence the gap limit.)
-    if (!picture.isEmpty() && m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
+    if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
         m_framesTrustedAfter = secondsSinceEpoch();
+    }
+}
+
+plat::Image ChromiumWebView::capturePicture() {
+    // The picture becomes the layer's contents: no older frame may replace it.
+    dropFramesForLayer();
+    if (auto frame = trustedLiveFrame()) {
+        return *frame;
+    }
+    plat::Image picture = capture("png");
+    if (picture.isEmpty()) {
+        ++m_screenshots;
+    } else {
+        screenshotTaken();
     }
     return picture;
 }
 
-plat::Image ChromiumWebView::newestPicture() {
+// The answer reaches its waiter unless close() has given it its empty picture already.
+void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
+    dropFramesForLayer();
+    if (auto frame = trustedLiveFrame(); frame || !m_browser) {
+        done(frame.value_or(plat::Image()));
+        return;
+    }
+    const long waiter = ++m_pictureWaitersMade;
+    m_pictureWaiters[waiter] = std::move(done);
+    auto shoot = [this, waiter] {
+        ask("Page.captureScreenshot", screenshotParams("png"), [this, waiter](const std::optional<plat::Value>& shot) {
+            auto found = m_pictureWaiters.find(waiter);
+            if (found == m_pictureWaiters.end()) {
+                return;
+            }
+            auto done = std::move(found->second);
+            m_pictureWaiters.erase(found);
+            auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
+            if (picture) {
+                screenshotTaken();
+            }
+            done(picture.value_or(plat::Image()));
+        });
+    };
+    if (std::exchange(m_scrollsUnflushed, false)) {
+        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    } else {
+        shoot();
+    }
+}
+
+plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
     if (m_pictureOnItsWay) {
+        if (arrived) {
+            m_pictureArrived = std::move(arrived);
+        }
         return {};
     }
-    if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
-        plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
-        if (auto frame = m_newestFrame->image()) {
-            dropFramesForLayer();
-            return *frame;
-        }
+    if (auto frame = trustedLiveFrame()) {
+        dropFramesForLayer();
+        return *frame;
     }
     std::optional<plat::Image> finished;
     if (m_finishedPicture && m_finishedChange == m_changes) {
@@ -724,6 +820,7 @@ plat::Image ChromiumWebView::newestPicture() {
     }
     askForPicture();
     if (!finished) {
+        m_pictureArrived = std::move(arrived);
         return {};
     }
     dropFramesForLayer();
@@ -746,11 +843,11 @@ void ChromiumWebView::askForPicture() {
                                if (!picture || change != m_changes) {
                                    return;
                                }
-                               ++m_screenshots;
+                               screenshotTaken();
                                m_finishedPicture = std::move(picture);
                                m_finishedChange = change;
-                               if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
-                                   m_framesTrustedAfter = secondsSinceEpoch();
+                               if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
+                                   arrived();
                                }
                            });
     };

@@ -10,10 +10,13 @@
 // tells nothing. A person's touches on the view and the keys typed while it has the focus go to the page (see
 // PageInput); with user interaction off the view takes none.
 //
-// The main thread never waits on the page: what the page must answer (sizes, layout, pictures for
-// casting) is asked, and its answer handled on the main queue when it comes. A size change keeps
-// the last page metrics until the page has taken the new size. Only the synchronous script call
-// and pictureWithScale() wait, and give their empty answer at once while a request is paused.
+// The main thread never waits on the page: what the page must answer (sizes, layout, pictures) is
+// asked, and its answer handled on the main queue when it comes. A size change keeps the last page
+// metrics until the page has taken the new size; a layout answer asked before a scroll, scale or
+// size set here is asked again. A page's did-finish is told once the scroll view has its layout.
+// Only the synchronous script call and pictureWithScale(scale) wait (the app asks for its pictures
+// with pictureWithScale(scale, done) or newestPictureWithScale()), and give their empty answer at
+// once while a request is paused.
 
 #include "platform/web/WebView.h"
 
@@ -99,7 +102,8 @@ protected:
     bool engineIsLoading() const override;
     std::optional<std::string> currentURL() const override { return m_currentURL; }
     plat::Image capturePicture() override;
-    plat::Image newestPicture() override;
+    plat::Image newestPicture(std::function<void()> arrived) override;
+    void capturePictureLater(std::function<void(plat::Image)> done) override;
     void viewportDidChange() override;
     PageMetrics pageMetrics() override;
     void scrollPageTo(const ui::Point& cssPosition) override;
@@ -127,15 +131,22 @@ private:
     // Sends a size, then lets the page take it (a few frames); `then` runs once it has, unless the
     // size changed again meanwhile.
     void applyViewport(const plat::Value& metrics, std::function<void()> then);
-    // Asks for the page's layout; the scroll view takes it when it comes.
+    // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
+    // or size was set after it was asked (then it is asked again). One answer on its way at a time.
     void refreshPageMetrics();
     // Asks for a picture for casting (after the page has drawn the scrolls sent).
     void askForPicture();
+    // The newest live frame, where it stands for the page.
+    std::optional<plat::Image> trustedLiveFrame() const;
+    // A screenshot of the page was taken: frames drawn from now on stand for it (see capturePicture()).
+    void screenshotTaken();
     // A script that resolves once the page has drawn two frames (or after kPaintWaitMs).
     static plat::Value paintedScript();
     void handleEvent(const std::string& method, const plat::Value& params);
     void frameStartedLoading(const std::string& frameId);
     void frameStoppedLoading(const std::string& frameId);
+    // Tells a finished load that waits for the page's layout now.
+    void reportFinishAfterLayout();
     void requestWillBeSent(const plat::Value& params);
     void requestPaused(const plat::Value& params);
     void responseReceived(const plat::Value& params);
@@ -176,12 +187,20 @@ private:
     bool m_stopPending = false;            // a stop ended loads: the next main-frame commit is stopped too
     bool m_scrollsUnflushed = false;       // scrolls sent since the last round trip to the page
     unsigned long m_viewportChanges = 0;   // an older size's steps stop
-    std::optional<PageMetrics> m_metrics;  // the page's last answer
+    bool m_viewportSettling = false;       // a size's steps are on their way; they ask for the layout at their end
+    std::optional<PageMetrics> m_metrics;  // the page's last answer, with the scrolls and scales set since
+    unsigned long m_localSets = 0;         // scrolls, scales and sizes set here: an answer asked before is old
+    bool m_metricsAsked = false;           // a layout answer is on its way
+    bool m_metricsWanted = false;          // asked again meanwhile
+    bool m_finishAfterLayout = false;      // the page finished loading; did-finish waits for its layout
     unsigned long m_changes = 0;           // things the frames may not show yet (distrustLiveFrames)
     bool m_pictureOnItsWay = false;
     long m_pictureAsk = 0;                         // the screenshot command on its way (0 while a script goes first)
     std::optional<plat::Image> m_finishedPicture;  // for casting, valid while m_changes is m_finishedChange
     unsigned long m_finishedChange = 0;
+    std::function<void()> m_pictureArrived;                             // runs once a finished picture has come
+    std::map<long, std::function<void(plat::Image)>> m_pictureWaiters;  // capturePictureLater(), by number
+    long m_pictureWaitersMade = 0;
     long m_liveFrames = 0;
     long m_screenshots = 0;
     std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);

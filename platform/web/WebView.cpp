@@ -202,8 +202,16 @@ plat::Image WebView::pictureWithScale(double scale) {
     return shown(capturePicture(), scale);
 }
 
-plat::Image WebView::newestPictureWithScale(double scale) {
-    return shown(newestPicture(), scale);
+plat::Image WebView::newestPictureWithScale(double scale, std::function<void()> arrived) {
+    return shown(newestPicture(std::move(arrived)), scale);
+}
+
+void WebView::pictureWithScale(double scale, std::function<void(plat::Image)> done) {
+    std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
+    capturePictureLater([weak, scale, done = std::move(done)](plat::Image picture) {
+        auto self = weak.lock();
+        done(self ? self->shown(std::move(picture), scale) : plat::Image());
+    });
 }
 
 plat::Image WebView::shown(plat::Image picture, double scale) {

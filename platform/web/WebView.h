@@ -87,8 +87,12 @@ public:
     plat::Image pictureWithScale(double scale);
     // The same for casting, without waiting on the page: the newest finished picture, and the page
     // is asked for the next one. Empty while none has come since the page last changed, or while
-    // one is on its way (that tick is skipped).
-    plat::Image newestPictureWithScale(double scale);
+    // one is on its way; `arrived` then runs on the main queue once a finished picture has come.
+    plat::Image newestPictureWithScale(double scale, std::function<void()> arrived = nullptr);
+    // The same as pictureWithScale() without waiting on the page: `done` runs on the main thread
+    // with the picture once the page has given it (empty when it gave none, or the view closed
+    // first); at once where the picture is at hand.
+    void pictureWithScale(double scale, std::function<void(plat::Image)> done);
     // While on (a window shows the view), the page's frames become the layer's contents.
     virtual void setShowsLivePicture(bool) {}
 
@@ -104,7 +108,9 @@ protected:
     // The page at the screen's scale; empty when there is none.
     virtual plat::Image capturePicture() = 0;
     // The newest finished picture at the screen's scale, without waiting (see newestPictureWithScale).
-    virtual plat::Image newestPicture() { return capturePicture(); }
+    virtual plat::Image newestPicture(std::function<void()> /*arrived*/) { return capturePicture(); }
+    // The page at the screen's scale for `done`, without waiting (see pictureWithScale(scale, done)).
+    virtual void capturePictureLater(std::function<void(plat::Image)> done) { done(capturePicture()); }
     // The view's size or scaling changed.
     virtual void viewportDidChange() {}
 

@@ -1,5 +1,6 @@
 // The document viewer's web kind in Chromium, office files converted by LibreOffice: a Word file
-// made at test time is cast 1.0 s after it loads, and a corrupt one ends in one error.
+// made at test time is cast 1.0 s after it loads (once the page has given its picture), and a
+// corrupt one ends in one error.
 
 #include "app/documents/tests/DocumentViewerFixture.h"
 #include "platform/documents/OfficeConverter.h"
@@ -56,7 +57,8 @@ TEST_F(WebDocumentSlow, AWordFileIsCastOneSecondAfterLoadingWithItsRedHeading) {
     clock.advance(0.98);
     EXPECT_EQ(casts(), 0u);
     EXPECT_EQ(hudLabels(navigation->view()), std::vector<std::string>{"Loading..."});
-    clock.advance(0.04);
+    clock.advance(0.04);  // the picture is asked for now, and cast once the page has given it
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return casts() > 0; }, 30));
     ASSERT_EQ(casts(), 1u);
     clock.advance(0.1);
     EXPECT_TRUE(hudLabels(navigation->view()).empty());

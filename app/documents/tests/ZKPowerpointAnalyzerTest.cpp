@@ -117,9 +117,9 @@ TEST_F(PowerpointAnalyzer, AnEmptyPageOrAGoneViewMeasuresNoSlide) {
     EXPECT_EQ(analyzer->currentPage(), 1u);
 }
 
-// Measuring lays the page out at its own size for a moment; the frame, the scaling and the
-// offset are what they were afterwards, with scaling on or off.
-TEST_F(PowerpointAnalyzer, PutsBackTheViewAfterEveryMeasurement) {
+// Measuring changes nothing of the view (a page answers a new size only later): the frame, the
+// scaling and the offset stay, with scaling on or off, and the count is the same.
+TEST_F(PowerpointAnalyzer, MeasuringLeavesTheViewAsItIs) {
     const Deck deck;
     for (bool fits : {true, false}) {
         const plat::Rect frame(10, 20, 320, 240);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -122,6 +123,12 @@ protected:
             return false;
         });
         return picture;
+    }
+    static bool isColour(const plat::Image& image, int x, int y, int red, int green, int blue, int tolerance = 8) {
+        const uint32_t pixel = image.pixel(x, y);
+        return std::abs(int((pixel >> 16) & 0xff) - red) <= tolerance &&
+               std::abs(int((pixel >> 8) & 0xff) - green) <= tolerance &&
+               std::abs(int(pixel & 0xff) - blue) <= tolerance;
     }
     static void expectColour(const plat::Image& image, int x, int y, int red, int green, int blue, int tolerance = 8) {
         const uint32_t pixel = image.pixel(x, y);

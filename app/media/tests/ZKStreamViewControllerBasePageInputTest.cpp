@@ -94,9 +94,9 @@ TEST_F(StreamBrowserPageInputWeb, ALinkTappedInThePageLoadsShowsAndReachesTheRec
     tapPage(200, 150);
     ASSERT_TRUE(showsPage("/form.html"));
     EXPECT_EQ(screen->addressField()->text(), pages.baseURL() + "/form.html");
-    clock.advance(1.0);
+    // The window shows the page once the page has drawn it (its frames, or a cast tick's picture).
     const int below = int(plat::ui::NavigationBar::kHeight);
-    expectColour(window->snapshot(1), 600, below + 200, 40, 200, 40);
+    EXPECT_TRUE(tickUntil([&] { return isColour(window->snapshot(1), 600, below + 200, 40, 200, 40); }));
 
     // Green at its centre once the page reaches the projector.
     const plat::Image projected = waitForProjectedPicture(host.projector(), [](const plat::Image& picture) {

@@ -87,9 +87,11 @@ protected:
             [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
         clock.advance(0);
     }
+    // One tick of the cast timer casts: a picture it asks the page for is cast when it comes.
     void castNext() {
         const size_t before = casts();
-        ASSERT_TRUE(tickUntil([&] { return casts() > before; }));
+        clock.advance(1.0);
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return casts() > before; }, 30));
         EXPECT_EQ(casts(), before + 1);
     }
     // Whether the window shows the quadrants where the web view lies.
@@ -97,9 +99,8 @@ protected:
         const plat::ui::Rect page = screen->webview()->convertRectToView(screen->webview()->bounds(), nullptr);
         const plat::Image shown = window->snapshot(1);
         const auto near = [&](double x, double y, int red, int green, int blue) {
-            const uint32_t pixel = shown.pixel(int(page.x() + x * page.width()), int(page.y() + y * page.height()));
-            return std::abs(int((pixel >> 16) & 0xff) - red) <= 8 && std::abs(int((pixel >> 8) & 0xff) - green) <= 8 &&
-                   std::abs(int(pixel & 0xff) - blue) <= 8;
+            return isColour(shown, int(page.x() + x * page.width()), int(page.y() + y * page.height()), red, green,
+                            blue);
         };
         return near(0.25, 0.25, 200, 40, 40) && near(0.75, 0.25, 40, 200, 40) && near(0.25, 0.75, 40, 40, 200) &&
                near(0.75, 0.75, 220, 220, 60);

@@ -199,16 +199,30 @@ TEST_F(ChromiumWebViewWeb, PicturesShowThePageAtTheAskedScale) {
     EXPECT_TRUE(sameColor(doubled.pixel(1024, 768), plat::premultipliedPixel(51, 102, 153, 255)));
 
     // For casting, without waiting: nothing until the page's picture has come, nothing while the
-    // next is on its way, then the newest.
+    // next is on its way (the caller hears when it has come), then the newest.
     auto chromium = std::dynamic_pointer_cast<ChromiumWebView>(view);
     view->scrollView()->setContentOffset({0, 0});  // a change: older pictures no longer stand for the page
     EXPECT_TRUE(view->newestPictureWithScale(1).isEmpty());
     EXPECT_TRUE(chromium->pictureOnItsWay());
-    EXPECT_TRUE(view->newestPictureWithScale(1).isEmpty());
-    ASSERT_TRUE(waitFor([&] { return !chromium->pictureOnItsWay(); }));
+    bool arrived = false;
+    EXPECT_TRUE(view->newestPictureWithScale(1, [&] { arrived = true; }).isEmpty());
+    ASSERT_TRUE(waitFor([&] { return arrived; }));
+    EXPECT_FALSE(chromium->pictureOnItsWay());
     plat::Image newest = view->newestPictureWithScale(1);
     ASSERT_EQ(newest.width(), 1024);
     EXPECT_TRUE(sameColor(newest.pixel(512, 384), plat::premultipliedPixel(51, 102, 153, 255)));
+
+    // Without waiting at all: the picture comes on the main queue; a view closed first gives none.
+    std::optional<plat::Image> later;
+    view->pictureWithScale(2, [&](plat::Image shown) { later = std::move(shown); });
+    ASSERT_TRUE(waitFor([&] { return later.has_value(); }));
+    ASSERT_EQ(later->width(), 2048);
+    EXPECT_TRUE(sameColor(later->pixel(1024, 768), plat::premultipliedPixel(51, 102, 153, 255)));
+    later.reset();
+    view->pictureWithScale(1, [&](plat::Image shown) { later = std::move(shown); });
+    view->close();
+    ASSERT_TRUE(waitFor([&] { return later.has_value(); }));
+    EXPECT_TRUE(later->isEmpty());
 }
 
 // A page that goes on by itself as its load ends is held by the browser until the delegate has
@@ -247,7 +261,7 @@ TEST_F(ChromiumWebViewWeb, ScrollViewIsBoundToThePage) {
     server.html("/tall.html", "<body style='margin:0'><div style='height:3000px'></div></body>");
     load("/tall.html");
     auto scroll = view->scrollView();
-    ASSERT_TRUE(waitFor([&] { return scroll->contentSize() == plat::ui::Size{1024, 3000}; }));
+    EXPECT_EQ(scroll->contentSize(), (plat::ui::Size{1024, 3000}));  // the layout comes before did-finish
 
     scroll->setContentOffset({0, 500});
     EXPECT_EQ(eval("window.scrollY"), "500");
