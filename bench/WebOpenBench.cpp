@@ -3,7 +3,8 @@
 // page in the window (the web view's layer showing the page's colour), on a pad of 1024x768, the
 // page served on 127.0.0.1. The browser is started before the first opening is timed (its start is
 // counted on neither side); each opening has a page of its own, as the screen does, made ahead while
-// the app rests between openings (bench/devtools_open.py makes its page before timing too).
+// the app rests between openings and ready before the tap (bench/devtools_open.py makes its page
+// before timing too).
 // bench/compare/web_open.sh puts it next to a bare DevTools client (bench/devtools_open.py).
 //
 //   cmake --preset bench && cmake --build build/bench --target bench_WebOpenBench
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr double kRest = 1.0;       // seconds between openings
-constexpr double kStartRest = 3.0;  // for the browser to start and make its first page
+constexpr double kPageWait = 30.0;  // the longest a page made ahead may take
 
 constexpr int kOpenings = 20;
 
@@ -50,7 +51,12 @@ bool showsPage(const plat::ui::Layer& layer) {
 struct OpenRig : PadBrowserHome {
     OpenRig() : PadBrowserHome("lumora-web-open-bench") {
         plat::web::ReadyPages::prepare(plat::web::ChromiumBrowser::shared());
-        plat::testing::waitUntil([] { return false; }, kStartRest);
+        waitForReadyPage();
+    }
+    // As bench/devtools_open.py makes its page before it times an opening.
+    static void waitForReadyPage() {
+        plat::testing::waitUntil(
+            [] { return plat::web::ReadyPages::hasReadyPage(plat::web::ChromiumBrowser::shared()); }, kPageWait);
     }
     ~OpenRig() {
         window->setRootViewController(nullptr);
@@ -71,6 +77,7 @@ struct OpenRig : PadBrowserHome {
         screen.reset();
         // The app comes to rest before the next tap: the page closes and the next one is made.
         plat::testing::waitUntil([] { return false; }, kRest);
+        waitForReadyPage();
         return shown ? elapsed : -1;
     }
 

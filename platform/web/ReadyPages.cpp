@@ -176,4 +176,8 @@ void ReadyPages::prepare(const std::shared_ptr<ChromiumBrowser>& browser) {
     makeAhead();
 }
 
+bool ReadyPages::hasReadyPage(const std::shared_ptr<ChromiumBrowser>& browser) {
+    return maker().browser.lock() == browser && maker().ready.has_value();
+}
+
 }  // namespace plat::web

@@ -29,6 +29,8 @@ public:
     static void take(const std::shared_ptr<ChromiumBrowser>& browser, Taken taken);
     // Makes a page ahead unless one is ready or on its way.
     static void prepare(const std::shared_ptr<ChromiumBrowser>& browser);
+    // Whether a page of the browser is ready to be taken.
+    static bool hasReadyPage(const std::shared_ptr<ChromiumBrowser>& browser);
 };
 
 }  // namespace plat::web
