@@ -2,7 +2,9 @@
 // (what a tap on the Web tile does once the receiver's display runs) to the first picture of the
 // page in the window (the web view's layer showing the page's colour), on a pad of 1024x768, the
 // page served on 127.0.0.1. The browser is started before the first opening is timed (its start is
-// counted on neither side); each opening makes a page of its own, as the screen does.
+// counted on neither side); each opening has a page of its own, as the screen does, made ahead while
+// the app rests between openings and ready before the tap (bench/devtools_open.py makes its page
+// before timing too).
 // bench/compare/web_open.sh puts it next to a bare DevTools client (bench/devtools_open.py).
 //
 //   cmake --preset bench && cmake --build build/bench --target bench_WebOpenBench
@@ -15,6 +17,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/web/ChromiumBrowser.h"
+#include "platform/web/ReadyPages.h"
 #include "tests/support/peers/LoopbackHttpService.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+constexpr double kRest = 1.0;       // seconds between openings
+constexpr double kPageWait = 30.0;  // the longest a page made ahead may take
 
 constexpr int kOpenings = 20;
 
@@ -43,7 +49,15 @@ bool showsPage(const plat::ui::Layer& layer) {
 }
 
 struct OpenRig : PadBrowserHome {
-    OpenRig() : PadBrowserHome("lumora-web-open-bench") { plat::web::ChromiumBrowser::shared(); }
+    OpenRig() : PadBrowserHome("lumora-web-open-bench") {
+        plat::web::ReadyPages::prepare(plat::web::ChromiumBrowser::shared());
+        waitForReadyPage();
+    }
+    // As bench/devtools_open.py makes its page before it times an opening.
+    static void waitForReadyPage() {
+        plat::testing::waitUntil(
+            [] { return plat::web::ReadyPages::hasReadyPage(plat::web::ChromiumBrowser::shared()); }, kPageWait);
+    }
     ~OpenRig() {
         window->setRootViewController(nullptr);
         plat::web::ChromiumBrowser::closeShared();
@@ -60,7 +74,10 @@ struct OpenRig : PadBrowserHome {
             plat::testing::waitUntil([&] { return screen->webview() && showsPage(*screen->webview()->layer()); }, 30);
         const double elapsed = plat::Clock::realNow() - start;
         root->dismissViewControllerAnimated(false);
-        plat::testing::waitUntil([] { return false; }, 0.1);
+        screen.reset();
+        // The app comes to rest before the next tap: the page closes and the next one is made.
+        plat::testing::waitUntil([] { return false; }, kRest);
+        waitForReadyPage();
         return shown ? elapsed : -1;
     }
 

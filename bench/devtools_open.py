@@ -2,10 +2,15 @@
 """A bare DevTools client opening a page: starts headless Chromium on its DevTools pipe with the
 flags our web view starts it with (before any timing), serves the page of bench_WebOpenBench on
 127.0.0.1, and for each opening makes a page of 1024x680 (the Web tile's web view on a pad) with its
-screencast on, then times Page.navigate to the page's first screencast frame. Prints the median seconds of the openings given (default 20). Nothing is decoded."""
+screencast on, then times Page.navigate to the arrival of the first screencast frame that shows the
+page (its centre in the page's colour, as bench_WebOpenBench waits for: the browser may first send
+a blank frame of the new document). Prints the median seconds of the openings given (default 20).
+Frames are decoded (djpeg) only after their arrival is timed."""
+import base64
 import http.server
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import threading
@@ -13,6 +18,7 @@ import time
 
 from devtools_screencast import start_browser
 
+PAGE_COLOUR = (40, 160, 90)
 PAGE = ("<!DOCTYPE html><html><head><title>Open</title></head>"
         "<body style='margin:0;height:100vh;background:rgb(40,160,90)'></body></html>").encode()
 
@@ -30,12 +36,21 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
 
 
 def next_frame(pipe, session):
-    """Takes in the next screencast frame and acknowledges it."""
+    """Takes in the next screencast frame and acknowledges it: its JPEG bytes."""
     while True:
         message = pipe.receive()
         if message.get("method") == "Page.screencastFrame":
             pipe.send("Page.screencastFrameAck", {"sessionId": message["params"]["sessionId"]}, session)
-            return
+            return base64.b64decode(message["params"]["data"])
+
+
+def shows_page(jpeg):
+    """Whether the frame's centre has the page's colour (each channel within 8)."""
+    pnm = subprocess.run(["djpeg", "-pnm"], input=jpeg, capture_output=True, check=True).stdout
+    _, size, _, pixels = pnm.split(b"\n", 3)
+    width, height = map(int, size.split())
+    centre = ((height // 2) * width + width // 2) * 3
+    return all(abs(a - b) <= 8 for a, b in zip(pixels[centre:centre + 3], PAGE_COLOUR))
 
 
 def open_once(pipe, url):
@@ -50,8 +65,11 @@ def open_once(pipe, url):
     next_frame(pipe, session)
     start = time.monotonic()
     pipe.send("Page.navigate", {"url": url}, session)
-    next_frame(pipe, session)
-    elapsed = time.monotonic() - start
+    while True:
+        frame = next_frame(pipe, session)
+        elapsed = time.monotonic() - start
+        if shows_page(frame):
+            break
     pipe.call("Page.stopScreencast", session=session)
     pipe.call("Target.closeTarget", {"targetId": target})
     return elapsed

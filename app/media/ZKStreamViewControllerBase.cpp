@@ -113,9 +113,6 @@ void ZKStreamViewControllerBase::viewDidLoad() {
     loadDetectionScript();
     m_chromecastWarningView->removeFromSuperview();
     navigationItem().setTitleView(nullptr);
-    // The user agent is the view's own, whatever the page: read before the first load starts, as a
-    // page in the middle of navigating may not answer scripts.
-    m_userAgent = m_webview->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     m_addressField->setText(m_docURL ? m_docURL->absoluteString() : std::string());
     if (m_docURL) {
         m_loadFailureAlert.loadStarted();
@@ -129,6 +126,13 @@ void ZKStreamViewControllerBase::viewDidLoad() {
     if (!m_httpServer->isRunning()) {
         m_httpServer->start();
     }
+}
+
+const std::string& ZKStreamViewControllerBase::userAgent() {
+    if (m_userAgent.empty() && m_webview) {
+        m_userAgent = m_webview->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
+    }
+    return m_userAgent;
 }
 
 void ZKStreamViewControllerBase::viewWillAppear(bool animated) {

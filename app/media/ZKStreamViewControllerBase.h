@@ -71,7 +71,8 @@ public:
     const std::shared_ptr<plat::web::WebView>& webview() const { return m_webview; }
     const std::shared_ptr<plat::ui::TextField>& addressField() const { return m_addressField; }
     const std::shared_ptr<JsHttpServer>& httpServer() const { return m_httpServer; }
-    const std::string& userAgent() const { return m_userAgent; }
+    // The web view's own, whatever the page; read from it at the first use.
+    const std::string& userAgent();
     const std::shared_ptr<plat::ui::View>& chromecastWarningView() const { return m_chromecastWarningView; }
     std::shared_ptr<plat::ui::Label> chromecastWarningLabel() const { return m_chromecastWarningLabel.lock(); }
     std::shared_ptr<plat::ui::Button> chromecastMoreButton() const { return m_chromecastMoreButton.lock(); }

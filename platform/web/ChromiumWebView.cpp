@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/LiveFrameDecoder.h"
+#include "platform/web/ReadyPages.h"
 #include "platform/web/ScreencastFrame.h"
 #include "platform/web/WebErrors.h"
 
@@ -119,51 +120,65 @@ void ChromiumWebView::init() {
         plat::log("web view: " + error);
         return;
     }
-    if (!openSession()) {
-        plat::log("web view: the browser session did not open");
-        close();
-    }
+    openSession();
 }
 
-bool ChromiumWebView::openSession() {
-    plat::Value target = object();
-    target["url"] = "about:blank";
-    constexpr double start = ChromiumBrowser::kStartTimeout;
-    auto made = m_browser->call("Target.createTarget", target, "", nullptr, start);
-    if (!made) {
-        return false;
-    }
-    m_mainFrame = (*made)["targetId"].asString();
-    plat::Value attach = object();
-    attach["targetId"] = m_mainFrame;
-    attach["flatten"] = true;
-    auto attached = m_browser->call("Target.attachToTarget", attach, "", nullptr, start);
-    if (!attached) {
-        return false;
-    }
-    m_session = (*attached)["sessionId"].asString();
+// Nothing here waits: the page comes ready from the browser's pages made ahead, or once the browser
+// is up. A page handed to a view closed meanwhile is closed.
+void ChromiumWebView::openSession() {
+    m_opening = true;
+    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+    std::weak_ptr<ChromiumBrowser> browser = m_browser;
+    ReadyPages::take(m_browser, [weak, browser](std::optional<ReadyPages::Page> page, const std::string& error) {
+        auto self = weak.lock();
+        if (!self || !self->m_browser || !self->m_opening) {
+            if (auto alive = browser.lock(); page && alive) {
+                plat::Value target = object();
+                target["targetId"] = page->targetId;
+                alive->send("Target.closeTarget", target);
+            }
+            return;
+        }
+        if (!page) {
+            self->sessionFailed(error);
+            return;
+        }
+        self->m_mainFrame = page->targetId;
+        self->m_session = page->sessionId;
+        self->sessionOpened();
+    });
+}
+
+// Events before this are the blank page's own: the view hears none of them.
+void ChromiumWebView::sessionOpened() {
+    m_opening = false;
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     m_browser->setEventHandler(m_session, [weak](const std::string& method, const plat::Value& params) {
         if (auto self = weak.lock()) {
             self->handleEvent(method, params);
         }
     });
-    plat::Value pattern = object();
-    pattern["urlPattern"] = "*";
-    pattern["resourceType"] = "Document";
-    pattern["requestStage"] = "Request";
-    plat::Value fetch = object();
-    fetch["patterns"].append(pattern);
-    bool ready = call("Page.enable", {}, start) && call("Runtime.enable", {}, start) &&
-                 call("Network.enable", {}, start) && call("Fetch.enable", fetch, start);
-    if (ready) {
-        viewportDidChange();
+    viewportDidChange();
+    for (auto& work : std::exchange(m_untilOpen, {})) {
+        work();
     }
-    return ready;
+    if (auto url = std::exchange(m_loadWhenOpen, std::nullopt)) {
+        startLoad(*url);
+    }
+}
+
+// The load waiting for the page fails as any other: the screen shows its error.
+void ChromiumWebView::sessionFailed(const std::string& error) {
+    plat::log("web view: the browser session did not open: " + error);
+    auto url = std::exchange(m_loadWhenOpen, std::nullopt);
+    close();
+    if (url) {
+        reportDidFail(networkLoadError("the browser did not start", *url));
+    }
 }
 
 std::optional<plat::Value> ChromiumWebView::call(const std::string& method, const plat::Value& params, double timeout) {
-    if (!m_browser) {
+    if (!m_browser || m_opening) {
         return std::nullopt;
     }
     std::string error;
@@ -175,13 +190,19 @@ std::optional<plat::Value> ChromiumWebView::call(const std::string& method, cons
 }
 
 void ChromiumWebView::send(const std::string& method, const plat::Value& params) {
-    if (m_browser) {
+    if (m_browser && m_opening) {
+        m_untilOpen.push_back([this, method, params] { send(method, params); });
+    } else if (m_browser) {
         m_browser->send(method, params, m_session);
     }
 }
 
 long ChromiumWebView::ask(const std::string& method, const plat::Value& params, Answered answered) {
     if (!m_browser) {
+        return 0;
+    }
+    if (m_opening) {
+        m_untilOpen.push_back([this, method, params, answered] { ask(method, params, answered); });
         return 0;
     }
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
@@ -200,7 +221,7 @@ long ChromiumWebView::ask(const std::string& method, const plat::Value& params, 
         kCommandTimeout);
 }
 
-// The page closes; the browser stays for the next web view.
+// The page closes; the browser stays for the next web view, and makes its page now.
 void ChromiumWebView::close() {
     if (m_browser) {
         if (!m_session.empty()) {
@@ -210,9 +231,13 @@ void ChromiumWebView::close() {
             plat::Value target = object();
             target["targetId"] = m_mainFrame;
             m_browser->send("Target.closeTarget", target);
+            ReadyPages::prepare(m_browser);
         }
         m_browser.reset();
     }
+    m_opening = false;
+    m_untilOpen.clear();
+    m_loadWhenOpen.reset();
     m_frames.clear();
     m_pictureOnItsWay = false;
     m_pictureArrived = nullptr;
@@ -227,6 +252,10 @@ void ChromiumWebView::close() {
 void ChromiumWebView::startLoad(const std::string& url) {
     if (!m_browser) {
         reportDidFail(networkLoadError("net::ERR_FAILED", url));
+        return;
+    }
+    if (m_opening) {
+        m_loadWhenOpen = url;  // the newest load goes once the page is ready
         return;
     }
     m_approvedURL = url;
@@ -247,6 +276,11 @@ bool ChromiumWebView::isApproved(const std::string& url) {
 // The browser reports a stopped load late, or loses a stop that comes while a page is handed to
 // its renderer: the view ends its loads here, as cancelled, and stops a page committed after it.
 void ChromiumWebView::engineStopLoading() {
+    if (auto url = std::exchange(m_loadWhenOpen, std::nullopt)) {
+        reportDidStart();
+        reportDidFail(cancelledLoadError(*url));
+        return;
+    }
     send("Page.stopLoading");
     reportFinishAfterLayout();
     std::vector<std::string> loading;
@@ -265,9 +299,9 @@ void ChromiumWebView::engineStopLoading() {
 }
 
 bool ChromiumWebView::engineIsLoading() const {
-    return m_finishAfterLayout || std::any_of(m_frames.begin(), m_frames.end(), [](const auto& entry) {
-               return entry.second.loading && !entry.second.suppressed;
-           });
+    return m_loadWhenOpen.has_value() || m_finishAfterLayout ||
+           std::any_of(m_frames.begin(), m_frames.end(),
+                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
 }
 
 bool ChromiumWebView::canGoBack() {
@@ -316,8 +350,9 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
     params["expression"] = script;
     params["returnByValue"] = true;
     std::string error;
-    auto answer = m_browser ? m_browser->callUnlessHeld("Runtime.evaluate", params, m_session, &error) : std::nullopt;
-    if (!answer && m_browser && error != "held") {
+    auto answer = m_browser && !m_opening ? m_browser->callUnlessHeld("Runtime.evaluate", params, m_session, &error)
+                                          : std::nullopt;
+    if (!answer && m_browser && !m_opening && error != "held") {
         plat::log("web view: Runtime.evaluate: " + error);
     }
     if (!answer || answer->isMember("exceptionDetails")) {
@@ -388,6 +423,9 @@ void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
         reportFinishAfterLayout();  // the page before did finish
     }
     Frame& frame = m_frames[frameId];
+    if (frame.loading) {
+        return;  // the same load, told again as it commits in the page's new renderer
+    }
     auto type = frame.type;
     frame = Frame{};
     frame.loading = true;
@@ -536,7 +574,7 @@ void ChromiumWebView::loadingFailed(const plat::Value& params) {
 // Layout and pictures
 
 void ChromiumWebView::viewportDidChange() {
-    if (m_session.empty()) {
+    if (!m_browser || m_opening) {
         return;
     }
     distrustLiveFrames();
@@ -677,7 +715,7 @@ plat::Value ChromiumWebView::paintedScript() {
 }
 
 plat::Image ChromiumWebView::capture(const std::string& format) {
-    if (!m_browser) {
+    if (!m_browser || m_opening) {
         return {};
     }
     // While a navigation waits on the delegate's answer (which this thread gives), the browser
@@ -792,7 +830,7 @@ plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
 // The answer stands for the page only if nothing changed while it was on its way; it also sets
 // the mark after which live frames stand for the page (see capturePicture()).
 void ChromiumWebView::askForPicture() {
-    if (!m_browser) {
+    if (!m_browser || m_opening) {
         return;
     }
     m_pictureOnItsWay = true;

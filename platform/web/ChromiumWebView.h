@@ -1,12 +1,14 @@
 #pragma once
 // The web view over a page of the app's headless Chromium (ChromiumBrowser::shared()), opened when
-// the view is made and closed by close() or the view's end. One page session: page and frame
-// navigations to http and https pause until the delegate has answered (a load the app started is
-// continued by the browser object at once); navigations to other schemes (the pages' private
-// callbacks) reach the delegate with the URL as the page wrote it and load nothing. Did-start is
-// told once a frame's document is allowed, so a refused navigation tells nothing. A person's
-// touches on the view and the keys typed while it has the focus go to the page (see PageInput);
-// with user interaction off the view takes none.
+// the view is made and closed by close() or the view's end. The page opens without waiting: it is
+// one the browser made ahead (ReadyPages), else it comes once made (the app's first one once the
+// browser has started); meanwhile the view draws, loads and commands wait for it in order, and a
+// page that cannot open fails the load waiting for it. One page session: page and
+// frame navigations to http and https pause until the delegate has answered (a load the app started is continued by the
+// browser object at once); navigations to other schemes (the pages' private callbacks) reach the delegate with the URL
+// as the page wrote it and load nothing. Did-start is told once a frame's document is allowed, so a refused navigation
+// tells nothing. A person's touches on the view and the keys typed while it has the focus go to the page (see
+// PageInput); with user interaction off the view takes none.
 //
 // The main thread never waits on the page: what the page must answer (sizes, layout, pictures) is
 // asked, and its answer handled on the main queue when it comes. A size change keeps the last page
@@ -27,6 +29,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace plat::web {
 
@@ -116,7 +119,9 @@ private:
         std::optional<WebViewNavigationType> type;
     };
 
-    bool openSession();
+    void openSession();
+    void sessionOpened();
+    void sessionFailed(const std::string& error);
     std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
                                     double timeout = kCommandTimeout);
     void send(const std::string& method, const plat::Value& params = plat::Value());
@@ -169,6 +174,9 @@ private:
     std::shared_ptr<ChromiumBrowser> m_browser;
     std::shared_ptr<PageInput> m_pageInput;  // made on the first input
     std::string m_session;
+    bool m_opening = false;                          // the page session is on its way
+    std::vector<std::function<void()>> m_untilOpen;  // commands given meanwhile, in order
+    std::optional<std::string> m_loadWhenOpen;       // the newest load given meanwhile
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
     std::map<std::string, Frame> m_frames;                  // by frame id

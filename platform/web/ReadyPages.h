@@ -1,0 +1,36 @@
+#pragma once
+// Pages of a browser made ahead for its web views: a page is handed over ready for its first load
+// (made in a window of its own, attached, its domains on and its renderer up). A page is made when
+// a web view asks and none is ready, and one ahead when a web view closes its page (never beside a
+// page still loading): a web view opening after another has closed starts its load at once.
+// Takers get pages in the order they asked, always through the main queue; a page's events are
+// dropped until its taker sets a handler. Nothing here waits. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace plat::web {
+
+class ChromiumBrowser;
+
+class ReadyPages {
+public:
+    struct Page {
+        std::string targetId;
+        std::string sessionId;
+    };
+    // The page, or nothing and why; runs on the main queue.
+    using Taken = std::function<void(std::optional<Page> page, const std::string& error)>;
+
+    // Hands the browser's next ready page to `taken` (on the next main queue turn when one is
+    // ready). Page and frame document requests of the page pause for its taker.
+    static void take(const std::shared_ptr<ChromiumBrowser>& browser, Taken taken);
+    // Makes a page ahead unless one is ready or on its way.
+    static void prepare(const std::shared_ptr<ChromiumBrowser>& browser);
+    // Whether a page of the browser is ready to be taken.
+    static bool hasReadyPage(const std::shared_ptr<ChromiumBrowser>& browser);
+};
+
+}  // namespace plat::web
