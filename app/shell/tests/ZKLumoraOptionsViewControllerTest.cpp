@@ -277,10 +277,15 @@ TEST_F(OptionsScreenMdns, TheScanShowsItselfInTheWindow) {
     const auto button = options->lumoraButton()->convertRectToView(options->lumoraButton()->bounds(), nullptr);
     support::xdotool(server->display, {"mousemove", "--window", window, std::to_string(int(button.midX())),
                                        std::to_string(int(button.midY())), "click", "1"});
-    ASSERT_TRUE(plat::testing::waitUntil([&] {
-        clock.advance(1.0 / 60);
-        return shownAt && plat::Clock::now() - *shownAt > 1.0;
-    }));
+    // Each picture is an xwd run on this thread; under load eight of them took more than 10 s.
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [&] {
+            clock.advance(1.0 / 60);
+            return shownAt && plat::Clock::now() - *shownAt > 1.0;
+        },
+        30.0))
+        << (shownAt ? "the scan's second did not pass; pictures taken: " + std::to_string(during.size())
+                    : std::string("the HUD never showed"));
     pictures->invalidate();  // before `during` is read
 
     ASSERT_GE(during.size(), 6U);
