@@ -78,8 +78,10 @@ void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, cons
             demo->demoCallback();
         }
     }
-    const auto jpeg = plat::encodeJPEG(image, compress);
-    if (jpeg && transmitter) {
+    if (!transmitter) {
+        return;  // no receiver to encode for
+    }
+    if (const auto jpeg = plat::encodeJPEG(image, compress)) {
         transmitter->sendImageWithData(*jpeg);
     }
 }

@@ -834,12 +834,13 @@ void ChromiumWebView::askForPicture() {
         return;
     }
     m_pictureOnItsWay = true;
+    // A JPEG like the live frames': a page that did not change gives the picture the layer shows.
     auto shoot = [this, change = m_changes] {
-        m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("png"),
+        m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("jpeg"),
                            [this, change](const std::optional<plat::Value>& shot) {
                                m_pictureOnItsWay = false;
                                m_pictureAsk = 0;
-                               auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
+                               auto picture = shot ? decodedShot(*shot, "jpeg") : std::nullopt;
                                if (!picture || change != m_changes) {
                                    return;
                                }
@@ -889,11 +890,17 @@ void ChromiumWebView::screencastFrame(const plat::Value& params) {
     if (!m_live) {
         return;
     }
-    m_newestFrame = std::make_shared<ScreencastFrame>(params["data"].asString(), ui::Screen::mainScreen().scale(),
-                                                      m_liveFrameDecodes);
     m_newestFrameTime = params["metadata"].get("timestamp", 0.0).asDouble();
     m_newestFrameArrival = plat::Clock::now();
     ++m_liveFrames;
+    // The page drew the picture it sent last again (a picture asked for forces a frame): the
+    // layer has it already, or has what came since.
+    std::string data = params["data"].asString();
+    if (m_newestFrame && m_newestFrame->base64Jpeg() == data) {
+        return;
+    }
+    m_newestFrame =
+        std::make_shared<ScreencastFrame>(std::move(data), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
     if (isShown()) {
         decodeNewestFrameForLayer();
     } else if (!m_layerWaitsForDraw) {

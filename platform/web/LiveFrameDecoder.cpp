@@ -3,33 +3,33 @@
 #include "platform/web/ScreencastFrame.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace plat::web {
 
-namespace {
-
-bool looksAlike(const plat::Image& a, const plat::Image& b) {
+bool LiveFrameDecoder::looksAlike(const plat::Image& a, const plat::Image& b) {
     if (a.width() != b.width() || a.height() != b.height() || a.scale() != b.scale()) {
         return false;
     }
     const size_t count = size_t(a.width()) * size_t(a.height());
     const uint32_t* p = a.pixels();
     const uint32_t* q = b.pixels();
+    if (std::memcmp(p, q, count * sizeof(uint32_t)) == 0) {
+        return true;
+    }
     for (size_t i = 0; i < count; ++i) {
         if (p[i] == q[i]) {
             continue;
         }
         for (int shift = 0; shift < 32; shift += 8) {
-            if (std::abs(int((p[i] >> shift) & 0xFF) - int((q[i] >> shift) & 0xFF)) > LiveFrameDecoder::kAlikeLevels) {
+            if (std::abs(int((p[i] >> shift) & 0xFF) - int((q[i] >> shift) & 0xFF)) > kAlikeLevels) {
                 return false;
             }
         }
     }
     return true;
 }
-
-}  // namespace
 
 std::shared_ptr<LiveFrameDecoder> LiveFrameDecoder::create() {
     return std::shared_ptr<LiveFrameDecoder>(new LiveFrameDecoder());

@@ -26,6 +26,8 @@ public:
 
     // Every colour of every pixel of two pictures that look alike is at most this far apart.
     static constexpr int kAlikeLevels = 4;
+    // The same size and scale, and every colour of every pixel at most kAlikeLevels apart.
+    static bool looksAlike(const plat::Image& a, const plat::Image& b);
 
     // Decodes the frame at the smallest scaling of at least width x height pixels (0 x 0: full
     // size), unless a later frame overtakes it first; then `decoded` runs with it, or with `shown`

@@ -26,6 +26,8 @@ public:
     // pixels, its scale lowered to match (it still covers the same points); null when the data is
     // not a JPEG. A full-size result is kept for image().
     std::shared_ptr<const plat::Image> imageAtLeast(int width, int height);
+    // The frame as it arrived: frames with the same text are the same picture.
+    const std::string& base64Jpeg() const { return m_base64Jpeg; }
 
 private:
     std::shared_ptr<const plat::Image> decode(int minWidth, int minHeight);

@@ -6,6 +6,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/LiveFrameDecoder.h"
 #include "platform/web/WebErrors.h"
 #include "platform/web/WebScrollView.h"
 
@@ -226,11 +227,17 @@ plat::Image WebView::shown(plat::Image picture, double scale) {
     if (width <= 0 || height <= 0) {
         return {};
     }
+    // The page as the layer shows it already (a live frame, or the last picture) stays: nothing
+    // is drawn again for a picture of a page that did not change.
+    const auto& showing = layer()->contents();
+    const bool alike = showing && LiveFrameDecoder::looksAlike(picture, *showing);
     if (picture.width() != width || picture.height() != height) {
         picture = resampled(picture, width, height, scale);
     }
     picture.setScale(scale);
-    layer()->setContents(std::make_shared<plat::Image>(picture));
+    if (!alike) {
+        layer()->setContents(std::make_shared<plat::Image>(picture));
+    }
     return picture;
 }
 

@@ -83,7 +83,8 @@ public:
     std::shared_ptr<ui::ScrollView> scrollView() const;
 
     // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized. The
-    // layer keeps the last picture. Empty when the page gave none.
+    // layer keeps the last picture, unless what it shows already looks alike (see
+    // LiveFrameDecoder::looksAlike): then nothing is drawn again. Empty when the page gave none.
     plat::Image pictureWithScale(double scale);
     // The same for casting, without waiting on the page: the newest finished picture, and the page
     // is asked for the next one. Empty while none has come since the page last changed, or while

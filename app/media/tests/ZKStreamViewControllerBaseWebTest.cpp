@@ -66,6 +66,13 @@ constexpr const char* kHopPage = R"page(<!DOCTYPE html>
 window.addEventListener('load', function () { location.replace('/quadrants.html'); });
 </script></body></html>)page";
 
+// Text on red, still until a click turns it blue.
+constexpr const char* kRestPage = R"page(<!DOCTYPE html>
+<html><head><meta name="viewport" content="width=device-width"><style>
+html, body { margin: 0; height: 100%; overflow: hidden; background: rgb(200,40,40); font: 40px sans-serif; }
+</style></head><body onclick="document.body.style.background = 'rgb(40,40,200)'">
+<p>A page at rest</p></body></html>)page";
+
 class StreamBrowserWeb : public StreamBrowserFixture {
 protected:
     ~StreamBrowserWeb() override {
@@ -123,6 +130,9 @@ protected:
         if (request.path == "/alerts.html") {
             return support::LoopbackHttpService::text(kAlertsPage, 200, "text/html");
         }
+        if (request.path == "/rest.html") {
+            return support::LoopbackHttpService::text(kRestPage, 200, "text/html");
+        }
         if (request.path == "/band.html") {
             return support::LoopbackHttpService::text(kBandPage, 200, "text/html");
         }
@@ -165,6 +175,43 @@ TEST_F(StreamBrowserWeb, ThePagesTopShowsBelowTheNavigationBar) {
     const plat::Image cast = lastCast();
     expectColour(cast, 100, 4, 40, 160, 90);
     expectColour(cast, 100, 30, 255, 255, 255);
+}
+
+// A page at rest costs the window nothing: the receiver gets its picture at every tick, and the
+// window draws nothing for it (nor for the frame the picture makes the page draw). A click that
+// changes the page reaches the window (its frames, or a tick's picture).
+TEST_F(StreamBrowserWeb, APageAtRestIsNotDrawnAgainAndItsChangesShow) {
+    open(0, pages.baseURL() + "/rest.html");
+    waitForPage();
+    const auto page = std::dynamic_pointer_cast<plat::web::ChromiumWebView>(screen->webview());
+    ASSERT_TRUE(page);
+    const auto windowShows = [&](int red, int green, int blue) {
+        const plat::ui::Rect shown = page->convertRectToView(page->bounds(), nullptr);
+        return isColour(window->lastRender(), int(shown.midX()), int(shown.maxY()) - 20, red, green, blue);
+    };
+    // A tick's cast, then the frame its picture has the page draw, where one comes.
+    const auto tick = [&] {
+        const long frames = page->liveFrameCount();
+        castNext();
+        plat::testing::waitUntil([&] { return page->liveFrameCount() > frames; }, 2);
+        clock.advance(0);
+    };
+    tick();
+    ASSERT_TRUE(tickUntil([&] { return windowShows(200, 40, 40); }));
+    tick();
+
+    const unsigned long renders = window->renderCount();
+    const size_t cast = casts();
+    for (int i = 0; i < 3; ++i) {
+        tick();
+    }
+    EXPECT_EQ(casts(), cast + 3);
+    EXPECT_EQ(window->renderCount(), renders);
+    expectColour(lastCast(), 512, 600, 200, 40, 40);
+
+    driver.tap(page, plat::ui::Point{512, 400});
+    EXPECT_TRUE(tickUntil([&] { return windowShows(40, 40, 200); }));
+    EXPECT_GT(window->renderCount(), renders);
 }
 
 // The address edited as a person does: a click into its middle, the arrows, typing, select-all and
