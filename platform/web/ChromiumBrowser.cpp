@@ -154,6 +154,7 @@ bool ChromiumBrowser::start(std::string* error) {
     options.arguments.push_back("about:blank");
     options.output = ChildProcess::Output::File;
     options.outputFile = m_folder / "chromium.log";
+    options.ownProcessGroup = true;  // its renderers and helpers go with it
     options.fds = {{commands[0], kCommandFd}, {replies[1], kReplyFd}};
     m_process = ChildProcess::start(options);
     int spawned = errno;
@@ -586,13 +587,10 @@ void ChromiumBrowser::close() {
         m_closed = true;
     }
     if (m_process) {
-        send("Browser.close");
-        // Given real time to close even while a manual clock stands still.
-        if (!m_process->waitRealTime(kCloseGrace)) {
-            plat::log("chromium did not close; killing it");
-            m_process->kill(SIGKILL);
-            m_process->waitRealTime(-1);
-        }
+        // Its profile is thrown away with the folder, so nothing is left to close gracefully:
+        // the whole group goes at once and the caller does not wait on the browser's own close.
+        m_process->kill(SIGKILL);
+        m_process->waitRealTime(-1);
         m_process.reset();
     }
     {

@@ -43,7 +43,6 @@ public:
     static constexpr double kCallTimeout = 5.0;
     // Starting a browser and its first page takes longer on a busy machine.
     static constexpr double kStartTimeout = 30.0;
-    static constexpr double kCloseGrace = 2.0;
     static constexpr const char* kScreencastFrame = "Page.screencastFrame";
 
     // The answer's result, or nothing and why.
@@ -97,7 +96,7 @@ public:
     // Forgets the session: its handler, its held requests and the answers it waits for.
     void closeSession(const std::string& sessionId);
 
-    // Browser.close, then a kill after kCloseGrace; reaps the process and removes its folder.
+    // Kills the browser with its process group, reaps it and removes its folder.
     void close();
     bool isRunning() const;
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
