@@ -17,22 +17,11 @@ import threading
 import time
 
 from devtools_screencast import start_browser
+from page_server import page_handler
 
 PAGE_COLOUR = (40, 160, 90)
 PAGE = ("<!DOCTYPE html><html><head><title>Open</title></head>"
         "<body style='margin:0;height:100vh;background:rgb(40,160,90)'></body></html>").encode()
-
-
-class PageHandler(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(PAGE)))
-        self.end_headers()
-        self.wfile.write(PAGE)
-
-    def log_message(self, *args):
-        pass
 
 
 def next_frame(pipe, session):
@@ -77,7 +66,7 @@ def open_once(pipe, url):
 
 def main():
     openings = int(sys.argv[1]) if len(sys.argv) > 1 else 20
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), PageHandler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), page_handler(PAGE))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/open.html"
     folder = tempfile.mkdtemp(prefix="devtools-open-")

@@ -75,21 +75,8 @@ done
 
 # Every path answers one quiet page.
 web_port=8765
-cat >"$work/page.py" <<'PY'
-import http.server, sys
-PAGE = b"<html><body style='background:#e02020;font:40px sans-serif'><p>A page at rest</p></body></html>"
-class Page(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(PAGE)))
-        self.end_headers()
-        self.wfile.write(PAGE)
-    def log_message(self, *args):
-        pass
-http.server.ThreadingHTTPServer(("127.0.0.1", int(sys.argv[1])), Page).serve_forever()
-PY
-"${pin[@]}" python3 "$work/page.py" "$web_port" &
+"${pin[@]}" python3 bench/page_server.py "$web_port" \
+    "<html><body style='background:#e02020;font:40px sans-serif'><p>A page at rest</p></body></html>" &
 pids+=($!)
 
 # The window's points (1024 x 768) of what each screen's clicks hit.
