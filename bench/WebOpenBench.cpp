@@ -3,7 +3,8 @@
 // page in the window (the web view's layer showing the page's colour), on a pad of 1024x768, the
 // page served on 127.0.0.1. The browser is started before the first opening is timed (its start is
 // counted on neither side); each opening has a page of its own, as the screen does, made ahead while
-// the app rests between openings and ready before the tap (bench/devtools_open.py makes its page
+// the app rests between openings (sized and its screencast on, as the screen before had it) and
+// ready before the tap (bench/devtools_open.py makes its page, sizes it and starts its screencast
 // before timing too).
 // bench/compare/web_open.sh puts it next to a bare DevTools client (bench/devtools_open.py).
 //

@@ -85,6 +85,7 @@ def start_browser(folder):
     flags = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--remote-debugging-pipe", "--hide-scrollbars", "--mute-audio", "--force-color-profile=srgb",
+             "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup",
              f"--user-data-dir={folder}/profile", "about:blank"]
 
     def child_fds():

@@ -41,6 +41,8 @@ const char* const kFlags[] = {
     "--hide-scrollbars",
     "--mute-audio",
     "--force-color-profile=srgb",
+    // Every window would render its (never shown) address bar's popups in a renderer of their own.
+    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup",
 };
 
 // A close-on-exec descriptor numbered kFirstFreeFd or above, so that moving the pipes onto 3 and

@@ -74,6 +74,14 @@ double secondsSinceEpoch() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+plat::Value screencastParams() {
+    plat::Value params = object();
+    params["format"] = "jpeg";
+    params["quality"] = kJpegQuality;
+    params["everyNthFrame"] = 1;
+    return params;
+}
+
 plat::Value screenshotParams(const std::string& format) {
     plat::Value params = object();
     params["format"] = format;
@@ -143,15 +151,17 @@ void ChromiumWebView::openSession() {
             self->sessionFailed(error);
             return;
         }
-        self->m_mainFrame = page->targetId;
-        self->m_session = page->sessionId;
-        self->sessionOpened();
+        self->sessionOpened(*page);
     });
 }
 
 // Events before this are the blank page's own: the view hears none of them.
-void ChromiumWebView::sessionOpened() {
+void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     m_opening = false;
+    m_mainFrame = page.targetId;
+    m_session = page.sessionId;
+    m_pageDeviceMetrics = page.look.metrics;
+    m_screencasting = !page.look.screencast.isNull();
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     m_browser->setEventHandler(m_session, [weak](const std::string& method, const plat::Value& params) {
         if (auto self = weak.lock()) {
@@ -159,6 +169,7 @@ void ChromiumWebView::sessionOpened() {
         }
     });
     viewportDidChange();
+    syncScreencast();
     for (auto& work : std::exchange(m_untilOpen, {})) {
         work();
     }
@@ -231,6 +242,7 @@ void ChromiumWebView::close() {
             plat::Value target = object();
             target["targetId"] = m_mainFrame;
             m_browser->send("Target.closeTarget", target);
+            ReadyPages::expectLook({m_firstDeviceMetrics, m_everLive ? screencastParams() : plat::Value()});
             ReadyPages::prepare(m_browser);
         }
         m_browser.reset();
@@ -594,6 +606,14 @@ void ChromiumWebView::viewportDidChange() {
     params["height"] = int(bounds().height());
     params["deviceScaleFactor"] = ui::Screen::mainScreen().scale();
     params["mobile"] = scalesPageToFit();
+    if (m_firstDeviceMetrics.isNull()) {
+        m_firstDeviceMetrics = params;
+    }
+    // A page made ahead in this size, or one that has it already, need not change.
+    if (!m_viewportSettling && params == m_pageDeviceMetrics) {
+        refreshPageMetrics();
+        return;
+    }
     m_viewportSettling = true;
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     auto fitted = [weak, params] {
@@ -619,6 +639,7 @@ void ChromiumWebView::viewportDidChange() {
 
 // The page learns of a new size a few frames later: the layout read after a change waits for it.
 void ChromiumWebView::applyViewport(const plat::Value& metrics, std::function<void()> then) {
+    m_pageDeviceMetrics = metrics;
     send("Emulation.setDeviceMetricsOverride", metrics);
     const std::string width = std::to_string(metrics["width"].asInt());
     const std::string height = std::to_string(metrics["height"].asInt());
@@ -869,18 +890,24 @@ void ChromiumWebView::setShowsLivePicture(bool shows) {
         return;
     }
     m_live = shows;
+    m_everLive = m_everLive || shows;
     m_newestFrame.reset();
     distrustLiveFrames();
     dropFramesForLayer();
-    if (!shows) {
-        send("Page.stopScreencast");
+    syncScreencast();
+}
+
+// A page made ahead may come with its screencast on.
+void ChromiumWebView::syncScreencast() {
+    if (!m_browser || m_opening || m_live == m_screencasting) {
         return;
     }
-    plat::Value params = object();
-    params["format"] = "jpeg";
-    params["quality"] = kJpegQuality;
-    params["everyNthFrame"] = 1;
-    send("Page.startScreencast", params);
+    m_screencasting = m_live;
+    if (m_live) {
+        send("Page.startScreencast", screencastParams());
+    } else {
+        send("Page.stopScreencast");
+    }
 }
 
 // The browser object acknowledges the frame. A frame the view shows is decoded off the main thread

@@ -18,6 +18,7 @@
 // with pictureWithScale(scale, done) or newestPictureWithScale()), and give their empty answer at
 // once while a request is paused.
 
+#include "platform/web/ReadyPages.h"
 #include "platform/web/WebView.h"
 
 #include <atomic>
@@ -120,7 +121,7 @@ private:
     };
 
     void openSession();
-    void sessionOpened();
+    void sessionOpened(const ReadyPages::Page& page);
     void sessionFailed(const std::string& error);
     std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
                                     double timeout = kCommandTimeout);
@@ -131,6 +132,8 @@ private:
     // Sends a size, then lets the page take it (a few frames); `then` runs once it has, unless the
     // size changed again meanwhile.
     void applyViewport(const plat::Value& metrics, std::function<void()> then);
+    // Starts or stops the page's screencast as the live picture asks.
+    void syncScreencast();
     // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
     // or size was set after it was asked (then it is asked again). One answer on its way at a time.
     void refreshPageMetrics();
@@ -184,6 +187,10 @@ private:
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
     std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed
     bool m_live = false;
+    bool m_everLive = false;               // live at some time: the page made next screencasts
+    bool m_screencasting = false;          // the page's screencast runs
+    plat::Value m_pageDeviceMetrics;       // the size last sent to the page (null: none)
+    plat::Value m_firstDeviceMetrics;      // the first size the page had for this view
     bool m_stopPending = false;            // a stop ended loads: the next main-frame commit is stopped too
     bool m_scrollsUnflushed = false;       // scrolls sent since the last round trip to the page
     unsigned long m_viewportChanges = 0;   // an older size's steps stop

@@ -5,8 +5,8 @@
 #include "platform/web/ChromiumBrowser.h"
 
 #include <deque>
-#include <iterator>
 #include <utility>
+#include <vector>
 
 namespace plat::web {
 
@@ -19,6 +19,7 @@ struct Maker {
     bool making = false;
     std::optional<ReadyPages::Page> ready;
     std::deque<ReadyPages::Taken> takers;
+    ReadyPages::Look look;  // of the pages made next
 };
 
 Maker& maker() {
@@ -68,13 +69,20 @@ void made(unsigned long generation, std::optional<ReadyPages::Page> page, const 
     taken(std::move(page), "");
 }
 
+// Its domains on, then its look.
 void enable(const std::shared_ptr<ChromiumBrowser>& browser, unsigned long generation, ReadyPages::Page page) {
-    const std::pair<const char*, plat::Value> domains[] = {{"Page.enable", {}},
-                                                           {"Runtime.enable", {}},
-                                                           {"Network.enable", {}},
-                                                           {"Fetch.enable", documentRequestPatterns()}};
-    auto unanswered = std::make_shared<int>(int(std::size(domains)));
-    for (const auto& [method, params] : domains) {
+    std::vector<std::pair<const char*, plat::Value>> commands = {{"Page.enable", {}},
+                                                                 {"Runtime.enable", {}},
+                                                                 {"Network.enable", {}},
+                                                                 {"Fetch.enable", documentRequestPatterns()}};
+    if (!page.look.metrics.isNull()) {
+        commands.emplace_back("Emulation.setDeviceMetricsOverride", page.look.metrics);
+    }
+    if (!page.look.screencast.isNull()) {
+        commands.emplace_back("Page.startScreencast", page.look.screencast);
+    }
+    auto unanswered = std::make_shared<int>(int(commands.size()));
+    for (const auto& [method, params] : commands) {
         browser->ask(
             method, params, page.sessionId,
             [generation, page, unanswered](std::optional<plat::Value> result, const std::string& error) {
@@ -110,18 +118,19 @@ void makeAhead() {
     state.making = true;
     const unsigned long generation = state.generation;
     std::weak_ptr<ChromiumBrowser> weak = browser;
+    ReadyPages::Look look = state.look;
     plat::Value target = plat::Value(Json::objectValue);
     target["url"] = "about:blank";
     target["newWindow"] = true;  // a page of its own window stays visible (and drawn) beside later ones
     browser->ask(
         "Target.createTarget", target, "",
-        [generation, weak](std::optional<plat::Value> created, const std::string& error) {
+        [generation, weak, look = std::move(look)](std::optional<plat::Value> created, const std::string& error) {
             auto browser = weak.lock();
             if (!created || !browser) {
                 made(generation, std::nullopt, created ? "the browser ended" : error);
                 return;
             }
-            ReadyPages::Page page{(*created)["targetId"].asString(), ""};
+            ReadyPages::Page page{(*created)["targetId"].asString(), "", look};
             plat::Value attach = plat::Value(Json::objectValue);
             attach["targetId"] = page.targetId;
             attach["flatten"] = true;
@@ -174,6 +183,10 @@ void ReadyPages::take(const std::shared_ptr<ChromiumBrowser>& browser, Taken tak
 void ReadyPages::prepare(const std::shared_ptr<ChromiumBrowser>& browser) {
     useBrowser(browser);
     makeAhead();
+}
+
+void ReadyPages::expectLook(Look look) {
+    maker().look = std::move(look);
 }
 
 bool ReadyPages::hasReadyPage(const std::shared_ptr<ChromiumBrowser>& browser) {

@@ -3,8 +3,12 @@
 // (made in a window of its own, attached, its domains on and its renderer up). A page is made when
 // a web view asks and none is ready, and one ahead when a web view closes its page (never beside a
 // page still loading): a web view opening after another has closed starts its load at once.
+// A page is made with the look of the web view that closed last (its size, its screencast), so
+// that the next view, likely alike, starts its load on a page that need not change first.
 // Takers get pages in the order they asked, always through the main queue; a page's events are
 // dropped until its taker sets a handler. Nothing here waits. Main thread only.
+
+#include "platform/foundation/Value.h"
 
 #include <functional>
 #include <memory>
@@ -17,9 +21,14 @@ class ChromiumBrowser;
 
 class ReadyPages {
 public:
+    struct Look {
+        plat::Value metrics;     // Emulation.setDeviceMetricsOverride's parameters; null: the window's size
+        plat::Value screencast;  // Page.startScreencast's parameters; null: no screencast
+    };
     struct Page {
         std::string targetId;
         std::string sessionId;
+        Look look;  // what the page was made with
     };
     // The page, or nothing and why; runs on the main queue.
     using Taken = std::function<void(std::optional<Page> page, const std::string& error)>;
@@ -29,6 +38,8 @@ public:
     static void take(const std::shared_ptr<ChromiumBrowser>& browser, Taken taken);
     // Makes a page ahead unless one is ready or on its way.
     static void prepare(const std::shared_ptr<ChromiumBrowser>& browser);
+    // Pages made from now on take this look.
+    static void expectLook(Look look);
     // Whether a page of the browser is ready to be taken.
     static bool hasReadyPage(const std::shared_ptr<ChromiumBrowser>& browser);
 };

@@ -11,12 +11,15 @@
 #include "platform/ui/Window.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/ReadyPages.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -171,6 +174,62 @@ TEST_F(ChromiumWebViewLive, FramesDoNotPileUpBehindABusyMainQueue) {
     plat::DispatchQueue::main().async([&] { waiting = view->liveFrameCount() - before; });
     ASSERT_TRUE(waitUntil([&] { return waiting >= 0; }, kLivePageSeconds));
     EXPECT_LE(waiting, 5);
+}
+
+// A closing view has the next page made in its size with its screencast on: a view like it shows
+// its page on that page as it is; one of another size or without a live picture changes it first.
+TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
+    view->setShowsLivePicture(true);
+    load("/blue.html");
+    const auto readyPage = [] {
+        return waitUntil([] { return ReadyPages::hasReadyPage(ChromiumBrowser::shared()); }, kLivePageSeconds);
+    };
+    view->close();
+    ASSERT_TRUE(readyPage());
+
+    const std::pair<plat::ui::Rect, bool> views[] = {
+        {{0, 0, 1024, 768}, true}, {{0, 0, 600, 400}, true}, {{0, 0, 1024, 768}, false}, {{0, 0, 1024, 768}, true}};
+    for (const auto& [shownIn, live] : views) {
+        const plat::ui::Rect bounds = shownIn;
+        const std::string size = std::to_string(int(bounds.width())) + "x" + std::to_string(int(bounds.height()));
+        auto next = ChromiumWebView::create(bounds);
+        window->addSubview(next);
+        next->setShowsLivePicture(live);
+        auto seen = std::make_shared<webtest::LoggingWebDelegate>();
+        next->setDelegate(seen);
+        next->loadRequest(URLRequest(server.url("/red.html")));
+        ASSERT_TRUE(waitUntil([&] { return seen->count("finish") > 0 && !next->isLoading(); }, kLivePageSeconds))
+            << size;
+        EXPECT_EQ(next->stringByEvaluatingJavaScriptFromString("innerWidth + 'x' + innerHeight"), size);
+        EXPECT_TRUE(
+            nearColour(next->pictureWithScale(0).pixel(int(bounds.width()) / 2, int(bounds.height()) / 2), kLiveRed))
+            << size;
+        if (live) {
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    return nearColour(window->snapshot(1).pixel(int(bounds.width()) / 2, int(bounds.height()) / 2),
+                                      kLiveRed);
+                },
+                kLivePageSeconds))
+                << size << ": the window shows the page";
+        } else {
+            EXPECT_EQ(next->liveFrameCount(), 0);
+        }
+        next->close();
+        next->removeFromSuperview();
+        ASSERT_TRUE(readyPage()) << size;
+    }
+
+    // Every page is a window of its own: the browser draws no window furniture for them (its
+    // address bar's popups took a renderer of their own, and most of the time a page takes to make).
+    plat::Value everything(Json::objectValue);
+    everything["filter"].append(plat::Value(Json::objectValue));
+    auto targets = ChromiumBrowser::shared()->call("Target.getTargets", everything, "");
+    ASSERT_TRUE(targets);
+    for (const auto& target : (*targets)["targetInfos"]) {
+        EXPECT_TRUE(target["type"].asString() == "page" || target["type"].asString() == "tab")
+            << target["type"].asString() << " " << target["url"].asString();
+    }
 }
 
 }  // namespace
