@@ -8,7 +8,6 @@ a blank frame of the new document). Prints the median seconds of the openings gi
 Frames are decoded (djpeg) only after their arrival is timed."""
 import base64
 import http.server
-import shutil
 import statistics
 import subprocess
 import sys
@@ -16,7 +15,7 @@ import tempfile
 import threading
 import time
 
-from devtools_screencast import start_browser
+from devtools_screencast import remove_browser_folder, start_browser
 from page_server import page_handler
 
 PAGE_COLOUR = (40, 160, 90)
@@ -79,7 +78,7 @@ def main():
         browser.kill()
         browser.wait()
         server.shutdown()
-        shutil.rmtree(folder, ignore_errors=True)
+        remove_browser_folder(folder)
 
 
 if __name__ == "__main__":

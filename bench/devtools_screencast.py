@@ -99,6 +99,17 @@ def start_browser(folder):
     return browser, Pipe(commands_write, replies_read)
 
 
+def remove_browser_folder(folder):
+    """Removes the browser's folder, and the folder of its one-instance socket in the system's
+    temporary folder (a killed browser leaves it behind)."""
+    socket = os.path.join(folder, "profile", "SingletonSocket")
+    if os.path.islink(socket):
+        singleton = os.path.dirname(os.readlink(socket))
+        if os.path.basename(singleton).startswith("org.chromium.Chromium."):
+            shutil.rmtree(singleton, ignore_errors=True)
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def main():
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 3.0
     width, height = 1280, 720
@@ -141,7 +152,7 @@ def main():
     finally:
         browser.kill()
         browser.wait()
-        shutil.rmtree(folder, ignore_errors=True)
+        remove_browser_folder(folder)
 
 
 if __name__ == "__main__":

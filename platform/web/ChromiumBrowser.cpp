@@ -72,6 +72,18 @@ std::shared_ptr<ChromiumBrowser>& sharedBrowser() {
 
 constexpr const char* kNotRunning = "the browser is not running";
 
+// The browser keeps its one-instance socket in a folder of its own in the system's temporary
+// folder (the profile links to it), which only the browser's own close removes.
+void removeSingletonFolder(const std::filesystem::path& profile) {
+    std::error_code error;
+    const std::filesystem::path socket = std::filesystem::read_symlink(profile / "SingletonSocket", error);
+    const std::filesystem::path folder = socket.parent_path();
+    if (!error && socket.filename() == "SingletonSocket" &&
+        folder.filename().string().rfind("org.chromium.Chromium.", 0) == 0) {
+        std::filesystem::remove_all(folder, error);
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<ChromiumBrowser> ChromiumBrowser::launch(std::string* error) {
@@ -618,6 +630,7 @@ void ChromiumBrowser::close() {
     }
     if (!m_folder.empty()) {
         std::error_code ignored;
+        removeSingletonFolder(m_folder / "profile");
         std::filesystem::remove_all(m_folder, ignored);
     }
 }

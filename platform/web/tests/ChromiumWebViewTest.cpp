@@ -347,6 +347,10 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     auto chromium = std::dynamic_pointer_cast<ChromiumWebView>(view);
     auto browser = chromium->browser();
     std::filesystem::path folder = browser->folder();
+    // The browser's one-instance socket lives in a folder of the system's temporary folder.
+    const std::filesystem::path singleton =
+        std::filesystem::read_symlink(folder / "profile" / "SingletonSocket").parent_path();
+    EXPECT_TRUE(std::filesystem::exists(singleton));
     EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
     view->close();
@@ -362,6 +366,7 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     browser.reset();
     ChromiumBrowser::closeShared();
     EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(std::filesystem::exists(singleton));
     EXPECT_TRUE(waitFor([&] { return !processMentions(folder.string()); }));
 }
 
