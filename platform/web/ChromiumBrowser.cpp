@@ -73,15 +73,16 @@ std::shared_ptr<ChromiumBrowser>& sharedBrowser() {
 constexpr const char* kNotRunning = "the browser is not running";
 
 // The browser keeps its one-instance socket in a folder of its own in the system's temporary
-// folder (the profile links to it), which only the browser's own close removes.
-void removeSingletonFolder(const std::filesystem::path& profile) {
+// folder (the profile links to it), which only the browser's own close removes. Empty when unknown.
+std::filesystem::path singletonFolderOf(const std::filesystem::path& profile) {
     std::error_code error;
     const std::filesystem::path socket = std::filesystem::read_symlink(profile / "SingletonSocket", error);
     const std::filesystem::path folder = socket.parent_path();
-    if (!error && socket.filename() == "SingletonSocket" &&
-        folder.filename().string().rfind("org.chromium.Chromium.", 0) == 0) {
-        std::filesystem::remove_all(folder, error);
+    if (error || socket.filename() != "SingletonSocket" ||
+        folder.filename().string().rfind("org.chromium.Chromium.", 0) != 0) {
+        return {};
     }
+    return folder;
 }
 
 }  // namespace
@@ -400,6 +401,11 @@ void ChromiumBrowser::readLoop() {
             break;
         }
         buffer.append(chunk, size_t(n));
+        // The browser answers once it holds its one instance: its profile (which a test's home
+        // may take away before the browser is closed) links to the socket's folder by then.
+        if (m_singletonFolder.empty()) {
+            m_singletonFolder = singletonFolderOf(m_folder / "profile");
+        }
         size_t start = 0;
         for (size_t end; (end = buffer.find('\0', start)) != std::string::npos; start = end + 1) {
             dispatch(buffer.substr(start, end - start));
@@ -630,7 +636,12 @@ void ChromiumBrowser::close() {
     }
     if (!m_folder.empty()) {
         std::error_code ignored;
-        removeSingletonFolder(m_folder / "profile");
+        if (m_singletonFolder.empty()) {
+            m_singletonFolder = singletonFolderOf(m_folder / "profile");
+        }
+        if (!m_singletonFolder.empty()) {
+            std::filesystem::remove_all(m_singletonFolder, ignored);
+        }
         std::filesystem::remove_all(m_folder, ignored);
     }
 }

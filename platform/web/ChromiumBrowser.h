@@ -138,6 +138,9 @@ private:
     int m_fromBrowser = -1;
     int m_stopReading = -1;  // an event close() raises to end the reader
     std::filesystem::path m_folder;
+    // Where the browser keeps its one-instance socket (known once it has answered; reader thread
+    // until it has stopped).
+    std::filesystem::path m_singletonFolder;
     Thread m_reader;
     std::mutex m_writeMutex;
     mutable std::mutex m_mutex;  // guards what follows
