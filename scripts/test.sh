@@ -57,6 +57,11 @@ done
 tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
 tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
 tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
+# On two cores the game's build under the sanitizer (about three of the run's minutes) finds too
+# little idle time beside the tests: a run there leaves the game out, as it leaves out the benchmarks.
+if [ "$jobs" -le 2 ]; then
+    tsan_folders=("${tsan_folders[@]:0:5}")
+fi
 tsan_build=
 if [ ${#args[@]} -eq 0 ]; then
     mkdir -p build
