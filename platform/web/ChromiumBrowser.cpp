@@ -384,6 +384,7 @@ void ChromiumBrowser::closeSession(const std::string& sessionId) {
 void ChromiumBrowser::readLoop() {
     std::string buffer;
     char chunk[65536];
+    bool firstAnswer = true;
     for (;;) {
         pollfd ready[2] = {{m_fromBrowser, POLLIN, 0}, {m_stopReading, POLLIN, 0}};
         int polled = ::poll(ready, 2, -1);
@@ -403,7 +404,7 @@ void ChromiumBrowser::readLoop() {
         buffer.append(chunk, size_t(n));
         // The browser answers once it holds its one instance: its profile (which a test's home
         // may take away before the browser is closed) links to the socket's folder by then.
-        if (m_singletonFolder.empty()) {
+        if (std::exchange(firstAnswer, false)) {
             m_singletonFolder = singletonFolderOf(m_folder / "profile");
         }
         size_t start = 0;
