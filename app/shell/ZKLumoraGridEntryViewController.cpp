@@ -269,6 +269,8 @@ void ZKLumoraGridEntryViewController::showOptionsController() {
 }
 
 void ZKLumoraGridEntryViewController::returnToOptions() {
+    // Nothing waits for the receiver any more.
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), false);
     resetAllCollectionViews();
     auto presented = presentedViewController();
     if (!presented) {
@@ -439,6 +441,10 @@ bool ZKLumoraGridEntryViewController::accessibilityPerformEscape() {
 void ZKLumoraGridEntryViewController::resetAllCollectionViews() {
     m_bodyCellAppDataArray.clear();
     m_footerCellAppDataArray.clear();
+    // No tiles, no receiver: its connection mark goes with them.
+    if (m_wifiModeImageView) {
+        m_wifiModeImageView->setHidden(true);
+    }
     if (m_bodyCollectionView) {
         m_bodyCollectionView->reloadData();
     }
