@@ -270,6 +270,7 @@ void ZKLumoraGridEntryViewController::showOptionsController() {
 
 void ZKLumoraGridEntryViewController::returnToOptions() {
     // Nothing waits for the receiver any more.
+    endDisplayWait(m_displayStartGeneration);
     plat::ui::ProgressHUD::hideAllHUDsForView(view(), false);
     resetAllCollectionViews();
     auto presented = presentedViewController();
@@ -671,6 +672,8 @@ void ZKLumoraGridEntryViewController::transmitterHostControlDenyFromHost(const T
         if (!screen) {
             return;
         }
+        // The host said no: nothing waits for the receiver any more.
+        screen->endDisplayWait(screen->m_displayStartGeneration);
         if (auto alert = screen->hcWaitAlert()) {
             alert->dismissWithClickedButtonIndex(0, false);
         }

@@ -506,8 +506,14 @@ TEST_F(MainJobNetns, ADongleGoneSilentMidFilmIsSaidAsADisconnect) {
     ASSERT_FALSE(mainScreen()->wifiModeImageView()->isHidden());
 
     tapMainScreenTile("Video");
-    auto list = featureOnTop<ZKMediaStreamingViewController>();
-    ASSERT_TRUE(list);
+    std::shared_ptr<ZKMediaStreamingViewController> list;
+    ASSERT_TRUE(settle([&] {
+        clock.advance(0.1);  // the display's start and the presentation run on the clock
+        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        list = navigation ? std::dynamic_pointer_cast<ZKMediaStreamingViewController>(navigation->topViewController())
+                          : nullptr;
+        return list != nullptr;
+    }));
     clock.advance(1);
     driver.tapRow(list->tableView(), {0, 0});
     std::shared_ptr<ZKMediaPlayerViewController> player;
