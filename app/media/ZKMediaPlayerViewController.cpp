@@ -226,6 +226,16 @@ void ZKMediaPlayerViewController::timeReportDidNotCome(uint64_t item) {
     showNoTimeNote(true);
 }
 
+void ZKMediaPlayerViewController::timeReportGap(uint64_t item, uint64_t report) {
+    if (!isCurrentPlay(item) || !m_playing || m_paused || report != m_timeReports) {
+        return;
+    }
+    // The receiver stopped telling its time: it may be gone, and the person sees the wait.
+    if (!plat::ui::ProgressHUD::HUDForView(view())) {
+        plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
+    }
+}
+
 void ZKMediaPlayerViewController::showNoTimeNote(bool shown) {
     m_noTimeLabel->setHidden(!shown && !m_playsNothing);
 }
@@ -246,6 +256,12 @@ void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
         showNoTimeNote(false);
         enablePlayerComponents();
         setIsBuffering(false);
+        const uint64_t report = ++m_timeReports;
+        plat::DispatchQueue::main().after(kTimeReportGap, [weak = std::weak_ptr(self()), item = m_playItem, report] {
+            if (auto screen = weak.lock()) {
+                screen->timeReportGap(item, report);
+            }
+        });
     }
     m_videoElapseTime = seconds;
     m_elapseTimeLabel->setText(playerTimeStringWithSeconds(uint64_t(seconds)));

@@ -10,7 +10,9 @@
 // earlier play, changes nothing. When no playing time has come kTimeReportWait after play was
 // pressed (a receiver that reports none, or none that answers), the screen says so and gives the
 // controls back; with the demo or the offline receiver, which plays nothing, it says that from the
-// start and gives the controls back at once. Everything runs on the main thread.
+// start and gives the controls back at once. Once playing times come, a report missing for
+// kTimeReportGap while the item plays (not paused) shows the screen waiting again, with its
+// progress HUD, until the next report. Everything runs on the main thread.
 
 #include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/shell/ZKBaseViewController.h"
@@ -42,6 +44,8 @@ public:
     static constexpr double kDoneDelayForNetwork = 2.5;
     // Seconds from play to the first elapsed second after which the controls come back without it.
     static constexpr double kTimeReportWait = 10;
+    // Seconds without an elapsed report, once they came, after which the screen shows it waits.
+    static constexpr double kTimeReportGap = 2;
 
     // Registers the nib (once) with the screen's outlets and actions.
     static void registerNib();
@@ -136,6 +140,8 @@ private:
     void playDidEnd();
     void totalTimeDidChange(int64_t seconds);
     void elapseTimeDidChange(int64_t seconds);
+    // No elapsed report followed report `report` of play `item` within kTimeReportGap.
+    void timeReportGap(uint64_t item, uint64_t report);
     // No playing time came within kTimeReportWait of play `item`.
     void timeReportDidNotCome(uint64_t item);
     // The line under the controls; always shown where nothing plays.
@@ -164,6 +170,7 @@ private:
     uint64_t m_playItem = 0;  // counts the plays started on this screen
     bool m_playOver = true;   // the current play has ended, failed or not started
     bool m_timeReported = false;
+    uint64_t m_timeReports = 0;   // elapsed reports of the current play, for the gap watch
     bool m_playsNothing = false;  // the demo or the offline receiver is in use
     std::shared_ptr<ZKPrototypeDevice> m_device;
     std::shared_ptr<ZKDataTransmitter> m_transmitter;

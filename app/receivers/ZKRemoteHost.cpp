@@ -1,5 +1,6 @@
 #include "app/receivers/ZKRemoteHost.h"
 
+#include "app/receivers/SilentPeer.h"
 #include "app/receivers/ZKJSONRPCObject.h"
 #include "app/receivers/ZKLumoRemoteSocketDataParser.h"
 #include "app/receivers/ZKRemoteCommandGenerator.h"
@@ -284,7 +285,8 @@ void ZKRemoteHost::socketDidDisconnect(plat::net::TcpSocket& socket, const std::
     // Whatever ends a connect before it is up counts as a connect time-out.
     if (!*connected) {
         dispatchInOrder(kZKRemoteHostMessageTCPConnectionTimeout);
-    } else if (failure == plat::net::SocketFailure::ClosedByPeer || closedByReset(error)) {
+    } else if (failure == plat::net::SocketFailure::ClosedByPeer || closedByReset(error) ||
+               SilentPeer::endedBySilence(error)) {
         dispatchInOrder(kZKRemoteHostMessageTCPDisconnected);
     }
 }

@@ -7,8 +7,9 @@
 // of a 32-bit little-endian length and that many bytes of text both ways; a UDP transport (one
 // bare datagram per message) can be switched on beside it. What the receiver sends reaches the
 // listeners in the order it arrived, on a serial queue of the host's own. A connect that fails
-// tells the listeners kZKRemoteHostMessageTCPConnectionTimeout, a close by the receiver
-// kZKRemoteHostMessageTCPDisconnected; either way the next send connects again. A frame longer
+// tells the listeners kZKRemoteHostMessageTCPConnectionTimeout; a close by the receiver, and a
+// receiver gone silent (SilentPeer), kZKRemoteHostMessageTCPDisconnected; either way the next send
+// connects again. A frame longer
 // than kMaxFrameLength ends the connection as a close by the receiver.
 
 #include "app/receivers/ZKPrototypeDevice.h"

@@ -163,7 +163,7 @@ void ZKChromecastDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransm
     }
 }
 
-bool ZKChromecastDataTransmitter::startMJPEGServer() {
+bool ZKChromecastDataTransmitter::startMJPEGServer(bool announce) {
     const auto device = connectedDevice();
     auto server = ZKMJpegHttpServer::create();
     server->setReceiverAddress(device ? device->ipAddress().value_or("") : "");
@@ -178,11 +178,7 @@ bool ZKChromecastDataTransmitter::startMJPEGServer() {
         old->stop();
     }
 
-    const auto wifi = ZKiDeviceIpAddress::getWIFIIPAddress();
-    if (wifi) {
-        plat::Value parameters(Json::objectValue);
-        parameters["url"] = "http://" + *wifi + ":" + std::to_string(server->port());
-        sendOnTextChannel("display", parameters);
+    if (!announce || tellDisplay(*server)) {
         return true;
     }
     // Nobody can be told where the stream is: the display stays off.
@@ -191,6 +187,17 @@ bool ZKChromecastDataTransmitter::startMJPEGServer() {
     takeBlock(m_connectionSuccessBlock);
     takeBlock(m_afterDisconnectBlock);
     return false;
+}
+
+bool ZKChromecastDataTransmitter::tellDisplay(const ZKMJpegHttpServer& server) {
+    const auto wifi = ZKiDeviceIpAddress::getWIFIIPAddress();
+    if (!wifi) {
+        return false;
+    }
+    plat::Value parameters(Json::objectValue);
+    parameters["url"] = "http://" + *wifi + ":" + std::to_string(server.port());
+    sendOnTextChannel("display", parameters);
+    return true;
 }
 
 void ZKChromecastDataTransmitter::stopMJPEGServer() {
@@ -291,11 +298,12 @@ void ZKChromecastDataTransmitter::launchApplication(std::optional<bool> official
     // Decided on the queue: whether the wanted application runs already (completion at once), or
     // the steps to launch it, kept pending, and the request that begins them.
     const bool running = onQueue([&] {
-        if (official) {
-            m_useOfficalReceiver = *official;
-        }
+        // A request made while a launch or a switch is under way is dropped, its choice with it.
         if (m_launchOperation || m_leaveOperation) {
             return false;
+        }
+        if (official) {
+            m_useOfficalReceiver = *official;
         }
         const std::string wanted = m_useOfficalReceiver ? m_officalReceiverAppID : m_customizedReceiverAppID;
         if (m_applicationMetadata && m_applicationMetadata->applicationID == wanted) {
@@ -303,8 +311,11 @@ void ZKChromecastDataTransmitter::launchApplication(std::optional<bool> official
         }
         manager = m_deviceManager;
         if (m_applicationMetadata) {
-            m_launchOperation = [weak, completion = std::move(completion)] {
-                if (auto transmitter = weak.lock(); transmitter && transmitter->startMJPEGServer() && completion) {
+            // Only the picture receiver is told where the picture stream is.
+            const bool picture = wanted == m_customizedReceiverAppID;
+            m_launchOperation = [weak, picture, completion = std::move(completion)] {
+                if (auto transmitter = weak.lock();
+                    transmitter && transmitter->startMJPEGServer(picture) && completion) {
                     completion();
                 }
             };
@@ -592,6 +603,11 @@ void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(Devic
         manager.removeChannel(oldTextChannel);
     }
     manager.addChannel(textChannel);
+    // A picture receiver started anew while the display is on (its session before ended) is told
+    // where the stream is, as the first one was.
+    if (const auto server = mjpegServer(); server && metadata.applicationID == m_customizedReceiverAppID) {
+        tellDisplay(*server);
+    }
     if (launch) {
         launch();
     }
@@ -654,11 +670,13 @@ void ZKChromecastDataTransmitter::deviceManagerDidDisconnect(DeviceManager& mana
 }
 
 void ZKChromecastDataTransmitter::deviceManagerDidReceiveStatusForApplication(
-    DeviceManager& manager, const std::optional<ApplicationMetadata>& metadata) {
+    DeviceManager& manager, const std::optional<ApplicationMetadata>&) {
     if (!isCurrent(manager)) {
         return;
     }
-    later([this, metadata] { m_applicationMetadata = metadata; });
+    // What runs matters only when it is the application this sender is connected to: one that
+    // runs from before, or that another sender started, is launched anew when wanted.
+    later([this, connected = manager.applicationMetadata()] { m_applicationMetadata = connected; });
 }
 
 void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& manager, float level, bool) {

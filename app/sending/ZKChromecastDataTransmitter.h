@@ -10,7 +10,10 @@
 // launches too: the choice of application and the pending launch and leave steps are decided in one
 // block on the transmitter's queue, the steps themselves run after it, and a Cast call asked from
 // that thread is posted to the main queue. A connect completes only once the receiver application
-// is connected.
+// is connected. An application counts as running only while this sender is connected to it: after
+// its session ended (or one from before, or another sender's), the next frame or play launches it
+// anew, and a new picture receiver is told where the stream is while the display is on. Only the
+// picture receiver is sent "display".
 
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -152,7 +155,10 @@ private:
     // The media channel, when a media item is loaded on it.
     std::shared_ptr<plat::cast::MediaControlChannel> loadedMediaChannel() const;
 
-    bool startMJPEGServer();
+    // Starts a new picture server and, when `announce`, tells the receiver where it is.
+    bool startMJPEGServer(bool announce = true);
+    // Sends "display" with the stream's address; false when the phone has no Wi-Fi address.
+    bool tellDisplay(const ZKMJpegHttpServer& server);
     void stopMJPEGServer();
     void mjpegServerBecameReady(const ZKMJpegHttpServer* server);
     bool sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters);

@@ -1,8 +1,10 @@
 // The display side of the dongle transmitter: opening and ending the picture path through one
 // projector sender, pictures, sound, split screen, and media the receiver plays itself.
 
+#include "app/receivers/SilentPeer.h"
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/receivers/ZKProjectorDevice.h"
+#include "app/receivers/ZKRemoteHost.h"
 #include "app/sending/ZKDPFImageSender.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "platform/core/Assert.h"
@@ -227,9 +229,17 @@ void ZKGenericDeviceDataTransmitter::projectorDidNotifyToDisconnect(const std::s
 }
 
 void ZKGenericDeviceDataTransmitter::projectorDidDisconnect(const std::shared_ptr<ZKDPFImageSender>& sender,
-                                                            const std::optional<plat::Error>&) {
-    if (isCurrentSender(sender)) {
-        endDisplay();
+                                                            const std::optional<plat::Error>& error) {
+    if (!isCurrentSender(sender)) {
+        return;
+    }
+    endDisplay();
+    // A receiver gone silent is gone as one that closed its control channel: the control channel
+    // may stay quiet for longer, and the person is told now.
+    if (SilentPeer::endedBySilence(error)) {
+        if (const auto host = remoteHost()) {
+            didReceiveMessage(kZKRemoteHostMessageTCPDisconnected, host);
+        }
     }
 }
 

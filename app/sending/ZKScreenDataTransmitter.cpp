@@ -205,7 +205,10 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
     const auto address = box->ipAddress().value_or("");
     m_mediaShare->setAllowedHost(address);
     startJRPCHttpServer();
-    onQueue([&] { m_jrpcHttpServer->setAllowedPeer(address); });
+    onQueue([&] {
+        m_jrpcHttpServer->setAllowedPeer(address);
+        m_sessionOpen = true;
+    });
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
     sendJRPCNotification(
         "connect", std::nullopt,
@@ -227,11 +230,19 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
 }
 
 void ZKScreenDataTransmitter::disconnectRemoteDevice() {
-    auto farewell = farewellToken();
-    sendJRPCNotification(
-        "disconnect", std::nullopt, [farewell] { farewell->done(); },
-        [farewell](const plat::Error&) { farewell->done(); });
     cancelHeartbeat();
+    const bool open = onQueue([this] { return std::exchange(m_sessionOpen, false); });
+    // The box of this session, also when the next connect has begun by the time it is told.
+    auto box = open ? client(nullptr) : nullptr;
+    auto farewell = box ? farewellToken() : nullptr;
+    endDisplay([box, farewell] {
+        if (!box) {
+            return;
+        }
+        box->sendNotification(
+            "disconnect", std::nullopt, [farewell](const auto&, const auto&) { farewell->done(); },
+            [farewell](const auto&, const plat::Error&) { farewell->done(); });
+    });
 }
 
 void ZKScreenDataTransmitter::clearRemoteConnectionCompletionBlock() {
@@ -337,6 +348,8 @@ void ZKScreenDataTransmitter::cancelHeartbeat() {
 }
 
 void ZKScreenDataTransmitter::heartbeatDidFail(const plat::Error& error) {
+    // The box is gone: no goodbye is owed to it.
+    onQueue([this] { m_sessionOpen = false; });
     if (isWIFIDisplayOn()) {
         executeWifiFailureBlock(error);
         stopMJPEGServer();
@@ -413,10 +426,24 @@ void ZKScreenDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitte
 }
 
 void ZKScreenDataTransmitter::stopWifiDisplay() {
-    auto farewell = farewellToken();
-    sendJRPCMethod(
-        "stop_display", std::nullopt, [farewell](const auto&) { farewell->done(); },
-        [farewell](const plat::Error&) { farewell->done(); });
+    endDisplay(nullptr);
+}
+
+void ZKScreenDataTransmitter::endDisplay(std::function<void()> then) {
+    if (isWIFIDisplayOn()) {
+        auto farewell = farewellToken();
+        auto answered = std::make_shared<std::function<void()>>([farewell, then = std::move(then)] {
+            farewell->done();
+            if (then) {
+                then();
+            }
+        });
+        sendJRPCMethod(
+            "stop_display", std::nullopt, [answered](const auto&) { (*answered)(); },
+            [answered](const plat::Error&) { (*answered)(); });
+    } else if (then) {
+        then();
+    }
     stopMJPEGServer();
     stopMediaHttpServer();
 }

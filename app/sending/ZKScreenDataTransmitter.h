@@ -10,6 +10,10 @@
 // on the main queue, the others on that queue. A heartbeat goes out every 5 s after a connect;
 // when it fails, the display and the connection fail and the JSON-RPC server stops until the
 // next connect.
+//
+// One goodbye per session: "stop_display" only while a display runs, then "disconnect" once for
+// each "connect", after the box has answered "stop_display" (or failed to). Disconnecting ends a
+// running display first.
 
 #include "app/sending/ZKBufferControllerDelegate.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -138,6 +142,9 @@ private:
     void registerPlayerNotifications();
     void heartbeatDidFail(const plat::Error& error);
     void playWithMediaServer();
+    // Ends the display (with "stop_display" while one runs) and runs `then` once the box has
+    // answered it, or at once when nothing was sent.
+    void endDisplay(std::function<void()> then);
     void failMedia(const std::optional<plat::Error>& error);
     // Hands the notification's `name` value, read as an integer, to the time callback in `slot`
     // on the main queue, if it is still stored then.
@@ -158,5 +165,6 @@ private:
     ZKConnectSuccessBlock m_remoteSuccessBlock;
     ZKConnectFailureBlock m_remoteFailureBlock;
     std::unique_ptr<plat::DispatchTimer> m_heartbeatTimer;
+    bool m_sessionOpen = false;  // "connect" went out and no "disconnect" yet
     std::shared_ptr<ZKBufferController> m_bufferController;
 };

@@ -269,6 +269,9 @@ void ZKLumoraGridEntryViewController::showOptionsController() {
 }
 
 void ZKLumoraGridEntryViewController::returnToOptions() {
+    // Nothing waits for the receiver any more.
+    endDisplayWait(m_displayStartGeneration);
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), false);
     resetAllCollectionViews();
     auto presented = presentedViewController();
     if (!presented) {
@@ -439,6 +442,10 @@ bool ZKLumoraGridEntryViewController::accessibilityPerformEscape() {
 void ZKLumoraGridEntryViewController::resetAllCollectionViews() {
     m_bodyCellAppDataArray.clear();
     m_footerCellAppDataArray.clear();
+    // No tiles, no receiver: its connection mark goes with them.
+    if (m_wifiModeImageView) {
+        m_wifiModeImageView->setHidden(true);
+    }
     if (m_bodyCollectionView) {
         m_bodyCollectionView->reloadData();
     }
@@ -665,6 +672,8 @@ void ZKLumoraGridEntryViewController::transmitterHostControlDenyFromHost(const T
         if (!screen) {
             return;
         }
+        // The host said no: nothing waits for the receiver any more.
+        screen->endDisplayWait(screen->m_displayStartGeneration);
         if (auto alert = screen->hcWaitAlert()) {
             alert->dismissWithClickedButtonIndex(0, false);
         }

@@ -53,6 +53,7 @@ class CollectionView;
 class GestureRecognizer;
 class ImageView;
 class LongPressGestureRecognizer;
+class ProgressHUD;
 class View;
 }  // namespace plat::ui
 
@@ -103,6 +104,8 @@ public:
     static constexpr double kSideInset = 6.0;
     static constexpr double kBackButtonWidth = 70.0;
     static constexpr double kSupportListRetryDelay = 3.0;
+    // Seconds a feature's display may take to start before the grid says it waits for the receiver.
+    static constexpr double kDisplayStartNotice = 1.0;
     static constexpr int kSupportListRetries = 5;
 
     // The remote keys that mark the app's state on the TV.
@@ -317,6 +320,10 @@ private:
     static double systemVersionNumber();
     // Drops a pending support-list retry.
     void cancelSupportListRetry();
+    // A feature's display start that has not ended after kDisplayStartNotice shows, without holding
+    // the grid, that the app waits for the receiver; the start's end, a new tap or leaving ends it.
+    unsigned beginDisplayWait();
+    void endDisplayWait(unsigned generation);
 
     std::shared_ptr<ZKHostControlController> m_hostController;
 
@@ -344,8 +351,10 @@ private:
     std::optional<std::set<std::string>> m_marksAwaitingTiles;  // main thread
     std::shared_ptr<ZKLumoraSupportListJsonDownloader> m_jsonDownloader;
     std::vector<plat::NotificationCenter::ObserverToken> m_observers;
-    std::shared_ptr<void> m_tavroMainViewController;  // the game's screen
-    unsigned m_supportListGeneration = 0;             // main thread; a retry of an older one stops
-    bool m_supportListWaiting = false;                // main thread; the list's HUD is up
-    bool m_optionsOnReappearing = false;              // main thread; set while returnToOptions closes a screen
+    std::shared_ptr<void> m_tavroMainViewController;        // the game's screen
+    unsigned m_supportListGeneration = 0;                   // main thread; a retry of an older one stops
+    bool m_supportListWaiting = false;                      // main thread; the list's HUD is up
+    unsigned m_displayStartGeneration = 0;                  // main thread; a newer tap or an end ends the wait
+    std::weak_ptr<plat::ui::ProgressHUD> m_displayWaitHUD;  // main thread; "Waiting for the receiver..."
+    bool m_optionsOnReappearing = false;                    // main thread; set while returnToOptions closes a screen
 };

@@ -295,13 +295,23 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
         }
     }
     auto weak = weakSelf();
+    const unsigned wait = beginDisplayWait();
+    // The wait ends with the start, on the main queue.
+    auto waited = [weak, wait] {
+        plat::DispatchQueue::main().async([weak, wait] {
+            if (auto owner = weak.lock()) {
+                owner->endDisplayWait(wait);
+            }
+        });
+    };
     // On the main queue: the host controller is read there.
-    auto keySentOnMain = [weak, screen] {
+    auto keySentOnMain = [weak, screen, waited] {
         auto registry = ZKDeviceController::sharedDeviceController();
         const auto selected = registry->selectedDevice();
         auto display = selected ? registry->dataTransmitterForClass(selected->className()) : nullptr;
         auto owner = weak.lock();
         if (!display || !owner) {
+            waited();
             return;
         }
         plat::Value userInfo;
@@ -310,7 +320,8 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
             userInfo["role"] = host->role();
         }
         owner.reset();
-        auto started = [weak, screen] {
+        auto started = [weak, screen, waited] {
+            waited();
             ZKDeviceController::sharedDeviceController()->stopScan();
             plat::DispatchQueue::main().async([weak, screen] {
                 auto owner = weak.lock();
@@ -323,7 +334,8 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
                 owner->pushFunctionController(screen);
             });
         };
-        auto failed = [weak](const std::optional<plat::Error>& error) {
+        auto failed = [weak, waited](const std::optional<plat::Error>& error) {
+            waited();
             if (!error || error->domain != kZKGenericDeviceDataTransmitterErrorDomain) {
                 return;
             }
@@ -334,7 +346,8 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
                 }
             });
         };
-        auto ended = [weak] {
+        auto ended = [weak, waited] {
+            waited();
             plat::DispatchQueue::main().async([weak] {
                 auto owner = weak.lock();
                 if (!owner) {
@@ -360,7 +373,7 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
         }
     };
     // Without the key the receiver is not told, so nothing opens.
-    transmitter->sendKey(kKeyFeature, keySent, [](const std::optional<plat::Error>&) {});
+    transmitter->sendKey(kKeyFeature, keySent, [waited](const std::optional<plat::Error>&) { waited(); });
 }
 
 void ZKLumoraGridEntryViewController::showInternetWarning() {
@@ -444,7 +457,36 @@ void ZKLumoraGridEntryViewController::displaySupportListTableViewControllerWithT
     supportListAttempt(type, kSupportListRetries, m_supportListGeneration);
 }
 
+unsigned ZKLumoraGridEntryViewController::beginDisplayWait() {
+    endDisplayWait(m_displayStartGeneration);
+    const unsigned generation = ++m_displayStartGeneration;
+    plat::DispatchQueue::main().after(kDisplayStartNotice, [weak = weakSelf(), generation] {
+        auto screen = weak.lock();
+        if (!screen || generation != screen->m_displayStartGeneration || !screen->view()) {
+            return;
+        }
+        auto hud = plat::ui::ProgressHUD::showHUDAddedTo(screen->view(), true);
+        hud->setLabelText(plat::localized("Waiting for the receiver..."));
+        // The grid stays usable while the receiver is awaited.
+        hud->setUserInteractionEnabled(false);
+        screen->m_displayWaitHUD = hud;
+    });
+    return generation;
+}
+
+void ZKLumoraGridEntryViewController::endDisplayWait(unsigned generation) {
+    if (generation != m_displayStartGeneration) {
+        return;
+    }
+    ++m_displayStartGeneration;
+    if (auto hud = m_displayWaitHUD.lock()) {
+        hud->hide(true);
+    }
+    m_displayWaitHUD.reset();
+}
+
 void ZKLumoraGridEntryViewController::cancelSupportListRetry() {
+    endDisplayWait(m_displayStartGeneration);
     ++m_supportListGeneration;
     if (m_supportListWaiting) {
         m_supportListWaiting = false;

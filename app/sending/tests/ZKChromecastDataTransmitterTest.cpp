@@ -12,6 +12,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/services/cast/CastNamespaces.h"
+#include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/peers/FakeCastReceiver.h"
@@ -142,7 +143,9 @@ protected:
 // The connect completes only with the picture receiver connected; the display start tells it the
 // stream's address once, and ffmpeg pulls the phone's frames from there.
 TEST_F(ChromecastTransmitterTest, ConnectLaunchesThePictureReceiverWhichPullsTheStream) {
-    FakeCastReceiver fake;
+    FakeCastReceiver::Options options;
+    options.showsPictures = false;  // ffmpeg pulls the stream
+    FakeCastReceiver fake(options);
     connect(fake);
     EXPECT_EQ(messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").at(0)["appId"].asString(), kPictureAppID);
     EXPECT_EQ(transmitter->applicationMetadata()->applicationID, kPictureAppID);
@@ -191,10 +194,64 @@ TEST_F(ChromecastTransmitterTest, ConnectLaunchesThePictureReceiverWhichPullsThe
     EXPECT_TRUE(events.has("display ended"));
 }
 
+// The picture receiver runs from before, and the device answers the status asked at connect only
+// after the launch went out; later another sender starts it anew. Each time the application this
+// phone launched is the one it talks to: every picture reaches the screen, every CONNECT goes to
+// an application that runs, and the end says CLOSE to it and to the device.
+TEST_F(ChromecastTransmitterTest, APictureReceiverFromBeforeOrStartedByOthersIsLaunchedAnew) {
+    FakeCastReceiver::Options options;
+    options.statusAnswersLate = true;
+    FakeCastReceiver fake(options);
+    auto other = plat::cast::DeviceManager::create({"fakecast0001", "Fake Cast", "127.0.0.1", fake.port(), "Fake Cast"},
+                                                   "other.sender");
+    other->connect();
+    ASSERT_TRUE(waitUntil([&] { return other->isConnected(); }));
+    const auto startedByTheOther = [&] {
+        const auto before = fake.sessionID();
+        other->launchApplication(kPictureAppID, true);
+        return waitUntil([&] { return !fake.sessionID().empty() && fake.sessionID() != before; });
+    };
+    ASSERT_TRUE(startedByTheOther());
+
+    connect(fake);
+    transmitter->startWifi(events.event("started"), events.failed("start"), nullptr, {});
+    ASSERT_EQ(events.seen.back(), "started");
+    const auto shows = [&](const plat::Data& picture) {
+        return waitUntil([&] {
+            transmitter->sendImageWithData(picture);
+            const auto shown = fake.screenFrames();
+            return !shown.empty() && shown.back() == picture;
+        });
+    };
+    EXPECT_TRUE(shows(support::randomBytes(5000, 1)));
+
+    ASSERT_TRUE(startedByTheOther());
+    ASSERT_TRUE(waitUntil([&] { return !transmitter->applicationMetadata(); }));
+    EXPECT_TRUE(shows(support::randomBytes(5000, 2)));
+    EXPECT_EQ(transmitter->deviceManager()->applicationMetadata()->sessionID, fake.sessionID());
+    for (const auto& connect : fake.applicationConnects()) {
+        EXPECT_TRUE(connect.running) << connect.transportID;
+    }
+
+    const auto application = fake.transportID();
+    transmitter->disconnectRemoteDevice();
+    ASSERT_TRUE(waitUntil([&] { return messagesOf(fake, plat::cast::kConnectionNamespace, "CLOSE").size() >= 2; }));
+    std::vector<std::string> closed;
+    for (const auto& message : fake.received()) {
+        if (message.nameSpace == plat::cast::kConnectionNamespace &&
+            message.payloadUtf8.find("CLOSE") != std::string::npos) {
+            closed.push_back(message.destinationId);
+        }
+    }
+    EXPECT_EQ(closed, (std::vector<std::string>{application, plat::cast::kReceiverID}));
+}
+
 // A picture receiver that reads one frame every 200 ms through a 256 KB buffer, while the phone
 // hands over a frame every 20 ms, shows what the phone shows now rather than falling behind.
 TEST_F(ChromecastTransmitterTest, SlowPictureReceiverGetsTheNewestPictureNotABacklog) {
-    FakeCastReceiver fake;
+    FakeCastReceiver::Options options;
+    options.showsPictures = false;  // the test reads the stream, as the picture receiver would
+    FakeCastReceiver fake(options);
     connect(fake);
     transmitter->startWifi(events.event("started"), events.failed("start"), events.event("display ended"), {});
     ASSERT_EQ(events.seen.back(), "started");
@@ -248,6 +305,12 @@ TEST_F(ChromecastTransmitterTest, PlayingSwitchesToTheMediaReceiverAndFollowsThe
     EXPECT_EQ(log, (std::vector<std::string>{"total 125", "success " + songURL}));
     EXPECT_EQ(fake.runningApplication(), kMediaAppID);
     EXPECT_FALSE(messagesOf(fake, plat::cast::kConnectionNamespace, "CLOSE").empty());
+    for (const auto& message : fake.received()) {
+        if (message.nameSpace == ZKChromecastDataTransmitter::kNamespace) {
+            EXPECT_NE(message.destinationId, fake.transportID())
+                << "said to the media receiver: " << message.payloadUtf8;
+        }
+    }
     EXPECT_NE(transmitter->mjpegServer(), pictureServer);  // stopped for the switch, started after it
 
     const auto loads = messagesOf(fake, plat::cast::kMediaNamespace, "LOAD");

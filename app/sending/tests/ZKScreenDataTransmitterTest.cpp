@@ -163,6 +163,52 @@ TEST(ScreenDataTransmitter, ConnectsOnAnEmptyAnswerAndBeatsEveryFiveSeconds) {
     EXPECT_EQ(session.box.messagesNamed("heartbeat").size(), 4u);
 }
 
+// However the screens end a session (display first or connection first, then the release), the box
+// hears one goodbye: "stop_display" while a display runs, then "disconnect", each once.
+TEST(ScreenDataTransmitter, EachSessionEndsWithOneGoodbye) {
+    struct Case {
+        std::string name;
+        bool display;
+        bool disconnectFirst;
+        std::vector<std::string> goodbye;
+    };
+    const std::vector<Case> cases = {
+        {"display, disconnect first", true, true, {"stop_display", "disconnect"}},
+        {"display, stop first", true, false, {"stop_display", "disconnect"}},
+        {"no display", false, true, {"disconnect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenBoxSession session;
+        ASSERT_TRUE(session.connect());
+        if (c.display) {
+            ASSERT_TRUE(session.startDisplay());
+        }
+        const auto said = [&] {
+            std::vector<std::string> methods;
+            for (const auto& message : session.box.messages()) {
+                if (message.method != "heartbeat") {
+                    methods.push_back(message.method);
+                }
+            }
+            return methods;
+        };
+        const size_t before = said().size();
+        if (c.disconnectFirst) {
+            session.transmitter->disconnectRemoteDevice();
+            session.transmitter->stopWifiDisplay();
+        } else {
+            session.transmitter->stopWifiDisplay();
+            session.transmitter->disconnectRemoteDevice();
+        }
+        session.transmitter.reset();
+        ASSERT_TRUE(session.box.waitForMessages("disconnect", 1));
+        EXPECT_TRUE(plat::testing::waitUntil([] { return plat::Farewells::pending() == 0; }));
+        const auto all = said();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), c.goodbye);
+    }
+}
+
 TEST(ScreenDataTransmitter, ConnectFailsForOtherReceiversAndFailedAnswers) {
     ScreenBoxSession session;
     bool failed = false;

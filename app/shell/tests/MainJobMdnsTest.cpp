@@ -7,10 +7,12 @@
 #include "app/receivers/ZKGenericDeviceScanner.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "app/sending/ZKChromecastDataTransmitter.h"
+#include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/net/tests/MdnsRecorders.h"
+#include "platform/services/cast/CastNamespaces.h"
 #include "platform/ui/NavigationItem.h"
 #include "tests/support/AvahiCache.h"
 #include "tests/support/BackgroundProcess.h"
@@ -112,6 +114,8 @@ protected:
         support::FakeCastReceiver::Options options;
         options.deviceID = "mainjob" + std::to_string(getpid()) + "n" + std::to_string(serial);
         options.friendlyName = castName;
+        options.screenAddress = castAddress;  // the stream is served to the device's own address
+        options.showsPictures = castShowsPictures;
         cast.emplace(options);
         publish({"avahi-publish", "-a", "-R", boxHost, boxAddress});
         publish({"avahi-publish-service", "-H", boxHost, boxName, "_lumoscreen._tcp", std::to_string(box->port()),
@@ -135,6 +139,11 @@ protected:
     void walkToTheMainScreenWith(const std::string& name, const std::string& address) {
         auto options = launchPastTheGuide();
         ASSERT_TRUE(options);
+        chooseFrom(options, name, address);
+    }
+    // From the options screen: the discovery, the list, `name`'s row, the main screen.
+    void chooseFrom(const std::shared_ptr<ZKLumoraOptionsViewController>& options, const std::string& name,
+                    const std::string& address) {
         discoverAnswering(options,
                           [this] { return discovered(boxName, boxAddress) && discovered(castName, castAddress); });
         auto list = receiverList();
@@ -204,6 +213,7 @@ protected:
     std::optional<support::LoopbackHttpService> probe;
     std::optional<support::FakeScreenBox> box;
     std::optional<support::FakeCastReceiver> cast;
+    bool castShowsPictures = true;  // else the test reads the stream itself
     std::vector<std::unique_ptr<support::BackgroundProcess>> announcements;
 };
 
@@ -233,6 +243,7 @@ TEST_F(MainJobMdns, ThePhotoReachesTheScreenBox) {
 // photo.
 TEST_F(MainJobMdns, ThePhotoReachesTheCastDevice) {
     REQUIRE_TEST_AVAHI();
+    castShowsPictures = false;
     auto viewer = photoViewerWith(castName, castAddress);
     ASSERT_TRUE(viewer);
     EXPECT_EQ(cast->runningApplication(), "1A2B3C4D");
@@ -268,6 +279,100 @@ TEST_F(MainJobMdns, ThePhotoReachesTheCastDevice) {
             return message && (*message)["method"].asString() == "stopDisplay";
         });
     }));
+}
+
+// The Cast device chosen again after Back, three rounds: every photo reaches the picture receiver's
+// screen, each CONNECT goes to an application that runs at that moment, and a quit says CLOSE to
+// the application and to the device.
+TEST_F(MainJobMdns, ACastDeviceChosenAgainShowsEveryPhoto) {
+    REQUIRE_TEST_AVAHI();
+    auto viewer = photoViewerWith(castName, castAddress);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(viewer);
+        const size_t before = cast->screenFrames().size();
+        pickTheFirstPhoto(*viewer);
+        EXPECT_TRUE(settle([&] {
+            const auto shown = cast->screenFrames();
+            return shown.size() > before && mdnsWalkShowsThePhoto(shown.back());
+        })) << "the photo never reached the screen";
+        leave(*viewer);
+        if (round == 3) {
+            break;
+        }
+        driver.tap(mainScreen()->backButton());
+        clock.advance(1);
+        std::shared_ptr<ZKLumoraOptionsViewController> options;
+        ASSERT_TRUE(settle([&] {
+            options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+            return options != nullptr;
+        }));
+        chooseFrom(options, castName, castAddress);
+        ASSERT_FALSE(HasFatalFailure());
+        tapMainScreenTile("Photo");
+        viewer = featureOnTop<ZKPhotoViewerController>();
+    }
+    for (const auto& connect : cast->applicationConnects()) {
+        EXPECT_TRUE(connect.running) << connect.transportID;
+    }
+
+    const auto application = cast->transportID();
+    const size_t closes = cast->typesOn(plat::cast::kConnectionNamespace).size();
+    driver.terminate();
+    ASSERT_TRUE(settle([&] { return cast->openConnections() == 0; }));
+    std::vector<std::string> closed;
+    size_t seen = 0;
+    for (const auto& message : cast->received()) {
+        if (message.nameSpace == plat::cast::kConnectionNamespace && seen++ >= closes) {
+            closed.push_back(message.destinationId);
+        }
+    }
+    EXPECT_EQ(closed, (std::vector<std::string>{application, plat::cast::kReceiverID}));
+}
+
+// The screen box hears one goodbye per session: leaving the photo viewer and then the main screen's
+// Back, and a quit with the viewer open, each end the session with one "stop_display" and then one
+// "disconnect".
+TEST_F(MainJobMdns, TheScreenBoxHearsOneGoodbyePerSession) {
+    REQUIRE_TEST_AVAHI();
+    // What the box heard after the last "display", but its heartbeats.
+    const auto goodbye = [this] {
+        std::vector<std::string> said;
+        for (const auto& message : box->messages()) {
+            if (message.method == "display") {
+                said.clear();
+            } else if (message.method != "heartbeat") {
+                said.push_back(message.method);
+            }
+        }
+        return said;
+    };
+    const std::vector<std::string> once = {"stop_display", "disconnect"};
+    auto viewer = photoViewerWith(boxName, boxAddress);
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(settle([this] { return !box->messagesNamed("display").empty(); }));
+    clock.advance(1);  // the viewer's presentation ends
+    leave(*viewer);
+    driver.tap(mainScreen()->backButton());
+    EXPECT_TRUE(settle([&] { return goodbye() == once; }));
+    clock.advance(2);
+    EXPECT_EQ(goodbye(), once) << "after Back";
+
+    std::shared_ptr<ZKLumoraOptionsViewController> options;
+    ASSERT_TRUE(settle([&] {
+        options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+        return options != nullptr;
+    }));
+    const size_t displays = box->messagesNamed("display").size();
+    chooseFrom(options, boxName, boxAddress);
+    ASSERT_FALSE(HasFatalFailure());
+    tapMainScreenTile("Photo");
+    ASSERT_TRUE(featureOnTop<ZKPhotoViewerController>());
+    ASSERT_TRUE(settle([&] { return box->messagesNamed("display").size() > displays; }));
+    driver.terminate();
+    EXPECT_TRUE(settle([&] { return goodbye() == once; }));
+    clock.advance(2);
+    EXPECT_EQ(goodbye(), once) << "after the quit";
 }
 
 }  // namespace

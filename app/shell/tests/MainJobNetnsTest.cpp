@@ -5,6 +5,8 @@
 #include "app/documents/ZKDocumentViewController.h"
 #include "app/documents/ZKLocalDocListViewController.h"
 #include "app/media/ZKLiveCamViewController.h"
+#include "app/media/ZKMediaPlayerViewController.h"
+#include "app/media/ZKMediaStreamingViewController.h"
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/photos/AAPLAssetGridViewController.h"
 #include "app/photos/AAPLRootListViewController.h"
@@ -21,6 +23,7 @@
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
@@ -32,12 +35,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/Window.h"
 #include "platform/web/WebView.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/TestMovie.h"
 #include "tests/support/graphics/GoldenImage.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
@@ -484,6 +489,76 @@ TEST_F(MainJobNetns, TheReceiverGoingAwayLeadsBackToTheOptionsFromEveryFeature) 
         }
         log.clear();
     }
+}
+
+// The dongle's link goes down mid-film, without a close. The player shows that it waits from the
+// first missed playing time; once the connections' silence bound runs out the person gets the
+// alert of a receiver that closed, and the main screen keeps no connected look. Real time: about
+// 15 s.
+TEST_F(MainJobNetns, ADongleGoneSilentMidFilmIsSaidAsADisconnect) {
+    constexpr uint32_t kMediaTag = 8;
+    constexpr uint32_t kFileStart = 1;
+    constexpr uint32_t kPlayerGetTime = 9;
+    const auto made = support::makeTestMovie(plat::paths::documents() / "film.mp4");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    walkToTheGrid();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(mainScreen()->wifiModeImageView()->isHidden());
+
+    tapMainScreenTile("Video");
+    std::shared_ptr<ZKMediaStreamingViewController> list;
+    ASSERT_TRUE(settle([&] {
+        clock.advance(0.1);  // the display's start and the presentation run on the clock
+        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        list = navigation ? std::dynamic_pointer_cast<ZKMediaStreamingViewController>(navigation->topViewController())
+                          : nullptr;
+        return list != nullptr;
+    }));
+    clock.advance(1);
+    driver.tapRow(list->tableView(), {0, 0});
+    std::shared_ptr<ZKMediaPlayerViewController> player;
+    ASSERT_TRUE(settle([&] {
+        clock.advance(0.1);
+        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+        player = navigation ? std::dynamic_pointer_cast<ZKMediaPlayerViewController>(navigation->topViewController())
+                            : nullptr;
+        return player != nullptr;
+    }));
+    clock.advance(1);
+    driver.tap(player->playStopButton());
+    ASSERT_TRUE(settle([&] {
+        const auto media = dongle->projector().framesWithTag(kMediaTag);
+        return std::any_of(media.begin(), media.end(), [&](const auto& frame) { return frame.words[0] == kFileStart; });
+    }));
+    // The film plays: a playing time each second.
+    for (uint64_t second = 1; second <= 3; ++second) {
+        dongle->projector().sendMediaCommand(kPlayerGetTime, 1, second);
+        ASSERT_TRUE(settle([&] { return player->elapseTimeLabel()->text() == "00:00:0" + std::to_string(second); }));
+        clock.advance(1);
+    }
+    ASSERT_EQ(plat::ui::ProgressHUD::HUDForView(player->view()), nullptr);
+
+    world->hosts.host(1).ip({"link", "set", "eth0", "down"});
+    clock.advance(ZKMediaPlayerViewController::kTimeReportGap - 1);
+    EXPECT_NE(plat::ui::ProgressHUD::HUDForView(player->view()), nullptr) << "the player shows no wait";
+
+    // The bound runs out in real time; the clock only moves the screens.
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [&] {
+            clock.advance(0.05);
+            return !driver.alerts().empty();
+        },
+        30.0));
+    EXPECT_EQ(
+        driver.alerts(),
+        (std::vector<plat::ui::testing::ShownAlert>{{"Error", "Disconnected by device(Remote Control)", {"OK"}}}));
+    EXPECT_TRUE(mainScreenTiles().empty());
+    EXPECT_TRUE(mainScreen()->wifiModeImageView()->isHidden());
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    EXPECT_TRUE(settle([this] {
+        clock.advance(0.1);
+        return std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController()) != nullptr;
+    }));
 }
 
 // The main screen's back button and the Escape key each leave what it shows for the options

@@ -249,6 +249,30 @@ TEST_F(GridEntryFeaturesTest, StartFailures) {
     }
 }
 
+// A display that takes more than a moment to start (a receiver gone silent) is said: the grid shows
+// that the app waits for the receiver, stays usable meanwhile, and the wait ends with the start.
+TEST_F(GridEntryFeaturesTest, ASlowDisplayStartSaysTheAppWaitsForTheReceiver) {
+    connectWith({{"photo", "enable"}, {"document", "enable"}});
+    tapTile("Photo");
+    deliverFeatureKey();
+    clock.advance(ZKLumoraGridEntryViewController::kDisplayStartNotice - 0.1);
+    EXPECT_TRUE(hudTexts().empty());
+    clock.advance(0.2);
+    EXPECT_EQ(hudTexts(), Texts{"Waiting for the receiver..."});
+
+    const auto keys = sentKeys().size();
+    tapTile("Document");
+    EXPECT_EQ(sentKeys().size(), keys + 1) << "the tile under the wait answered";
+    EXPECT_TRUE(hudTexts().empty());
+    deliverFeatureKey();
+    clock.advance(ZKLumoraGridEntryViewController::kDisplayStartNotice + 0.1);
+    EXPECT_EQ(hudTexts(), Texts{"Waiting for the receiver..."});
+    scripted->fire<ZKTransmitterBlock>("startWifi.disconnect");
+    clock.advance(1);
+    EXPECT_TRUE(hudTexts().empty());
+    EXPECT_FALSE(overMain());
+}
+
 TEST_F(GridEntryFeaturesTest, TheDisplayEndingLeavesTheRemotePad) {
     connectWith({{"photo", "enable"}});
     tapTile("Photo");

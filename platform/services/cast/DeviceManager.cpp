@@ -88,7 +88,10 @@ bool DeviceManager::launchApplication(const std::string& applicationID, bool rel
     Value request = typed("LAUNCH");
     request["appId"] = applicationID;
     request["requestId"] = Json::Int64(m_nextRequestID);
-    m_pending = Pending{applicationID, m_nextRequestID++, false};
+    m_pending = Pending{applicationID, m_nextRequestID++, false, m_haveStatus, std::nullopt};
+    if (m_running && m_running->applicationID == applicationID) {
+        m_pending->sessionBefore = m_running->sessionID;
+    }
     send(kReceiverID, kReceiverNamespace, request);
     return true;
 }
@@ -97,7 +100,7 @@ bool DeviceManager::joinApplication(const std::string& applicationID) {
     if (!m_connected) {
         return false;
     }
-    m_pending = Pending{applicationID, m_nextRequestID, true};
+    m_pending = Pending{applicationID, m_nextRequestID, true, false, std::nullopt};
     Value request = typed("GET_STATUS");
     request["requestId"] = Json::Int64(m_nextRequestID++);
     send(kReceiverID, kReceiverNamespace, request);
@@ -263,6 +266,7 @@ void DeviceManager::castSocketDidReceive(CastSocket&, const CastMessage& message
 
 void DeviceManager::receiverStatus(const Value& reply) {
     const Value& status = reply["status"];
+    m_haveStatus = true;
     std::optional<ApplicationMetadata> running;
     if (status["applications"].isArray() && !status["applications"].empty()) {
         running = ApplicationMetadata::fromJson(status["applications"][0]);
@@ -296,12 +300,11 @@ void DeviceManager::receiverStatus(const Value& reply) {
     }
     if (m_pending) {
         long requestID = reply["requestId"].isIntegral() ? long(reply["requestId"].asInt64()) : 0;
-        bool answersPending = requestID == m_pending->requestID;
-        if (running && running->applicationID == m_pending->applicationID) {
+        if (completesPending(requestID, running)) {
             bool launched = !m_pending->join;
             m_pending.reset();
             connectToApplication(*running, launched);
-        } else if (answersPending && m_pending->join) {
+        } else if (requestID == m_pending->requestID && m_pending->join) {
             m_pending.reset();
             report([](DeviceManager& self, DeviceManagerDelegate& delegate) {
                 delegate.deviceManagerDidFailToConnectToApplication(
@@ -309,6 +312,20 @@ void DeviceManager::receiverStatus(const Value& reply) {
             });
         }
     }
+}
+
+bool DeviceManager::completesPending(long requestID, const std::optional<ApplicationMetadata>& running) {
+    const bool shown = running && running->applicationID == m_pending->applicationID;
+    if (m_pending->join || requestID == m_pending->requestID) {
+        return shown;
+    }
+    if (requestID > 0 && requestID < m_pending->requestID) {
+        // The answer to a request sent before the launch: the state the launch found.
+        m_pending->knownBefore = true;
+        m_pending->sessionBefore = shown ? std::optional<std::string>(running->sessionID) : std::nullopt;
+        return false;
+    }
+    return shown && m_pending->knownBefore && running->sessionID != m_pending->sessionBefore;
 }
 
 void DeviceManager::receiverError(const Value& reply) {
@@ -375,6 +392,7 @@ void DeviceManager::end(const std::optional<Error>& error) {
     m_pingSentAt.reset();
     m_pending.reset();
     m_running.reset();
+    m_haveStatus = false;
     m_stopRequested = false;
     if (m_application) {
         m_application.reset();

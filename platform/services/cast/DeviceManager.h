@@ -69,7 +69,9 @@ public:
     bool deviceMuted() const { return m_muted; }
 
     // False when not connected to the device. Launching an application that already runs, without
-    // `relaunchIfRunning`, joins it.
+    // `relaunchIfRunning`, joins it. A launch completes with its own answer, or with a status that
+    // shows a session of the application other than the one running before it: never with a
+    // status sent before the device took it.
     bool launchApplication(const std::string& applicationID, bool relaunchIfRunning = false);
     bool joinApplication(const std::string& applicationID);
     // Closes this sender's connection to the application, which goes on running.
@@ -105,7 +107,13 @@ private:
         std::string applicationID;
         long requestID = 0;
         bool join = false;
+        // For a launch: whether the device's state before it is known, and the session of the
+        // application it found running then, which the launch replaces.
+        bool knownBefore = false;
+        std::optional<std::string> sessionBefore;
     };
+    // Whether the receiver status `reply` (with `running`) completes the pending launch or join.
+    bool completesPending(long requestID, const std::optional<ApplicationMetadata>& running);
 
     Device m_device;
     std::string m_clientPackageName;
@@ -118,6 +126,7 @@ private:
     std::optional<ApplicationMetadata> m_application;
     std::optional<Pending> m_pending;
     bool m_stopRequested = false;
+    bool m_haveStatus = false;  // a receiver status came since the connection
     float m_volume = 1.0f;
     bool m_muted = false;
     bool m_haveVolume = false;

@@ -11,6 +11,7 @@
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/services/cast/TlsStream.h"
 #include "tests/support/Bytes.h"
+#include "tests/support/peers/MjpegPull.h"
 #include "tests/support/peers/TestCertificate.h"
 
 #include <algorithm>
@@ -81,7 +82,10 @@ public:
         }
     };
 
-    explicit Impl(Options options) : m_options(std::move(options)), m_queue(plat::DispatchQueue::serial("fake-cast")) {
+    explicit Impl(Options options)
+        : m_options(std::move(options)),
+          m_queue(plat::DispatchQueue::serial("fake-cast")),
+          m_screen(m_options.screenAddress) {
         m_identity = TestCertificate::generate(m_options.friendlyName);
     }
 
@@ -125,6 +129,7 @@ public:
                 connection->stream->close();
             }
         });
+        m_screen.stop();
     }
 
     void handle(Connection& connection, const CastMessage& message) {
@@ -144,6 +149,19 @@ public:
             return;
         }
         if (message.nameSpace == cast::kConnectionNamespace) {
+            if (type == "CONNECT" && message.destinationId != cast::kReceiverID) {
+                std::lock_guard lock(m_mutex);
+                m_applicationConnects.push_back({message.destinationId, message.destinationId == m_transport});
+            }
+            return;
+        }
+        if (message.nameSpace == m_options.pictureNamespace && message.destinationId == transportID()) {
+            const std::string method = payload["method"].isString() ? payload["method"].asString() : "";
+            if (method == "display" && payload["params"]["url"].isString() && m_options.showsPictures) {
+                m_screen.start(payload["params"]["url"].asString());
+            } else if (method == "stopDisplay") {
+                m_screen.stop();
+            }
             return;
         }
         if (message.nameSpace == cast::kReceiverNamespace) {
@@ -157,6 +175,9 @@ public:
 
     void receiver(Connection& connection, const CastMessage& message, const std::string& type, const Value& payload) {
         const Value& requestID = payload["requestId"];
+        if (auto held = std::exchange(m_heldStatus, std::nullopt)) {
+            broadcast(cast::kReceiverID, cast::kReceiverNamespace, *held);
+        }
         if (type == "LAUNCH") {
             std::string application = payload["appId"].asString();
             if (m_options.failingApplications.count(application)) {
@@ -165,6 +186,7 @@ public:
                 connection.send(cast::kReceiverID, message.sourceId, cast::kReceiverNamespace, error);
                 return;
             }
+            m_screen.stop();  // the application before ends with its screen
             std::lock_guard lock(m_mutex);
             ++m_sessions;
             m_application = application;
@@ -174,6 +196,7 @@ public:
         } else if (type == "STOP") {
             std::lock_guard lock(m_mutex);
             if (payload["sessionId"].asString() == m_session) {
+                m_screen.stop();
                 m_application.clear();
                 m_session.clear();
                 m_transport.clear();
@@ -188,6 +211,9 @@ public:
                 m_muted = payload["volume"]["muted"].asBool();
             }
         } else if (type != "GET_STATUS") {
+            return;
+        } else if (m_options.statusAnswersLate) {
+            m_heldStatus = receiverStatus(requestID);
             return;
         }
         broadcast(cast::kReceiverID, cast::kReceiverNamespace, receiverStatus(requestID));
@@ -304,6 +330,9 @@ public:
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<Connection>> m_connections;
     std::vector<CastMessage> m_received;
+    std::vector<ApplicationConnect> m_applicationConnects;
+    std::optional<Value> m_heldStatus;  // on m_queue
+    MjpegPull m_screen;
     size_t m_ended = 0;
     std::vector<std::string> m_endings;
     int m_sessions = 0;
@@ -400,6 +429,15 @@ std::string FakeCastReceiver::transportID() const {
 std::string FakeCastReceiver::sessionID() const {
     std::lock_guard lock(m_impl->m_mutex);
     return m_impl->m_session;
+}
+
+std::vector<FakeCastReceiver::ApplicationConnect> FakeCastReceiver::applicationConnects() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_applicationConnects;
+}
+
+std::vector<plat::Data> FakeCastReceiver::screenFrames() const {
+    return m_impl->m_screen.frames();
 }
 
 size_t FakeCastReceiver::openConnections() const {

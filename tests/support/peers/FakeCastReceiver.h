@@ -2,7 +2,10 @@
 // A Cast device for tests: a TLS server on a free port with a certificate made at start. It speaks
 // the connection, heartbeat, receiver and media namespaces, launches and stops applications by id
 // with their own session and transport ids, keeps what the custom namespaces carry, and answers a
-// LOAD with a media status whose position moves with plat::Clock. With `announce` and the test
+// LOAD with a media status whose position moves with plat::Clock. A LAUNCH starts the application
+// anew, with a new session and transport, also when it runs already. The running application's
+// screen shows the motion-JPEG stream that "display" on `pictureNamespace` names (pulled from
+// `screenAddress`) until "stopDisplay" or the application's end. With `announce` and the test
 // Avahi daemon it is also announced as "_googlecast._tcp". Everything it hears is recorded;
 // readers may call from any thread.
 
@@ -27,6 +30,18 @@ public:
         std::set<std::string> failingApplications;  // LAUNCH answers LAUNCH_ERROR
         std::set<std::string> failingMedia;         // LOAD answers LOAD_FAILED
         double mediaDuration = 60.0;
+        // A GET_STATUS is answered only when the next receiver request arrives, just before that
+        // request's own answer, as by a device slow to answer.
+        bool statusAnswersLate = false;
+        std::string pictureNamespace = "urn:x-cast:com.zorkon.lumora";
+        bool showsPictures = true;  // the screen pulls the stream it is told of
+        std::string screenAddress;  // "" for any
+    };
+
+    // A CONNECT to an application's transport, and whether that application ran at that moment.
+    struct ApplicationConnect {
+        std::string transportID;
+        bool running = false;
     };
 
     explicit FakeCastReceiver(Options options);
@@ -53,6 +68,9 @@ public:
     std::string runningApplication() const;
     std::string transportID() const;
     std::string sessionID() const;
+    std::vector<ApplicationConnect> applicationConnects() const;
+    // The frames the running application's screen has shown, over every session.
+    std::vector<plat::Data> screenFrames() const;
     size_t openConnections() const;
     size_t connectionsEnded() const;
     // How each ended connection ended, in order: "close_notify" (the sender's TLS alert came

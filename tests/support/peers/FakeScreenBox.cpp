@@ -5,16 +5,13 @@
 #include "platform/foundation/URL.h"
 #include "platform/http/HttpConnection.h"
 #include "platform/http/HttpServer.h"
-#include "tests/support/peers/HeaderField.h"
+#include "tests/support/peers/BlockingHttp.h"
+#include "tests/support/peers/MjpegPull.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -23,91 +20,7 @@
 
 namespace support {
 
-namespace {
-
-// A blocking TCP connection to host:port from `fromAddress` ("" for any), reads timing out after
-// a fifth of a second so that readers can look at their stop flag; -1 when it fails.
-int connectTo(const std::string& host, uint16_t port, const std::string& fromAddress) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return -1;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    if (!fromAddress.empty()) {
-        ::inet_pton(AF_INET, fromAddress.c_str(), &address.sin_addr);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    address.sin_port = htons(port);
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    timeval timeout{0, 200000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    return fd;
-}
-
-bool sendAll(int fd, const std::string& bytes) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return false;
-        }
-        sent += size_t(n);
-    }
-    return true;
-}
-
-// Appends what arrives to `buffer`: false once the peer closed or failed; true after a read or
-// a read time-out.
-bool readSome(int fd, std::string& buffer) {
-    char chunk[65536];
-    auto n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n > 0) {
-        buffer.append(chunk, size_t(n));
-        return true;
-    }
-    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-}
-
-// Everything the peer sends until it closes, or until `realSeconds` have passed.
-std::string readUntilClosed(int fd, double realSeconds) {
-    std::string buffer;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (std::chrono::steady_clock::now() < deadline && readSome(fd, buffer)) {
-    }
-    return buffer;
-}
-
-int statusOf(const std::string& answer) {
-    if (answer.rfind("HTTP/", 0) != 0 || answer.find(' ') == std::string::npos) {
-        return 0;
-    }
-    return std::atoi(answer.c_str() + answer.find(' ') + 1);
-}
-
-struct Target {
-    std::string host;
-    uint16_t port = 0;
-    std::string path;  // with its query
-};
-
-std::optional<Target> targetOf(const std::string& text) {
-    auto url = plat::URL::parse(text);
-    if (!url || !url->host() || !url->port()) {
-        return std::nullopt;
-    }
-    auto start = text.find('/', text.find("://") + 3);
-    return Target{*url->host(), uint16_t(*url->port()), start == std::string::npos ? "/" : text.substr(start)};
-}
-
-}  // namespace
+using namespace blocking;
 
 class FakeScreenBox::Box : public std::enable_shared_from_this<Box> {
 public:
@@ -115,6 +28,7 @@ public:
 
     void start(const std::string& bindAddress) {
         m_address = bindAddress;
+        m_pull = std::make_unique<MjpegPull>(bindAddress);
         std::weak_ptr<Box> weak = weak_from_this();
         m_server = plat::http::HttpServer::create([weak] { return std::make_shared<Connection>(weak); });
         m_server->setBindAddress(bindAddress);
@@ -127,9 +41,11 @@ public:
             m_stopping = true;
         }
         m_released.notify_all();
-        m_closing = true;
         if (m_server) {
             m_server->stop();
+        }
+        if (m_pull) {
+            m_pull->stop();
         }
         std::vector<std::thread> threads;
         {
@@ -216,9 +132,9 @@ public:
                 pace(url, *paced);
                 return;
             }
-            startThread([this, url] { pull(url); });
+            m_pull->start(url);
         } else if (message.method == "stop_display") {
-            m_pullStop = true;
+            m_pull->stop();
         } else if (message.method == "play") {
             startThread([this, url] { fetch(url); });
         }
@@ -231,35 +147,6 @@ public:
         }
     }
 
-    // Reads the multipart stream and keeps every part that has a body.
-    void pull(const std::string& url) {
-        auto target = targetOf(url);
-        int fd = target ? connectTo(target->host, target->port, m_address) : -1;
-        if (fd < 0) {
-            return;
-        }
-        m_pullStop = false;
-        m_pulling = true;
-        sendAll(fd, "GET " + target->path + " HTTP/1.1\r\nHost: " + target->host + "\r\n\r\n");
-        std::string buffer;
-        std::string boundary;
-        while (!m_pullStop && !m_closing && readSome(fd, buffer)) {
-            if (boundary.empty()) {
-                auto end = buffer.find("\r\n\r\n");
-                if (end == std::string::npos) {
-                    continue;
-                }
-                auto type = headerField(buffer.substr(0, end + 2), "Content-Type").value_or("");
-                auto at = type.find("boundary=");
-                boundary = "--" + (at == std::string::npos ? std::string("-") : type.substr(at + 9));
-                buffer.erase(0, end + 4);
-            }
-            takeParts(buffer, boundary);
-        }
-        m_pulling = false;
-        ::close(fd);
-    }
-
     void pace(const std::string& url, int receiveBuffer) {
         auto target = targetOf(url);
         if (!target) {
@@ -269,33 +156,6 @@ public:
             std::make_shared<PacedMjpegReader>(target->host, target->port, target->path, receiveBuffer, m_address);
         std::lock_guard lock(m_lock);
         m_pacedReader = std::move(reader);
-    }
-
-    void takeParts(std::string& buffer, const std::string& boundary) {
-        while (true) {
-            auto at = buffer.find(boundary);
-            auto headEnd = at == std::string::npos ? at : buffer.find("\r\n\r\n", at);
-            if (headEnd == std::string::npos) {
-                return;
-            }
-            auto head = buffer.substr(at + boundary.size(), headEnd + 2 - at - boundary.size());
-            auto length = headerField(head, "Content-Length");
-            if (!length) {
-                buffer.erase(0, headEnd + 4);
-                continue;
-            }
-            size_t size = std::stoul(*length);
-            if (buffer.size() < headEnd + 4 + size) {
-                return;
-            }
-            plat::Data frame(buffer.begin() + long(headEnd + 4), buffer.begin() + long(headEnd + 4 + size));
-            buffer.erase(0, headEnd + 4 + size);
-            std::lock_guard lock(m_lock);
-            ++m_frameCount;
-            if (m_keepFrames) {
-                m_frames.push_back(std::move(frame));
-            }
-        }
     }
 
     void fetch(const std::string& url) {
@@ -356,16 +216,11 @@ public:
     Answer m_answer = Answer::Normal;
     std::map<std::string, Answer> m_answers;
     std::vector<Message> m_messages;
-    std::vector<plat::Data> m_frames;
-    size_t m_frameCount = 0;
-    bool m_keepFrames = true;
     std::string m_range = "bytes=0-";
     std::vector<Fetch> m_fetches;
     std::string m_callback;
     std::vector<std::thread> m_threads;
-    std::atomic<bool> m_closing = false;
-    std::atomic<bool> m_pullStop = false;
-    std::atomic<bool> m_pulling = false;
+    std::unique_ptr<MjpegPull> m_pull;  // the box's screen
     std::optional<int> m_pacedBuffer;
     std::shared_ptr<PacedMjpegReader> m_pacedReader;
 };
@@ -421,22 +276,19 @@ void FakeScreenBox::releaseSilent() {
 }
 
 std::vector<plat::Data> FakeScreenBox::frames() const {
-    std::lock_guard lock(m_box->m_lock);
-    return m_box->m_frames;
+    return m_box->m_pull->frames();
 }
 
 size_t FakeScreenBox::frameCount() const {
-    std::lock_guard lock(m_box->m_lock);
-    return m_box->m_frameCount;
+    return m_box->m_pull->frameCount();
 }
 
 void FakeScreenBox::setKeepFrames(bool keep) {
-    std::lock_guard lock(m_box->m_lock);
-    m_box->m_keepFrames = keep;
+    m_box->m_pull->setKeepFrames(keep);
 }
 
 bool FakeScreenBox::isPulling() const {
-    return m_box->m_pulling;
+    return m_box->m_pull->isPulling();
 }
 
 void FakeScreenBox::setPacedPull(int receiveBuffer) {

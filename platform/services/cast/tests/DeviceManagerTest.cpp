@@ -142,6 +142,38 @@ TEST(CastDeviceManager, LaunchingARunningApplicationJoinsItAndFailuresAreReporte
                                          std::to_string(long(CastErrorCode::ApplicationNotRunning))));
 }
 
+// A launch of an application that runs from before is completed by the new session, not by the
+// status answered late to the request made at connect, which still lists the old one.
+TEST(CastDeviceManager, ALaunchIsCompletedByItsOwnAnswerNotByAnEarlierStatus) {
+    FakeCastReceiver::Options options;
+    options.statusAnswersLate = true;
+    FakeCastReceiver fake(options);
+    {
+        Session earlier(fake);
+        earlier.connect();
+        ASSERT_TRUE(earlier.manager->launchApplication(kAppID, true));
+        ASSERT_TRUE(earlier.recorder->waitFor("launched " + kAppID)) << earlier.recorder->history();
+        earlier.manager->disconnect();
+    }
+    const std::string before = fake.sessionID();
+
+    Session session(fake);
+    session.connect();
+    ASSERT_TRUE(session.manager->launchApplication(kAppID, true));
+    ASSERT_TRUE(session.recorder->waitFor("launched " + kAppID)) << session.recorder->history();
+    ASSERT_NE(fake.sessionID(), before);
+    EXPECT_EQ(session.recorder->sessionID, fake.sessionID());
+    EXPECT_EQ(session.manager->applicationMetadata()->transportID, fake.transportID());
+    EXPECT_EQ(session.recorder->count("launched " + kAppID), 1);
+    plat::testing::waitUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(
+        session.recorder->has("application disconnected " + std::to_string(long(CastErrorCode::ApplicationNotRunning))))
+        << session.recorder->history();
+    for (const auto& connect : fake.applicationConnects()) {
+        EXPECT_TRUE(connect.running) << connect.transportID;
+    }
+}
+
 // A disconnect says goodbye to the application and to the device, then ends TLS with its
 // close_notify before the TCP end: every time, not only when the socket happens to be idle.
 TEST(CastDeviceManager, DisconnectingDeliversBothClosesAndTheCloseNotify) {
