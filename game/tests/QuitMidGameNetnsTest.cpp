@@ -1,8 +1,8 @@
-// The program's quit in the middle of a game (SIGTERM and a closed window make the same call):
-// the application terminates and the rest of the quit runs as the program runs it, turning the
-// run loop only while goodbyes are on their way. The game ends within it and its peers say
-// goodbye, so the other handsets (fakes here, pumped on a thread of their own as other devices
-// would) are told before the quit is over, well within a second.
+// Leaving in the middle of a game: by the program's quit (SIGTERM and a closed window make the
+// same call: the application terminates and the rest of the quit runs as the program runs it,
+// turning the run loop only while goodbyes are on their way), or by the game's screen closed from
+// outside. The game ends and its peers say goodbye, so the other handsets (fakes here, answering
+// on a thread of their own as other devices would) are told within a second.
 
 #include "app/receivers/ZKDeviceController.h"
 #include "game/CDiceClient.h"
@@ -28,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -37,40 +38,51 @@ using ::testing::HasSubstr;
 
 constexpr double kQuitGrace = 1.0;  // the program's
 
+// Other handsets answering on a thread of their own while it lives, as other devices would; once
+// more when it goes.
+class OthersAnswering {
+public:
+    explicit OthersAnswering(std::function<void()> others)
+        : m_others(std::move(others)), m_thread([this] {
+              while (m_answering) {
+                  m_others();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~OthersAnswering() {
+        m_answering = false;
+        m_thread.join();
+        m_others();
+    }
+    OthersAnswering(const OthersAnswering&) = delete;
+    OthersAnswering& operator=(const OthersAnswering&) = delete;
+
+private:
+    std::function<void()> m_others;
+    std::atomic<bool> m_answering{true};
+    std::thread m_thread;
+};
+
 struct QuitOutcome {
     double seconds = 0;  // real time from the quit to its end
     std::string output;  // what the game printed meanwhile
 };
 
-// The program's quit, with the other handsets pumped on a thread of their own meanwhile.
+// The program's quit, with the other handsets answering meanwhile.
 QuitOutcome QuitAsTheProgramDoes(const std::function<void()>& others) {
-    std::atomic<bool> quitting{true};
-    std::thread answering([&] {
-        while (quitting) {
-            others();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    QuitOutcome outcome;
+    OthersAnswering answering(others);
     ::testing::internal::CaptureStdout();
     const auto start = std::chrono::steady_clock::now();
     plat::ui::Application::shared().terminate();
     plat::ui::ApplicationFinish(kQuitGrace, nullptr);
-    QuitOutcome outcome;
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.output = ::testing::internal::GetCapturedStdout();
-    quitting = false;
-    answering.join();
-    others();
     return outcome;
 }
 
-// A player quits in the middle of a Black Jack hand: the host hears the notice before the quit
-// ends, the game is freed, and nothing is left for the quit to wait on.
-TEST(QuitMidGameNetns, APlayerQuittingMidHandTellsTheHostBeforeTheQuitEnds) {
-    RegistryCleanup cleanup;
-    GameBridgeRig rig;
-    rig.start();
-    support::FakeGameHost jack(std::string("Black Jack") + CAppDice::GetVersion(), "BJ16Black Jack");
+// The game's client joined to a Black Jack host and a hand opened on its player screen.
+void JoinJackHand(GameBridgeRig& rig, support::FakeGameHost& jack) {
     ASSERT_TRUE(jack.started());
     CDiceClient& client = *CAppDice::GetClient();
     client.m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
@@ -89,13 +101,39 @@ TEST(QuitMidGameNetns, APlayerQuittingMidHandTellsTheHostBeforeTheQuitEnds) {
     ASSERT_TRUE(runUntil([&] {
         return CAppDice::GetApp()->m_pUIJackClient != nullptr && CAppDice::GetApp()->m_pUIJackClient->IsOpen(false);
     }));
+}
 
-    const QuitOutcome quit = QuitAsTheProgramDoes([&] { jack.pump(); });
-    EXPECT_EQ(jack.departures, 1) << "the host learns it only by its time-out";
-    EXPECT_THAT(quit.output, HasSubstr("--- Free CAppDice"));
-    EXPECT_EQ(CAppDice::GetApp(), nullptr);
-    EXPECT_LT(quit.seconds, kQuitGrace);
-    EXPECT_EQ(plat::Farewells::pending(), 0);
+// A player leaves in the middle of a Black Jack hand by the program's quit (SIGTERM, the window
+// closed), and by its screen closed from outside, as the main screen closes it when the receiver
+// says Back: the host hears the goodbye within a second (before the quit ends), the game is freed
+// and no goodbye is left for a quit to wait on.
+TEST(QuitMidGameNetns, APlayerLeavingMidHandTellsTheHostWithinASecond) {
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "the program's quit" : "the screen closed from outside");
+        RegistryCleanup cleanup;
+        GameBridgeRig rig;
+        rig.start();
+        support::FakeGameHost jack(std::string("Black Jack") + CAppDice::GetVersion(), "BJ16Black Jack");
+        JoinJackHand(rig, jack);
+        ASSERT_FALSE(HasFatalFailure());
+
+        std::string output;
+        if (quit) {
+            const QuitOutcome outcome = QuitAsTheProgramDoes([&] { jack.pump(); });
+            EXPECT_LT(outcome.seconds, kQuitGrace);
+            output = outcome.output;
+        } else {
+            OthersAnswering answering([&] { jack.pump(); });
+            ::testing::internal::CaptureStdout();
+            rig.root->dismissViewControllerAnimated(true);
+            rig.run(1.0);
+            output = ::testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(jack.departures, 1) << "the host learns it only by its time-out";
+        EXPECT_THAT(output, HasSubstr("--- Free CAppDice"));
+        EXPECT_EQ(CAppDice::GetApp(), nullptr);
+        EXPECT_EQ(plat::Farewells::pending(), 0);
+    }
 }
 
 // A host quits in the middle of a Liar's Dice round with two players at its table: both hear the
