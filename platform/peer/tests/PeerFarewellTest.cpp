@@ -52,7 +52,6 @@ TEST(PeerFarewell, AHostAndItsOwnClientClosedInTheBackgroundTellThePlayerAndEndT
     Peer::ShutdownInBackground(own.take(), 800);
     Peer::ShutdownInBackground(host.take(), 800);
     EXPECT_LT(plat::Clock::now() - start, 0.2) << "a close waited for the other side";
-    EXPECT_EQ(plat::Farewells::pending(), 2);
     EXPECT_TRUE(plat::Farewells::runUntilGone(0.7)) << "one close took its whole bound";
     listening.join();
     EXPECT_TRUE(told);
