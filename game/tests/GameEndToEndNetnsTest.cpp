@@ -122,7 +122,8 @@ class GameNetwork {
 public:
     GameNetwork()
         : m_work(fs::temp_directory_path() / ("game-end-to-end-" + std::to_string(::getpid()))),
-          m_output(fs::current_path() / "GameEndToEndNetns") {
+          // One folder per suite: the two suites may run side by side.
+          m_output(fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) {
         fs::remove_all(m_work);
         fs::create_directories(m_work / "signals");
         fs::remove_all(m_output);
