@@ -4,6 +4,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/platform/LMDirectorCaller.h"
 #include "engine/platform/LMEAGLView.h"
 #include "game/CDataPlayer.h"
 #include "game/CDiceClient.h"
@@ -277,7 +278,11 @@ void CAppDice::ExitDuvoReve() {
     lumo2d::Device::setAccelerometerEnabled(false);
     GetController()->DismissGameView();
     if (lumo2d::Director* director = lumo2d::Director::getExistingInstance()) {
+        // Until the director's end frees the application and its peers say goodbye, a quit waits.
+        s_pApp->m_leaving = plat::Farewells::begin();
         director->end();
+        // A resting frame loop ends at its next frame, not its next resting tick.
+        lumo2d::LMDirectorCaller::wakeShared();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game3d/core/SFrameBuffer.h"
 #include "game3d/core/TextureDescription.h"
 #include "game3d/ui/CWinUI.h"
+#include "platform/core/Farewells.h"
 
 #include <cstdint>
 #include <string>
@@ -61,7 +62,9 @@ public:
     void OnPause(bool paused) override;
     void PlaySound(uint32_t uid) override;
     void OnWidgetSound(Hollo3D::CWidget* widget) override;
-    // Leaves the game: the screen may sleep, the game pauses, the director ends on its next loop.
+    // Leaves the game: the screen may sleep, the game pauses, the director ends on its next loop
+    // (the frame loop woken for it). A quit waits until the application is freed, its peers'
+    // goodbyes on their way.
     static void ExitDuvoReve();
 
     // The client on the first free port of 55001 to 55010; none free leaves it unstarted.
@@ -177,9 +180,10 @@ public:
     std::string m_strPlayerName;
     uint32_t m_nRound = 0;
     uint8_t m_bHosting = 0;
-    bool m_bDiceRoundAsked = false;  // the player screens opened ahead of the round asked for
-    bool m_bJackHandAsked = false;   // the player screen opened ahead of the hand asked for
-    TextureDescription m_texFrame;   // the last table frame, bottom row first
+    bool m_bDiceRoundAsked = false;    // the player screens opened ahead of the round asked for
+    bool m_bJackHandAsked = false;     // the player screen opened ahead of the hand asked for
+    TextureDescription m_texFrame;     // the last table frame, bottom row first
+    plat::Farewells::Token m_leaving;  // held from ExitDuvoReve until the peers are handed their goodbyes
 
     // Set at program start, cleared by each application; a set flag shows the table frame on the
     // handset too.

@@ -92,9 +92,9 @@ void CMnetRak::Shutdown() {
     if (!m_pPeer) {
         return;
     }
-    m_pPeer->Shutdown(kShutdownBlockMs);
     m_pPeer->DetachPlugin(this);
-    m_pPeer.reset();
+    // The others are told now; their answers are awaited off the main loop, and a quit waits.
+    plat::peer::Peer::ShutdownInBackground(std::move(m_pPeer), kShutdownBlockMs);
 }
 
 void CMnetRak::Update() {

@@ -35,6 +35,8 @@ public:
 
     // Makes the peer and attaches to it; StartPeer() or StartServer() starts it.
     virtual void Startup();
+    // Tells every connected system goodbye and lets the peer go; it is closed in the background
+    // (see Peer::ShutdownInBackground), so the main loop never waits for the others' answers.
     virtual void Shutdown();
     // Hands every waiting packet to OnReceive, while running.
     virtual void Update();

@@ -14,7 +14,6 @@
 #include "engine/platform/LMES2Renderer.h"
 #include "game/RootViewController.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Farewells.h"
 #include "platform/core/ProcessExit.h"
 #include "platform/core/RunLoop.h"
 #include "platform/documents/PageStack.h"
@@ -24,6 +23,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/media/QuietSound.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ApplicationFinish.h"
 #include "platform/ui/InstallProgramHooks.h"
 #include "platform/ui/WindowHost.h"
 
@@ -186,12 +186,9 @@ int main(int argc, char** argv) {
         plat::log("lumora: pictures of the window go to " + pictures->folder().string());
     }
     const int status = plat::ui::ApplicationMain(argc, argv, [] { return ZKAppDelegate::create(); });
-    const double graceEnds = plat::Clock::now() + kTerminationGrace;
-    plat::Farewells::runUntilGone(kTerminationGrace);
     // The app's objects go before the exit handlers take the platform's thread-locals; what their
     // ends still send (a socket's last writes) has the rest of the grace.
-    ZKAppDelegate::tearDown();
-    plat::Farewells::runUntilGone(std::max(0.0, graceEnds - plat::Clock::now()));
+    const double graceEnds = plat::ui::ApplicationFinish(kTerminationGrace, [] { ZKAppDelegate::tearDown(); });
     pictures.reset();
     host.reset();
     // The exit handlers wait for the queues' last blocks, up to the rest of the grace.

@@ -8,14 +8,11 @@
 #include "engine/platform/LMDirectorCaller.h"
 #include "engine/platform/LMEAGLView.h"
 #include "game/AppDelegate.h"
-#include "game/CDiceClient.h"
 #include "game/CDiceController.h"
-#include "game/CUIJackClient.h"
 #include "game/CUILobby.h"
 #include "game/CUIMessage.h"
 #include "game/CUIRoomHost.h"
 #include "game/tests/DecodedPicture.h"
-#include "game/tests/DiceNetworkRig.h"
 #include "game/tests/GameBridgeRig.h"
 #include "game/tests/PortListener.h"
 #include "game/tests/TableDongle.h"
@@ -39,7 +36,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -109,16 +105,6 @@ void RunServing(GameBridgeRig& rig, support::FakeGameHost& host, double seconds)
 
 size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
     return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
-}
-
-// "Host" for Liar's Dice in the lobby, the scripted receiver's display started: the host
-// starts on its thread and its room opens.
-void HostDice(GameBridgeRig& rig, support::ScriptedTransmitter& transmitter) {
-    ASSERT_TRUE(rig.tap(*CAppDice::GetApp()->m_pUILobby, "BV01"));
-    ASSERT_TRUE(transmitter.fire<ZKTransmitterBlock>("startWifi.success"));
-    rig.run(0.1);
-    CThreadWait::Join();
-    rig.run(0.6);
 }
 
 TEST(GameBridgeNetns, StartPresentsTheLandscapeGameOverTheRootAndOpensTheLobby) {
@@ -434,41 +420,6 @@ TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAga
     ASSERT_NE(CAppDice::GetApp(), nullptr);
     EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
     host();
-}
-
-// A quit in the middle of a Black Jack hand (SIGTERM makes the same call) ends the game at once:
-// the host hears the handset leave within a second of it, and the game is freed.
-TEST(GameBridgeNetns, AQuitDuringAHandSaysGoodbyeToTheHostWithinASecond) {
-    RegistryCleanup cleanup;
-    GameBridgeRig rig;
-    rig.start();
-    support::FakeGameHost jack(std::string("Black Jack") + CAppDice::GetVersion(), "BJ16Black Jack");
-    ASSERT_TRUE(jack.started());
-    CDiceClient& client = *CAppDice::GetClient();
-    client.m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
-    client.m_strHost = "BJ16Black Jack";
-    ASSERT_TRUE(client.Connect(true));
-    const auto runUntil = [&](const std::function<bool()>& done, double seconds) {
-        for (double t = 0.0; t < seconds && !done(); t += 1.0 / 60) {
-            rig.run(1.0 / 60);
-            jack.pump();
-        }
-        return done();
-    };
-    ASSERT_TRUE(runUntil([&] { return jack.logins.size() == 1; }, 10));
-    jack.sendAll(ListBytes({{7, "Host"}, {9, "Dice Tester"}}));
-    jack.sendAll({142, 1});  // a hand starts
-    ASSERT_TRUE(runUntil(
-        [&] {
-            return CAppDice::GetApp()->m_pUIJackClient != nullptr && CAppDice::GetApp()->m_pUIJackClient->IsOpen(false);
-        },
-        10));
-
-    const double quit = rig.clock.now();
-    plat::ui::Application::shared().terminate();
-    EXPECT_TRUE(runUntil([&] { return jack.departures == 1; }, 1.0)) << "the host learns it only by time-out";
-    EXPECT_LE(rig.clock.now() - quit, 1.0);
-    EXPECT_TRUE(runUntil([&] { return CAppDice::GetApp() == nullptr; }, 1.0));
 }
 
 // A full-screen screen presented over the game's only covers it: the game, its engine's view and

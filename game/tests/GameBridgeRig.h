@@ -3,7 +3,8 @@
 // RootViewController::createDuvoReve, all inside a network namespace of the test's own, in a
 // private app home, on the manual clock (the engine's display link is a run-loop timer), with a
 // headless Mesa view, recorded audio and the log recorded. Frames come by moving the clock.
-// When the rig goes, a game still running is ended the way the lobby's "LB01" ends it.
+// When the rig goes, a game still running is ended the way the lobby's "LB01" ends it. HostDice
+// hosts Liar's Dice on a scripted receiver.
 
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -13,6 +14,7 @@
 #include "game/CAppDice.h"
 #include "game/CMsound.h"
 #include "game/CThreadWait.h"
+#include "game/CUILobby.h"
 #include "game/RootViewController.h"
 #include "game/tests/GameAppRig.h"
 #include "game/tests/RecordingAudio.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/game3d/WidgetTap.h"
 
 #include <gtest/gtest.h>
@@ -131,5 +134,15 @@ public:
 private:
     std::vector<std::string> m_searchPaths;
 };
+
+// "Host" for Liar's Dice in the lobby, the scripted receiver's display started: the host
+// starts on its thread and its room opens.
+inline void HostDice(GameBridgeRig& rig, support::ScriptedTransmitter& transmitter) {
+    ASSERT_TRUE(rig.tap(*CAppDice::GetApp()->m_pUILobby, "BV01"));
+    ASSERT_TRUE(transmitter.fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.1);
+    CThreadWait::Join();
+    rig.run(0.6);
+}
 
 }  // namespace gametest

@@ -1,7 +1,8 @@
 // The party game across a network: three handset processes, each on a host of its own on one
 // bridge, host a table on a fake dongle and join it; a fourth handset of another version finds the
-// table and is turned away. The handsets play step files on the real clock; the test follows them
-// through signal files, watches the dongle's pictures and records the host's traffic with tshark.
+// table and is turned away; and handsets that quit in the middle of games, seen by the others.
+// The handsets play step files on the real clock; the test follows them through signal files,
+// watches the dongle's pictures and records the host's traffic with tshark.
 
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Bundle.h"
@@ -121,7 +122,8 @@ class GameNetwork {
 public:
     GameNetwork()
         : m_work(fs::temp_directory_path() / ("game-end-to-end-" + std::to_string(::getpid()))),
-          m_output(fs::current_path() / "GameEndToEndNetns") {
+          // One folder per suite: the two suites may run side by side.
+          m_output(fs::current_path() / ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) {
         fs::remove_all(m_work);
         fs::create_directories(m_work / "signals");
         fs::remove_all(m_output);
@@ -250,6 +252,13 @@ public:
             return false;
         }
         return condition();
+    }
+    // The moment a handset's stamp step wrote, in seconds of the monotonic clock; nothing when
+    // it never came.
+    std::optional<double> stamp(const std::string& name) {
+        std::ifstream in(m_work / "signals" / name);
+        double seconds = 0;
+        return in >> seconds ? std::optional<double>(seconds) : std::nullopt;
     }
     bool waitForSignal(const std::string& name) {
         return waitFor([&] { return fs::exists(m_work / "signals" / name); });
@@ -411,6 +420,52 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
             }
         }
     }
+}
+
+// Quits in the middle of games, each one the program's quit (as SIGTERM or a closed window make
+// it): Cy in the Black Jack room, Bo in the middle of a hand, Dee on her turn at the Liar's Dice
+// table, then the host while Ann waits for hers. Each time the others are told by the quitter's
+// goodbye, never by a lost connection, and their screens show it: the room drops Cy, the host's
+// box tells of Bo, the turn passes Dee by, Ann's box tells of the host. The times are printed;
+// the bound leaves room for the frames of sanitized handsets on a busy machine (a host table's
+// frame alone took 0.4 s there), where a time-out would take 18 s. QuitMidGameNetns holds the
+// goodbye itself to the quit, under a second.
+TEST(GameQuitEndToEndNetns, EveryQuitShowsOnTheOtherHandsetsWithinASecond) {
+    GameNetwork network;
+    network.start(0, "Host", "quit-host.steps", {"--receiver", network.hosts.address(3)});
+    network.start(1, "Ann", "quit-ann.steps");
+    network.start(2, "Bo", "quit-bo.steps");
+    network.start(3, "Cy", "quit-cy.steps");
+    network.start(2, "Dee", "quit-dee.steps");
+    EXPECT_EQ(network.waitForEnd(300.0), (std::vector<int>{0, 0, 0, 0, 0}));
+
+    const struct {
+        const char* quit;
+        std::vector<const char*> seen;
+    } quits[] = {
+        {"cy-quits", {"cy-gone-on-host", "cy-gone-on-ann"}},
+        {"bo-quits", {"bo-gone-on-host"}},
+        {"dee-quits", {"dee-gone-on-host"}},
+        {"host-quits", {"host-gone-on-ann"}},
+    };
+    constexpr double kSeenBound = 5.0;
+    for (const auto& quit : quits) {
+        const std::optional<double> quitAt = network.stamp(quit.quit);
+        ASSERT_TRUE(quitAt) << quit.quit;
+        for (const char* seen : quit.seen) {
+            const std::optional<double> seenAt = network.stamp(seen);
+            ASSERT_TRUE(seenAt) << seen;
+            std::printf("%s: %s after %.3f s\n", quit.quit, seen, *seenAt - *quitAt);
+            EXPECT_LE(*seenAt - *quitAt, kSeenBound) << seen;
+        }
+    }
+    for (const char* name : {"Host", "Bo", "Cy", "Dee"}) {
+        const std::string log = network.logOf(name);
+        EXPECT_TRUE(LinesInOrder(log, {"--- Free CAppDice"})) << name;
+        EXPECT_NE(log.find("the game freed"), std::string::npos) << name;
+        EXPECT_EQ(TimesIn(log, "ID_CONNECTION_LOST"), 0u) << name;
+    }
+    EXPECT_EQ(TimesIn(network.logOf("Ann"), "ID_CONNECTION_LOST"), 0u);
 }
 
 }  // namespace

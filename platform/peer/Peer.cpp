@@ -1,6 +1,8 @@
 #include "platform/peer/Peer.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
+#include "platform/core/Farewells.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/NetworkInterface.h"
 #include "platform/peer/EnetLibrary.h"
@@ -121,12 +123,7 @@ StartupResult Peer::Startup(unsigned short maxConnections, unsigned short port) 
     return RAKNET_STARTED;
 }
 
-void Peer::Shutdown(unsigned blockDurationMs) {
-    std::lock_guard guard(m_mutex);
-    if (!m_host) {
-        return;
-    }
-    auto enet = EnetLibrary::enter();
+void Peer::closeAll() {
     for (auto it = m_connections.begin(); it != m_connections.end();) {
         ENetPeer* peer = it->first;
         if (it->second.stage != Connection::Stage::Closing) {
@@ -137,6 +134,36 @@ void Peer::Shutdown(unsigned blockDurationMs) {
         it = peer->state == ENET_PEER_STATE_DISCONNECTED ? m_connections.erase(it) : std::next(it);
     }
     flush();
+}
+
+void Peer::ShutdownInBackground(std::unique_ptr<Peer> peer, unsigned blockDurationMs) {
+    if (!peer) {
+        return;
+    }
+    {
+        std::lock_guard guard(peer->m_mutex);
+        if (!peer->m_host) {
+            return;
+        }
+        auto enet = EnetLibrary::enter();
+        peer->closeAll();
+    }
+    // The block holds the goodbye until the peer is gone; both are shared only to fit a copyable block.
+    auto farewell = std::make_shared<Farewells::Token>(Farewells::begin());
+    std::shared_ptr<Peer> closing(std::move(peer));
+    DispatchQueue::global().async([closing, farewell, blockDurationMs] {
+        closing->Shutdown(blockDurationMs);
+        farewell->done();
+    });
+}
+
+void Peer::Shutdown(unsigned blockDurationMs) {
+    std::lock_guard guard(m_mutex);
+    if (!m_host) {
+        return;
+    }
+    auto enet = EnetLibrary::enter();
+    closeAll();
     auto closing = [this] {
         return std::any_of(m_connections.begin(), m_connections.end(),
                            [](const auto& entry) { return entry.second.stage == Connection::Stage::Closing; });

@@ -79,6 +79,10 @@ public:
     // answer, then lets the socket go. Startup() may follow on the same object. Under a manual
     // clock the answers are real traffic and the wait real time, as plat::testing::waitUntil's.
     void Shutdown(unsigned blockDurationMs);
+    // The same for a peer nobody uses any more, without waiting: the notices leave before it
+    // returns, and the wait for the answers (then the peer's end) runs on a global queue, held as
+    // a plat::Farewells goodbye so that a quit waits for it.
+    static void ShutdownInBackground(std::unique_ptr<Peer> peer, unsigned blockDurationMs);
     bool IsActive() const;
 
     // Plugins are not owned: detach one before it goes.
@@ -147,6 +151,8 @@ private:
     static constexpr double kLongestWaitSlice = 0.1;
 
     static int intercept(_ENetHost* host, _ENetEvent* event);
+    // Closes every connection with a notice and sends what it can now.
+    void closeAll();
     // Runs ENet: sends what is queued, takes what arrived and handles its events.
     void service();
     // Sends what is queued now.

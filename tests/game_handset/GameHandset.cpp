@@ -1,5 +1,6 @@
 #include "tests/game_handset/GameHandset.h"
 
+#include "app/shell/ZKAppDelegate.h"
 #include "app/shell/ZKPartyGameEntry.h"
 #include "engine/base/Director.h"
 #include "game/CAppDice.h"
@@ -11,6 +12,8 @@
 #include "game3d/ui/CWinUI.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ApplicationFinish.h"
 #include "platform/ui/Driver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iomanip>
 #include <typeinfo>
 
 namespace handset {
@@ -33,6 +37,7 @@ namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60;
 constexpr const char* kBusyIndicator = "Hollo3D::CWinHUD";  // takes no touches
+constexpr double kQuitGrace = 1.0;                          // the program's
 
 double HandsetNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -97,6 +102,10 @@ bool GameHandset::Play(const std::vector<HandsetStep>& steps) {
     for (size_t i = 0; i < steps.size(); ++i) {
         const HandsetStep& step = steps[i];
         const double began = HandsetNow();
+        if (m_quit) {
+            std::printf("handset: step %zu not played after the quit: %s\n", i + 1, step.source.c_str());
+            return false;
+        }
         if (!PlayStep(step)) {
             std::printf("handset: step %zu failed after %.1f s (line %d): %s\nhandset: open: %s\n", i + 1,
                         HandsetNow() - began, step.line, step.source.c_str(), DescribeWindows().c_str());
@@ -146,6 +155,13 @@ bool GameHandset::PlayStep(const HandsetStep& step) {
         }
         case Verb::WaitSignal:
             return RunUntil([&] { return std::filesystem::exists(m_options.signals / step.text); });
+        case Verb::Stamp: {
+            std::ofstream(m_options.signals / step.text) << std::fixed << std::setprecision(6) << HandsetNow() << "\n";
+            return std::filesystem::exists(m_options.signals / step.text);
+        }
+        case Verb::Quit:
+            Quit();
+            return true;
         case Verb::Run: {
             const double until = HandsetNow() + step.seconds;
             while (HandsetNow() < until) {
@@ -304,6 +320,15 @@ void GameHandset::Shake(double seconds) {
         m_accelerometer->inject({swing, -swing / 2, -1.0, HandsetNow()});
         RunFrame();
     }
+}
+
+void GameHandset::Quit() {
+    const double began = HandsetNow();
+    plat::ui::Application::shared().terminate();
+    plat::ui::ApplicationFinish(kQuitGrace, [] { ZKAppDelegate::tearDown(); });
+    m_quit = true;
+    std::printf("handset: quit in %.3f s, the game %s\n", HandsetNow() - began,
+                CAppDice::GetApp() == nullptr ? "freed" : "still running");
 }
 
 void GameHandset::Finish() {

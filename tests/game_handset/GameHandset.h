@@ -54,6 +54,9 @@ public:
     bool Play(const std::vector<HandsetStep>& steps);
     // Ends a game still running, as leaving it from the lobby does.
     void Finish();
+    // The program's quit: the application terminates, then the run loop turns only while
+    // goodbyes are on their way (at most the program's grace), and the app's objects go.
+    void Quit();
 
     // The engine's frames while the game ran, and the seconds from its start to the last of them.
     unsigned FramesDrawn() const { return m_frames; }
@@ -84,6 +87,7 @@ private:
     double m_started = 0.0;
     unsigned m_frames = 0;
     double m_lastFrameAt = 0.0;
+    bool m_quit = false;
     std::unique_ptr<plat::ui::testing::Driver> m_driver;
     std::unique_ptr<support::ScriptedAccelerometer> m_accelerometer;
     std::unique_ptr<HandsetAudio> m_audio;

@@ -27,6 +27,8 @@ const std::map<std::string, StepShape>& StepShapes() {
         {"wait-left", {Verb::WaitLeft, 0, false}},
         {"signal", {Verb::Signal, 1, false}},
         {"wait-signal", {Verb::WaitSignal, 1, false}},
+        {"stamp", {Verb::Stamp, 1, false}},
+        {"quit", {Verb::Quit, 0, false}},
         {"run", {Verb::Run, 1, false}},
         {"timeout", {Verb::Timeout, 1, false}},
     };
@@ -109,6 +111,7 @@ std::optional<HandsetStep> HandsetStep::Parse(const std::string& line, int numbe
             break;
         case Verb::Signal:
         case Verb::WaitSignal:
+        case Verb::Stamp:
             step.text = words[0];
             if (step.text.find('/') != std::string::npos || step.text == "." || step.text == "..") {
                 *error = "line " + std::to_string(number) + ": a signal is a plain name";
@@ -126,6 +129,7 @@ std::optional<HandsetStep> HandsetStep::Parse(const std::string& line, int numbe
             }
             break;
         case Verb::WaitLeft:
+        case Verb::Quit:
             break;
     }
     if (!step.uid.empty() && step.uid.size() != 4) {

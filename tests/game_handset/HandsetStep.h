@@ -11,6 +11,10 @@
 //   wait-drawn <window class> <UID>         until the text widget drew any text; logs it
 //   wait-left                               until the game has ended and its screen is gone
 //   signal <name> / wait-signal <name>      a file in the signal folder, made / waited for
+//   stamp <name>                            a signal file holding the moment, in seconds of the
+//                                           machine's monotonic clock (the same in every process)
+//   quit                                    the program's quit, as SIGTERM or a closed window
+//                                           makes it; the steps after it are not played
 //   run <seconds>                           frames only
 //   timeout <seconds>                       the bound of the waits after it (default 30 s)
 
@@ -31,6 +35,8 @@ struct HandsetStep {
         WaitLeft,
         Signal,
         WaitSignal,
+        Stamp,
+        Quit,
         Run,
         Timeout
     };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ using plat::peer::Peer;
 using plat::peer::SystemAddress;
 
 struct Station {
-    Peer peer;
+    std::unique_ptr<Peer> owned = std::make_unique<Peer>();
+    Peer& peer = *owned;
     std::vector<Packet> heard;
 
     // Starts on any free port (or `port`); a host also takes `maxIncoming` callers.
@@ -27,6 +29,9 @@ struct Station {
         EXPECT_EQ(peer.Startup(maxConnections, port), plat::peer::RAKNET_STARTED);
         peer.SetMaximumIncomingConnections(maxIncoming);
     }
+
+    // The peer handed over (to be closed in the background); the station is not used after.
+    std::unique_ptr<Peer> take() { return std::move(owned); }
 
     unsigned short port() const { return peer.GetInternalID().GetPort(); }
     SystemAddress address() const { return SystemAddress("127.0.0.1", port()); }
