@@ -12,8 +12,11 @@
 # Before each row (or pair) the script takes BENCH_LOCK, so that two measurements on one machine
 # never overlap, then waits until the bench cores are quiet (bench/lib/busy.sh: at most BENCH_QUIET
 # percent busy for BENCH_QUIET_SECONDS seconds in a row, waiting at most BENCH_QUIET_WAIT seconds).
-# "others" is the share of the bench cores' time spent on tasks that were not the row's own
-# measured commands (their CPU time is taken from the cores' busy time), while the row ran.
+# "others" is the share of the bench cores' time spent in programs other than the row's own
+# measured commands while the row ran (the cores' user time less theirs); a row is quiet when that
+# stays within BENCH_QUIET. "kernel" is the kernel's time on the cores not charged to those
+# commands: kernel threads (a memory monitor, deferred network work, the row's own loopback
+# traffic among it) and other programs' system calls.
 #
 #   bench/compare.sh                  every row, from this tree's bench build (build/bench)
 #   BENCH_BUILD=1 bench/compare.sh    builds the rows' programs first, on the other cores
@@ -92,7 +95,8 @@ verdict() {
 figure() { awk -v v="$1" 'BEGIN { if (v + 0 == v) printf "%.4g", v; else print v }'; }
 
 # Runs one row script under the lock once the cores are quiet. Sets row_lines (the row's lines),
-# row_status, row_waited (seconds waited for quiet, "!" when they never were) and row_others.
+# row_status, row_waited (seconds waited for quiet, "!" when they never were), row_others and
+# row_kernel.
 measure() {
     local script=$1 log=$2 cpu=$work/cpu lock before after ours
     : >"$cpu"
@@ -107,12 +111,14 @@ measure() {
     after=$(core_ticks)
     [ -z "$BENCH_LOCK" ] || exec {lock}>&-
     row_lines=$(grep -E '^[A-Za-z0-9_]+\|' <<<"$row_lines")
-    # CPU seconds of the row's measured commands (bench/compare/lib/row.sh's pinned), in ticks.
-    ours=$(awk -v hz="$(getconf CLK_TCK)" 'NF == 2 && $1 + 0 == $1 { s += $1 + $2 } END { print int(s * hz) }' "$cpu")
-    row_others=$(awk -v a="$before" -v b="$after" -v ours="$ours" 'BEGIN {
-        split(a, x, " "); split(b, y, " ")
-        other = y[1] - x[1] - ours; all = y[3] - x[3]
-        printf "%.1f", (all > 0 && other > 0 ? 100 * other / all : 0) }')
+    # User and system seconds of the row's measured commands (bench/compare/lib/row.sh's pinned).
+    ours=$(awk 'NF == 2 && $1 + 0 == $1 { u += $1; s += $2 } END { print u + 0, s + 0 }' "$cpu")
+    read -r row_others row_kernel < <(awk -v a="$before" -v b="$after" -v ours="$ours" -v hz="$(getconf CLK_TCK)" '
+        function share(t) { return all > 0 && t > 0 ? 100 * t / all : 0 }
+        BEGIN {
+            split(a, x, " "); split(b, y, " "); split(ours, o, " ")
+            all = y[3] - x[3]
+            printf "%.1f %.1f\n", share(y[1] - x[1] - o[1] * hz), share(y[2] - x[2] - o[2] * hz) }')
 }
 
 waited() { [[ "$1" == *! ]] && echo "${1%!}s, never quiet" || echo "${1}s"; }
@@ -136,9 +142,10 @@ if ((pairs > 0)); then
         mark=quiet
         quiet_enough || mark="not quiet"
         while IFS='|' read -r row ours tool unit ratio target _; do
-            printf 'pair %-2d %-22s ours %10s  tool %10s %-11s ratio %s  cores %s: others %5s %%, waited %s (%s)\n' \
+            printf 'pair %-2d %-22s ours %8s  tool %8s %-10s ratio %s  cores %s: others %4s %%, kernel %4s %%,' \
                 "$try" "$row" "$(figure "$ours")" "$(figure "$tool")" "$unit" "$(shown "$ratio")" "$BENCH_CPUS" \
-                "$row_others" "$(waited "$row_waited")" "$mark"
+                "$row_others" "$row_kernel"
+            echo " waited $(waited "$row_waited") ($mark)"
             [ -n "${targets[$row]+set}" ] || order+=("$row")
             targets[$row]=$target
             [ "$mark" = quiet ] && ratios[$row]+=" $ratio"
@@ -166,17 +173,17 @@ for script in "${rows[@]}"; do
     log="$logs/$name.log"
     measure "$script" "$log"
     if ((row_status != 0)) || [ -z "$row_lines" ]; then
-        lines+=("$name|-|-|-|-|failed (see $log)||$row_others|$row_waited")
+        lines+=("$name|-|-|-|-|failed (see $log)||$row_others|$row_kernel|$row_waited")
         continue
     fi
     while IFS='|' read -r row ours tool unit ratio target _; do
-        lines+=("$row|$ours|$tool|$unit|$ratio|$target|$(verdict "$ratio" "$target")|$row_others|$row_waited")
+        lines+=("$row|$ours|$tool|$unit|$ratio|$target|$(verdict "$ratio" "$target")|$row_others|$row_kernel|$row_waited")
     done <<<"$row_lines"
 done
 
-printf '%-24s %12s %12s %-14s %7s %7s %-4s %8s %7s\n' row ours tool unit ratio target met others waited
+printf '%-24s %10s %10s %-12s %6s %6s %-4s %7s %7s  %s\n' row ours tool unit ratio target met others kernel waited
 for line in "${lines[@]}"; do
-    IFS='|' read -r row ours tool unit ratio target met others waited <<<"$line"
-    printf '%-24s %12s %12s %-14s %7s %7s %-4s %7s%% %6s\n' "$row" "$(figure "$ours")" "$(figure "$tool")" "$unit" \
-        "$(shown "$ratio")" "$target" "${met:--}" "$others" "$(waited "$waited")"
+    IFS='|' read -r row ours tool unit ratio target met others kernel waited <<<"$line"
+    printf '%-24s %10s %10s %-12s %6s %6s %-4s %6s%% %6s%%  %s\n' "$row" "$(figure "$ours")" "$(figure "$tool")" \
+        "$unit" "$(shown "$ratio")" "$target" "${met:--}" "$others" "$kernel" "$(waited "$waited")"
 done

@@ -1,8 +1,9 @@
 # How busy the bench cores are, from the per-core times in /proc/stat (sourced, after cores.sh).
-#   core_ticks         "work irq all": clock ticks of BENCH_CPUS since boot, summed over the cores:
-#                      spent on tasks (user, nice, system, steal), on interrupts (irq, softirq), in all
-#   busy_percent A B   the share of the cores' time spent on tasks and interrupts between two
-#                      core_ticks samples, in percent
+#   core_ticks         "user kernel all": clock ticks of BENCH_CPUS since boot, summed over the
+#                      cores: spent in programs (user, nice), in the kernel (system, steal, irq,
+#                      softirq), in all
+#   busy_percent A B   the share of the cores' time not idle between two core_ticks samples, in
+#                      percent
 #   wait_quiet         returns once the cores have been at most BENCH_QUIET percent busy (default 15,
 #                      room for the kernel's own steady work, such as a memory monitor's thread, which
 #                      may take a tenth of two idle cores) for BENCH_QUIET_SECONDS seconds in a row
@@ -15,11 +16,11 @@ BENCH_QUIET_WAIT=${BENCH_QUIET_WAIT:-300}
 core_ticks() {
     awk -v cpus=",$BENCH_CPUS," '
         $1 ~ /^cpu[0-9]+$/ && index(cpus, "," substr($1, 4) ",") {
-            work += $2 + $3 + $4 + $9
-            irq += $7 + $8
+            user += $2 + $3
+            kernel += $4 + $7 + $8 + $9
             for (i = 2; i <= 11; i++) all += $i
         }
-        END { print work + 0, irq + 0, all + 0 }' /proc/stat
+        END { print user + 0, kernel + 0, all + 0 }' /proc/stat
 }
 
 busy_percent() {
