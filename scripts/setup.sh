@@ -25,6 +25,7 @@ packages=(
     hyperfine
     libvips-tools
     bc
+    time
     libglm-dev
     libgles-dev
     libegl-dev

@@ -3,10 +3,11 @@
 # (bench_TcpSocketThroughputBench's TcpSocketWrites, the caller on another thread handing each
 # buffer over) next to a plain blocking send() loop of the same buffers into the same sink, in one
 # run. GB a second. A second row (<row>_writev) sets ours against a blocking loop that gathers each
-# round of buffers in one writev(), as TcpSocket hands queued writes over. Beyond that loop, each
-# round of ours hands the writes from the caller's thread to the I/O thread, waits for the socket to
-# turn writable through epoll instead of sleeping in the send, and reports every write to the
-# delegate on its queue. On both sides the sink has the last of BENCH_CPUS to itself and the sender
+# round of buffers in one writev(), as TcpSocket hands queued writes over. Beyond that loop, ours
+# sends from the caller's thread only what the socket takes at once, leaves the rest to the I/O
+# thread, which waits for the socket to turn writable through epoll instead of sleeping in the
+# send, and reports the finished writes to the delegate on its queue, those finished back to back
+# in one hop. On both sides the sink has the last of BENCH_CPUS to itself and the sender
 # the others (bench::keepSinkApart), as a receiver on another machine would. The variant whose
 # writes come from the delegate's queue is printed beside it.
 source "$(dirname "$0")/lib/row.sh"

@@ -34,6 +34,12 @@ public:
         m_queue = std::move(queue);
     }
 
+    // The delegate as it is now (null when gone or cleared).
+    std::shared_ptr<Delegate> delegate() const {
+        std::lock_guard lock(m_mutex);
+        return m_delegate.lock();
+    }
+
     void clearDelegate() {
         std::lock_guard lock(m_mutex);
         m_delegate.reset();
@@ -51,15 +57,11 @@ public:
         queue([task = std::move(task)](Delegate*, Socket*) { task(); });
     }
 
-    // No call waits to run (one may be running).
-    bool nothingWaits() const {
-        std::lock_guard lock(m_mutex);
-        return m_calls.empty();
-    }
+    // A call that runs in its turn also without a delegate or a socket (given as null then).
+    using Queued = std::function<void(Delegate*, Socket*)>;
+    void postEither(Queued call) { queue(std::move(call)); }
 
 private:
-    using Queued = std::function<void(Delegate*, Socket*)>;
-
     void queue(Queued call) {
         std::lock_guard lock(m_mutex);
         m_calls.push_back(std::move(call));

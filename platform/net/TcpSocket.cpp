@@ -124,8 +124,47 @@ public:
     double m_closeProgressAt = 0;
     bool m_endSent = false;
     Farewells::Token m_farewell;
+    // Tags of finished writes whose report is on its way to the delegate and still takes more.
+    std::shared_ptr<std::vector<long>> m_written;
 
-    void notify(Relay::Call call) { m_relay->post(std::move(call)); }
+    // Under m_mutex. What is told after this call is told after it.
+    void notify(Relay::Call call) {
+        m_written.reset();
+        m_relay->post(std::move(call));
+    }
+
+    // Under m_mutex: a finished write joins the report on its way to the delegate, while nothing
+    // else was told since; otherwise it starts a new one. Writes finished back to back thus reach
+    // the delegate in one hop, each in its turn.
+    void reportWritten(long tag) {
+        if (m_written) {
+            m_written->push_back(tag);
+            return;
+        }
+        auto batch = std::make_shared<std::vector<long>>(1, tag);
+        m_written = batch;
+        m_relay->postEither([weak = weak_from_this(), batch](TcpSocketDelegate*, TcpSocket* socket) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            std::vector<long> tags;
+            {
+                std::lock_guard lock(self->m_mutex);
+                if (self->m_written == batch) {
+                    self->m_written.reset();
+                }
+                tags.swap(*batch);
+            }
+            for (long tag : tags) {
+                auto delegate = self->m_relay->delegate();  // a delegate cleared meanwhile hears no more
+                if (!delegate || !socket) {
+                    return;
+                }
+                delegate->socketDidWrite(*socket, tag);
+            }
+        });
+    }
 
     void schedulePump() {
         IoService::shared().post([self = shared_from_this()] {
@@ -497,7 +536,7 @@ public:
         if (m_state != State::Connected) {
             return;  // the owner heard the end already
         }
-        notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
+        reportWritten(tag);
     }
 
     // On the I/O thread: with the unsent limit set, the socket turns writable once no more than
@@ -606,6 +645,7 @@ public:
         }
         // Behind every call made so far, delegate or not; an older check, ahead of some of them,
         // does nothing.
+        m_written.reset();
         m_relay->postTask([weak = weak_from_this(), generation = m_generation, check = ++m_endCheck] {
             auto self = weak.lock();
             if (!self) {
@@ -699,16 +739,14 @@ public:
         if (m_state == State::Disconnected || m_state == State::Closing) {
             return;
         }
-        // A lone write goes to the system at once from the caller's thread. One issued while an
-        // earlier completion still waits for the delegate is part of a run of writes: it queues for
-        // the I/O thread, which hands the run over in few calls and completes it together.
-        const bool lone =
-            m_state == State::Connected && !m_writing && m_writes.empty() && !m_release && m_relay->nothingWaits();
+        // A write with none ahead of it goes to the system at once from the caller's thread; the
+        // I/O thread takes over what the system does not take now, and the writes behind it.
+        const bool lone = m_state == State::Connected && !m_writing && m_writes.empty() && !m_release;
         size_t taken = 0;
         if (lone) {
             taken = sendNow(*data);
             if (taken == data->size() && (!drained || nearlyAllLeft())) {
-                notify([tag](TcpSocketDelegate& delegate, TcpSocket& socket) { delegate.socketDidWrite(socket, tag); });
+                reportWritten(tag);
                 return;
             }
         }

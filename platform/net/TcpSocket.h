@@ -4,16 +4,17 @@
 // queue given at creation, one call at a time and in order. Hosts are IP address literals.
 //
 // Writes and reads queue up in order and may be issued while the connection is still being made;
-// they start once it is up. A lone write goes to the system at once from the caller's thread,
-// without waiting; what the system does not take, and writes issued back to back (while an earlier
-// one's completion is still on its way to the delegate), are left to the I/O thread, which hands
-// them over in one call. A completion reaches the delegate on the delegate's queue, never inside
-// the call. Reads and writes issued after the end of a connection are dropped until the next
-// connect(). A read completes only with exactly what it asked for: a length, or the bytes up to and
-// including a delimiter within `maxLength`. Received bytes are buffered only up to what the current
-// read asks for (plus a small read-ahead), never beyond the caller's bound. When the peer ends its
-// stream, the bytes it sent before still go to the reads that ask for them, also reads the
-// delegate asks for from the calls on their way to it; the end is reported after them.
+// they start once it is up. A write with none ahead of it goes to the system at once from the
+// caller's thread, without waiting; what the system does not take is left to the I/O thread with
+// the writes issued behind it, which it hands over in few calls as the socket turns writable. A
+// completion reaches the delegate on the delegate's queue, never inside the call; writes that
+// finish while an earlier completion is still on its way join it, and reach the delegate in the
+// same hop, each in its turn. Reads and writes issued after the end of a connection are dropped
+// until the next connect(). A read completes only with exactly what it asked for: a length, or the
+// bytes up to and including a delimiter within `maxLength`. Received bytes are buffered only up to
+// what the current read asks for (plus a small read-ahead), never beyond the caller's bound. When
+// the peer ends its stream, the bytes it sent before still go to the reads that ask for them, also
+// reads the delegate asks for from the calls on their way to it; the end is reported after them.
 //
 // Time-outs read plat::Clock: an operation fails when Clock time passes its deadline, counted from
 // when it starts (a queued write starts when the ones before it are done). With a manual clock

@@ -2,12 +2,13 @@
 #   bench_programs TARGET...   builds our bench programs when BENCH_BUILD=1 (on the cores outside
 #                              BENCH_CPUS) and sets $bin to their folder (BENCH_BIN when given) and
 #                              $tool_bin to this tree's (programs that time only the public side)
-#   pinned CMD...              runs CMD on the bench cores, niced like the rest
+#   pinned CMD...              runs CMD on the bench cores, niced like the rest; with
+#                              BENCH_CPU_LOG set, appends its CPU seconds ("user system") there
 #   seconds CMD...             wall-clock seconds of CMD (its output thrown away)
 #   median N...                the median of the numbers given
 #   row NAME OURS TOOL UNIT TARGET
-#                              prints the row's one line, the ratio being OURS / TOOL, with the
-#                              load average at its end
+#                              prints the row's one line, the figures as given and the ratio
+#                              OURS / TOOL unrounded, with the load average at its end
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
 source bench/lib/cores.sh
@@ -20,7 +21,13 @@ bench_programs() {
     bin=${BENCH_BIN:-$tool_bin}
 }
 
-pinned() { taskset -c "$BENCH_CPUS" nice "$@"; }
+pinned() {
+    if [ -n "${BENCH_CPU_LOG:-}" ]; then
+        /usr/bin/time -a -o "$BENCH_CPU_LOG" -f '%U %S' taskset -c "$BENCH_CPUS" nice "$@"
+    else
+        taskset -c "$BENCH_CPUS" nice "$@"
+    fi
+}
 
 seconds() {
     local start end
@@ -34,8 +41,8 @@ median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 
 
 row() {
     local ratio load
-    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.2f", a / b }')
+    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.12g", a / b }')
     load=$(cut -d' ' -f1-3 /proc/loadavg)
-    printf '%s|%.4g|%.4g|%s|%s|%s|%s\n' "$1" "$2" "$3" "$4" "$ratio" "$5" "$load"
+    printf '%s|%s|%s|%s|%s|%s|%s\n' "$1" "$2" "$3" "$4" "$ratio" "$5" "$load"
     echo "$1: ours $2, tool $3 $4 (ratio $ratio, target $5), load $load" >&2
 }

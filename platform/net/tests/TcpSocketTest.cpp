@@ -260,6 +260,40 @@ TEST(TcpSocket, ALoneWriteLeavesFromTheCallersThread) {
     ::close(peer->fileDescriptor);
 }
 
+// Lets go of the socket when it hears of the second write, before it records it.
+class LetGoAtSecondWrite : public TcpRecorder {
+public:
+    void socketDidWrite(TcpSocket& socket, long tag) override {
+        if (tag == 2) {
+            socket.setDelegate({}, DispatchQueue::serial("test.nobody"));
+        }
+        TcpRecorder::socketDidWrite(socket, tag);
+    }
+};
+
+// Completions that wait for a busy delegate reach it together and in order; a delegate let go in
+// the middle of them hears none of the rest.
+TEST(TcpSocket, WriteCompletionsWaitingForTheDelegateStopWhereItLetsGo) {
+    LoopbackPair pair;
+    ASSERT_TRUE(pair.server);
+    ASSERT_TRUE(pair.clientRecorder->waitForEvents(1));
+    const auto queue = DispatchQueue::serial("test.busy");
+    auto delegate = std::make_shared<LetGoAtSecondWrite>();
+    pair.client->setDelegate(delegate, queue);
+    std::promise<void> release;
+    queue.async([released = release.get_future().share()] { released.wait(); });
+    for (long tag = 1; tag <= 4; ++tag) {
+        pair.client->write(bytesOf("x"), 5.0, tag);
+    }
+    release.set_value();
+    ASSERT_TRUE(delegate->waitForEvents(2));
+    queue.sync([] {});  // the rest of those completions has had its turn
+    pair.client->setDelegate(delegate, queue);
+    pair.client->write(bytesOf("y"), 5.0, 5);
+    ASSERT_TRUE(delegate->waitForEvents(3));
+    EXPECT_EQ(delegate->eventsNow(), (std::vector<std::string>{"write 1", "write 2", "write 5"}));
+}
+
 TEST(TcpSocket, WritesIssuedWhileConnectingGoOutInOrder) {
     auto acceptor = std::make_shared<Acceptor>();
     auto listener = TcpListener::create(acceptor, DispatchQueue::serial("test.listener"));
