@@ -3,6 +3,7 @@
 #include "app/photos/ZorkonViewPictures.h"
 #include "app/receivers/Zorkon.h"
 #include "app/sending/SendToDevice.h"
+#include "app/shell/UnreadableFileNote.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Files.h"
@@ -94,6 +95,10 @@ bool ZKDocumentViewController::isCurrentDocPDF() const {
     return hasExtension({"pdf"});
 }
 
+bool ZKDocumentViewController::isCurrentDocPicture() const {
+    return hasExtension({"jpg", "jpeg", "png"});
+}
+
 bool ZKDocumentViewController::usesWebView() const {
     // A PDF is drawn by its page view: no browser for it.
     return !(isFileDocument() && isCurrentDocPDF());
@@ -109,6 +114,8 @@ bool ZKDocumentViewController::isFileDocument() const {
 
 void ZKDocumentViewController::viewDidLoad() {
     ZKWebViewController::viewDidLoad();
+    // Nothing of the screen it was pushed over shows through while the page comes.
+    view()->setBackgroundColor(plat::Color::whiteColor());
     if (webview()) {
         webview()->scrollView()->setDelegate(std::static_pointer_cast<ZKWebViewController>(self()));
     }
@@ -132,7 +139,69 @@ void ZKDocumentViewController::viewDidLoad() {
     if (isCurrentDocPDF()) {
         return;
     }
+    if (isCurrentDocPicture()) {
+        loadPicture();
+        return;
+    }
     webview()->loadRequest(plat::web::URLRequest::requestWithURL(*docURL()));
+}
+
+void ZKDocumentViewController::loadPicture() {
+    std::weak_ptr<ZKDocumentViewController> weakSelf = self();
+    plat::DispatchQueue::global().async([weakSelf, path = docURL()->path()] {
+        const auto bytes = plat::files::readFile(path);
+        const bool readable = bytes && plat::decodeImage(*bytes).has_value();
+        plat::DispatchQueue::main().async([weakSelf, readable] {
+            auto screen = weakSelf.lock();
+            if (!screen) {
+                return;
+            }
+            if (readable) {
+                screen->webview()->loadRequest(plat::web::URLRequest::requestWithURL(*screen->docURL()));
+            } else {
+                screen->showUnreadable();
+            }
+        });
+    });
+}
+
+void ZKDocumentViewController::viewWillAppear(bool animated) {
+    ZKWebViewController::viewWillAppear(animated);
+    if (!m_waited && isFileDocument()) {
+        m_waited = true;
+        showWaiting();
+    }
+}
+
+void ZKDocumentViewController::showWaiting() {
+    if (isCurrentDocPDF() || isCurrentDocPPT()) {
+        plat::ui::ProgressHUD::showHUDAddedTo(view(), false);
+        return;
+    }
+    auto navigation = navigationController();
+    const auto host = navigation ? navigation->view() : view();
+    if (!plat::ui::ProgressHUD::HUDForView(host)) {
+        plat::ui::ProgressHUD::showHUDAddedTo(host, false)->setLabelText(plat::localized("Loading") + "...");
+    }
+}
+
+void ZKDocumentViewController::showUnreadable() {
+    hideLoadingDisplay();
+    disablePageButtons();
+    const auto name = docURL()->lastPathComponent();
+    setTitle(name);
+    if (m_PDFView) {
+        m_PDFView->removeFromSuperview();
+        m_PDFView.reset();
+    }
+    if (webview()) {
+        webview()->setHidden(true);
+    }
+    setCacheImage(std::nullopt);
+    if (!m_unreadableNote) {
+        m_unreadableNote = UnreadableFileNote::label(view()->bounds(), name);
+        addBelowDemoOverlay(m_unreadableNote);
+    }
 }
 
 void ZKDocumentViewController::viewDidAppear(bool animated) {
@@ -144,6 +213,10 @@ void ZKDocumentViewController::viewDidAppear(bool animated) {
         m_currentPage = 1;
         m_PDFDocument = plat::documents::PdfDocument::open(docURL()->path());
         m_totalPage = m_PDFDocument ? m_PDFDocument->pageCount() : 0;
+        if (!m_PDFDocument) {
+            showUnreadable();
+            return;
+        }
         loadPDF();
     } else if (isCurrentDocPPT()) {
         disablePageButtons();
@@ -274,12 +347,15 @@ void ZKDocumentViewController::withPicture(std::function<void(std::optional<plat
 }
 
 void ZKDocumentViewController::sendCacheImage() {
-    if (cacheImage()) {
+    if (cacheImage() && !m_unreadableNote) {
         SendToDevice::sendImage(shared_from_this(), *cacheImage());
     }
 }
 
 void ZKDocumentViewController::sendImageToSend() {
+    if (m_unreadableNote) {
+        return;
+    }
     if (auto image = imageToSend()) {
         SendToDevice::sendImage(shared_from_this(), *image);
     }
@@ -387,7 +463,8 @@ ZKDocumentViewController::Items ZKDocumentViewController::rightItems() {
 
 void ZKDocumentViewController::webViewDidStartLoad(plat::web::WebView&) {
     auto navigation = navigationController();
-    if (!navigation) {
+    // The loading display may be up since the screen came.
+    if (!navigation || plat::ui::ProgressHUD::HUDForView(navigation->view())) {
         return;
     }
     auto hud = plat::ui::ProgressHUD::showHUDAddedTo(navigation->view(), true);
@@ -406,19 +483,23 @@ void ZKDocumentViewController::webViewDidFinishLoad(plat::web::WebView&) {
             screen->setCacheImage(std::move(picture));
             screen->sendImageToSend();
             plat::DispatchQueue::main().async([weakSelf] {
-                auto later = weakSelf.lock();
-                if (auto navigation = later ? later->navigationController() : nullptr) {
-                    plat::ui::ProgressHUD::hideAllHUDsForView(navigation->view(), true);
+                if (auto later = weakSelf.lock()) {
+                    later->hideLoadingDisplay();
                 }
             });
         });
     });
 }
 
-void ZKDocumentViewController::webViewDidFailLoadWithError(plat::web::WebView&, const plat::Error& error) {
+void ZKDocumentViewController::hideLoadingDisplay() {
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
     if (auto navigation = navigationController()) {
         plat::ui::ProgressHUD::hideAllHUDsForView(navigation->view(), true);
     }
+}
+
+void ZKDocumentViewController::webViewDidFailLoadWithError(plat::web::WebView&, const plat::Error& error) {
+    hideLoadingDisplay();
     Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Error"), error.localizedDescription);
 }
 

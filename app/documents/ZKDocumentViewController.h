@@ -5,6 +5,10 @@
 // and cast when it arrives; a failed cut shows "Error"); any other
 // file in the web view, cast 1.0 s after it loads and again after each drag, fling or zoom. An
 // address that is no file shows its name only and casts nothing.
+//
+// The screen is whole from the moment it is pushed: a white body with a spinner until its page is
+// there. A PDF that does not open and a JPEG or PNG picture that does not decode are said to be
+// unreadable in the body, and nothing of them is cast.
 
 #include "app/documents/ZKWebViewController.h"
 #include "app/photos/ZKImageScrollView.h"
@@ -14,6 +18,7 @@
 #include "platform/documents/PdfPageView.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ProgressHUD.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 
@@ -43,12 +48,17 @@ public:
 
     void init() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void didRotateFromInterfaceOrientation(plat::ui::InterfaceOrientation fromOrientation) override;
 
     bool isCurrentDocPPT() const;
     bool isCurrentDocPDF() const;
+    // A picture kind the app decodes itself (JPEG, PNG): checked before the web view shows it.
+    bool isCurrentDocPicture() const;
+    // The sentence shown in place of a file that cannot be read; null while there is none.
+    const std::shared_ptr<plat::ui::Label>& unreadableNote() const { return m_unreadableNote; }
 
     int64_t currentPage() const { return m_currentPage; }
     int64_t totalPage() const { return m_totalPage; }
@@ -105,6 +115,14 @@ protected:
 
 private:
     bool isFileDocument() const;
+    // The spinner over the body until the page is there: the loading display on the navigation
+    // controller's view for a web page, a spinner on the screen's view for a PDF or slides.
+    void showWaiting();
+    // Checks the picture off the main thread, then loads it or says it cannot be read.
+    void loadPicture();
+    void showUnreadable();
+    // Every display on the screen's view and on its navigation controller's.
+    void hideLoadingDisplay();
     bool isWebScrollView(const plat::ui::ScrollView& scrollView) const;
     bool hasExtension(std::initializer_list<const char*> extensions) const;
     std::shared_ptr<ZKDocumentViewController> self();
@@ -138,4 +156,6 @@ private:
     std::shared_ptr<ZKPowerpointCutter> m_cutter;
     bool m_castWhenSlideArrives = false;  // the page changed to a slide not cut yet
     bool m_cutFailed = false;             // the current cut's error is shown
+    bool m_waited = false;                // the spinner was shown on the first appearance
+    std::shared_ptr<plat::ui::Label> m_unreadableNote;
 };

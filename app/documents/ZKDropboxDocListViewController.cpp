@@ -7,6 +7,7 @@
 #include "app/receivers/DiscoveryNotices.h"
 #include "app/receivers/ZKStringUtility.h"
 #include "app/receivers/Zorkon.h"
+#include "app/shell/UnreadableFileNote.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "app/shell/ZKUserDefaultKeys.h"
 #include "platform/core/DispatchQueue.h"
@@ -713,6 +714,12 @@ void ZKDropboxDocListViewController::openLocalCopy(const fs::path& path) {
     if (ZKStringUtility::isExtImageFile(path.filename().string())) {
         auto bytes = plat::files::readFile(path);
         auto image = bytes ? plat::decodeImage(*bytes) : std::nullopt;
+        if (!image) {
+            // Nothing to show or cast: said here, where it was tapped.
+            Zorkon::showSimpleAlertMessageWithTitle(plat::localized("Error"),
+                                                    UnreadableFileNote::text(path.filename().string()));
+            return;
+        }
         ZKPhotoViewerController::registerStoryboard();
         auto viewer = std::dynamic_pointer_cast<ZKPhotoViewerController>(
             plat::ui::Storyboard::storyboardWithName(ZKPhotoViewerController::kStoryboardIdentifier)
@@ -720,9 +727,7 @@ void ZKDropboxDocListViewController::openLocalCopy(const fs::path& path) {
         if (!viewer) {
             return;
         }
-        if (image) {
-            viewer->setSingleImage(std::make_shared<const plat::Image>(std::move(*image)));
-        }
+        viewer->setSingleImage(std::make_shared<const plat::Image>(std::move(*image)));
         viewer->setSingleMode(true);
         viewer->view();  // the viewer enables its picker as it loads
         viewer->setEnableImagePicker(false);

@@ -1,5 +1,6 @@
 #include "app/media/ZKMediaPlayerViewController.h"
 
+#include "app/media/DemoOverlayPlacement.h"
 #include "app/media/NoReceiverNote.h"
 #include "app/media/PlayerTimeString.h"
 #include "app/media/ZKFBShareController.h"
@@ -18,6 +19,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Localized.h"
+#include "platform/media/MediaProbe.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Stepper.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -110,8 +113,24 @@ void ZKMediaPlayerViewController::viewDidLoad() {
     m_playsNothing = NoReceiverNote::appliesTo(m_transmitter);
     if (m_playsNothing) {
         m_noTimeLabel->setText(NoReceiverNote::text());
+        layOutForNoReceiver();
     }
     showNoTimeNote(false);
+}
+
+void ZKMediaPlayerViewController::layOutForNoReceiver() {
+    for (const std::shared_ptr<plat::ui::View>& time :
+         std::initializer_list<std::shared_ptr<plat::ui::View>>{m_elapseTimeLabel, m_timeSlider, m_durationLabel}) {
+        time->setHidden(true);
+    }
+    const auto row = m_elapseTimeLabel->frame();
+    auto stepper = m_volumeStepper->frame();
+    stepper.origin = {row.x(), row.midY() - stepper.height() / 2};
+    m_volumeStepper->setFrame(stepper);
+    constexpr double kGap = 16;
+    const double noteX = stepper.maxX() + kGap;
+    const double noteHeight = m_noTimeLabel->frame().height();
+    m_noTimeLabel->setFrame({noteX, row.midY() - noteHeight / 2, m_durationLabel->frame().maxX() - noteX, noteHeight});
 }
 
 void ZKMediaPlayerViewController::viewWillAppear(bool animated) {
@@ -147,6 +166,21 @@ void ZKMediaPlayerViewController::viewDidAppear(bool animated) {
     });
 }
 
+void ZKMediaPlayerViewController::demoCallback() {
+    ZKBaseViewController::demoCallback();
+    // Below the lowest control shown, clear of every control and line.
+    DemoOverlayPlacement::afterShown(self(), [](ZKBaseViewController& screen, plat::ui::View& overlay) {
+        double lowest = 0;
+        for (const auto& subview : screen.view()->subviews()) {
+            if (subview.get() != &overlay && !subview->isHidden()) {
+                lowest = std::max(lowest, subview->frame().maxY());
+            }
+        }
+        overlay.setCenter(
+            {screen.view()->bounds().width() / 2, lowest + DemoOverlayPlacement::kGap + overlay.bounds().height() / 2});
+    });
+}
+
 void ZKMediaPlayerViewController::setIsBuffering(bool buffering) {
     m_isBuffering = buffering;
     if (m_playStopButton) {
@@ -155,6 +189,11 @@ void ZKMediaPlayerViewController::setIsBuffering(bool buffering) {
 }
 
 void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Button>& sender) {
+    if (m_playsNothing) {
+        // Nothing would play: the button stays Play and says so.
+        NoReceiverNote::showAfterPress(view());
+        return;
+    }
     m_playing = !m_playing;
     if (m_playing) {
         plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
@@ -179,11 +218,6 @@ void ZKMediaPlayerViewController::startPlaying() {
     m_playOver = false;
     m_timeReported = false;
     showNoTimeNote(false);
-    if (m_playsNothing) {
-        // No time will come: the controls come back at once.
-        timeReportDidNotCome(item);
-        return;
-    }
     plat::DispatchQueue::main().after(kTimeReportWait, [weak = std::weak_ptr(self()), item] {
         if (auto screen = weak.lock()) {
             screen->timeReportDidNotCome(item);
@@ -192,6 +226,40 @@ void ZKMediaPlayerViewController::startPlaying() {
     if (!m_transmitter || !m_mediaURL) {
         return;
     }
+    if (!isFileItem()) {
+        sendToReceiver(item);
+        return;
+    }
+    // A file goes to the receiver only once the media library can play it.
+    plat::DispatchQueue::global().async([weak = std::weak_ptr(self()), item, path = m_mediaURL->path()] {
+        const bool playable = plat::media::isPlayableMediaFile(path);
+        plat::DispatchQueue::main().async([weak, item, playable] {
+            auto screen = weak.lock();
+            // Stop pressed meanwhile: nothing goes out.
+            if (!screen || !screen->isCurrentPlay(item) || !screen->playing()) {
+                return;
+            }
+            if (playable) {
+                screen->sendToReceiver(item);
+            } else {
+                screen->fileIsUnplayable();
+            }
+        });
+    });
+}
+
+void ZKMediaPlayerViewController::fileIsUnplayable() {
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), true);
+    m_playOver = true;
+    m_playing = false;
+    disablePlayerComponents();
+    m_playStopButton->setSelected(false);
+    m_videoPlayResult = int(ZKMediaStreamingError::kUnsupportedFile);
+    Zorkon::showError(
+        ZKMediaStreamingError::stopError(ZKMediaStreamingError::kUnsupportedFile, m_mediaURL->path(), true));
+}
+
+void ZKMediaPlayerViewController::sendToReceiver(uint64_t item) {
     // The blocks keep the screen until the transmitter drops them, so late reports still land.
     auto screen = releasedOnMain(self());
     // Runs a report on the main queue while it belongs to this play.

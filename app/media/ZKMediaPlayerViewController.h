@@ -10,9 +10,10 @@
 // earlier play, changes nothing. When no playing time has come kTimeReportWait after play was
 // pressed (a receiver that reports none, or none that answers), the screen says so and gives the
 // controls back; with the demo or the offline receiver, which plays nothing, it says that from the
-// start and gives the controls back at once. Once playing times come, a report missing for
-// kTimeReportGap while the item plays (not paused) shows the screen waiting again, with its
-// progress HUD, until the next report. Everything runs on the main thread.
+// start in place of the time row, and Play stays Play and says so for a moment. A local file that
+// the media library cannot play is said to be "Unsupported or corrupted file" and is not sent. Once
+// playing times come, a report missing for kTimeReportGap while the item plays (not paused) shows the
+// screen waiting again, with its progress HUD, until the next report. Everything runs on the main thread.
 
 #include "app/media/ZKMediaPlayerViewControllerDelegate.h"
 #include "app/shell/ZKBaseViewController.h"
@@ -59,6 +60,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // The demo overlay goes below the lowest control.
+    void demoCallback() override;
 
     // What the creator sets.
     const std::optional<plat::URL>& mediaURL() const { return m_mediaURL; }
@@ -134,6 +137,10 @@ private:
     // The end and failure blocks' common return to idle.
     void returnToIdle();
     void startPlaying();
+    // Hands play `item` to the transmitter.
+    void sendToReceiver(uint64_t item);
+    // The file of this play is no film or song: said, and nothing is sent.
+    void fileIsUnplayable();
     // Whether a report of the play numbered `item` may still change the screen.
     bool isCurrentPlay(uint64_t item) const { return item == m_playItem && !m_playOver; }
     void playDidFail(const std::optional<plat::Error>& error);
@@ -146,6 +153,8 @@ private:
     void timeReportDidNotCome(uint64_t item);
     // The line under the controls; always shown where nothing plays.
     void showNoTimeNote(bool shown);
+    // Where nothing plays: no time row; the volume and the line saying so take its place.
+    void layOutForNoReceiver();
     bool isFileItem() const { return m_mediaURL && m_mediaURL->isFileURL(); }
 
     std::optional<plat::URL> m_mediaURL;

@@ -1,9 +1,13 @@
 #include "app/media/ZKMusicPlayerMainViewController.h"
 
+#include "app/media/DemoOverlayPlacement.h"
+#include "app/media/NoReceiverNote.h"
 #include "app/media/PlayerTimeString.h"
 #include "app/sending/SendToDevice.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
+
+#include <algorithm>
 
 ZKMusicPlayerMainViewController::~ZKMusicPlayerMainViewController() {
     if (m_mediaPlayerCore) {
@@ -60,22 +64,55 @@ void ZKMusicPlayerMainViewController::viewWillDisappear(bool animated) {
     ZKMusicPlayerBaseViewController::viewWillDisappear(animated);
 }
 
+void ZKMusicPlayerMainViewController::demoCallback() {
+    ZKMusicPlayerBaseViewController::demoCallback();
+    // A strip of its own between the list and the band: the list ends above it.
+    DemoOverlayPlacement::afterShown(
+        std::dynamic_pointer_cast<ZKBaseViewController>(shared_from_this()),
+        [](ZKBaseViewController& base, plat::ui::View& overlay) {
+            auto& screen = static_cast<ZKMusicPlayerMainViewController&>(base);
+            const double bandTop = screen.m_controlBand->frame().y();
+            overlay.setCenter({screen.view()->bounds().width() / 2,
+                               bandTop - DemoOverlayPlacement::kGap - overlay.bounds().height() / 2});
+            auto list = screen.m_playlistTableView->frame();
+            list.size.height = std::max(0.0, overlay.frame().y() - DemoOverlayPlacement::kGap - list.y());
+            screen.m_playlistTableView->setFrame(list);
+        });
+}
+
 void ZKMusicPlayerMainViewController::castStartImage() {
     if (const auto& image = startImage()) {
         SendToDevice::sendImage(shared_from_this(), *image);
     }
 }
 
+bool ZKMusicPlayerMainViewController::saidNothingPlays() {
+    if (!m_noReceiverLabel) {
+        return false;
+    }
+    NoReceiverNote::showAfterPress(view());
+    return true;
+}
+
 void ZKMusicPlayerMainViewController::playStop() {
+    if (saidNothingPlays()) {
+        return;
+    }
     // With no last played row the core starts the first track.
     m_mediaPlayerCore->playResumePause(lastPlayedIndex().value_or(plat::ui::IndexPath::forRow(0, 0)));
 }
 
 void ZKMusicPlayerMainViewController::nextTrack() {
+    if (saidNothingPlays()) {
+        return;
+    }
     m_mediaPlayerCore->playNextTrack();
 }
 
 void ZKMusicPlayerMainViewController::previousTrack() {
+    if (saidNothingPlays()) {
+        return;
+    }
     m_mediaPlayerCore->playPreviousTrack();
 }
 

@@ -3,7 +3,8 @@
 // repeat, previous, play/stop, next, volume down and up), driving a playlist core that plays the
 // files on the connected receiver. Its Edit item leads ("mainToEdit") to the editing screen. The
 // playlist is loaded on every appearance and stored on every disappearance; releasing the screen
-// stops playback on the receiver.
+// stops playback on the receiver. Where nothing plays on a TV (the demo and offline receivers) the
+// band says so in place of the times, and play, next and previous say it again and start nothing.
 
 #include "app/media/ZKMusicPlayerBaseViewController.h"
 #include "app/sending/ZKMediaPlayerCore.h"
@@ -33,6 +34,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // The demo overlay gets a strip of its own above the band.
+    void demoCallback() override;
 
     const std::shared_ptr<ZKMediaPlayerCore>& mediaPlayerCore() const { return m_mediaPlayerCore; }
     const std::shared_ptr<plat::ui::Button>& playStopButton() const { return m_playStopButton; }
@@ -84,6 +87,9 @@ private:
     static constexpr double kControlBandHeight = 112;
 
     void castStartImage();
+    // Where nothing plays on a TV, says so for a press of play, next or previous (true), which
+    // then does nothing more.
+    bool saidNothingPlays();
     // The band's controls, wired to the actions above.
     void makeControlBand();
 

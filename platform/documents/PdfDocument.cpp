@@ -3,6 +3,7 @@
 #include "platform/foundation/Localized.h"
 
 #include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-global.h>
 #include <poppler/cpp/poppler-image.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -45,6 +46,10 @@ plat::Error pdfDocumentError(PdfDocumentError code, const std::string& descripti
 }
 
 std::shared_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path, plat::Error* error) {
+    // A damaged file is the caller's to report, in words a person reads; poppler's own lines on
+    // standard error say nothing more.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr); });
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.string()));
     if (!document) {
         setError(error, PdfDocumentError::CannotOpen, "The document could not be opened.");

@@ -2,7 +2,8 @@
 // A PDF file opened with poppler: its page count, each page's size in points and pages rendered
 // into images. Pages are numbered from 1. Files that are locked with a password or damaged do not
 // open; a page larger than kMaximumPixels at the asked size is refused before rendering. One
-// thread at a time uses a document (calls take its lock).
+// thread at a time uses a document (calls take its lock). Poppler's own error lines are dropped:
+// callers report what failed.
 
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"

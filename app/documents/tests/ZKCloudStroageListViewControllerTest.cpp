@@ -1,13 +1,18 @@
 // The cloud-storage screen over a provider folder made by each test: the types it asks for, the
 // menu and the picker pointing at its button on a pad, the imported copy opened in the viewer on
-// the next main-queue turn, and what a cancel or a missing navigation controller leaves.
+// the next main-queue turn, and what a cancel or a missing navigation controller leaves. The viewer
+// is whole with its spinner at once; a picture that does not decode is said there and never cast.
 
 #include "app/documents/ZKCloudStroageListViewController.h"
 #include "app/documents/ZKLocalDocListViewController.h"
 #include "app/documents/tests/DocumentScreensFixture.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
+#include "platform/core/Clock.h"
+#include "platform/foundation/Files.h"
+#include "platform/graphics/JpegCodec.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/support/ProviderFolder.h"
@@ -174,4 +179,72 @@ TEST_F(CloudStorageScreen, TheMainStoryboardKnowsBothDocumentScreens) {
     EXPECT_NE(std::dynamic_pointer_cast<ZKCloudStroageListViewController>(
                   entry->instantiateViewControllerWithIdentifier("cloudStorageViewController")),
               nullptr);
+}
+
+// 0.2 s after the viewer is pushed (the picker has closed) it stands whole over the screen it was pushed on: white
+// where the "Pick a Document" button was (not the button, not black), and the loading display's spinner, white on its
+// dark box, in the middle.
+TEST_F(CloudStorageScreen, TheViewerIsWholeWithItsSpinnerAFifthOfASecondAfterThePick) {
+    auto screen = openScreen();
+    const auto button =
+        screen->pickDocumentButton()->convertRectToView(screen->pickDocumentButton()->bounds(), nullptr);
+    auto picker = openPicker(*screen);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->pickDocumentNamed("b.doc"));
+    // The picker closes first (a transition), then the viewer is pushed.
+    const double picked = plat::Clock::now();
+    while (!std::dynamic_pointer_cast<ZKDocumentViewController>(navigation->topViewController()) &&
+           plat::Clock::now() - picked < 1) {
+        clock.advance(0.01);
+    }
+    ASSERT_NE(std::dynamic_pointer_cast<ZKDocumentViewController>(navigation->topViewController()), nullptr);
+    clock.advance(0.2);
+    const auto hud = plat::ui::ProgressHUD::HUDForView(navigation->view());
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->labelText(), "Loading...");
+
+    const auto& shown = window->lastRender();
+    EXPECT_EQ(shown.pixel(int(button.midX()), int(button.midY())) & 0xFFFFFF, 0xFFFFFFu) << "not the viewer's white";
+    // The spinner's turn lies above the label, in the middle of the window.
+    int light = 0;
+    int dark = 0;
+    for (int y = 330; y < 400; ++y) {
+        for (int x = 487; x < 537; ++x) {
+            const uint32_t pixel = shown.pixel(x, y);
+            const int green = int((pixel >> 8) & 0xff);
+            light += green > 200;
+            dark += green < 60;
+        }
+    }
+    EXPECT_GT(light, 20) << "no spinner";
+    EXPECT_GT(dark, 200) << "no box under it";
+}
+
+// A JPEG cut after its header, picked in Cloud Storage: the viewer says, readably, that it cannot
+// be shown, takes the loading display away and casts nothing, picked once and again.
+TEST_F(CloudStorageScreen, ABrokenPictureIsSaidInTheViewerAndNeverCast) {
+    plat::Image picture(64, 48);
+    std::fill_n(picture.mutablePixels(), 64 * 48, plat::premultipliedPixel(200, 30, 30, 255));
+    auto jpeg = plat::encodeJPEG(picture, 0.9);
+    ASSERT_TRUE(jpeg);
+    jpeg->resize(jpeg->size() / 2);
+    ASSERT_TRUE(plat::files::writeFileAtomically(folder / "d.jpg", *jpeg));
+    auto screen = openScreen();
+    for (int pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        auto picker = openPicker(*screen);
+        ASSERT_NE(picker, nullptr);
+        ASSERT_TRUE(picker->pickDocumentNamed("d.jpg"));
+        clock.advance(3);
+        auto viewer = std::dynamic_pointer_cast<ZKDocumentViewController>(navigation->topViewController());
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(support::showsReadableLabel(
+            *window->rootViewController()->view(), window->lastRender(),
+            "\"d.jpg\" cannot be shown: the file is damaged or is not what its name says."));
+        EXPECT_FALSE(plat::ui::ProgressHUD::HUDForView(navigation->view()));
+        EXPECT_TRUE(std::ranges::none_of(web->loads(), [](const std::string& url) { return url.ends_with("d.jpg"); }));
+        EXPECT_TRUE(transmitter->calls("sendImageWithData").empty());
+        navigation->popViewControllerAnimated(true);
+        clock.advance(1);
+    }
 }

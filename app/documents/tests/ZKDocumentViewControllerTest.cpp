@@ -273,12 +273,16 @@ TEST_F(DocumentViewer, OnePageAndUnreadablePdfsKeepBothButtonsOff) {
         const char* name;
         std::vector<pdffixture::Page> pages;
         const char* title;
+        size_t casts;
     };
     for (const Case& c :
-         {Case{"one.pdf", {{400, 300, 1, 0, 0}}, "one.pdf(1/1)"}, Case{"empty.pdf", {}, "empty.pdf(1/0)"}}) {
+         {Case{"one.pdf", {{400, 300, 1, 0, 0}}, "one.pdf(1/1)", 1}, Case{"empty.pdf", {}, "empty.pdf", 0}}) {
         SCOPED_TRACE(c.name);
+        const auto before = casts();
         auto screen = openPdf(c.name, c.pages);
         EXPECT_EQ(screen->title(), c.title);
+        EXPECT_EQ(casts() - before, c.casts);
+        EXPECT_EQ(screen->unreadableNote() != nullptr, c.casts == 0);
         EXPECT_FALSE(screen->nextPageBarButtonItem()->isEnabled());
         EXPECT_FALSE(screen->previousPageBarButtonItem()->isEnabled());
         screen->nextPage();

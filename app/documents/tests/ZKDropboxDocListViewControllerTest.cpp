@@ -309,6 +309,18 @@ TEST_F(DropboxDocumentList, AVideoStreamsAndAnImageOpensInThePhotoViewer) {
     EXPECT_TRUE(viewer->images() && viewer->images()->size() == 1);
 }
 
+// A picture that does not decode is said on the list, where it was tapped, and opens nothing.
+TEST_F(DropboxDocumentList, ABrokenPictureIsSaidAndOpensNothing) {
+    dropbox.putFile("/bad.jpg", dropboxBytes("not a picture"));
+    auto list = openListed();
+    tap(*list, "/bad.jpg");
+    ASSERT_TRUE(waitUntil([&] { return !driver.alerts().empty(); }));
+    EXPECT_EQ(driver.alerts()[0].message,
+              "\"bad.jpg\" cannot be shown: the file is damaged or is not what its name says.");
+    EXPECT_EQ(navigation->topViewController(), list);
+    EXPECT_TRUE(transmitter->calls("sendImageWithData").empty());
+}
+
 TEST_F(DropboxDocumentList, UnlinkingDeletesTheMirrorAndALaterTapDownloadsAgain) {
     dropbox.putFile("/u.pdf", dropboxBytes("u"));
     auto list = openListed();

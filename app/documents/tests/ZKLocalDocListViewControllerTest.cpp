@@ -1,7 +1,7 @@
 // The local document list over a Documents folder made by each test: what the walk keeps, by kind,
 // next to find(1) on the same tree; the sections' headers and rows; opening the viewer on a row;
 // the list filled once per loaded screen; the list as the main screen presents it, drawn over the
-// window host's black.
+// window host's black; a PDF that is none, said in the viewer and never sent.
 
 #include "app/documents/ZKLocalDocListViewController.h"
 #include "app/documents/tests/DocumentScreensFixture.h"
@@ -11,9 +11,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/app/ContrastCheck.h"
+#include "tests/support/app/LoopbackDongle.h"
+#include "tests/support/graphics/PdfFixture.h"
+#include "tests/support/peers/FakeDongleHost.h"
 
 #include <gtest/gtest.h>
 
@@ -233,4 +238,48 @@ TEST_F(LocalDocumentList, PresentedAsTheMainScreenDoesItIsWhiteBelowTheBarAndIts
     auto viewer = std::dynamic_pointer_cast<ZKDocumentViewController>(wrapper->topViewController());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->docURL()->lastPathComponent(), "pages.pdf");
+}
+
+// A PDF that is ten bytes of text, opened from the list: the viewer says in its body, readably,
+// that it cannot be shown, titled with the bare file name, and the dongle on loopback gets no
+// picture of it: the good PDF opened next is the first picture it gets.
+TEST_F(LocalDocumentList, ABrokenPdfIsSaidInTheViewerAndNothingOfItReachesTheDongle) {
+    support::FakeDongleHost host(support::FakeDongleHost::onLoopback());
+    const auto dongle = support::selectLoopbackDongle(*registry, host);
+    ASSERT_TRUE(dongle);
+    ZKDocumentViewController::registerStoryboard();
+    const auto documents = plat::paths::documents();
+    fs::create_directories(documents);
+    std::ofstream(documents / "broken.pdf") << "not a pdf\n";
+    pdffixture::writePdf(documents / "good.pdf", {{400, 300, 0, 1, 0}});
+    auto list = openList();
+    constexpr uint32_t kPictureTag = 2;
+    const auto pictures = [&] { return host.projector().framesWithTag(kPictureTag).size(); };
+
+    const auto pdfs = rows(*list)[0];
+    ASSERT_EQ(pdfs.size(), 2u);
+    const long broken = pdfs[0] == "broken.pdf" ? 0 : 1;
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        driver.tapRow(list->tableView(), plat::ui::IndexPath::forRow(broken, 0));
+        clock.advance(1);
+        auto viewer = std::dynamic_pointer_cast<ZKDocumentViewController>(navigation->topViewController());
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_EQ(viewer->docURL()->lastPathComponent(), "broken.pdf");
+        EXPECT_EQ(viewer->title(), "broken.pdf");
+        EXPECT_TRUE(support::showsReadableLabel(
+            *window->rootViewController()->view(), window->lastRender(),
+            "\"broken.pdf\" cannot be shown: the file is damaged or is not what its name says."));
+        EXPECT_FALSE(viewer->nextPageBarButtonItem()->isEnabled());
+        EXPECT_FALSE(plat::ui::ProgressHUD::HUDForView(viewer->view()));
+        navigation->popViewControllerAnimated(true);
+        clock.advance(1);
+    }
+
+    driver.tapRow(list->tableView(), plat::ui::IndexPath::forRow(1 - broken, 0));
+    clock.advance(1);
+    ASSERT_TRUE(host.projector().waitFor([&] { return pictures() > 0; }));
+    clock.advance(1);
+    EXPECT_EQ(pictures(), 1u);
+    dongle->stopWifiDisplay();
 }

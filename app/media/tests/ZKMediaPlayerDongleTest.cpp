@@ -1,7 +1,8 @@
 // A movie from the media list played by the player's own buttons through the real dongle
 // transmitter to a fake dongle on loopback that takes the stream and never reports a playing time:
 // within the bound the player says so and gives its controls back, and they reach the dongle.
-// Meanwhile the play button shows the stop it will be, faded while it cannot be pressed.
+// Meanwhile the play button shows the stop it will be, faded while it cannot be pressed. A file
+// named a film that is none is said to be one that cannot be played, and never reaches the dongle.
 
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "app/media/ZKMediaStreamingViewController.h"
@@ -29,48 +30,90 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <string>
 
 namespace {
 
 constexpr uint32_t kMediaTag = 8;
 enum : uint32_t { FILE_START = 1, STOP = 2, PAUSE = 11, VOLUME_UP = 16 };
 
-TEST(MediaPlayerOnADongle, WithoutPlayingTimesTheControlsComeBackWithinTheBound) {
+// The media list on a pad, pushed as the main screen does, over the real dongle transmitter
+// connected to a fake dongle on loopback; the Documents folder holds film.mp4 and what the test adds.
+class MediaPlayerOnADongle : public ::testing::Test {
+protected:
+    MediaPlayerOnADongle() {
+        plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
+        plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
+        const auto made = support::makeTestMovie(plat::paths::documents() / "film.mp4");
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+    }
+    ~MediaPlayerOnADongle() override {
+        if (dongle) {
+            dongle->stopWifiDisplay();
+        }
+        window->setRootViewController(nullptr);
+        clock.advance(5);
+        ZKDeviceController::resetForTesting();
+        plat::ui::Storyboard::resetForTesting();
+        plat::ui::Nib::resetForTesting();
+    }
+    // Connects the dongle and pushes the list; false when either fails.
+    bool openList() {
+        ZKAppDelegate::create()->registerUserDefault();
+        dongle = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), host);
+        if (!dongle) {
+            return false;
+        }
+        ZKLumoraEntryStoryboards::registerStoryboards();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        clock.advance(0);
+        list = std::dynamic_pointer_cast<ZKMediaStreamingViewController>(
+            plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kPadStoryboard)
+                ->instantiateViewControllerWithIdentifier(ZKLumoraGridEntryViewController::kMediaListIdentifier));
+        if (!list) {
+            return false;
+        }
+        navigation->pushViewController(list, false);
+        clock.advance(1);
+        return true;
+    }
+    // Taps the file's row: the player its sheet shows, or null.
+    std::shared_ptr<ZKMediaPlayerViewController> openPlayer(const std::string& name) {
+        const auto& files = list->mediaFiles();
+        const auto found =
+            std::ranges::find_if(files, [&](const auto& url) { return url.lastPathComponent() == name; });
+        if (found == files.end()) {
+            return nullptr;
+        }
+        list->tableView()->tapRow(plat::ui::IndexPath::forRow(long(found - files.begin()), 0));
+        clock.advance(1);
+        auto sheet = std::dynamic_pointer_cast<plat::ui::NavigationController>(list->presentedViewController());
+        return sheet ? std::dynamic_pointer_cast<ZKMediaPlayerViewController>(sheet->topViewController()) : nullptr;
+    }
+    long commands(uint32_t operation) {
+        const auto frames = host.projector().framesWithTag(kMediaTag);
+        return long(std::ranges::count_if(frames, [&](const auto& frame) { return frame.words[0] == operation; }));
+    }
+
     TestHome home;
     plat::testing::ManualClock clock;
     plat::ui::testing::Driver driver;
     support::FakeDongleHost host{support::FakeDongleHost::onLoopback()};
-    plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
-    plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
-    const auto made = support::makeTestMovie(plat::paths::documents() / "film.mp4");
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    const auto commands = [&](uint32_t operation) {
-        const auto frames = host.projector().framesWithTag(kMediaTag);
-        return std::ranges::count_if(frames, [&](const auto& frame) { return frame.words[0] == operation; });
-    };
+    std::shared_ptr<ZKGenericDeviceDataTransmitter> dongle;
+    std::shared_ptr<plat::ui::NavigationController> navigation =
+        plat::ui::NavigationController::create(plat::ui::ViewController::create());
+    std::shared_ptr<plat::ui::Window> window = plat::ui::Window::create({0, 0, 1024, 768});
+    std::shared_ptr<ZKMediaStreamingViewController> list;
+};
 
-    ZKAppDelegate::create()->registerUserDefault();
-    auto dongle = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), host);
-    ASSERT_TRUE(dongle);
-    ZKLumoraEntryStoryboards::registerStoryboards();
-    auto navigation = plat::ui::NavigationController::create(plat::ui::ViewController::create());
-    auto window = plat::ui::Window::create({0, 0, 1024, 768});
-    window->setRootViewController(navigation);
-    window->makeKeyAndVisible();
-    clock.advance(0);
-    auto list = std::dynamic_pointer_cast<ZKMediaStreamingViewController>(
-        plat::ui::Storyboard::storyboardWithName(ZKLumoraEntryStoryboards::kPadStoryboard)
-            ->instantiateViewControllerWithIdentifier(ZKLumoraGridEntryViewController::kMediaListIdentifier));
-    ASSERT_TRUE(list);
-    navigation->pushViewController(list, false);
-    clock.advance(1);
+TEST_F(MediaPlayerOnADongle, WithoutPlayingTimesTheControlsComeBackWithinTheBound) {
+    ASSERT_TRUE(openList());
     ASSERT_EQ(list->mediaFiles().size(), 1u);
-    list->tableView()->tapRow(plat::ui::IndexPath::forRow(0, 0));
-    clock.advance(1);
-    auto sheet = std::dynamic_pointer_cast<plat::ui::NavigationController>(list->presentedViewController());
-    ASSERT_TRUE(sheet);
-    auto player = std::dynamic_pointer_cast<ZKMediaPlayerViewController>(sheet->topViewController());
+    auto player = openPlayer("film.mp4");
     ASSERT_TRUE(player);
 
     // The colour of the play button's ring, as drawn.
@@ -122,12 +165,52 @@ TEST(MediaPlayerOnADongle, WithoutPlayingTimesTheControlsComeBackWithinTheBound)
 
     list->mediaPlayerViewControllerDidEnd(*player);
     clock.advance(1);
-    dongle->stopWifiDisplay();
-    window->setRootViewController(nullptr);
-    clock.advance(5);
-    ZKDeviceController::resetForTesting();
-    plat::ui::Storyboard::resetForTesting();
-    plat::ui::Nib::resetForTesting();
+}
+
+// 5000 random bytes named broken.mp4, played from the media list, twice: the player says the file
+// is unsupported or corrupted, gives Play back, and the dongle is asked for no stream; the real
+// film played next is the first stream it is asked for.
+TEST_F(MediaPlayerOnADongle, AFilmThatIsNoneIsSaidAndNeverSent) {
+    std::mt19937 random(5000);
+    std::string noise(5000, '\0');
+    for (auto& byte : noise) {
+        byte = char(random());
+    }
+    std::ofstream(plat::paths::documents() / "broken.mp4", std::ios::binary) << noise;
+    ASSERT_TRUE(openList());
+    ASSERT_EQ(list->mediaFiles().size(), 2u);
+    const auto playRow = [&](const std::string& name) {
+        auto player = openPlayer(name);
+        if (player) {
+            driver.tap(player->playStopButton());
+            clock.advance(1);
+        }
+        return player;
+    };
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        auto player = playRow("broken.mp4");
+        ASSERT_TRUE(player);
+        ASSERT_EQ(driver.alerts().size(), 1u);
+        EXPECT_EQ(driver.alerts()[0].message, "(broken.mp4)Unsupported or corrupted file");
+        EXPECT_FALSE(player->playing());
+        EXPECT_FALSE(player->playStopButton()->isSelected());
+        EXPECT_TRUE(player->playStopButton()->isEnabled());
+        EXPECT_FALSE(plat::ui::ProgressHUD::HUDForView(player->view()));
+        EXPECT_EQ(player->videoPlayResult(), 5);
+        ASSERT_TRUE(driver.tapAlertButton(0));
+        list->mediaPlayerViewControllerDidEnd(*player);
+        clock.advance(1);
+    }
+
+    auto player = playRow("film.mp4");
+    ASSERT_TRUE(player);
+    ASSERT_TRUE(host.projector().waitFor([&] { return commands(FILE_START) >= 1; }));
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return player->isBuffering(); }));
+    EXPECT_EQ(commands(FILE_START), 1);
+    player->dismissModal();
+    clock.advance(1);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "app/media/NoReceiverNote.h"
 #include "app/media/PlayerTimeString.h"
 #include "app/media/ZKMediaPlayerViewController.h"
 
@@ -23,11 +24,13 @@
 #include "platform/ui/Stepper.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/TestMovie.h"
 #include "tests/support/app/ContrastCheck.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +66,21 @@ protected:
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         clock.advance(0);
-        std::ofstream(home.path() / "film.mp4") << "movie";
+        std::filesystem::copy_file(suiteFilm(), home.path() / "film.mp4");
+    }
+    // A real film, made once for the suite: the player sends only what the media library can play.
+    static const std::filesystem::path& suiteFilm() {
+        static const std::filesystem::path made = [] {
+            const auto path =
+                std::filesystem::temp_directory_path() / ("lumora-player-film-" + std::to_string(getpid()) + ".mp4");
+            EXPECT_EQ(support::makeTestMovie(path).exitCode, 0);
+            return path;
+        }();
+        return made;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove(suiteFilm(), ignored);
     }
     ~MediaPlayerFixture() override {
         clock.advance(5);
@@ -425,7 +442,8 @@ TEST_F(MediaPlayerFixture, WithoutAnyReportTheControlsComeBackAfterTheWait) {
 }
 
 // With the demo or the offline receiver nothing plays on a TV: the player says so from the start
-// in readable text, and play gives the controls back at once instead of waiting for times.
+// in readable text where the time row would be (no times, no slider). Play stays Play: it starts
+// nothing, claims nothing, and says it again for a moment.
 TEST_F(MediaPlayerFixture, WithoutAReceiverThePlayerSaysNothingPlaysOnATV) {
     const std::vector<std::pair<std::string, std::shared_ptr<ZKDataTransmitter>>> nothingPlays = {
         {"demo", ZKDemoDataTransmitter::create()}, {"offline", ZKOfflineDeviceDataTransmitter::create()}};
@@ -436,23 +454,25 @@ TEST_F(MediaPlayerFixture, WithoutAReceiverThePlayerSaysNothingPlaysOnATV) {
         const auto note = player->noTimeLabel();
         EXPECT_NE(note->text().find("nothing plays on a TV"), std::string::npos) << note->text();
         EXPECT_FALSE(note->isHidden());
+        for (const auto& time : std::vector<std::shared_ptr<plat::ui::View>>{
+                 player->elapseTimeLabel(), player->timeSlider(), player->durationLabel()}) {
+            EXPECT_TRUE(time->isHidden());
+        }
 
-        player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
-        clock.advance(0);
-        EXPECT_TRUE(player->playing());
-        EXPECT_FALSE(hasHUD(player));
-        EXPECT_TRUE(player->playStopButton()->isEnabled());
-        EXPECT_TRUE(player->pauseResumeButton()->isEnabled());
-        EXPECT_FALSE(note->isHidden());
-        clock.advance(1);
-        const auto findings = support::measureContrast(*player->view(), window->lastRender());
-        EXPECT_TRUE(std::ranges::any_of(findings, [&](const auto& found) {
-            return found.what == "label '" + note->text() + "'" && found.drawn && found.ratio >= 3;
-        })) << "the note cannot be read";
-
-        player->playStopButton()->sendActionsForControlEvents(plat::ui::ControlEventTouchUpInside);
-        EXPECT_FALSE(player->playing());
-        EXPECT_FALSE(note->isHidden());
+        for (int press = 0; press < 2; ++press) {
+            driver.tap(player->playStopButton());
+            clock.advance(0);
+            EXPECT_FALSE(player->playing());
+            EXPECT_FALSE(player->playStopButton()->isSelected());
+            EXPECT_FALSE(player->pauseResumeButton()->isEnabled());
+            const auto said = plat::ui::ProgressHUD::HUDForView(player->view());
+            ASSERT_NE(said, nullptr);
+            EXPECT_EQ(said->labelText(), note->text());
+            clock.advance(NoReceiverNote::kPressMessageTime + 0.5);
+            EXPECT_FALSE(hasHUD(player));
+        }
+        EXPECT_TRUE(support::showsReadableLabel(*player->view(), window->lastRender(), note->text()))
+            << "the note cannot be read";
         close();
     }
 }

@@ -6,8 +6,11 @@
 #include "app/media/ZKMediaStreamingViewController.h"
 #include "app/media/ZKStreamViewControllerBase.h"
 #include "app/receivers/ZKChromecastDevice.h"
+#include "app/receivers/ZKDemoDevice.h"
+#include "app/receivers/ZKDemoDeviceScanner.h"
 #include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKScreenDevice.h"
+#include "app/sending/ZKDemoDataTransmitter.h"
 #include "app/shell/ZKAppDelegate.h"
 #include "app/shell/ZKLumoraEntryStoryboards.h"
 #include "app/shell/ZKLumoraGridEntryViewController.h"
@@ -28,6 +31,7 @@
 #include "tests/support/TestHome.h"
 #include "tests/support/TestMovie.h"
 #include "tests/support/app/ContrastCheck.h"
+#include "tests/support/app/CoveredControls.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
 
@@ -489,6 +493,33 @@ TEST_F(MediaStreamingList, LeavingWithTheNameAlertUpSavesAndPlaysNothing) {
     EXPECT_TRUE(driver.alerts().empty());
     EXPECT_EQ(player(), nullptr);
     EXPECT_TRUE(documentNames().empty());
+}
+
+// In demo mode the player's sheet, opened from a row, carries the demo overlay below its last
+// control: it covers none of the sheet's controls and lines and lies wholly inside the sheet.
+TEST_F(MediaStreamingList, InDemoModeTheOverlayCoversNoControlOrLineOfThePlayerSheet) {
+    const auto made = support::makeTestMovie(plat::paths::documents() / "film.mp4");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    open();
+    auto registry = ZKDeviceController::sharedDeviceController();
+    const auto demo = ZKDemoDeviceScanner::demoDevice();
+    registry->setSelectedDevice(demo);
+    registry->registerScanner<ZKDemoDeviceScanner, ZKDemoDataTransmitter, ZKDemoDevice>();
+    registry->dataTransmitterForCurrentDevice()->setConnectedDevice(demo);
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        tapRow("film.mp4");
+        const auto shown = player();
+        ASSERT_NE(shown, nullptr);
+        const auto overlay = shown->demoView();
+        ASSERT_NE(overlay, nullptr) << "the start picture did not reach the demo receiver";
+        ASSERT_EQ(overlay->superview(), shown->view());
+        EXPECT_EQ(support::controlsCoveredBy(*shown->navigationController()->view(), *overlay),
+                  std::vector<std::string>{});
+        EXPECT_GE(overlay->frame().y(), 0);
+        EXPECT_LE(overlay->frame().maxY(), shown->view()->bounds().height()) << "the overlay is cut off";
+        closePlayer();
+    }
 }
 
 }  // namespace

@@ -4,18 +4,24 @@
 // dongle transmitter to a fake dongle on loopback, the last ones added and played by the screens'
 // own controls.
 
+#include "app/media/NoReceiverNote.h"
 #include "app/media/ZKMusicPlayerAddingViewController.h"
 #include "app/media/ZKMusicPlayerEditingViewController.h"
 #include "app/media/ZKMusicPlayerMainViewController.h"
 #include "app/media/tests/MusicPlaylistFixture.h"
+#include "app/receivers/ZKDemoDevice.h"
+#include "app/receivers/ZKDemoDeviceScanner.h"
 #include "app/receivers/ZKOfflineDevice.h"
 #include "app/receivers/ZKOfflineDeviceScanner.h"
+#include "app/sending/ZKDemoDataTransmitter.h"
 #include "app/sending/ZKOfflineDeviceDataTransmitter.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/TableView.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/app/ContrastCheck.h"
+#include "tests/support/app/CoveredControls.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
@@ -168,27 +174,33 @@ TEST_F(MusicPlayer, TimesAndASliderPressWithoutAMove) {
     EXPECT_EQ(transmitter->calls("seekToTime").back().detail, std::to_string(40.0));
 }
 
-// Offline, where no receiver plays a thing, the band says so in place of times that never come,
-// and goes on saying it while a track "plays".
+// Offline, where no receiver plays a thing, the band says so in place of times that never come.
+// Play, next and previous start nothing and claim nothing (the button stays Play, no row lights
+// up): they say it again for a moment.
 TEST_F(MusicPlayer, OfflineTheBandSaysThatNothingPlaysOnATV) {
     auto registry = ZKDeviceController::sharedDeviceController();
     const auto offline = ZKOfflineDeviceScanner::offlineDevice();
     registry->setSelectedDevice(offline);
     registry->registerScanner<ZKOfflineDeviceScanner, ZKOfflineDeviceDataTransmitter, ZKOfflineDevice>();
     registry->dataTransmitterForCurrentDevice()->setConnectedDevice(offline);  // as the grid connects it
-    store({"a.mp3", "b.mp3"}, 0);
+    store({"a.mp3", "b.mp3"}, 5);
     auto player = open();
     ASSERT_NE(player->noReceiverLabel(), nullptr);
     EXPECT_NE(player->noReceiverLabel()->text().find("nothing plays on a TV"), std::string::npos);
-    for (const bool playing : {false, true}) {
-        SCOPED_TRACE(playing ? "playing" : "idle");
-        if (playing) {
-            driver.tap(player->playStopButton());
+    for (const auto& press : std::vector<std::shared_ptr<plat::ui::Button>>{
+             nullptr, player->playStopButton(), player->nextButton(), player->previousButton()}) {
+        if (press) {
+            driver.tap(press);
             clock.advance(ZKMediaPlayerCore::kStartDelay);
             EXPECT_TRUE(driver.alerts().empty());
-            EXPECT_TRUE(player->playStopButton()->isSelected());
+            EXPECT_FALSE(player->playStopButton()->isSelected());
+            EXPECT_FALSE(player->playlistTableView()->indexPathForSelectedRow());
+            const auto said = plat::ui::ProgressHUD::HUDForView(player->view());
+            ASSERT_NE(said, nullptr);
+            EXPECT_EQ(said->labelText(), player->noReceiverLabel()->text());
         }
-        clock.advance(1);
+        clock.advance(NoReceiverNote::kPressMessageTime + 0.5);
+        EXPECT_FALSE(plat::ui::ProgressHUD::HUDForView(player->view()));
         const auto findings = support::measureContrast(*player->controlBand(), window->lastRender());
         EXPECT_EQ(support::unreadable(findings), "");
         std::vector<std::string> shown;
@@ -198,6 +210,28 @@ TEST_F(MusicPlayer, OfflineTheBandSaysThatNothingPlaysOnATV) {
         EXPECT_NE(std::ranges::find(shown, "label '" + player->noReceiverLabel()->text() + "'"), shown.end());
         EXPECT_EQ(std::ranges::find(shown, "label '00:00:00'"), shown.end()) << "times that never come";
     }
+}
+
+// In demo mode the demo overlay gets a strip of its own above the band: it covers no row, no
+// control and no line, the band's line saying nothing plays included.
+TEST_F(MusicPlayer, TheDemoOverlayCoversNoControlOrLine) {
+    auto registry = ZKDeviceController::sharedDeviceController();
+    const auto demo = ZKDemoDeviceScanner::demoDevice();
+    registry->setSelectedDevice(demo);
+    registry->registerScanner<ZKDemoDeviceScanner, ZKDemoDataTransmitter, ZKDemoDevice>();
+    registry->dataTransmitterForCurrentDevice()->setConnectedDevice(demo);
+    store({"a.mp3", "b.mp3", "c.mp3"}, 0);
+    // As the main screen opens it: the start picture set before it shows.
+    auto player = plat::ui::create<ZKMusicPlayerMainViewController>();
+    player->awakeFromNib();
+    player->setStartImage(plat::Image(4, 4));
+    navigation->pushViewController(player, false);
+    clock.advance(1);
+    const auto overlay = player->demoView();
+    ASSERT_NE(overlay, nullptr) << "the start picture did not reach the demo receiver";
+    ASSERT_EQ(overlay->superview(), player->view());
+    EXPECT_EQ(support::controlsCoveredBy(*navigation->view(), *overlay), std::vector<std::string>{});
+    EXPECT_GE(player->playlistTableView()->frame().height(), 100) << "no room left for the list";
 }
 
 // The playlist played on a fake dongle on loopback through the real transmitter: the receiver

@@ -8,6 +8,8 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/View.h"
 
+#include <algorithm>
+
 namespace support {
 
 namespace {
@@ -98,6 +100,13 @@ std::vector<ContrastFinding> measureContrast(const plat::ui::View& root, const p
     const double scale = picture.scale() > 0 ? picture.scale() : 1;
     walk.visit(root, plat::Rect(0, 0, picture.width() / scale, picture.height() / scale));
     return walk.findings;
+}
+
+bool showsReadableLabel(const plat::ui::View& root, const plat::Image& picture, const std::string& text) {
+    const auto findings = measureContrast(root, picture);
+    return std::ranges::any_of(findings, [&](const ContrastFinding& found) {
+        return found.what == "label '" + text + "'" && found.drawn && found.ratio >= 3;
+    });
 }
 
 }  // namespace support

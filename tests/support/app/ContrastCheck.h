@@ -16,4 +16,7 @@ namespace support {
 // holding `root`).
 std::vector<ContrastFinding> measureContrast(const plat::ui::View& root, const plat::Image& picture);
 
+// Whether a label with exactly `text` is shown under `root`, drawn and standing out by 3 or more.
+bool showsReadableLabel(const plat::ui::View& root, const plat::Image& picture, const std::string& text);
+
 }  // namespace support
