@@ -30,7 +30,7 @@ CDiceController* rootGameController() {
 }
 
 void rootDisplayStarted() {
-    plat::log("WIFI Display started.");
+    plat::logDebug("WIFI Display started.");
     if (CDiceController* controller = rootGameController()) {
         controller->HideBusy(nullptr, RootViewController::kBusyHideDelay);
     }
@@ -40,7 +40,7 @@ void rootDisplayStarted() {
 }
 
 void rootDisplayFailed() {
-    plat::log("WIFI Display fail to start.");
+    plat::logDebug("WIFI Display fail to start.");
     if (CDiceController* controller = rootGameController()) {
         controller->HideBusy(nullptr, RootViewController::kBusyHideDelay);
     }
@@ -53,8 +53,8 @@ void rootDisplayFailed() {
 
 std::shared_ptr<RootViewController> RootViewController::createDuvoReve() {
     const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
-    plat::logf("%s: screen(%dx%d)", __func__, static_cast<int>(screen.size.width),
-               static_cast<int>(screen.size.height));
+    plat::logDebugf("%s: screen(%dx%d)", __func__, static_cast<int>(screen.size.width),
+                    static_cast<int>(screen.size.height));
     const std::shared_ptr<plat::ui::Window> keyWindow = plat::ui::Application::shared().keyWindow();
     const plat::ui::Rect frame = keyWindow != nullptr ? keyWindow->bounds() : screen;
     lumo2d::LMEAGLView* eaglView = lumo2d::LMEAGLView::viewWithFrame(
@@ -62,7 +62,7 @@ std::shared_ptr<RootViewController> RootViewController::createDuvoReve() {
                      static_cast<float>(frame.size.width), static_cast<float>(frame.size.height)),
         lumo2d::kEAGLColorFormatRGBA8, kDepthFormat, false, nullptr, false, 0);
     if (eaglView == nullptr) {
-        plat::logf("%s: no GL view", __func__);
+        plat::logDebugf("%s: no GL view", __func__);
         return nullptr;
     }
     eaglView->layoutSubviews();
@@ -96,27 +96,27 @@ void RootViewController::occupyLumora(bool occupy) {
         if (transmitter != nullptr) {
             transmitter->stopWifiDisplay();
         }
-        plat::log("disconnect by DuvoReve");
+        plat::logDebug("disconnect by DuvoReve");
         return;
     }
     if (CDiceController* controller = rootGameController()) {
         controller->ShowBusy("Lumora Connecting...");
     }
-    plat::logf("will connect by DuvoReve(%s)", CAppDice::GetVersion());
+    plat::logDebugf("will connect by DuvoReve(%s)", CAppDice::GetVersion());
     if (transmitter != nullptr) {
         transmitter->startWifi(
             [] { plat::DispatchQueue::main().async(rootDisplayStarted); },
             [](const std::optional<plat::Error>&) { plat::DispatchQueue::main().async(rootDisplayFailed); },
-            [] { plat::log("WIFI Display disconnected"); }, plat::Value());
+            [] { plat::logDebug("WIFI Display disconnected"); }, plat::Value());
     } else {
         // Nobody would ever answer: the indicator would stay over the lobby for good.
         plat::DispatchQueue::main().async(rootDisplayFailed);
     }
-    plat::log("did connect by DuvoReve");
+    plat::logDebug("did connect by DuvoReve");
 }
 
 RootViewController::~RootViewController() {
-    plat::logf("%s", "dealloc");
+    plat::logDebugf("%s", "dealloc");
     if (m_pWindowParent != nullptr) {
         m_pWindowParent->release();
     }
@@ -160,14 +160,14 @@ void RootViewController::exitDuvoReve() {
 }
 
 void RootViewController::handleEnteredBackground() {
-    plat::logf("%s", __func__);
+    plat::logDebugf("%s", __func__);
     if (lumo2d::Application* application = lumo2d::Application::getInstance()) {
         application->applicationDidEnterBackground();
     }
 }
 
 void RootViewController::handleEnteredForeground() {
-    plat::logf("%s", __func__);
+    plat::logDebugf("%s", __func__);
     if (lumo2d::Application* application = lumo2d::Application::getInstance()) {
         application->applicationWillEnterForeground();
     }
@@ -176,9 +176,9 @@ void RootViewController::handleEnteredForeground() {
 void RootViewController::traitCollectionDidChange() {
     const plat::ui::Rect screen = plat::ui::Screen::mainScreen().bounds();
     const lumo2d::LMEAGLView* eaglView = m_pWindowParent;
-    plat::logf("%s: (%d,%d)-(%dx%d), scale(%3.1f)", __func__, static_cast<int>(screen.origin.x),
-               static_cast<int>(screen.origin.y), static_cast<int>(screen.size.width),
-               static_cast<int>(screen.size.height), eaglView != nullptr ? eaglView->contentScaleFactor() : 1.0);
+    plat::logDebugf("%s: (%d,%d)-(%dx%d), scale(%3.1f)", __func__, static_cast<int>(screen.origin.x),
+                    static_cast<int>(screen.origin.y), static_cast<int>(screen.size.width),
+                    static_cast<int>(screen.size.height), eaglView != nullptr ? eaglView->contentScaleFactor() : 1.0);
     if (auto keyWindow = plat::ui::Application::shared().keyWindow()) {
         keyWindow->setFrame(screen);
     }
@@ -191,12 +191,12 @@ void RootViewController::didRotateFromInterfaceOrientation(plat::ui::InterfaceOr
 }
 
 void RootViewController::viewWillTransitionToSize(plat::ui::Size size, plat::ui::TransitionCoordinator& coordinator) {
-    plat::logf("%s, ViewSize(%dx%d)", __func__, static_cast<int>(size.width), static_cast<int>(size.height));
+    plat::logDebugf("%s, ViewSize(%dx%d)", __func__, static_cast<int>(size.width), static_cast<int>(size.height));
     ViewController::viewWillTransitionToSize(size, coordinator);
 }
 
 void RootViewController::viewWillDisappear(bool animated) {
-    plat::logf("%s", __func__);
+    plat::logDebugf("%s", __func__);
     ViewController::viewWillDisappear(animated);
     // Covered by a screen it presents, the game goes on.
     if (presentedViewController()) {
@@ -209,7 +209,7 @@ void RootViewController::viewWillDisappear(bool animated) {
 }
 
 void RootViewController::viewDidDisappear(bool animated) {
-    plat::logf("%s", __func__);
+    plat::logDebugf("%s", __func__);
     ViewController::viewDidDisappear(animated);
     if (!presentedViewController()) {
         exitDuvoReve();

@@ -58,7 +58,7 @@ std::optional<plat::Value> ZKSchemaBaseInfoController::encryptedDictionary() {
     }
     std::string key = plat::Settings::shared().schemaPushKey();
     if (key.empty()) {
-        plat::log("Schema push: the setting \"schemaPushKey\" is missing; the record is not sent.");
+        plat::logOnce("Schema push: the setting \"schemaPushKey\" is missing; the record is not sent.");
         return std::nullopt;
     }
     auto encrypted = CommonCrypto::AES256EncryptKey(plat::writeJson(*record), key);

@@ -74,7 +74,7 @@ void ZKSchemaPushController::setDeviceHost(const std::shared_ptr<ZKPrototypeDevi
 
 void ZKSchemaPushController::startUpdateInfos() {
     if (plat::Settings::shared().schemaPushKey().empty()) {
-        plat::log("Schema push: the setting \"schemaPushKey\" is missing; nothing is sent.");
+        plat::logOnce("Schema push: the setting \"schemaPushKey\" is missing; nothing is sent.");
         return;
     }
     if (deviceShouldUploadSchema(m_deviceHost) && m_appInfoController) {

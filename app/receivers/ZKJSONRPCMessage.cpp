@@ -10,5 +10,5 @@ ZKJSONRPCMessage::ZKJSONRPCMessage(const std::string& URL, const ZKJSONRPCObject
     setHeaderField("User-Agent", "LumoJSONRPC/1.0");
     setHeaderField("Content-Length", std::to_string(body.size()));
     setBody(std::move(body));
-    plat::log(HttpMessageText::messageString(*this).value_or("(null)"));
+    plat::logDebug(HttpMessageText::messageString(*this).value_or("(null)"));
 }

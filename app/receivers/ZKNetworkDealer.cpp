@@ -80,7 +80,7 @@ void ZKNetworkDealer::begin(ZKSuccessBlock success, ZKFailureBlock failure) {
 }
 
 void ZKNetworkDealer::reverseHandedOver(uint64_t start, ZKSuccessBlock success) {
-    plat::log("reverse complete");
+    plat::logDebug("reverse complete");
     std::weak_ptr<ZKNetworkDealer> weak = weak_from_this();
     // The heartbeat interval; none when the dealer was closed or started again meanwhile.
     const auto interval = m_owner.run([&]() -> std::optional<long> {

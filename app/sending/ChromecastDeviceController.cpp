@@ -74,7 +74,7 @@ void ChromecastDeviceController::disconnectFromDevice() {
     if (!m_deviceManager) {
         return;
     }
-    plat::logf("Disconnecting device:%s", getDeviceName().c_str());
+    plat::logDebugf("Disconnecting device:%s", getDeviceName().c_str());
     m_deviceManager->leaveApplication();
     m_deviceManager->disconnect();
 }
@@ -132,7 +132,7 @@ void ChromecastDeviceController::stopCastMedia() {
     if (!hasMediaStatus()) {
         return;
     }
-    plat::log("Telling cast media control channel to stop");
+    plat::logDebug("Telling cast media control channel to stop");
     m_mediaControlChannel->stop();
 }
 
@@ -202,7 +202,7 @@ void ChromecastDeviceController::fetchThumbnail(const std::string& url) {
         }
         plat::DispatchQueue::main().async([weak, url, image = std::move(*image)] {
             if (auto self = weak.lock()) {
-                plat::log("Loaded thumbnail image");
+                plat::logDebug("Loaded thumbnail image");
                 self->m_toolbarThumbnailURL = url;
                 self->m_toolbarThumbnailImage = image;
             }
@@ -238,7 +238,7 @@ void ChromecastDeviceController::showError(const plat::Error& error) {
 }
 
 void ChromecastDeviceController::deviceDidComeOnline(const plat::cast::Device& device) {
-    plat::logf("device found!! %s", device.friendlyName.c_str());
+    plat::logDebugf("device found!! %s", device.friendlyName.c_str());
     updateCastIconButtonStates();
     if (auto listener = delegate()) {
         listener->didDiscoverDeviceOnNetwork();
@@ -253,7 +253,7 @@ void ChromecastDeviceController::deviceManagerDidConnect(plat::cast::DeviceManag
     if (!isCurrent(manager)) {
         return;
     }
-    plat::log("connected!!");
+    plat::logDebug("connected!!");
     manager.launchApplication(plat::Settings::shared().castMediaAppId(), false);
 }
 
@@ -262,7 +262,7 @@ void ChromecastDeviceController::deviceManagerDidConnectToCastApplication(
     if (!isCurrent(manager)) {
         return;
     }
-    plat::log("application has launched");
+    plat::logDebug("application has launched");
     if (m_mediaControlChannel) {
         manager.removeChannel(m_mediaControlChannel);
     }
@@ -288,7 +288,7 @@ void ChromecastDeviceController::deviceManagerVolumeDidChange(plat::cast::Device
     if (!isCurrent(manager)) {
         return;
     }
-    plat::logf("New volume level of %f reported!", level);
+    plat::logDebugf("New volume level of %f reported!", level);
     m_deviceVolume = level;
     m_deviceMuted = muted;
 }
@@ -318,7 +318,7 @@ void ChromecastDeviceController::deviceManagerDidDisconnect(plat::cast::DeviceMa
     if (!isCurrent(manager)) {
         return;
     }
-    plat::log("Received notification that device disconnected");
+    plat::logDebug("Received notification that device disconnected");
     if (error) {
         showError(*error);
     }
@@ -348,7 +348,7 @@ void ChromecastDeviceController::updateStatsFromDevice() {
 
 void ChromecastDeviceController::mediaStateChanged(const std::string& line) {
     updateStatsFromDevice();
-    plat::log(line);
+    plat::logDebug(line);
     if (auto listener = delegate()) {
         listener->didReceiveMediaStateChange();
     }

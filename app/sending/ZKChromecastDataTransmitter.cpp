@@ -661,7 +661,7 @@ void ZKChromecastDataTransmitter::deviceManagerDidDisconnectFromApplication(Devi
 
 void ZKChromecastDataTransmitter::deviceManagerDidDisconnect(DeviceManager& manager,
                                                              const std::optional<plat::Error>&) {
-    plat::log("Received notification that device disconnected");
+    plat::logDebug("Received notification that device disconnected");
     if (!isCurrent(manager)) {
         return;
     }
@@ -680,7 +680,7 @@ void ZKChromecastDataTransmitter::deviceManagerDidReceiveStatusForApplication(
 }
 
 void ZKChromecastDataTransmitter::deviceManagerVolumeDidChange(DeviceManager& manager, float level, bool) {
-    plat::logf("New volume level of %f reported!", double(level));
+    plat::logDebugf("New volume level of %f reported!", double(level));
     if (!isCurrent(manager)) {
         return;
     }

@@ -97,7 +97,7 @@ void ZKDPFImageSender::connectToProjector(std::shared_ptr<ZKProjectorDevice> pro
         return m_tcpSocket;
     });
     if (!socket) {
-        plat::log("ZKDPFImageSender: already connected or connecting; the new connection is ignored");
+        plat::logDebug("ZKDPFImageSender: already connected or connecting; the new connection is ignored");
         return;
     }
     const std::string host = projector ? projector->ipAddress().value_or("") : "";
@@ -274,7 +274,7 @@ void ZKDPFImageSender::didRead(const plat::Data& data, long tag) {
             return;
         }
         if (length == 0) {
-            plat::log("ZKDPFImageSender: empty command skipped");
+            plat::logDebug("ZKDPFImageSender: empty command skipped");
             readPrefix();
             return;
         }

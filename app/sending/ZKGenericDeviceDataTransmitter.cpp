@@ -105,7 +105,7 @@ void ZKGenericDeviceDataTransmitter::connectToRemoteDevice(
         }
         return;
     }
-    plat::log("HOST_CONTROL_ON");
+    plat::logDebug("HOST_CONTROL_ON");
     setupHeartbeat();
     storeBlock(m_remoteConnectSuccessBlock, std::move(success));
     if (userInfo.isObject()) {

@@ -42,7 +42,8 @@ void ZKBaseViewControllerInTabbarController::viewWillDisappear(bool animated) {
 }
 
 void ZKBaseViewControllerInTabbarController::didEnterBackground() {
-    plat::log("subclass(" + ZKFeatureScreen::className(*this) + ") should implement this messgae(didEnterBackground)");
+    plat::logDebug("subclass(" + ZKFeatureScreen::className(*this) +
+                   ") should implement this messgae(didEnterBackground)");
 }
 
 void ZKBaseViewControllerInTabbarController::logout() {

@@ -199,7 +199,7 @@ std::optional<plat::Image> ZKDrawableViewController::imageToSend() {
 }
 
 void ZKDrawableViewController::radioButtonSetController(plat::ui::RadioButtonSetController&, unsigned long index) {
-    plat::logf("Someone just selected button %u!", static_cast<unsigned>(index));
+    plat::logDebugf("Someone just selected button %u!", static_cast<unsigned>(index));
     const auto& colors = ZKDrawingView::markerColors();
     if (index < colors.size() && m_drawingView) {
         m_drawingView->setStrokeColor(colors[index]);
@@ -220,9 +220,9 @@ void ZKDrawableViewController::changeStrokeAlpha() {
 }
 
 void ZKDrawableViewController::drawingViewDidStartDrawing(ZKDrawingView&) {
-    plat::log("subclaas controller should implement this message(drawingViewDidStartDrawing)");
+    plat::logDebug("subclaas controller should implement this message(drawingViewDidStartDrawing)");
 }
 
 void ZKDrawableViewController::drawingViewDidEndDrawing(ZKDrawingView&) {
-    plat::log("subclaas controller should implement this message(drawingViewDidEndDrawing)");
+    plat::logDebug("subclaas controller should implement this message(drawingViewDidEndDrawing)");
 }

@@ -514,7 +514,7 @@ void ZKLumoraGridEntryViewController::willTerminate() {
 
 void ZKLumoraGridEntryViewController::_3rdAppLeave() {
     if (presentedViewController()) {
-        dismissViewControllerAnimated(true, [] { plat::log("3rd Game Center Ended"); });
+        dismissViewControllerAnimated(true, [] { plat::logDebug("3rd Game Center Ended"); });
     }
 }
 

@@ -16,11 +16,11 @@
 #include "platform/ui/Create.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ProgressHUD.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Storyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -212,16 +212,6 @@ void ZKLumoraSettingViewController::viewWillAppear(bool animated) {
                 });
         }
     }
-    m_dismissBarButton->setEnabled(false);
-}
-
-void ZKLumoraSettingViewController::viewDidAppear(bool animated) {
-    ZKBaseViewController::viewDidAppear(animated);
-    plat::DispatchQueue::main().after(kDismissItemDelay, [weak = weakSelf()] {
-        if (auto screen = weak.lock()) {
-            screen->m_dismissBarButton->setEnabled(true);
-        }
-    });
 }
 
 void ZKLumoraSettingViewController::buttonReceiverViewDidTouchDown(ZKButtonReceiverView& view) {
@@ -358,36 +348,68 @@ void ZKLumoraSettingViewController::facebookLogin() {
 
 void ZKLumoraSettingViewController::dismissCurrentView() {
     auto transmitter = remotePadTransmitter();
-    if (!transmitter) {
+    if (!transmitter || m_leaving) {
         return;
     }
+    // One leave at a time: a second press while the keys go out sends nothing more. A key that
+    // fails keeps the pad open for another try.
+    m_leaving = true;
     std::weak_ptr<ZKDataTransmitter> weakTransmitter = transmitter;
+    const auto weak = weakSelf();
+    const auto failed = [weak](const std::optional<plat::Error>&) {
+        plat::DispatchQueue::main().async([weak] {
+            if (auto screen = weak.lock()) {
+                screen->m_leaving = false;
+            }
+        });
+    };
     transmitter->sendKey(
         kKeyLeave,
-        [weak = weakSelf(), weakTransmitter] {
+        [weak, weakTransmitter, failed] {
             auto transmitter = weakTransmitter.lock();
             if (!transmitter) {
+                failed(std::nullopt);
                 return;
             }
             transmitter->sendKey(
                 kKeyLeaveDisplay,
                 [weak] {
                     plat::DispatchQueue::main().async([weak] {
-                        auto screen = weak.lock();
-                        if (!screen) {
-                            return;
+                        if (auto screen = weak.lock()) {
+                            screen->closeOnceShown();
                         }
-                        plat::ui::ProgressHUD::showHUDAddedTo(screen->view(), true);
-                        plat::DispatchQueue::main().after(kDismissDelay, [weak] {
-                            if (auto screen = weak.lock()) {
-                                screen->dismiss();
-                            }
-                        });
                     });
                 },
-                nullptr);
+                failed);
         },
-        [](const std::optional<plat::Error>&) {});
+        failed);
+}
+
+void ZKLumoraSettingViewController::closeOnceShown() {
+    // A press while the pad is still coming up closes it as soon as it is up.
+    m_closeWhenShown = !m_shown;
+    if (m_shown) {
+        dismiss();
+    }
+}
+
+void ZKLumoraSettingViewController::viewDidAppear(bool animated) {
+    ZKBaseViewController::viewDidAppear(animated);
+    m_shown = true;
+    if (std::exchange(m_closeWhenShown, false)) {
+        // After the presentation has ended.
+        plat::DispatchQueue::main().async([weak = weakSelf()] {
+            if (auto screen = weak.lock()) {
+                screen->dismiss();
+            }
+        });
+    }
+}
+
+void ZKLumoraSettingViewController::viewWillDisappear(bool animated) {
+    ZKBaseViewController::viewWillDisappear(animated);
+    m_shown = false;
+    m_leaving = false;
 }
 
 void ZKLumoraSettingViewController::sendKey(int64_t key) {

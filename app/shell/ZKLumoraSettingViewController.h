@@ -5,8 +5,8 @@
 // caret at the end of its text and is filled again after each change; the Keyboard button shows
 // while typing goes to the TV),
 // offers the social-network login and shows the app's version.
-// Leaving sends keys 100 and 101 and closes the pad 2.5 s after both went out; a failed key 100
-// keeps it open. The leave item is usable 2.0 s after the pad appeared.
+// Leaving (the Done item, usable from the moment the pad shows) sends keys 100 and 101 and closes
+// the pad as soon as both went out; a failed key 100 keeps it open for another try.
 
 #include "app/shell/ZKBaseViewController.h"
 #include "app/shell/ZKButtonReceiverView.h"
@@ -34,8 +34,6 @@ public:
     static constexpr int64_t kVendorKeyDelete = -1;
     static constexpr size_t kHiddenTextLength = 1056;
     static constexpr double kKeyPause = 0.1;
-    static constexpr double kDismissItemDelay = 2.0;
-    static constexpr double kDismissDelay = 2.5;
 
     // Registers the pad's storyboard once: a navigation controller with the pad at its root.
     static void registerStoryboard();
@@ -44,6 +42,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     bool respondsToButtonReceiverViewDidTouchDown() const override { return true; }
     void buttonReceiverViewDidTouchDown(ZKButtonReceiverView& view) override;
@@ -83,6 +82,7 @@ private:
     void sendVendorKey(int64_t key);
     // The Keyboard button selected (titled "Typing to TV") while typing goes to the receiver.
     void showTyping(bool typing);
+    void closeOnceShown();
 
     std::shared_ptr<const plat::Image> m_upButtonImage, m_leftButtonImage, m_downButtonImage, m_rightButtonImage,
         m_okButtonImage, m_normalButtonImage;
@@ -95,4 +95,7 @@ private:
     std::shared_ptr<plat::ui::Label> m_versionLabel;
     std::shared_ptr<plat::ui::Button> m_fbLoginButton;
     std::shared_ptr<plat::ui::BarButtonItem> m_dismissBarButton;
+    bool m_leaving = false;  // keys 100 and 101 on their way
+    bool m_shown = false;    // between did-appear and will-disappear
+    bool m_closeWhenShown = false;
 };

@@ -107,8 +107,10 @@ public:
     bool type(const std::string& text);
     bool paste(const std::string& text);
     bool backspace();
+    // Return and Escape as the window host gives them: while an alert or a sheet shows, they tap its
+    // preferred and its cancel button (true when one was tapped); else Return goes to the first
+    // responder and Escape takes the screen in front back (true when it went back).
     bool pressReturn();
-    // The Escape key, as the window host gives it; true when a screen went back.
     bool pressEscape();
     bool pressKey(View::EditKey key);
 

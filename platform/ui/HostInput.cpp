@@ -27,6 +27,25 @@ bool keyToFocus(Key&& key) {
     return focus != nullptr;
 }
 
+// Taps the front overlay's preferred or cancel button; false when none shows or it has no such
+// button.
+bool answerOverlay(bool cancel) {
+    const auto overlays = Overlay::visible();
+    if (overlays.empty()) {
+        return false;
+    }
+    const Overlay& front = overlays.back();
+    const long index = cancel ? front.cancelButton : front.preferredButton;
+    if (index < 0 || index >= static_cast<long>(front.buttons.size())) {
+        return false;
+    }
+    const bool tapped = front.buttons[static_cast<size_t>(index)].tap();
+    if (auto window = Application::shared().keyWindow()) {
+        window->setNeedsRender();
+    }
+    return tapped;
+}
+
 }  // namespace
 
 HostInput::HostInput(WindowSource window) : m_window(std::move(window)) {
@@ -201,12 +220,18 @@ bool HostInput::backspace() {
 }
 
 bool HostInput::returnKey() {
+    if (!Overlay::visible().empty()) {
+        return answerOverlay(false);
+    }
     return keyToFocus([](View& v) { v.insertReturn(); });
 }
 
 bool HostInput::escape() {
+    if (!Overlay::visible().empty()) {
+        return answerOverlay(true);
+    }
     auto window = Application::shared().keyWindow();
-    if (!window || !Overlay::visible().empty()) {
+    if (!window) {
         return false;
     }
     auto front = window->rootViewController();

@@ -11,7 +11,8 @@
 // buttons taps it, on one of its text fields focuses the field, elsewhere does nothing. Text,
 // backspace, return and the editing keys go to the first responder; a key redraws the window, since
 // the focused field may be an overlay's. Escape asks the screen in front to go back
-// (accessibilityPerformEscape, up its parents); while an overlay shows it does nothing.
+// (accessibilityPerformEscape, up its parents). While an overlay shows, Return taps its preferred
+// button and Escape its cancel button, and neither reaches what lies under it.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
@@ -55,8 +56,9 @@ public:
     // focus.
     static bool text(const std::string& utf8);
     static bool backspace();
+    // While an overlay shows: answers whether a button was tapped.
     static bool returnKey();
-    // Answers whether a screen went back.
+    // Answers whether a screen went back, or an overlay's cancel button was tapped.
     static bool escape();
     static bool editKey(View::EditKey key);
 

@@ -25,6 +25,9 @@ Overlay fromAlertView(const std::shared_ptr<AlertView>& alert) {
     for (long i = 0; i < alert->numberOfButtons(); ++i) {
         overlay.buttons.push_back({alert->buttonTitleAtIndex(i), false, [alert, i] { return alert->tapButton(i); }});
     }
+    overlay.cancelButton = alert->cancelButtonIndex();
+    overlay.preferredButton =
+        alert->firstOtherButtonIndex() >= 0 ? alert->firstOtherButtonIndex() : overlay.cancelButton;
     return overlay;
 }
 
@@ -42,11 +45,22 @@ Overlay fromAlertController(const std::shared_ptr<AlertController>& controller) 
                               [](const auto& action) { return action->style() != AlertActionStyle::Cancel; });
     }
     for (const auto& action : actions) {
+        const long index = static_cast<long>(overlay.buttons.size());
+        if (action->style() == AlertActionStyle::Cancel) {
+            overlay.cancelButton = index;
+        } else if (action->style() == AlertActionStyle::Default && overlay.preferredButton < 0) {
+            overlay.preferredButton = index;
+        }
         std::weak_ptr<AlertController> weak = controller;
         overlay.buttons.push_back({action->title(), action->style() == AlertActionStyle::Destructive, [weak, action] {
                                        auto c = weak.lock();
                                        return c && c->tapAction(action);
                                    }});
+    }
+    if (overlay.kind == Overlay::Kind::Sheet) {
+        overlay.preferredButton = -1;
+    } else if (overlay.preferredButton < 0) {
+        overlay.preferredButton = overlay.cancelButton;
     }
     return overlay;
 }
@@ -59,6 +73,7 @@ Overlay fromActionSheet(const std::shared_ptr<ActionSheet>& sheet) {
         overlay.buttons.push_back({sheet->buttonTitleAtIndex(i), i == sheet->destructiveButtonIndex(),
                                    [sheet, i] { return sheet->tapButton(i); }});
     }
+    overlay.cancelButton = sheet->cancelButtonIndex();
     return overlay;
 }
 

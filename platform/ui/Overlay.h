@@ -4,7 +4,9 @@
 // front. Each is a panel of a title, a message, text fields (alerts only) and buttons; an alert is
 // centred on the dimmed window (two buttons side by side, otherwise one under another), a sheet
 // sits along its bottom edge. layout() places the parts, for the painter and for the window host's
-// clicks alike.
+// clicks alike. The keyboard answers the front one: Return taps its preferred button (an alert's
+// first button other than cancel, else its cancel button; a sheet has none) and Escape its cancel
+// button.
 
 #include "platform/ui/Geometry.h"
 
@@ -46,6 +48,8 @@ public:
     std::string message;
     std::vector<std::shared_ptr<TextField>> fields;
     std::vector<Button> buttons;
+    long preferredButton = -1;  // indexes into buttons; -1 for none
+    long cancelButton = -1;
 
     Layout layout(const Rect& area) const;
 };

@@ -6,7 +6,7 @@ namespace plat::ui {
 
 bool TransitionCoordinator::animateAlongsideTransition(Block animation, Block completion) {
     if (m_stage == Stage::Over) {
-        log("Warning: animateAlongsideTransition called on a transition that is over; its blocks will not run");
+        logDebug("Warning: animateAlongsideTransition called on a transition that is over; its blocks will not run");
         return false;
     }
     if (completion) {

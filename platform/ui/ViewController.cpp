@@ -318,7 +318,7 @@ bool ViewController::refuseTransition(const std::shared_ptr<ViewController>& pre
     } else {
         return false;
     }
-    log(line);
+    logDebug(line);
     return true;
 }
 

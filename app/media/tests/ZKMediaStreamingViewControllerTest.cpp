@@ -459,6 +459,28 @@ TEST_F(MediaStreamingList, NotSavingOrAFailedCopyPlaysThePickedMovie) {
     }
 }
 
+// The keyboard answers the name alert: Return saves under the typed name, Escape does not save;
+// the picked movie plays either way.
+TEST_F(MediaStreamingList, ReturnOnTheNameAlertSavesAndEscapeDoesNot) {
+    makeLibraryMovie();
+    open();
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Return");
+        ASSERT_TRUE(screen->movieButtonItem()->tap());
+        clock.advance(1);
+        pickMovie();
+        ASSERT_EQ(driver.alerts().size(), 1u);
+        ASSERT_TRUE(driver.type(escape ? "dropped" : "keyed"));
+        ASSERT_TRUE(escape ? driver.pressEscape() : driver.pressReturn());
+        clock.advance(0);
+        clock.advance(0);
+        EXPECT_TRUE(driver.alerts().empty());
+        ASSERT_NE(player(), nullptr);
+        closePlayer();
+    }
+    EXPECT_EQ(documentNames(), std::vector<std::string>{"keyed.mov"});
+}
+
 TEST_F(MediaStreamingList, OnAPhoneThePickerIsModalAndThePlayerComesOneSecondLater) {
     pin(plat::UserInterfaceIdiom::phone);
     makeLibraryMovie();

@@ -1,8 +1,9 @@
 // The lumora program itself quit while connected: its window on an X server of the test's own, a
-// whole fake dongle on the other host of a bridged pair, the receiver selected by clicks as a
-// person would, then SIGTERM. The program exits with status 0 and the sanitizers stay quiet
-// (the registry's transmitter stops its display on the way out; it must go before the exit
-// handlers take the main thread's queue list).
+// whole fake dongle on the other host of a bridged pair, the receiver selected and a photo sent by
+// clicks as a person would, then SIGTERM. The program exits with status 0 and the sanitizers stay
+// quiet (the registry's transmitter stops its display on the way out; it must go before the exit
+// handlers take the main thread's queue list), and the terminal shows no line but those the README
+// names.
 
 #include "app/shell/tests/MainJobNetnsWorld.h"
 #include "platform/core/ChildProcess.h"
@@ -18,8 +19,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,13 +33,59 @@ namespace {
 // (the window is 1024 x 768 points at scale 1).
 constexpr int kLumoraButton[2] = {512, 304};
 constexpr int kFirstRow[2] = {512, 86};
+// The main screen's Photo tile; in the photo viewer its camera item, then in the album list's
+// popover the "All Photos" row and the first photo.
+constexpr int kPhotoTile[2] = {61, 131};
+constexpr int kCameraItem[2] = {958, 22};
+constexpr int kAllPhotosRow[2] = {744, 110};
+constexpr int kFirstPhoto[2] = {744, 128};
 
 void click(const std::string& display, const std::string& window, const int (&at)[2]) {
     support::xdotool(display,
                      {"mousemove", "--window", window, std::to_string(at[0]), std::to_string(at[1]), "click", "1"});
 }
 
-TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
+// The lines the README's "On the terminal" names, each cut at its "…" wildcards.
+std::vector<std::vector<std::string>> terminalLines() {
+    const char* bundle = std::getenv("LUMORA_BUNDLE");
+    const auto readme = std::filesystem::path(bundle ? bundle : "resources").parent_path() / "README.md";
+    std::istringstream text(support::textOf(plat::files::readFile(readme).value_or(plat::Data())));
+    std::vector<std::vector<std::string>> patterns;
+    bool inSection = false;
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind("## ", 0) == 0) {
+            inSection = line == "## On the terminal";
+        } else if (inSection && line.rfind("    ", 0) == 0) {
+            std::vector<std::string> parts;
+            const std::string wildcard = "\u2026";
+            std::string rest = line.substr(4);
+            for (size_t at; (at = rest.find(wildcard)) != std::string::npos; rest = rest.substr(at + wildcard.size())) {
+                parts.push_back(rest.substr(0, at));
+            }
+            parts.push_back(rest);
+            patterns.push_back(parts);
+        }
+    }
+    return patterns;
+}
+
+bool matches(const std::string& line, const std::vector<std::string>& parts) {
+    if (line.rfind(parts.front(), 0) != 0) {
+        return false;
+    }
+    size_t at = parts.front().size();
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const size_t found =
+            i + 1 == parts.size() ? line.size() - std::min(line.size(), parts[i].size()) : line.find(parts[i], at);
+        if (found == std::string::npos || found < at || line.compare(found, parts[i].size(), parts[i]) != 0) {
+            return false;
+        }
+        at = found + parts[i].size();
+    }
+    return parts.size() > 1 || line.size() == parts.front().size();
+}
+
+TEST(LumoraProcessNetns, AConnectionAPhotoAndAQuitExitWithZeroAndSayOnlyWhatTheReadmeNames) {
     TestHome home;
     MainJobNetnsWorld world(home, "10.93.0");  // this thread is the app's host from here on
     // The guide was seen on an earlier run, so the options screen comes first.
@@ -94,12 +143,39 @@ TEST(LumoraProcessNetns, QuitWhileConnectedExitsWithZeroAndSanitizersQuiet) {
     // The app has spoken on the control channel: the receiver is in use.
     ASSERT_TRUE(plat::testing::waitUntil([&] { return !dongle.frames().empty(); }, 30)) << said();
 
+    // The Photo tile starts the display with its start image; the photo picked follows it.
+    ASSERT_TRUE(plat::testing::waitUntil(
+        [&] {
+            click(display, window, kPhotoTile);
+            return plat::testing::waitUntil([&] { return !world.pictures().empty(); }, 5);
+        },
+        60))
+        << said();
+    const size_t shown = world.pictures().size();
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the viewer's presentation
+    click(display, window, kCameraItem);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    click(display, window, kAllPhotosRow);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    click(display, window, kFirstPhoto);
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return world.pictures().size() > shown; }, 30)) << said();
+
     lumora->kill(SIGTERM);
     ASSERT_TRUE(lumora->waitRealTime(120));
     const std::string reported = said();
     EXPECT_EQ(lumora->exitCode(), 0) << reported;
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error"}) {
         EXPECT_EQ(reported.find(report), std::string::npos) << reported;
+    }
+    const auto named = terminalLines();
+    ASSERT_FALSE(named.empty()) << "no lines in the README";
+    std::istringstream lines(reported);
+    for (std::string line; std::getline(lines, line);) {
+        bool found = false;
+        for (const auto& parts : named) {
+            found = found || matches(line, parts);
+        }
+        EXPECT_TRUE(found) << "not named in the README: " << line;
     }
 }
 

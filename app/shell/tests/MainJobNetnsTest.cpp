@@ -563,7 +563,7 @@ TEST_F(MainJobNetns, ADongleGoneSilentMidFilmIsSaidAsADisconnect) {
 
 // The main screen's back button and the Escape key each leave what it shows for the options
 // screen: the receiver (which sees its control channel close), the demo and offline mode; from
-// there a new selection reaches the main screen again. An alert in front takes no Escape.
+// there a new selection reaches the main screen again. An alert in front takes the Escape itself.
 TEST_F(MainJobNetns, BackAndEscapeLeadFromTheMainScreenToTheOptions) {
     walkToTheGrid();
     ASSERT_FALSE(HasFatalFailure());
@@ -600,9 +600,8 @@ TEST_F(MainJobNetns, BackAndEscapeLeadFromTheMainScreenToTheOptions) {
         driver.tap(options->demoButton());
         clock.advance(1);
         ASSERT_EQ(driver.alerts().size(), 1u);
-        EXPECT_FALSE(driver.pressEscape());
-        ASSERT_TRUE(driver.tapAlertButton("OK"));
-        clock.advance(1);  // the options screen goes
+        EXPECT_TRUE(driver.pressEscape());  // the alert's one button
+        clock.advance(1);                   // the options screen goes
         ASSERT_TRUE(reachesTheGrid(ZKDemoDevice::kClassName));
         options = leave();
         ASSERT_TRUE(options);

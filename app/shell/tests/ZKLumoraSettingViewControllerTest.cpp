@@ -28,15 +28,16 @@ protected:
         ZKLumoraSettingViewController::registerStoryboard();
     }
 
-    // Presents the pad as the main screen does, in its navigation controller.
-    std::shared_ptr<ZKLumoraSettingViewController> open() {
+    // Presents the pad as the main screen does, in its navigation controller; animated, it returns
+    // as the pad begins to show.
+    std::shared_ptr<ZKLumoraSettingViewController> open(bool animated = false) {
         if (!window) {
             showWindow();
         }
         navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(
             plat::ui::Storyboard::storyboardWithName(ZKLumoraSettingViewController::kStoryboardName)
                 ->instantiateInitialViewController());
-        root->presentViewController(navigation, false);
+        root->presentViewController(navigation, animated);
         clock.advance(0);
         return std::dynamic_pointer_cast<ZKLumoraSettingViewController>(navigation->viewControllers().front());
     }
@@ -213,33 +214,29 @@ TEST_F(RemotePadTest, TheReceiversKeyboardRequestOpensTheKeyboard) {
     EXPECT_FALSE(pad->keyboardButton()->isSelected());
 }
 
-TEST_F(RemotePadTest, LeavingSendsTheHandBackKeysAndClosesTheHUDDelayLater) {
-    auto pad = open();
-    const auto item = pad->dismissBarButton();
-    EXPECT_FALSE(item->isEnabled());
-    clock.advance(1.9);
-    EXPECT_FALSE(item->isEnabled());
-    clock.advance(0.1);
-    EXPECT_TRUE(item->isEnabled());
-
-    driver.tapNavigationItem(navigation, item);
-    ASSERT_TRUE(settle([&] {
-        return frames("1:") == Texts{"1:100", "1:101"};
-    })) << ::testing::PrintToString(frames("1:"));
-    ASSERT_TRUE(settle([&] { return !driver.huds(pad->view()).empty(); }));
-    // Closing begins only 2.5 s after the HUD came up (the pad's disappearance takes the HUD down).
-    clock.advance(2.45);
-    EXPECT_FALSE(driver.huds(pad->view()).empty());
-    EXPECT_EQ(root->presentedViewController(), navigation);
-    clock.advance(1);
-    EXPECT_EQ(root->presentedViewController(), nullptr);
+// Done works from the moment the pad begins to show: the hand-back keys go out once however often
+// it is pressed, and the pad closes as soon as they did, with no wait shown.
+TEST_F(RemotePadTest, DoneTappedAtOnceSendsTheHandBackKeysAndCloses) {
+    Texts expected;
+    for (int visit = 1; visit <= 2; ++visit) {
+        SCOPED_TRACE(visit);
+        auto pad = open(true);
+        EXPECT_TRUE(pad->dismissBarButton()->isEnabled());
+        driver.tapNavigationItem(navigation, pad->dismissBarButton());
+        driver.tapNavigationItem(navigation, pad->dismissBarButton());
+        expected.insert(expected.end(), {"1:100", "1:101"});
+        ASSERT_TRUE(settle([&] { return frames("1:") == expected; })) << ::testing::PrintToString(frames("1:"));
+        EXPECT_TRUE(driver.huds(pad->view()).empty());
+        clock.advance(1);  // the closing animation
+        EXPECT_EQ(root->presentedViewController(), nullptr);
+        EXPECT_EQ(frames("1:"), expected);
+    }
 }
 
 // Without a control channel key 100 fails: nothing more goes out and the pad stays open.
 TEST_F(RemotePadTest, AFailedLeaveKeepsThePadOpen) {
     auto pad = open();
     transmitter->disconnectRemoteDevice();
-    clock.advance(2);
     driver.tapNavigationItem(navigation, pad->dismissBarButton());
     clock.advance(5);
     EXPECT_TRUE(driver.huds(pad->view()).empty());

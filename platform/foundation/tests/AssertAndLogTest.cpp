@@ -39,3 +39,33 @@ TEST(Log, CaptureSeesExactLines) {
     plat::log("to stderr");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
 }
+
+// Debug lines reach standard error only when asked for; a capture sees them either way. A line
+// said once a run is written the first time only, and again for a new capture.
+TEST(Log, DebugLinesOnlyWhenAskedAndOnceLinesOnce) {
+    const bool before = plat::setDebugLogEnabled(false);
+    testing::internal::CaptureStderr();
+    plat::logDebug("Someone just selected button 0!");
+    plat::logDebugf("New volume level of %f reported!", 1.0);
+    plat::log("said");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "said\n");
+
+    plat::setDebugLogEnabled(true);
+    testing::internal::CaptureStderr();
+    plat::logDebugf("device found!! %s", "Living");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "device found!! Living\n");
+    plat::setDebugLogEnabled(false);
+
+    {
+        plat::LogCapture capture;
+        plat::logDebug("viewDidDisappear");
+        plat::logOnce("once");
+        plat::logOnce("once");
+        EXPECT_EQ(capture.lines(), (std::vector<std::string>{"viewDidDisappear", "once"}));
+    }
+    testing::internal::CaptureStderr();
+    plat::logOnce("once");
+    plat::logOnce("another");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "another\n");
+    plat::setDebugLogEnabled(before);
+}

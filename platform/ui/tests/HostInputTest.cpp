@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -252,6 +253,105 @@ TEST_F(HostInputTest, AnAlertControllersFieldTakesTypingAndItsButtonRunsTheActio
     run(1);
     EXPECT_EQ(saved, "Kitchen");
     EXPECT_TRUE(Overlay::visible().empty());
+}
+
+// Records the title of each button that answered an overlay.
+class AnsweredTitles : public AlertViewDelegate, public ActionSheetDelegate {
+public:
+    std::vector<std::string> titles;
+    void alertViewClickedButtonAtIndex(AlertView& alert, long index) override {
+        titles.push_back(alert.buttonTitleAtIndex(index));
+    }
+    void actionSheetClickedButtonAtIndex(ActionSheet& sheet, long index) override {
+        titles.push_back(sheet.buttonTitleAtIndex(index));
+    }
+};
+
+// Return taps the front overlay's preferred button and Escape its cancel button, for every kind of
+// overlay; neither reaches the focused field under it. A sheet has no preferred button, an alert
+// without a cancel button answers no Escape: those stay up.
+TEST_F(HostInputTest, ReturnAndEscapeAnswerTheFrontOverlay) {
+    auto screen = ViewController::create();
+    window->setRootViewController(screen);
+    auto field = TextField::create(Rect(20, 20, 280, 31));
+    auto returns = std::make_shared<ReturnCounter>();
+    field->setDelegate(returns);
+    screen->view()->addSubview(field);
+    auto answered = std::make_shared<AnsweredTitles>();
+    const auto controllerAlert = [&](AlertControllerStyle style,
+                                     std::vector<std::pair<std::string, AlertActionStyle>> actions) {
+        auto alert = AlertController::create("Album", "", style);
+        for (const auto& action : actions) {
+            alert->addAction(AlertAction::create(action.first, action.second, [answered](AlertAction& tapped) {
+                answered->titles.push_back(tapped.title());
+            }));
+        }
+        screen->presentViewController(alert, false);
+    };
+    const struct {
+        std::string name;
+        std::function<void()> show;
+        std::optional<std::string> onReturn, onEscape;
+    } cases[] = {
+        {"a name alert",
+         [&] {
+             auto alert = AlertView::create("Enter the file name", "", answered, std::string("Do not save"), {"Save"});
+             alert->setAlertViewStyle(AlertViewStyle::PlainTextInput);
+             alert->show();
+         },
+         "Save", "Do not save"},
+        {"an error alert", [&] { AlertView::create("Error", "No receiver", answered, std::string("OK"))->show(); },
+         "OK", "OK"},
+        {"an alert without cancel",
+         [&] {
+             AlertView::create("Host Control", "", answered, std::nullopt, {"Allow", "Deny"})->show();
+         },
+         "Allow", std::nullopt},
+        {"an alert controller",
+         [&] {
+             controllerAlert(AlertControllerStyle::Alert,
+                             {{"Cancel", AlertActionStyle::Cancel}, {"Create", AlertActionStyle::Default}});
+         },
+         "Create", "Cancel"},
+        {"a destructive alert",
+         [&] {
+             controllerAlert(AlertControllerStyle::Alert,
+                             {{"Delete", AlertActionStyle::Destructive}, {"Cancel", AlertActionStyle::Cancel}});
+         },
+         "Cancel", "Cancel"},
+        {"a controller sheet",
+         [&] {
+             controllerAlert(AlertControllerStyle::ActionSheet,
+                             {{"Cancel", AlertActionStyle::Cancel}, {"Photos", AlertActionStyle::Default}});
+         },
+         std::nullopt, "Cancel"},
+        {"an action sheet",
+         [&] { ActionSheet::create("Send", answered, std::string("Cancel"), {}, {"Photos"})->showInView(window); },
+         std::nullopt, "Cancel"},
+    };
+    for (const auto& c : cases) {
+        for (const bool escape : {false, true}) {
+            SCOPED_TRACE(c.name + (escape ? ", Escape" : ", Return"));
+            ASSERT_TRUE(field->becomeFirstResponder());
+            answered->titles.clear();
+            c.show();
+            run(1);
+            ASSERT_EQ(Overlay::visible().size(), 1u);
+            const auto& expected = escape ? c.onEscape : c.onReturn;
+            EXPECT_EQ(escape ? input.escape() : input.returnKey(), expected.has_value());
+            run(1);
+            EXPECT_EQ(answered->titles, expected ? std::vector<std::string>{*expected} : std::vector<std::string>{});
+            EXPECT_EQ(Overlay::visible().empty(), expected.has_value());
+            EXPECT_EQ(returns->returns, 0);
+            // What stays up is closed by its first button.
+            if (!expected) {
+                input.buttonPressed(centreOf(Overlay::visible().back().layout(window->bounds()).buttons[0]), false);
+                input.buttonReleased();
+                run(1);
+            }
+            ASSERT_TRUE(Overlay::visible().empty());
+        }
+    }
 }
 
 }  // namespace
