@@ -388,7 +388,9 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
 // Events
 
 void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& params) {
-    if (method == "Page.frameStartedLoading") {
+    if (method == ChromiumBrowser::kBrowserEnded) {
+        browserEnded();
+    } else if (method == "Page.frameStartedLoading") {
         frameStartedLoading(params["frameId"].asString());
     } else if (method == "Page.frameStoppedLoading") {
         frameStoppedLoading(params["frameId"].asString());
@@ -427,6 +429,14 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
     } else if (method == ChromiumBrowser::kScreencastFrame) {
         screencastFrame(params);
     }
+}
+
+// The screen hears it once, as a failed load; the view is closed, and the next one starts a browser.
+void ChromiumWebView::browserEnded() {
+    plat::log("web view: the browser ended under the page");
+    const std::string url = m_currentURL.value_or("");
+    close();
+    reportDidFail(browserEndedLoadError(url));
 }
 
 void ChromiumWebView::frameStartedLoading(const std::string& frameId) {

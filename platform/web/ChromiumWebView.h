@@ -146,6 +146,7 @@ private:
     // A script that resolves once the page has drawn two frames (or after kPaintWaitMs).
     static plat::Value paintedScript();
     void handleEvent(const std::string& method, const plat::Value& params);
+    void browserEnded();
     void frameStartedLoading(const std::string& frameId);
     void frameStoppedLoading(const std::string& frameId);
     // Tells a finished load that waits for the page's layout now.
