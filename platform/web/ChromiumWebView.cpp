@@ -188,18 +188,6 @@ void ChromiumWebView::sessionFailed(const std::string& error) {
     }
 }
 
-std::optional<plat::Value> ChromiumWebView::call(const std::string& method, const plat::Value& params, double timeout) {
-    if (!m_browser || m_opening) {
-        return std::nullopt;
-    }
-    std::string error;
-    auto result = m_browser->call(method, params, m_session, &error, timeout);
-    if (!result) {
-        plat::log("web view: " + method + ": " + error);
-    }
-    return result;
-}
-
 void ChromiumWebView::send(const std::string& method, const plat::Value& params) {
     if (m_browser && m_opening) {
         m_untilOpen.push_back([this, method, params] { send(method, params); });
@@ -316,29 +304,38 @@ bool ChromiumWebView::engineIsLoading() const {
                        [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
 }
 
+// The history as the page last reported it: asked again as each load of the main frame ends and
+// at each navigation within its document.
 bool ChromiumWebView::canGoBack() {
-    auto history = call("Page.getNavigationHistory");
-    return history && (*history)["currentIndex"].asInt() > 0;
+    return m_history.isObject() && m_history["currentIndex"].asInt() > 0;
 }
 
 bool ChromiumWebView::canGoForward() {
-    auto history = call("Page.getNavigationHistory");
-    return history && (*history)["currentIndex"].asInt() + 1 < int((*history)["entries"].size());
+    return m_history.isObject() && m_history["currentIndex"].asInt() + 1 < int(m_history["entries"].size());
 }
 
+void ChromiumWebView::refreshHistory() {
+    ask("Page.getNavigationHistory", {}, [this](const std::optional<plat::Value>& history) {
+        if (history) {
+            m_history = *history;
+        }
+    });
+}
+
+// The step counts at once: a second step before the page answers goes on from it.
 void ChromiumWebView::navigateHistory(int step) {
-    auto history = call("Page.getNavigationHistory");
-    if (!history) {
+    if (!m_history.isObject()) {
         return;
     }
-    int index = (*history)["currentIndex"].asInt() + step;
-    const plat::Value& entries = (*history)["entries"];
+    int index = m_history["currentIndex"].asInt() + step;
+    const plat::Value& entries = m_history["entries"];
     if (index < 0 || index >= int(entries.size())) {
         return;
     }
     m_frames[m_mainFrame].type = WebViewNavigationType::BackForward;
     plat::Value params = object();
     params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
+    m_history["currentIndex"] = index;
     send("Page.navigateToHistoryEntry", params);
 }
 
@@ -415,6 +412,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         distrustLiveFrames();
         if (params["frameId"].asString() == m_mainFrame) {
             m_currentURL = params["url"].asString();
+            refreshHistory();
         }
     } else if (method == "Page.frameDetached") {
         m_frames.erase(params["frameId"].asString());
@@ -479,6 +477,7 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     reportStartOnce(frameId);
     std::optional<plat::Error> failure = found->second.failure;
     if (frameId == m_mainFrame) {
+        refreshHistory();  // asked once the page has settled in its renderer
         refreshPageMetrics();
         if (!failure && m_metricsAsked) {
             m_finishAfterLayout = true;  // told once the scroll view has the page's layout

@@ -14,7 +14,8 @@
 // asked, and its answer handled on the main queue when it comes. A size change keeps the last page
 // metrics until the page has taken the new size; a layout answer asked before a scroll, scale or
 // size set here is asked again. A page's did-finish is told once the scroll view has its layout.
-// Only the synchronous script call and pictureWithScale(scale) wait (the app asks for its pictures
+// Back and forward answer from the history the page last reported. Only the synchronous script
+// call and pictureWithScale(scale) wait (the app asks for its pictures
 // with pictureWithScale(scale, done) or newestPictureWithScale()), and give their empty answer at
 // once while a request is paused.
 
@@ -123,8 +124,6 @@ private:
     void openSession();
     void sessionOpened(const ReadyPages::Page& page);
     void sessionFailed(const std::string& error);
-    std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
-                                    double timeout = kCommandTimeout);
     void send(const std::string& method, const plat::Value& params = plat::Value());
     // Asks the page; `answered` runs on the main queue while the view is open.
     // Returns the command's id (0: not sent).
@@ -172,6 +171,7 @@ private:
     void reportStartOnce(const std::string& frameId);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
+    void refreshHistory();
     bool isApproved(const std::string& url);
     PageInput& pageInput();
 
@@ -183,7 +183,8 @@ private:
     std::optional<std::string> m_loadWhenOpen;       // the newest load given meanwhile
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
-    std::map<std::string, Frame> m_frames;                  // by frame id
+    plat::Value m_history;                  // Page.getNavigationHistory's last answer (null before the first)
+    std::map<std::string, Frame> m_frames;  // by frame id
     std::map<std::string, std::string> m_documentRequests;  // request id to frame id
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
     std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed
