@@ -155,6 +155,41 @@ TEST_F(ChromiumBrowserLifeWeb, AStoppedBrowserNeverHoldsTheMainThread) {
     view->close();
 }
 
+// Stopped for good while the view has commands for it: it is ended once its outbox has waited
+// the stall time, the screen hears so once, and the next view starts another browser.
+TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime) {
+    server.html("/tall.html", "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
+    auto window = plat::ui::Window::create({0, 0, 320, 240});
+    window->makeKeyAndVisible();
+    auto view = ChromiumWebView::create({0, 0, 320, 240});
+    window->addSubview(view);
+    view->setDelegate(delegate);
+    load(view, "/tall.html");
+    auto browser = view->browser();
+    const pid_t pid = browser->pid();
+
+    delegate->take();
+    ASSERT_EQ(kill(-pid, SIGSTOP), 0);
+    for (int offset = 1; browser->unsentBytes() == 0 && offset < 100000; ++offset) {
+        view->scrollView()->setContentOffset({0, double(offset % 50000)});
+    }
+    const double stalled = plat::Clock::realNow();
+    ASSERT_GT(browser->unsentBytes(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return !delegate->errors.empty(); }, ChromiumBrowser::kStallTimeout + 5));
+    EXPECT_GE(plat::Clock::realNow() - stalled, ChromiumBrowser::kStallTimeout - 0.5);
+    EXPECT_FALSE(browser->isRunning());
+    plat::RunLoop::main().runFor(0.2);
+    EXPECT_EQ(delegate->take(), std::vector<std::string>{"fail NSURLErrorDomain -1005"});
+
+    auto next = ChromiumWebView::create({0, 0, 320, 240});
+    window->addSubview(next);
+    next->setDelegate(delegate);
+    load(next, "/tall.html");
+    EXPECT_NE(next->browser()->pid(), pid);
+    view->close();
+    next->close();
+}
+
 // A page's dialogs never hold it: alert() is dismissed, confirm() and prompt() hear Cancel, the
 // title is read at once after them, and a tapped link is followed though the page asks before
 // it is left.
