@@ -791,12 +791,14 @@ void ChromiumBrowser::close() {
         m_closed = true;
         if (m_process) {
             // Its profile is thrown away, so nothing is left to close gracefully: the whole group
-            // goes at once and the caller does not wait on the browser's own close.
+            // goes at once, and the caller waits neither on the browser's own close nor its death.
             m_process->kill(SIGKILL);
         }
     }
     if (m_process) {
-        m_process->waitRealTime(-1);
+        // A browser takes a while to die (half a second on a busy machine): the reaper collects
+        // it, nobody waits for it.
+        m_process->release();
         m_process.reset();
     }
     {

@@ -107,8 +107,8 @@ public:
     // Forgets the session: its handler, its held requests and the answers it waits for.
     void closeSession(const std::string& sessionId);
 
-    // Kills the browser with its process group and reaps it; its folder is renamed out of the way
-    // at once and removed off the caller's thread (or by the next launch, should the app end first).
+    // Kills the browser with its process group, without waiting for it to die (the reaper collects
+    // it); its folder is renamed out of the way, for the next launch to remove.
     void close();
     bool isRunning() const;
     // Bytes of commands the browser has not taken yet.
