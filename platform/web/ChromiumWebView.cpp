@@ -239,6 +239,7 @@ void ChromiumWebView::close() {
     m_untilOpen.clear();
     m_loadWhenOpen.reset();
     m_frames.clear();
+    m_history = plat::Value();  // no page to go back or forward in
     m_pictureOnItsWay = false;
     m_pictureArrived = nullptr;
     // Pictures still asked for are none; their waiters hear so from the main queue.
