@@ -74,6 +74,22 @@ double secondsSinceEpoch() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The page tells the view when it scrolled, resized or grew by itself, once a frame at most: the
+// view then reads its layout again. Only the top frame tells.
+constexpr const char* kPageMovedBinding = "lumoraPageMoved";
+
+std::string pageMovedScript() {
+    return std::string(
+               "(() => { if (window !== window.top) return; let told = false; const tell = () => { if (told) "
+               "return; told = true; requestAnimationFrame(() => { told = false; ") +
+           kPageMovedBinding +
+           "(''); }); };"
+           " addEventListener('scroll', tell, {passive: true}); addEventListener('resize', tell);"
+           " const grows = new ResizeObserver(tell); const watch = () => { grows.observe(document.documentElement);"
+           " if (document.body) grows.observe(document.body); };"
+           " if (document.readyState === 'loading') addEventListener('DOMContentLoaded', watch); else watch(); })()";
+}
+
 plat::Value screencastParams() {
     plat::Value params = object();
     params["format"] = "jpeg";
@@ -168,6 +184,12 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
             self->handleEvent(method, params);
         }
     });
+    plat::Value binding = object();
+    binding["name"] = kPageMovedBinding;
+    send("Runtime.addBinding", binding);
+    plat::Value watch = object();
+    watch["source"] = pageMovedScript();
+    send("Page.addScriptToEvaluateOnNewDocument", watch);
     viewportDidChange();
     syncScreencast();
     for (auto& work : std::exchange(m_untilOpen, {})) {
@@ -426,6 +448,8 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         loadingFailed(params);
     } else if (method == ChromiumBrowser::kScreencastFrame) {
         screencastFrame(params);
+    } else if (method == "Runtime.bindingCalled" && params["name"].asString() == kPageMovedBinding) {
+        refreshPageMetrics();
     }
 }
 
