@@ -781,8 +781,7 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
 }
 
 std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
-    if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
-        plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
+    if (m_live && m_newestFrame && m_newestFrameTime >= m_framesTrustedAfter) {
         if (auto frame = m_newestFrame->image()) {
             return *frame;
         }
@@ -791,9 +790,7 @@ std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
 }
 
 // Frames drawn from now on show the page the screenshot shows, or a later look of it. Later
-// screenshots leave the mark alone: frames arrive late, and would never catch up with it. (The
-// browser drops frames while one waits for its acknowledgement, so a page that changed once may
-// never send its last look: hence the gap limit.)
+// screenshots leave the mark alone: a page at rest sends no frames, and its newest stays trusted.
 void ChromiumWebView::screenshotTaken() {
     ++m_screenshots;
     if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
@@ -802,8 +799,6 @@ void ChromiumWebView::screenshotTaken() {
 }
 
 plat::Image ChromiumWebView::capturePicture() {
-    // The picture becomes the layer's contents: no older frame may replace it.
-    dropFramesForLayer();
     if (auto frame = trustedLiveFrame()) {
         return *frame;
     }
@@ -818,7 +813,6 @@ plat::Image ChromiumWebView::capturePicture() {
 
 // The answer reaches its waiter unless close() has given it its empty picture already.
 void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
-    dropFramesForLayer();
     if (auto frame = trustedLiveFrame(); frame || !m_browser) {
         done(frame.value_or(plat::Image()));
         return;
@@ -847,51 +841,47 @@ void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done)
     }
 }
 
+// While live, the newest picture the browser sent, once it stands for the page: a page at rest
+// costs nothing. Without frames (not live), a page may change unseen: each picture is taken anew,
+// and the one asked last is handed over while the next is on its way.
 plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
-    if (m_pictureOnItsWay) {
-        if (arrived) {
-            m_pictureArrived = std::move(arrived);
-        }
-        return {};
-    }
     if (auto frame = trustedLiveFrame()) {
-        dropFramesForLayer();
         return *frame;
     }
     std::optional<plat::Image> finished;
-    if (m_finishedPicture && m_finishedChange == m_changes) {
-        finished = std::move(m_finishedPicture);
-        m_finishedPicture.reset();
+    if (!m_live && !m_pictureOnItsWay && m_newestFrame && m_newestFrameChange == m_changes) {
+        if (auto image = std::exchange(m_newestFrame, nullptr)->image()) {
+            finished = *image;
+        }
     }
     askForPicture();
-    if (!finished) {
-        m_pictureArrived = std::move(arrived);
-        return {};
+    if (finished) {
+        return *finished;
     }
-    dropFramesForLayer();
-    return *finished;
+    if (arrived) {
+        m_pictureArrived = std::move(arrived);
+    }
+    return {};
 }
 
-// The answer stands for the page only if nothing changed while it was on its way; it also sets
-// the mark after which live frames stand for the page (see capturePicture()).
+// The answer stands for the page only if nothing changed while it was on its way: then it is the
+// newest picture (the window's too, while live), and frames drawn after it stand for the page.
 void ChromiumWebView::askForPicture() {
-    if (!m_browser || m_opening) {
+    if (!m_browser || m_opening || m_pictureOnItsWay) {
         return;
     }
     m_pictureOnItsWay = true;
-    // A JPEG like the live frames': a page that did not change gives the picture the layer shows.
+    // A JPEG like the live frames'.
     auto shoot = [this, change = m_changes] {
         m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("jpeg"),
                            [this, change](const std::optional<plat::Value>& shot) {
                                m_pictureOnItsWay = false;
                                m_pictureAsk = 0;
-                               auto picture = shot ? decodedShot(*shot, "jpeg") : std::nullopt;
-                               if (!picture || change != m_changes) {
+                               if (!shot || change != m_changes) {
                                    return;
                                }
                                screenshotTaken();
-                               m_finishedPicture = std::move(picture);
-                               m_finishedChange = change;
+                               takeNewestPicture((*shot)["data"].asString(), secondsSinceEpoch());
                                if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
                                    arrived();
                                }
@@ -941,17 +931,26 @@ void ChromiumWebView::screencastFrame(const plat::Value& params) {
     if (!m_live) {
         return;
     }
-    m_newestFrameTime = params["metadata"].get("timestamp", 0.0).asDouble();
-    m_newestFrameArrival = plat::Clock::now();
     ++m_liveFrames;
-    // The page drew the picture it sent last again (a picture asked for forces a frame): the
-    // layer has it already, or has what came since.
-    std::string data = params["data"].asString();
-    if (m_newestFrame && m_newestFrame->base64Jpeg() == data) {
+    takeNewestPicture(params["data"].asString(), params["metadata"].get("timestamp", 0.0).asDouble());
+}
+
+// One place for the page's newest picture: what the window shows and what a cast sends. A picture
+// drawn before the newest is dropped; the same picture again only stays newer.
+void ChromiumWebView::takeNewestPicture(std::string base64Jpeg, double drawnAt) {
+    if (m_newestFrame && drawnAt < m_newestFrameTime) {
+        return;
+    }
+    m_newestFrameTime = drawnAt;
+    m_newestFrameChange = m_changes;
+    if (m_newestFrame && m_newestFrame->base64Jpeg() == base64Jpeg) {
         return;
     }
     m_newestFrame =
-        std::make_shared<ScreencastFrame>(std::move(data), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
+        std::make_shared<ScreencastFrame>(std::move(base64Jpeg), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
+    if (!m_live) {
+        return;
+    }
     if (isShown()) {
         decodeNewestFrameForLayer();
     } else if (!m_layerWaitsForDraw) {

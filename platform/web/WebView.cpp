@@ -2,11 +2,9 @@
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/ui/Create.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumWebView.h"
-#include "platform/web/LiveFrameDecoder.h"
 #include "platform/web/WebErrors.h"
 #include "platform/web/WebScrollView.h"
 
@@ -200,22 +198,22 @@ void WebView::setScalesPageToFit(bool scales) {
 }
 
 plat::Image WebView::pictureWithScale(double scale) {
-    return shown(capturePicture(), scale);
+    return sized(capturePicture(), scale);
 }
 
 plat::Image WebView::newestPictureWithScale(double scale, std::function<void()> arrived) {
-    return shown(newestPicture(std::move(arrived)), scale);
+    return sized(newestPicture(std::move(arrived)), scale);
 }
 
 void WebView::pictureWithScale(double scale, std::function<void(plat::Image)> done) {
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
     capturePictureLater([weak, scale, done = std::move(done)](plat::Image picture) {
         auto self = weak.lock();
-        done(self ? self->shown(std::move(picture), scale) : plat::Image());
+        done(self ? self->sized(std::move(picture), scale) : plat::Image());
     });
 }
 
-plat::Image WebView::shown(plat::Image picture, double scale) {
+plat::Image WebView::sized(plat::Image picture, double scale) {
     if (scale <= 0) {
         scale = ui::Screen::mainScreen().scale();
     }
@@ -227,17 +225,10 @@ plat::Image WebView::shown(plat::Image picture, double scale) {
     if (width <= 0 || height <= 0) {
         return {};
     }
-    // The page as the layer shows it already (a live frame, or the last picture) stays: nothing
-    // is drawn again for a picture of a page that did not change.
-    const auto& showing = layer()->contents();
-    const bool alike = showing && LiveFrameDecoder::looksAlike(picture, *showing);
     if (picture.width() != width || picture.height() != height) {
         picture = resampled(picture, width, height, scale);
     }
     picture.setScale(scale);
-    if (!alike) {
-        layer()->setContents(std::make_shared<plat::Image>(picture));
-    }
     return picture;
 }
 

@@ -82,13 +82,12 @@ public:
     void setAllowsInlineMediaPlayback(bool allows) { m_allowsInlineMediaPlayback = allows; }
     std::shared_ptr<ui::ScrollView> scrollView() const;
 
-    // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized. The
-    // layer keeps the last picture, unless what it shows already looks alike (see
-    // LiveFrameDecoder::looksAlike): then nothing is drawn again. Empty when the page gave none.
+    // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized. Empty when
+    // the page gave none. Pictures are handed out only; what the view shows comes from the page.
     plat::Image pictureWithScale(double scale);
-    // The same for casting, without waiting on the page: the newest finished picture, and the page
-    // is asked for the next one. Empty while none has come since the page last changed, or while
-    // one is on its way; `arrived` then runs on the main queue once a finished picture has come.
+    // The same for casting, without waiting on the page: the newest picture the page gave, the one
+    // the view shows. Empty while none has come since the page last changed (the page is asked for
+    // one), or while one is on its way; `arrived` then runs on the main queue once it has come.
     plat::Image newestPictureWithScale(double scale, std::function<void()> arrived = nullptr);
     // The same as pictureWithScale() without waiting on the page: `done` runs on the main thread
     // with the picture once the page has given it (empty when it gave none, or the view closed
@@ -134,8 +133,8 @@ protected:
 
 private:
     friend class WebScrollView;
-    // The picture at `scale` (0: the screen's), bounds-sized, as the layer's contents.
-    plat::Image shown(plat::Image picture, double scale);
+    // The picture at `scale` (0: the screen's), bounds-sized.
+    plat::Image sized(plat::Image picture, double scale);
     void resolveDocument(const plat::URL& file);
 
     std::weak_ptr<WebViewDelegate> m_delegate;

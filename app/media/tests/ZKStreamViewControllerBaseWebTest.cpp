@@ -202,14 +202,28 @@ TEST_F(StreamBrowserWeb, APageAtRestIsNotDrawnAgainAndItsChangesShow) {
 
     const unsigned long renders = window->renderCount();
     const size_t cast = casts();
+    const long screenshots = page->screenshotCount();
     for (int i = 0; i < 3; ++i) {
         tick();
     }
     EXPECT_EQ(casts(), cast + 3);
     EXPECT_EQ(window->renderCount(), renders);
+    EXPECT_EQ(page->screenshotCount(), screenshots) << "a still page was asked for its picture";
     expectColour(lastCast(), 512, 600, 200, 40, 40);
 
+    // The page changes itself: once its frames show the change, the window and every cast after
+    // it show it, never the picture from before.
+    const auto snapshotShowsBlue = [&] {
+        const plat::ui::Rect shown = page->convertRectToView(page->bounds(), nullptr);
+        return isColour(window->snapshot(1), int(shown.midX()), int(shown.maxY()) - 20, 40, 40, 200);
+    };
     driver.tap(page, plat::ui::Point{512, 400});
+    ASSERT_TRUE(plat::testing::waitUntil(snapshotShowsBlue, 30));
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        expectColour(lastCast(), 512, 600, 40, 40, 200);
+        EXPECT_TRUE(snapshotShowsBlue()) << "tick " << i;
+    }
     EXPECT_TRUE(tickUntil([&] { return windowShows(40, 40, 200); }));
     EXPECT_GT(window->renderCount(), renders);
 }
