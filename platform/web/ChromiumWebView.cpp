@@ -338,9 +338,19 @@ bool ChromiumWebView::engineIsLoading() const {
                        [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
 }
 
+// The blank page a page made ahead starts on opens the history: no page to go back to.
+int ChromiumWebView::firstPageInHistory(const plat::Value& history) {
+    const plat::Value& entries = history["entries"];
+    int first = 0;
+    while (first < int(entries.size()) && entries[Json::ArrayIndex(first)]["url"].asString() == "about:blank") {
+        ++first;
+    }
+    return first;
+}
+
 bool ChromiumWebView::canGoBack() {
     auto history = call("Page.getNavigationHistory");
-    return history && (*history)["currentIndex"].asInt() > 0;
+    return history && (*history)["currentIndex"].asInt() > firstPageInHistory(*history);
 }
 
 bool ChromiumWebView::canGoForward() {
@@ -355,7 +365,7 @@ void ChromiumWebView::navigateHistory(int step) {
     }
     int index = (*history)["currentIndex"].asInt() + step;
     const plat::Value& entries = (*history)["entries"];
-    if (index < 0 || index >= int(entries.size())) {
+    if (index < firstPageInHistory(*history) || index >= int(entries.size())) {
         return;
     }
     m_frames[m_mainFrame].type = WebViewNavigationType::BackForward;

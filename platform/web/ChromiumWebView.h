@@ -170,6 +170,7 @@ private:
     void reportStartOnce(const std::string& frameId);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
+    static int firstPageInHistory(const plat::Value& history);
     bool isApproved(const std::string& url);
     PageInput& pageInput();
 

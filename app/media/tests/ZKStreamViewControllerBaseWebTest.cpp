@@ -150,6 +150,7 @@ protected:
 
 TEST_F(StreamBrowserWeb, TheFirstTimerCastIsTheWholePageAtTheDevicesScale) {
     openAndCastOnce();
+    EXPECT_FALSE(screen->backBarButtonItem()->isEnabled()) << "the first page has none to go back to";
     EXPECT_NE(screen->userAgent().find("Mozilla/"), std::string::npos) << screen->userAgent();
     // The web view lies between the navigation bar and the toolbar.
     EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 1024 680");

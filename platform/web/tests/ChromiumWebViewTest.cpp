@@ -329,6 +329,10 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     server.html("/one.html", "<title>One</title>");
     server.html("/two.html", "<title>Two</title>");
     load("/one.html");
+    EXPECT_FALSE(view->canGoBack()) << "the first page has none to go back to";
+    view->goBack();
+    clock.advance(0);
+    EXPECT_EQ(view->request()->absoluteString(), server.url("/one.html"));
     delegate->take();
     load("/two.html");
     EXPECT_TRUE(view->canGoBack());
