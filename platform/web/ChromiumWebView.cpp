@@ -348,24 +348,28 @@ int ChromiumWebView::firstPageInHistory(const plat::Value& history) {
     return first;
 }
 
+// The history as the page last reported it: nothing here waits for the page.
 bool ChromiumWebView::canGoBack() {
-    auto history = call("Page.getNavigationHistory");
-    return history && (*history)["currentIndex"].asInt() > firstPageInHistory(*history);
+    return m_history["currentIndex"].asInt() > firstPageInHistory(m_history);
 }
 
 bool ChromiumWebView::canGoForward() {
-    auto history = call("Page.getNavigationHistory");
-    return history && (*history)["currentIndex"].asInt() + 1 < int((*history)["entries"].size());
+    return m_history["currentIndex"].asInt() + 1 < int(m_history["entries"].size());
+}
+
+// Asked after each navigation of the main frame; the answer comes before its load's did-finish.
+void ChromiumWebView::refreshHistory() {
+    ask("Page.getNavigationHistory", object(), [this](const std::optional<plat::Value>& history) {
+        if (history) {
+            m_history = *history;
+        }
+    });
 }
 
 void ChromiumWebView::navigateHistory(int step) {
-    auto history = call("Page.getNavigationHistory");
-    if (!history) {
-        return;
-    }
-    int index = (*history)["currentIndex"].asInt() + step;
-    const plat::Value& entries = (*history)["entries"];
-    if (index < firstPageInHistory(*history) || index >= int(entries.size())) {
+    int index = m_history["currentIndex"].asInt() + step;
+    const plat::Value& entries = m_history["entries"];
+    if (index < firstPageInHistory(m_history) || index >= int(entries.size())) {
         return;
     }
     m_frames[m_mainFrame].type = WebViewNavigationType::BackForward;
@@ -430,6 +434,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         const plat::Value& frame = params["frame"];
         if (!frame.isMember("parentId")) {
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
+            refreshHistory();
             if (m_stopPending) {
                 m_stopPending = false;
                 send("Page.stopLoading");
@@ -445,6 +450,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         distrustLiveFrames();
         if (params["frameId"].asString() == m_mainFrame) {
             m_currentURL = params["url"].asString();
+            refreshHistory();
         }
     } else if (method == "Page.frameDetached") {
         m_frames.erase(params["frameId"].asString());
@@ -960,6 +966,10 @@ void ChromiumWebView::takeNewestPicture(std::string base64Jpeg, double drawnAt) 
         std::make_shared<ScreencastFrame>(std::move(base64Jpeg), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
     if (!m_live) {
         return;
+    }
+    // The blank page a page made ahead starts on is no picture of the page.
+    if (m_currentURL && !m_currentURL->empty() && *m_currentURL != "about:blank") {
+        pageDidShow();
     }
     if (isShown()) {
         decodeNewestFrameForLayer();

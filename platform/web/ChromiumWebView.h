@@ -170,6 +170,7 @@ private:
     void reportStartOnce(const std::string& frameId);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
+    void refreshHistory();
     static int firstPageInHistory(const plat::Value& history);
     bool isApproved(const std::string& url);
     PageInput& pageInput();
@@ -182,6 +183,7 @@ private:
     std::optional<std::string> m_loadWhenOpen;       // the newest load given meanwhile
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
+    plat::Value m_history;                                  // Page.getNavigationHistory's last answer (null: none yet)
     std::map<std::string, Frame> m_frames;                  // by frame id
     std::map<std::string, std::string> m_documentRequests;  // request id to frame id
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose

@@ -83,6 +83,7 @@ void FakeWebView::finish(unsigned generation) {
     fitPageWidth();
     updateScrollView();
     layer()->setContents(std::make_shared<plat::Image>(capturePicture()));  // the page shows once loaded
+    pageDidShow();
     const FakeWebPage* page = currentPage();
     int frames = page ? std::max(page->frames, 1) : 1;
     for (int i = 1; i < frames; ++i) {

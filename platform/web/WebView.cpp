@@ -1,7 +1,9 @@
 #include "platform/web/WebView.h"
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Localized.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumWebView.h"
@@ -17,6 +19,8 @@
 namespace plat::web {
 
 namespace {
+
+constexpr double kLoadingSignHeight = 40;
 
 std::mutex g_mutex;  // guards the factory and the resolver
 
@@ -99,9 +103,30 @@ WebView::~WebView() = default;
 
 void WebView::init() {
     View::init();
+    setBackgroundColor(plat::Color::whiteColor());
+    auto sign =
+        ui::Label::create({0, bounds().height() / 2 - kLoadingSignHeight / 2, bounds().width(), kLoadingSignHeight});
+    sign->setText(plat::localized("Loading") + "...");
+    sign->setTextAlignment(plat::TextAlignment::Center);
+    sign->setTextColor(plat::Color{0.5, 0.5, 0.5, 1});
+    sign->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin |
+                              ui::AutoresizingFlexibleBottomMargin);
+    sign->setUserInteractionEnabled(false);
+    addSubview(sign);
+    m_loadingSign = sign;
     m_scrollView = WebScrollView::create(std::static_pointer_cast<WebView>(shared_from_this()), bounds());
     m_scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     addSubview(m_scrollView);
+}
+
+bool WebView::showsLoadingSign() const {
+    return m_loadingSign != nullptr;
+}
+
+void WebView::pageDidShow() {
+    if (m_loadingSign) {
+        std::exchange(m_loadingSign, nullptr)->removeFromSuperview();
+    }
 }
 
 std::shared_ptr<ui::ScrollView> WebView::scrollView() const {

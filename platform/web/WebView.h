@@ -99,6 +99,9 @@ public:
     // Ends the page; later calls do nothing. The destructor closes too.
     virtual void close() {}
 
+    // Until the page's first picture shows, the view is plain white with a word that it loads.
+    bool showsLoadingSign() const;
+
 protected:
     // Loads a request the delegate has allowed (or nothing asked about).
     virtual void startLoad(const std::string& url) = 0;
@@ -120,6 +123,8 @@ protected:
     virtual void setPageScale(double scale) = 0;
     // Reads the page's layout into the scroll view.
     void updateScrollView();
+    // The page's first picture shows: the loading sign goes.
+    void pageDidShow();
 
     // The delegate's question; true when it does not answer.
     bool shouldStartLoad(const std::string& url, WebViewNavigationType type);
@@ -141,7 +146,8 @@ private:
     bool m_scalesPageToFit = false;
     bool m_allowsInlineMediaPlayback = false;
     std::shared_ptr<WebScrollView> m_scrollView;
-    unsigned m_resolveGeneration = 0;  // a newer load or stop drops an older resolver's answer
+    std::shared_ptr<ui::View> m_loadingSign;  // until the page's first picture
+    unsigned m_resolveGeneration = 0;         // a newer load or stop drops an older resolver's answer
     bool m_resolving = false;
     bool m_startAlreadyReported = false;
 };

@@ -229,6 +229,33 @@ TEST_F(StreamBrowserWeb, APageAtRestIsNotDrawnAgainAndItsChangesShow) {
     EXPECT_GT(window->renderCount(), renders);
 }
 
+// Back acts at once while the app's browser still starts (its first opening) and on a later
+// opening alike: the screen goes at once, and the page coming up meanwhile never brings it back.
+TEST_F(StreamBrowserWeb, BackActsAtOnceAlsoWhileTheBrowserStarts) {
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) {
+            plat::web::ChromiumBrowser::closeShared();
+        }
+        open(0, pages.baseURL() + "/quadrants.html");
+        const auto page = screen->webview();
+        EXPECT_TRUE(page->showsLoadingSign()) << round;
+        const auto back = screen->logoutItem();
+        ASSERT_NE(std::find(screen->navigationItem().leftBarButtonItems().begin(),
+                            screen->navigationItem().leftBarButtonItems().end(), back),
+                  screen->navigationItem().leftBarButtonItems().end());
+        const double start = plat::Clock::realNow();
+        driver.tapNavigationItem(navigation, back);
+        EXPECT_LT(plat::Clock::realNow() - start, 0.3) << round << ": the tap waited";
+        clock.advance(0.3);
+        EXPECT_EQ(root->presentedViewController(), nullptr) << round;
+        EXPECT_FALSE(page->window()) << round;
+        plat::testing::waitUntil([&] { return !pages.requests().empty(); }, 5);
+        clock.advance(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr) << round;
+        screen.reset();
+    }
+}
+
 // The address edited as a person does: a click into its middle, the arrows, typing, select-all and
 // a new address, Return. The typed page loads and its picture reaches the projector.
 TEST_F(StreamBrowserWeb, AnAddressEditedInTheFieldLoadsAndReachesTheReceiver) {
