@@ -497,7 +497,17 @@ void ChromiumWebView::reportStartOnce(const std::string& frameId) {
     reportDidStart();
 }
 
+void ChromiumWebView::documentAllowed(const std::string& frameId, const std::string& url) {
+    if (frameId == m_mainFrame) {
+        m_pendingURL = url;
+    }
+    reportStartOnce(frameId);
+}
+
 void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
+    if (frameId == m_mainFrame) {
+        m_pendingURL.reset();
+    }
     auto found = m_frames.find(frameId);
     if (found == m_frames.end() || !found->second.loading) {
         return;
@@ -555,7 +565,7 @@ void ChromiumWebView::requestWillBeSent(const plat::Value& params) {
     }
     if (isLocalScheme(scheme)) {
         isApproved(url);
-        reportStartOnce(frameId);
+        documentAllowed(frameId, url);
         return;
     }
     // A page's private callback: the delegate sees it, nothing loads, the page stays.
@@ -574,7 +584,7 @@ void ChromiumWebView::requestPaused(const plat::Value& params) {
     std::string frameId = params["frameId"].asString();
     if (params["continued"].asBool()) {  // the app's own load, continued by the browser object
         isApproved(url);
-        reportStartOnce(frameId);
+        documentAllowed(frameId, url);
         return;
     }
     bool allowed = isApproved(url) || shouldStartLoad(url, typeFor(frameId));
@@ -582,7 +592,7 @@ void ChromiumWebView::requestPaused(const plat::Value& params) {
         return;  // the delegate closed the view
     }
     if (allowed) {
-        reportStartOnce(frameId);
+        documentAllowed(frameId, url);
         m_browser->answerPausedRequest(m_session, params["requestId"]);
         return;
     }

@@ -98,6 +98,7 @@ protected:
     void engineStopLoading() override;
     bool engineIsLoading() const override;
     std::optional<std::string> currentURL() const override { return m_currentURL; }
+    std::optional<std::string> pendingURL() const override { return m_loadWhenOpen ? m_loadWhenOpen : m_pendingURL; }
     plat::Image capturePicture() override;
     plat::Image newestPicture(std::function<void()> arrived) override;
     void capturePictureLater(std::function<void(plat::Image)> done) override;
@@ -168,6 +169,8 @@ private:
     // In a window, neither it nor a view above it hidden.
     bool isShown() const;
     void reportStartOnce(const std::string& frameId);
+    // A frame's document may load: its start is told, and the main frame's address is the one loading.
+    void documentAllowed(const std::string& frameId, const std::string& url);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
     void refreshHistory();
@@ -183,8 +186,9 @@ private:
     std::optional<std::string> m_loadWhenOpen;       // the newest load given meanwhile
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
-    plat::Value m_history;                                  // Page.getNavigationHistory's last answer (null: none yet)
-    std::map<std::string, Frame> m_frames;                  // by frame id
+    std::optional<std::string> m_pendingURL;  // the main frame's document allowed last, until it stops loading
+    plat::Value m_history;                    // Page.getNavigationHistory's last answer (null: none yet)
+    std::map<std::string, Frame> m_frames;    // by frame id
     std::map<std::string, std::string> m_documentRequests;  // request id to frame id
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
     std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed

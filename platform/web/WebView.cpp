@@ -200,6 +200,13 @@ std::optional<URLRequest> WebView::request() const {
     return URLRequest(*url);
 }
 
+std::optional<std::string> WebView::loadingURL() const {
+    if (auto pending = pendingURL(); pending && isLoading()) {
+        return pending;
+    }
+    return currentURL();
+}
+
 void WebView::stopLoading() {
     if (m_resolving) {
         ++m_resolveGeneration;

@@ -63,6 +63,8 @@ public:
     void loadHTMLString(const std::string& html, const std::optional<plat::URL>& baseURL = {});
     // The page's current address, nothing before the first load.
     std::optional<URLRequest> request() const;
+    // The address the page loads now, once allowed; the current one when it loads none.
+    std::optional<std::string> loadingURL() const;
 
     virtual bool canGoBack() = 0;
     virtual bool canGoForward() = 0;
@@ -108,6 +110,8 @@ protected:
     virtual void engineStopLoading() = 0;
     virtual bool engineIsLoading() const = 0;
     virtual std::optional<std::string> currentURL() const = 0;
+    // The page's next address while it loads one (see loadingURL()).
+    virtual std::optional<std::string> pendingURL() const { return std::nullopt; }
     // The page at the screen's scale; empty when there is none.
     virtual plat::Image capturePicture() = 0;
     // The newest finished picture at the screen's scale, without waiting (see newestPictureWithScale).
