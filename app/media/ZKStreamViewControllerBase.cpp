@@ -378,8 +378,13 @@ void ZKStreamViewControllerBase::textFieldDidEndEditing(plat::ui::TextField& tex
 
 // Page loads.
 
-void ZKStreamViewControllerBase::webViewDidStartLoad(plat::web::WebView&) {
+void ZKStreamViewControllerBase::webViewDidStartLoad(plat::web::WebView& webView) {
     streamNetworkRequest(true);
+    // The address field shows the address loading, unless the person is typing one.
+    if (const auto loading = webView.loadingURL();
+        loading && !loading->empty() && m_addressField && !m_addressField->isEditing()) {
+        m_addressField->setText(*loading);
+    }
     validateButtons();
 }
 

@@ -1,5 +1,6 @@
 // The lumora program: the application on the main run loop, shown in a window when a display
-// exists and headless otherwise. SIGINT and SIGTERM end it as closing the window does; after the
+// exists and headless otherwise. SIGINT and SIGTERM end it as closing the window does, and SIGPIPE
+// is ignored (a child or peer that goes fails a write, never the app); after the
 // application's will-terminate the main run loop turns while goodbyes are still on their way out
 // (the last key to the receiver), for at most one more second of clock time, and not at all when
 // none is. Without a display, or with `--screenshots DIR`, pictures of the window go to DIR (by
@@ -159,6 +160,7 @@ int main(int argc, char** argv) {
     // Before any thread starts: the environment is still the main thread's alone, and every
     // thread keeps the signals blocked.
     plat::media::quietSound();
+    signal(SIGPIPE, SIG_IGN);
     terminateOnSignals();
     // The engine's message box and the services' URLs reach the application through these.
     plat::ui::installProgramHooks();

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,7 @@ std::shared_ptr<ChromiumBrowser>& sharedBrowser() {
 }
 
 constexpr const char* kNotRunning = "the browser is not running";
+constexpr const char* kGone = ".gone";  // a closed browser's folder, renamed until it is removed
 
 // The browser keeps its one-instance socket in a folder of its own in the system's temporary
 // folder (the profile links to it), which only the browser's own close removes. Empty when unknown.
@@ -85,9 +87,31 @@ std::filesystem::path singletonFolderOf(const std::filesystem::path& profile) {
     return folder;
 }
 
+// Folders of browsers closed before (by this run or one that ended first) go, off this thread.
+void removeClosedFolders() {
+    std::error_code error;
+    std::vector<std::filesystem::path> gone;
+    for (const auto& entry : std::filesystem::directory_iterator(plat::paths::temporary(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("chromium-", 0) == 0 && name.size() > std::strlen(kGone) &&
+            name.compare(name.size() - std::strlen(kGone), std::string::npos, kGone) == 0) {
+            gone.push_back(entry.path());
+        }
+    }
+    if (!gone.empty()) {
+        DispatchQueue::global(DispatchQueue::Priority::Background).async([gone = std::move(gone)] {
+            for (const auto& folder : gone) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        });
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<ChromiumBrowser> ChromiumBrowser::launch(std::string* error) {
+    removeClosedFolders();
     std::shared_ptr<ChromiumBrowser> browser(new ChromiumBrowser());
     if (!browser->start(error)) {
         return nullptr;
@@ -140,10 +164,12 @@ bool ChromiumBrowser::start(std::string* error) {
         return fail("cannot make the browser profile");
     }
 
+    // Commands go on a socket: a write to a browser that has gone fails with EPIPE instead of
+    // raising SIGPIPE (MSG_NOSIGNAL), and ours never blocks.
     int commands[2];
     int replies[2];
-    if (pipe2(commands, O_CLOEXEC) != 0) {
-        return fail("cannot make the command pipe");
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, commands) != 0) {
+        return fail("cannot make the command socket");
     }
     if (pipe2(replies, O_CLOEXEC) != 0) {
         ::close(commands[0]);
@@ -154,13 +180,13 @@ bool ChromiumBrowser::start(std::string* error) {
         *fd = raised(*fd);
     }
 
-    m_stopReading = eventfd(0, EFD_CLOEXEC);
-    if (m_stopReading < 0) {
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0 || fcntl(commands[1], F_SETFL, O_NONBLOCK) != 0) {
         ::close(commands[0]);
         ::close(replies[1]);
         ::close(commands[1]);
         ::close(replies[0]);
-        return fail("cannot make the reader's stop event");
+        return fail("cannot make the browser's I/O event");
     }
     ChildProcess::Options options;
     options.arguments.push_back("chromium");
@@ -185,9 +211,10 @@ bool ChromiumBrowser::start(std::string* error) {
         std::lock_guard lock(m_mutex);
         m_pipeOpen = true;
     }
-    // It blocks in poll(): answers wake their callers, events reach the main queue.
+    // It blocks in poll(): answers wake their callers, events reach the main queue, and what the
+    // browser did not take at once is written as it can.
     m_reader = Thread(
-        "plat.chromium", [this] { readLoop(); }, Thread::Counting::Uncounted);
+        "plat.chromium", [this] { ioLoop(); }, Thread::Counting::Uncounted);
     return true;
 }
 
@@ -224,21 +251,96 @@ long ChromiumBrowser::write(const std::string& method, const plat::Value& params
     }
     std::string text = plat::writeJson(message);
     text.push_back('\0');
-    std::lock_guard lock(m_writeMutex);
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = m_toBrowser < 0 ? -1 : ::write(m_toBrowser, text.data() + done, text.size() - done);
+    post(std::move(text));
+    return id;
+}
+
+void ChromiumBrowser::post(std::string text) {
+    bool waits = false;
+    {
+        std::lock_guard lock(m_writeMutex);
+        const bool queued = !m_outbox.empty();
+        m_outbox += text;
+        if (!queued && !flushOutbox()) {
+            return;  // the browser has gone: the I/O thread tells
+        }
+        waits = !m_outbox.empty();
+        if (waits) {
+            wake();  // the I/O thread writes the rest
+        }
+    }
+    if (waits) {
+        checkAlive();
+    }
+}
+
+bool ChromiumBrowser::flushOutbox() {
+    while (!m_outbox.empty()) {
+        if (m_toBrowser < 0) {
+            m_outbox.clear();
+            return false;
+        }
+        ssize_t n = ::send(m_toBrowser, m_outbox.data(), m_outbox.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
-            std::lock_guard guard(m_mutex);
-            m_pending.erase(id);
-            return 0;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return true;
         }
-        done += size_t(n);
+        if (n <= 0) {
+            m_outbox.clear();
+            return false;
+        }
+        m_outbox.erase(0, size_t(n));
     }
-    return id;
+    return true;
+}
+
+void ChromiumBrowser::wake() {
+    if (m_wake < 0) {
+        return;
+    }
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(m_wake, &one, sizeof one);
+}
+
+void ChromiumBrowser::checkAlive() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_checkingAlive || !m_pipeOpen || m_closed) {
+            return;
+        }
+        m_checkingAlive = true;
+    }
+    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
+    ask(
+        "Browser.getVersion", plat::Value(), "",
+        [weak](std::optional<plat::Value> answer, const std::string& error) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            {
+                std::lock_guard lock(self->m_mutex);
+                self->m_checkingAlive = false;
+            }
+            if (!answer && error != kNotRunning) {
+                self->endStalled();
+            }
+        },
+        kStallTimeout);
+}
+
+void ChromiumBrowser::endStalled() {
+    std::lock_guard lock(m_mutex);
+    if (m_closed || !m_pipeOpen || m_stalled) {
+        return;
+    }
+    m_stalled = true;
+    plat::log("chromium: the browser stopped answering; it is ended");
+    if (m_process) {
+        m_process->kill(SIGKILL);  // its pipes close: the I/O thread tells the end
+    }
 }
 
 void ChromiumBrowser::send(const std::string& method, const plat::Value& params, const std::string& sessionId) {
@@ -286,12 +388,15 @@ std::optional<plat::Value> ChromiumBrowser::wait(long id, const std::string& met
     }
     m_pending.erase(id);
     if (!pending->answered) {
-        std::string why = held() ? "held" : m_pipeOpen ? method + " timed out" : kNotRunning;
-        if (m_pipeOpen && !held()) {
-            ++g_timeouts;
-        }
+        const bool timedOut = m_pipeOpen && !held();
+        std::string why = held() ? "held" : timedOut ? method + " timed out" : kNotRunning;
         if (error) {
             *error = why;
+        }
+        if (timedOut) {
+            ++g_timeouts;
+            lock.unlock();
+            checkAlive();
         }
         return std::nullopt;
     }
@@ -342,6 +447,7 @@ void ChromiumBrowser::watchAnswer(long id, double timeout, double realEnd) {
         }
         ++g_timeouts;
         plat::log("chromium: " + pending->method + " timed out");
+        self->checkAlive();  // the page may be slow, or the browser gone quiet
         pending->answer(std::nullopt, pending->method + " timed out");
     });
 }
@@ -381,18 +487,38 @@ void ChromiumBrowser::closeSession(const std::string& sessionId) {
     std::erase_if(m_pending, [&](const auto& entry) { return entry.second->sessionId == sessionId; });
 }
 
-void ChromiumBrowser::readLoop() {
+void ChromiumBrowser::ioLoop() {
     std::string buffer;
     char chunk[65536];
     bool firstAnswer = true;
     for (;;) {
-        pollfd ready[2] = {{m_fromBrowser, POLLIN, 0}, {m_stopReading, POLLIN, 0}};
-        int polled = ::poll(ready, 2, -1);
+        bool writes = false;
+        {
+            std::lock_guard lock(m_writeMutex);
+            writes = !m_outbox.empty() && m_toBrowser >= 0;
+        }
+        pollfd ready[3] = {{m_fromBrowser, POLLIN, 0}, {m_wake, POLLIN, 0}, {writes ? m_toBrowser : -1, POLLOUT, 0}};
+        int polled = ::poll(ready, 3, -1);
         if (polled < 0 && errno == EINTR) {
             continue;
         }
-        if (polled < 0 || ready[1].revents != 0) {
+        if (polled < 0) {
             break;
+        }
+        if (ready[1].revents != 0) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t taken = ::read(m_wake, &count, sizeof count);
+            std::lock_guard lock(m_mutex);
+            if (m_closed) {
+                break;
+            }
+        }
+        if (ready[2].revents != 0) {
+            std::lock_guard lock(m_writeMutex);
+            flushOutbox();  // a browser that has gone also closes its answers: the read below ends
+        }
+        if (ready[0].revents == 0) {
+            continue;
         }
         ssize_t n = ::read(m_fromBrowser, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) {
@@ -414,6 +540,7 @@ void ChromiumBrowser::readLoop() {
         buffer.erase(0, start);
     }
     std::vector<Answer> unanswered;
+    bool endedByItself = false;
     {
         std::lock_guard lock(m_mutex);
         m_pipeOpen = false;
@@ -426,6 +553,16 @@ void ChromiumBrowser::readLoop() {
                 ++entry;
             }
         }
+        if (!m_closed) {
+            endedByItself = true;
+            if (m_process) {
+                m_process->kill(SIGKILL);  // what it started goes with it
+            }
+        }
+    }
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_outbox.clear();
     }
     std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
     for (auto& answer : unanswered) {
@@ -443,6 +580,36 @@ void ChromiumBrowser::readLoop() {
             answer(std::nullopt, kNotRunning);
         });
     }
+    if (endedByItself) {
+        plat::log(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
+        tellSessionsEnded();
+    }
+}
+
+// After the failed answers: each session hears once that its page has gone.
+void ChromiumBrowser::tellSessionsEnded() {
+    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
+    DispatchQueue::main().async([weak] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::vector<EventHandler> handlers;
+        {
+            std::lock_guard lock(self->m_mutex);
+            if (self->m_closed) {
+                return;
+            }
+            for (auto& [id, session] : self->m_sessions) {
+                if (session.handler) {
+                    handlers.push_back(std::exchange(session.handler, nullptr));
+                }
+            }
+        }
+        for (auto& handler : handlers) {
+            handler(kBrowserEnded, plat::Value(Json::objectValue));
+        }
+    });
 }
 
 void ChromiumBrowser::dispatch(const std::string& text) {
@@ -502,6 +669,8 @@ void ChromiumBrowser::dispatch(const std::string& text) {
     }
     if (name == "Fetch.requestPaused") {
         takePausedRequest(sessionId, *message);
+    } else if (name == "Page.javascriptDialogOpening") {
+        answerDialog(sessionId, (*message)["params"]);
     }
     DispatchQueue::main().async(
         [weak, sessionId = std::move(sessionId), name = std::move(name), message = std::move(*message)] {
@@ -588,10 +757,24 @@ void ChromiumBrowser::deliverFrame(const std::string& sessionId, plat::Value mes
     });
 }
 
+// No dialog is shown: an alert is dismissed, confirm() and prompt() hear Cancel (false and null),
+// and a page asking before it is left is left, as the person asked for a new page or the screen.
+void ChromiumBrowser::answerDialog(const std::string& sessionId, const plat::Value& params) {
+    plat::Value answer(Json::objectValue);
+    const std::string type = params["type"].asString();
+    answer["accept"] = type == "alert" || type == "beforeunload";
+    send("Page.handleJavaScriptDialog", answer, sessionId);
+}
+
 void ChromiumBrowser::acknowledgeFrame(const plat::Value& message) {
     plat::Value ack(Json::objectValue);
     ack["sessionId"] = message["params"]["sessionId"];
     send("Page.screencastFrameAck", ack, message.get("sessionId", "").asString());
+}
+
+size_t ChromiumBrowser::unsentBytes() const {
+    std::lock_guard lock(m_writeMutex);
+    return m_outbox.size();
 }
 
 bool ChromiumBrowser::isRunning() const {
@@ -606,30 +789,34 @@ void ChromiumBrowser::close() {
             return;
         }
         m_closed = true;
+        if (m_process) {
+            // Its profile is thrown away, so nothing is left to close gracefully: the whole group
+            // goes at once, and the caller waits neither on the browser's own close nor its death.
+            m_process->kill(SIGKILL);
+        }
     }
     if (m_process) {
-        // Its profile is thrown away with the folder, so nothing is left to close gracefully:
-        // the whole group goes at once and the caller does not wait on the browser's own close.
-        m_process->kill(SIGKILL);
-        m_process->waitRealTime(-1);
+        // A browser takes a while to die (half a second on a busy machine): the reaper collects
+        // it, nobody waits for it.
+        m_process->release();
         m_process.reset();
     }
     {
-        // The reader thread writes too (frame acknowledgements).
         std::lock_guard lock(m_writeMutex);
+        wake();
+    }
+    m_reader.join();
+    {
+        std::lock_guard lock(m_writeMutex);
+        m_outbox.clear();
         if (m_toBrowser >= 0) {
             ::close(m_toBrowser);
             m_toBrowser = -1;
         }
-    }
-    if (m_stopReading >= 0) {
-        uint64_t one = 1;
-        [[maybe_unused]] ssize_t written = ::write(m_stopReading, &one, sizeof one);
-    }
-    m_reader.join();
-    if (m_stopReading >= 0) {
-        ::close(m_stopReading);
-        m_stopReading = -1;
+        if (m_wake >= 0) {
+            ::close(m_wake);
+            m_wake = -1;
+        }
     }
     if (m_fromBrowser >= 0) {
         ::close(m_fromBrowser);
@@ -643,7 +830,14 @@ void ChromiumBrowser::close() {
         if (!m_singletonFolder.empty()) {
             std::filesystem::remove_all(m_singletonFolder, ignored);
         }
-        std::filesystem::remove_all(m_folder, ignored);
+        // The profile's many files would hold the caller (the app's quit): the folder is renamed
+        // out of the way, and the next launch removes it.
+        std::filesystem::path gone = m_folder;
+        gone += kGone;
+        std::filesystem::rename(m_folder, gone, ignored);
+        if (ignored) {
+            std::filesystem::remove_all(m_folder, ignored);
+        }
     }
 }
 

@@ -4,12 +4,19 @@
 // (mode 0700) that holds its profile and its output; close() ends it and removes the folder. The
 // app shares one (shared()), each web view in a page session of its own.
 //
-// Messages are NUL-terminated JSON. One reader thread takes them in: events go to their session's
+// Messages are NUL-terminated JSON. One I/O thread takes them in: events go to their session's
 // handler on the main queue in arrival order, so they are never delivered inside a call, and so do
 // the answers to ask(), in order with the events. Screencast frames are acknowledged here as they
 // are taken in (the browser draws the next one meanwhile); a frame that a newer one of its session
 // overtakes before the main queue gets to it is dropped, so frames never pile up behind a busy
-// main queue.
+// main queue. A page's dialogs (alert, confirm, prompt, leaving the page) are answered here as
+// they open, so the page goes on whoever waits on the main queue.
+//
+// The browser is a child the app outlives. Commands go out on a socket that never raises SIGPIPE
+// and never blocks: what the browser does not read now waits in an outbox the I/O thread writes
+// when it can. A browser that ends, or that leaves its outbox unread or a question to itself
+// unanswered for kStallTimeout, is ended here; every session then hears kBrowserEnded once, on
+// the main queue, and shared() starts another at its next use.
 //
 // Only commands the browser answers by itself (target and session set-up, history, navigation,
 // a paused request's answer, close) may be waited for with call(): a command the page answers
@@ -44,6 +51,10 @@ public:
     // Starting a browser and its first page takes longer on a busy machine.
     static constexpr double kStartTimeout = 30.0;
     static constexpr const char* kScreencastFrame = "Page.screencastFrame";
+    // Told once to every session when the browser ended by itself or stopped answering.
+    static constexpr const char* kBrowserEnded = "ChromiumBrowser.ended";
+    // How long the browser may leave commands unread, or a question to itself unanswered.
+    static constexpr double kStallTimeout = 8.0;
 
     // The answer's result, or nothing and why.
     using Answer = std::function<void(std::optional<plat::Value> result, const std::string& error)>;
@@ -96,9 +107,12 @@ public:
     // Forgets the session: its handler, its held requests and the answers it waits for.
     void closeSession(const std::string& sessionId);
 
-    // Kills the browser with its process group, reaps it and removes its folder.
+    // Kills the browser with its process group, without waiting for it to die (the reaper collects
+    // it); its folder is renamed out of the way, for the next launch to remove.
     void close();
     bool isRunning() const;
+    // Bytes of commands the browser has not taken yet.
+    size_t unsentBytes() const;
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
     const std::filesystem::path& folder() const { return m_folder; }
 
@@ -123,10 +137,22 @@ private:
     bool start(std::string* error);
     long write(const std::string& method, const plat::Value& params, const std::string& sessionId,
                Answer answer = nullptr);
+    // Sends what it can now and leaves the rest to the I/O thread; never blocks.
+    void post(std::string text);
+    // Writes the outbox as far as the socket takes it (m_writeMutex held); false when the browser is gone.
+    bool flushOutbox();
+    void wake();
+    // Something waits on the browser: unless a check runs already, it is asked a question only it
+    // answers, and ended when that stays unanswered for kStallTimeout.
+    void checkAlive();
+    // The browser stopped answering: it is killed, and its end is told as if it had ended itself.
+    void endStalled();
+    void tellSessionsEnded();
+    void answerDialog(const std::string& sessionId, const plat::Value& params);
     std::optional<plat::Value> wait(long id, const std::string& method, const std::string& sessionId,
                                     std::string* error, double timeout, bool givesWayToHeld);
     void watchAnswer(long id, double timeout, double realEnd);
-    void readLoop();
+    void ioLoop();
     void dispatch(const std::string& text);
     // On the reader thread: whether a paused request was continued here (approved), else holds it.
     bool takePausedRequest(const std::string& sessionId, plat::Value& message);
@@ -134,22 +160,25 @@ private:
     void acknowledgeFrame(const plat::Value& message);
 
     std::unique_ptr<ChildProcess> m_process;
-    int m_toBrowser = -1;
+    int m_toBrowser = -1;  // a socket: writes to it never raise SIGPIPE
     int m_fromBrowser = -1;
-    int m_stopReading = -1;  // an event close() raises to end the reader
+    int m_wake = -1;  // an event that wakes the I/O thread: more to write, or close()
     std::filesystem::path m_folder;
     // Where the browser keeps its one-instance socket (known once it has answered; reader thread
     // until it has stopped).
     std::filesystem::path m_singletonFolder;
     Thread m_reader;
-    std::mutex m_writeMutex;
-    mutable std::mutex m_mutex;  // guards what follows
+    mutable std::mutex m_writeMutex;  // guards the outbox and the socket's writes
+    std::string m_outbox;             // bytes the browser has not taken yet, in order
+    mutable std::mutex m_mutex;       // guards what follows
     std::condition_variable m_answered;
     std::map<long, std::shared_ptr<Pending>> m_pending;
     std::map<std::string, Session> m_sessions;  // by session id
     long m_nextId = 1;
     bool m_pipeOpen = false;
     bool m_closed = false;
+    bool m_checkingAlive = false;
+    bool m_stalled = false;  // ended here for not answering
 };
 
 }  // namespace plat::web

@@ -74,6 +74,22 @@ double secondsSinceEpoch() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+// The page tells the view when it scrolled, resized or grew by itself, once a frame at most: the
+// view then reads its layout again. Only the top frame tells.
+constexpr const char* kPageMovedBinding = "lumoraPageMoved";
+
+std::string pageMovedScript() {
+    return std::string(
+               "(() => { if (window !== window.top) return; let told = false; const tell = () => { if (told) "
+               "return; told = true; requestAnimationFrame(() => { told = false; ") +
+           kPageMovedBinding +
+           "(''); }); };"
+           " addEventListener('scroll', tell, {passive: true}); addEventListener('resize', tell);"
+           " const grows = new ResizeObserver(tell); const watch = () => { grows.observe(document.documentElement);"
+           " if (document.body) grows.observe(document.body); };"
+           " if (document.readyState === 'loading') addEventListener('DOMContentLoaded', watch); else watch(); })()";
+}
+
 plat::Value screencastParams() {
     plat::Value params = object();
     params["format"] = "jpeg";
@@ -168,6 +184,12 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
             self->handleEvent(method, params);
         }
     });
+    plat::Value binding = object();
+    binding["name"] = kPageMovedBinding;
+    send("Runtime.addBinding", binding);
+    plat::Value watch = object();
+    watch["source"] = pageMovedScript();
+    send("Page.addScriptToEvaluateOnNewDocument", watch);
     viewportDidChange();
     syncScreencast();
     for (auto& work : std::exchange(m_untilOpen, {})) {
@@ -186,18 +208,6 @@ void ChromiumWebView::sessionFailed(const std::string& error) {
     if (url) {
         reportDidFail(networkLoadError("the browser did not start", *url));
     }
-}
-
-std::optional<plat::Value> ChromiumWebView::call(const std::string& method, const plat::Value& params, double timeout) {
-    if (!m_browser || m_opening) {
-        return std::nullopt;
-    }
-    std::string error;
-    auto result = m_browser->call(method, params, m_session, &error, timeout);
-    if (!result) {
-        plat::log("web view: " + method + ": " + error);
-    }
-    return result;
 }
 
 void ChromiumWebView::send(const std::string& method, const plat::Value& params) {
@@ -251,6 +261,7 @@ void ChromiumWebView::close() {
     m_untilOpen.clear();
     m_loadWhenOpen.reset();
     m_frames.clear();
+    m_history = plat::Value();  // no page to go back or forward in
     m_pictureOnItsWay = false;
     m_pictureArrived = nullptr;
     // Pictures still asked for are none; their waiters hear so from the main queue.
@@ -316,29 +327,45 @@ bool ChromiumWebView::engineIsLoading() const {
                        [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
 }
 
+// The blank page a page made ahead starts on opens the history: no page to go back to.
+int ChromiumWebView::firstPageInHistory(const plat::Value& history) {
+    const plat::Value& entries = history["entries"];
+    int first = 0;
+    while (first < int(entries.size()) && entries[Json::ArrayIndex(first)]["url"].asString() == "about:blank") {
+        ++first;
+    }
+    return first;
+}
+
+// The history as the page last reported it: nothing here waits for the page.
 bool ChromiumWebView::canGoBack() {
-    auto history = call("Page.getNavigationHistory");
-    return history && (*history)["currentIndex"].asInt() > 0;
+    return m_history["currentIndex"].asInt() > firstPageInHistory(m_history);
 }
 
 bool ChromiumWebView::canGoForward() {
-    auto history = call("Page.getNavigationHistory");
-    return history && (*history)["currentIndex"].asInt() + 1 < int((*history)["entries"].size());
+    return m_history["currentIndex"].asInt() + 1 < int(m_history["entries"].size());
 }
 
+// Asked after each navigation of the main frame; the answer comes before its load's did-finish.
+void ChromiumWebView::refreshHistory() {
+    ask("Page.getNavigationHistory", object(), [this](const std::optional<plat::Value>& history) {
+        if (history) {
+            m_history = *history;
+        }
+    });
+}
+
+// The step counts at once: a second step before the page answers goes on from it.
 void ChromiumWebView::navigateHistory(int step) {
-    auto history = call("Page.getNavigationHistory");
-    if (!history) {
-        return;
-    }
-    int index = (*history)["currentIndex"].asInt() + step;
-    const plat::Value& entries = (*history)["entries"];
-    if (index < 0 || index >= int(entries.size())) {
+    int index = m_history["currentIndex"].asInt() + step;
+    const plat::Value& entries = m_history["entries"];
+    if (index < firstPageInHistory(m_history) || index >= int(entries.size())) {
         return;
     }
     m_frames[m_mainFrame].type = WebViewNavigationType::BackForward;
     plat::Value params = object();
     params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
+    m_history["currentIndex"] = index;
     send("Page.navigateToHistoryEntry", params);
 }
 
@@ -388,7 +415,9 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
 // Events
 
 void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& params) {
-    if (method == "Page.frameStartedLoading") {
+    if (method == ChromiumBrowser::kBrowserEnded) {
+        browserEnded();
+    } else if (method == "Page.frameStartedLoading") {
         frameStartedLoading(params["frameId"].asString());
     } else if (method == "Page.frameStoppedLoading") {
         frameStoppedLoading(params["frameId"].asString());
@@ -398,6 +427,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         const plat::Value& frame = params["frame"];
         if (!frame.isMember("parentId")) {
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
+            refreshHistory();
             if (m_stopPending) {
                 m_stopPending = false;
                 send("Page.stopLoading");
@@ -413,6 +443,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         distrustLiveFrames();
         if (params["frameId"].asString() == m_mainFrame) {
             m_currentURL = params["url"].asString();
+            refreshHistory();
         }
     } else if (method == "Page.frameDetached") {
         m_frames.erase(params["frameId"].asString());
@@ -426,7 +457,17 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         loadingFailed(params);
     } else if (method == ChromiumBrowser::kScreencastFrame) {
         screencastFrame(params);
+    } else if (method == "Runtime.bindingCalled" && params["name"].asString() == kPageMovedBinding) {
+        refreshPageMetrics();
     }
+}
+
+// The screen hears it once, as a failed load; the view is closed, and the next one starts a browser.
+void ChromiumWebView::browserEnded() {
+    plat::log("web view: the browser ended under the page");
+    const std::string url = m_currentURL.value_or("");
+    close();
+    reportDidFail(browserEndedLoadError(url));
 }
 
 void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
@@ -457,7 +498,17 @@ void ChromiumWebView::reportStartOnce(const std::string& frameId) {
     reportDidStart();
 }
 
+void ChromiumWebView::documentAllowed(const std::string& frameId, const std::string& url) {
+    if (frameId == m_mainFrame) {
+        m_pendingURL = url;
+    }
+    reportStartOnce(frameId);
+}
+
 void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
+    if (frameId == m_mainFrame) {
+        m_pendingURL.reset();
+    }
     auto found = m_frames.find(frameId);
     if (found == m_frames.end() || !found->second.loading) {
         return;
@@ -469,6 +520,7 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     reportStartOnce(frameId);
     std::optional<plat::Error> failure = found->second.failure;
     if (frameId == m_mainFrame) {
+        refreshHistory();  // asked once the page has settled in its renderer
         refreshPageMetrics();
         if (!failure && m_metricsAsked) {
             m_finishAfterLayout = true;  // told once the scroll view has the page's layout
@@ -515,7 +567,7 @@ void ChromiumWebView::requestWillBeSent(const plat::Value& params) {
     }
     if (isLocalScheme(scheme)) {
         isApproved(url);
-        reportStartOnce(frameId);
+        documentAllowed(frameId, url);
         return;
     }
     // A page's private callback: the delegate sees it, nothing loads, the page stays.
@@ -534,7 +586,7 @@ void ChromiumWebView::requestPaused(const plat::Value& params) {
     std::string frameId = params["frameId"].asString();
     if (params["continued"].asBool()) {  // the app's own load, continued by the browser object
         isApproved(url);
-        reportStartOnce(frameId);
+        documentAllowed(frameId, url);
         return;
     }
     bool allowed = isApproved(url) || shouldStartLoad(url, typeFor(frameId));
@@ -542,7 +594,7 @@ void ChromiumWebView::requestPaused(const plat::Value& params) {
         return;  // the delegate closed the view
     }
     if (allowed) {
-        reportStartOnce(frameId);
+        documentAllowed(frameId, url);
         m_browser->answerPausedRequest(m_session, params["requestId"]);
         return;
     }
@@ -757,8 +809,7 @@ plat::Image ChromiumWebView::capture(const std::string& format) {
 }
 
 std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
-    if (m_live && m_newestFrame && m_newestFrameTime > m_framesTrustedAfter &&
-        plat::Clock::now() - m_newestFrameArrival <= kLiveFrameGap) {
+    if (m_live && m_newestFrame && m_newestFrameTime >= m_framesTrustedAfter) {
         if (auto frame = m_newestFrame->image()) {
             return *frame;
         }
@@ -767,9 +818,7 @@ std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
 }
 
 // Frames drawn from now on show the page the screenshot shows, or a later look of it. Later
-// screenshots leave the mark alone: frames arrive late, and would never catch up with it. (The
-// browser drops frames while one waits for its acknowledgement, so a page that changed once may
-// never send its last look: hence the gap limit.)
+// screenshots leave the mark alone: a page at rest sends no frames, and its newest stays trusted.
 void ChromiumWebView::screenshotTaken() {
     ++m_screenshots;
     if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
@@ -778,8 +827,6 @@ void ChromiumWebView::screenshotTaken() {
 }
 
 plat::Image ChromiumWebView::capturePicture() {
-    // The picture becomes the layer's contents: no older frame may replace it.
-    dropFramesForLayer();
     if (auto frame = trustedLiveFrame()) {
         return *frame;
     }
@@ -794,7 +841,6 @@ plat::Image ChromiumWebView::capturePicture() {
 
 // The answer reaches its waiter unless close() has given it its empty picture already.
 void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
-    dropFramesForLayer();
     if (auto frame = trustedLiveFrame(); frame || !m_browser) {
         done(frame.value_or(plat::Image()));
         return;
@@ -823,51 +869,47 @@ void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done)
     }
 }
 
+// While live, the newest picture the browser sent, once it stands for the page: a page at rest
+// costs nothing. Without frames (not live), a page may change unseen: each picture is taken anew,
+// and the one asked last is handed over while the next is on its way.
 plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
-    if (m_pictureOnItsWay) {
-        if (arrived) {
-            m_pictureArrived = std::move(arrived);
-        }
-        return {};
-    }
     if (auto frame = trustedLiveFrame()) {
-        dropFramesForLayer();
         return *frame;
     }
     std::optional<plat::Image> finished;
-    if (m_finishedPicture && m_finishedChange == m_changes) {
-        finished = std::move(m_finishedPicture);
-        m_finishedPicture.reset();
+    if (!m_live && !m_pictureOnItsWay && m_newestFrame && m_newestFrameChange == m_changes) {
+        if (auto image = std::exchange(m_newestFrame, nullptr)->image()) {
+            finished = *image;
+        }
     }
     askForPicture();
-    if (!finished) {
-        m_pictureArrived = std::move(arrived);
-        return {};
+    if (finished) {
+        return *finished;
     }
-    dropFramesForLayer();
-    return *finished;
+    if (arrived) {
+        m_pictureArrived = std::move(arrived);
+    }
+    return {};
 }
 
-// The answer stands for the page only if nothing changed while it was on its way; it also sets
-// the mark after which live frames stand for the page (see capturePicture()).
+// The answer stands for the page only if nothing changed while it was on its way: then it is the
+// newest picture (the window's too, while live), and frames drawn after it stand for the page.
 void ChromiumWebView::askForPicture() {
-    if (!m_browser || m_opening) {
+    if (!m_browser || m_opening || m_pictureOnItsWay) {
         return;
     }
     m_pictureOnItsWay = true;
-    // A JPEG like the live frames': a page that did not change gives the picture the layer shows.
+    // A JPEG like the live frames'.
     auto shoot = [this, change = m_changes] {
         m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("jpeg"),
                            [this, change](const std::optional<plat::Value>& shot) {
                                m_pictureOnItsWay = false;
                                m_pictureAsk = 0;
-                               auto picture = shot ? decodedShot(*shot, "jpeg") : std::nullopt;
-                               if (!picture || change != m_changes) {
+                               if (!shot || change != m_changes) {
                                    return;
                                }
                                screenshotTaken();
-                               m_finishedPicture = std::move(picture);
-                               m_finishedChange = change;
+                               takeNewestPicture((*shot)["data"].asString(), secondsSinceEpoch());
                                if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
                                    arrived();
                                }
@@ -917,17 +959,30 @@ void ChromiumWebView::screencastFrame(const plat::Value& params) {
     if (!m_live) {
         return;
     }
-    m_newestFrameTime = params["metadata"].get("timestamp", 0.0).asDouble();
-    m_newestFrameArrival = plat::Clock::now();
     ++m_liveFrames;
-    // The page drew the picture it sent last again (a picture asked for forces a frame): the
-    // layer has it already, or has what came since.
-    std::string data = params["data"].asString();
-    if (m_newestFrame && m_newestFrame->base64Jpeg() == data) {
+    takeNewestPicture(params["data"].asString(), params["metadata"].get("timestamp", 0.0).asDouble());
+}
+
+// One place for the page's newest picture: what the window shows and what a cast sends. A picture
+// drawn before the newest is dropped; the same picture again only stays newer.
+void ChromiumWebView::takeNewestPicture(std::string base64Jpeg, double drawnAt) {
+    if (m_newestFrame && drawnAt < m_newestFrameTime) {
+        return;
+    }
+    m_newestFrameTime = drawnAt;
+    m_newestFrameChange = m_changes;
+    if (m_newestFrame && m_newestFrame->base64Jpeg() == base64Jpeg) {
         return;
     }
     m_newestFrame =
-        std::make_shared<ScreencastFrame>(std::move(data), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
+        std::make_shared<ScreencastFrame>(std::move(base64Jpeg), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
+    if (!m_live) {
+        return;
+    }
+    // The blank page a page made ahead starts on is no picture of the page.
+    if (m_currentURL && !m_currentURL->empty() && *m_currentURL != "about:blank") {
+        pageDidShow();
+    }
     if (isShown()) {
         decodeNewestFrameForLayer();
     } else if (!m_layerWaitsForDraw) {

@@ -14,7 +14,8 @@
 // asked, and its answer handled on the main queue when it comes. A size change keeps the last page
 // metrics until the page has taken the new size; a layout answer asked before a scroll, scale or
 // size set here is asked again. A page's did-finish is told once the scroll view has its layout.
-// Only the synchronous script call and pictureWithScale(scale) wait (the app asks for its pictures
+// Back and forward answer from the history the page last reported. Only the synchronous script
+// call and pictureWithScale(scale) wait (the app asks for its pictures
 // with pictureWithScale(scale, done) or newestPictureWithScale()), and give their empty answer at
 // once while a request is paused.
 
@@ -47,10 +48,6 @@ public:
     static constexpr int kViewportFrames = 60;
     // The longest a picture waits for the page to draw a scroll (a hidden page draws no frames).
     static constexpr int kPaintWaitMs = 2000;
-    // While live, a picture is the newest screencast frame when it was drawn after the first
-    // screenshot since the last change and arrived at most this long ago (seconds: an animating
-    // page sends more); else a screenshot is taken.
-    static constexpr double kLiveFrameGap = 0.5;
 
     // Sees the URL of every request the page makes (tests check where pages go).
     using RequestMonitor = std::function<void(const std::string& url)>;
@@ -102,6 +99,7 @@ protected:
     void engineStopLoading() override;
     bool engineIsLoading() const override;
     std::optional<std::string> currentURL() const override { return m_currentURL; }
+    std::optional<std::string> pendingURL() const override { return m_loadWhenOpen ? m_loadWhenOpen : m_pendingURL; }
     plat::Image capturePicture() override;
     plat::Image newestPicture(std::function<void()> arrived) override;
     void capturePictureLater(std::function<void(plat::Image)> done) override;
@@ -123,8 +121,6 @@ private:
     void openSession();
     void sessionOpened(const ReadyPages::Page& page);
     void sessionFailed(const std::string& error);
-    std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
-                                    double timeout = kCommandTimeout);
     void send(const std::string& method, const plat::Value& params = plat::Value());
     // Asks the page; `answered` runs on the main queue while the view is open.
     // Returns the command's id (0: not sent).
@@ -139,13 +135,17 @@ private:
     void refreshPageMetrics();
     // Asks for a picture for casting (after the page has drawn the scrolls sent).
     void askForPicture();
-    // The newest live frame, where it stands for the page.
+    // While live, the newest picture, where it stands for the page: drawn after the first
+    // screenshot since the last change.
     std::optional<plat::Image> trustedLiveFrame() const;
+    // A screencast frame or a cast's screenshot, drawn then (seconds since the epoch).
+    void takeNewestPicture(std::string base64Jpeg, double drawnAt);
     // A screenshot of the page was taken: frames drawn from now on stand for it (see capturePicture()).
     void screenshotTaken();
     // A script that resolves once the page has drawn two frames (or after kPaintWaitMs).
     static plat::Value paintedScript();
     void handleEvent(const std::string& method, const plat::Value& params);
+    void browserEnded();
     void frameStartedLoading(const std::string& frameId);
     void frameStoppedLoading(const std::string& frameId);
     // Tells a finished load that waits for the page's layout now.
@@ -169,8 +169,12 @@ private:
     // In a window, neither it nor a view above it hidden.
     bool isShown() const;
     void reportStartOnce(const std::string& frameId);
+    // A frame's document may load: its start is told, and the main frame's address is the one loading.
+    void documentAllowed(const std::string& frameId, const std::string& url);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
+    void refreshHistory();
+    static int firstPageInHistory(const plat::Value& history);
     bool isApproved(const std::string& url);
     PageInput& pageInput();
 
@@ -182,7 +186,9 @@ private:
     std::optional<std::string> m_loadWhenOpen;       // the newest load given meanwhile
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
-    std::map<std::string, Frame> m_frames;                  // by frame id
+    std::optional<std::string> m_pendingURL;  // the main frame's document allowed last, until it stops loading
+    plat::Value m_history;                    // Page.getNavigationHistory's last answer (null: none yet)
+    std::map<std::string, Frame> m_frames;    // by frame id
     std::map<std::string, std::string> m_documentRequests;  // request id to frame id
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
     std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed
@@ -202,21 +208,19 @@ private:
     bool m_finishAfterLayout = false;      // the page finished loading; did-finish waits for its layout
     unsigned long m_changes = 0;           // things the frames may not show yet (distrustLiveFrames)
     bool m_pictureOnItsWay = false;
-    long m_pictureAsk = 0;                         // the screenshot command on its way (0 while a script goes first)
-    std::optional<plat::Image> m_finishedPicture;  // for casting, valid while m_changes is m_finishedChange
-    unsigned long m_finishedChange = 0;
-    std::function<void()> m_pictureArrived;                             // runs once a finished picture has come
+    long m_pictureAsk = 0;                   // the screenshot command on its way (0 while a script goes first)
+    std::function<void()> m_pictureArrived;  // runs once a finished picture has come
     std::map<long, std::function<void(plat::Image)>> m_pictureWaiters;  // capturePictureLater(), by number
     long m_pictureWaitersMade = 0;
     long m_liveFrames = 0;
     long m_screenshots = 0;
     std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);
-    std::shared_ptr<ScreencastFrame> m_newestFrame;
+    std::shared_ptr<ScreencastFrame> m_newestFrame;  // the newest picture: a frame, or a cast's screenshot
     std::shared_ptr<LiveFrameDecoder> m_frameDecoder;
-    unsigned long m_layerFramesEpoch = 0;  // frames decoded for the layer in an older one are dropped
-    bool m_layerWaitsForDraw = false;      // the layer's contents source decodes the newest frame
-    double m_newestFrameTime = 0;          // when Chromium drew it, seconds since the epoch
-    double m_newestFrameArrival = 0;       // plat::Clock
+    unsigned long m_layerFramesEpoch = 0;   // frames decoded for the layer in an older one are dropped
+    bool m_layerWaitsForDraw = false;       // the layer's contents source decodes the newest frame
+    double m_newestFrameTime = 0;           // when Chromium drew it, seconds since the epoch
+    unsigned long m_newestFrameChange = 0;  // m_changes when it came
     // Same clock: the first screenshot after the last change; infinite until there is one.
     double m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 };

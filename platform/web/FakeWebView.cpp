@@ -3,6 +3,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Create.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/FakeWeb.h"
 #include "platform/web/WebErrors.h"
@@ -81,6 +82,8 @@ void FakeWebView::finish(unsigned generation) {
     m_loading = false;
     fitPageWidth();
     updateScrollView();
+    layer()->setContents(std::make_shared<plat::Image>(capturePicture()));  // the page shows once loaded
+    pageDidShow();
     const FakeWebPage* page = currentPage();
     int frames = page ? std::max(page->frames, 1) : 1;
     for (int i = 1; i < frames; ++i) {

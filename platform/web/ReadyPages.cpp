@@ -5,6 +5,7 @@
 #include "platform/web/ChromiumBrowser.h"
 
 #include <deque>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -12,19 +13,46 @@ namespace plat::web {
 
 namespace {
 
-// The pages of the app's one browser at a time; a newer browser starts afresh.
+// The pages of one browser: they belong to it, and go with it.
 struct Maker {
     std::weak_ptr<ChromiumBrowser> browser;
-    unsigned long generation = 0;  // pages made for an older browser go to nobody
     bool making = false;
     std::optional<ReadyPages::Page> ready;
     std::deque<ReadyPages::Taken> takers;
-    ReadyPages::Look look;  // of the pages made next
 };
 
-Maker& maker() {
-    static auto* state = new Maker();  // main thread only; never destroyed
+// Main thread only; never destroyed.
+std::map<const ChromiumBrowser*, Maker>& makers() {
+    static auto* state = new std::map<const ChromiumBrowser*, Maker>();
     return *state;
+}
+
+ReadyPages::Look& nextLook() {
+    static auto* look = new ReadyPages::Look();  // of the pages made next, whichever browser
+    return *look;
+}
+
+// The browser's pages; a browser that has gone (or ended) takes its own with it, and its waiting
+// takers hear so.
+Maker* makerOf(const std::shared_ptr<ChromiumBrowser>& browser) {
+    auto& all = makers();
+    for (auto entry = all.begin(); entry != all.end();) {
+        auto owner = entry->second.browser.lock();
+        if (owner && owner->isRunning()) {
+            ++entry;
+            continue;
+        }
+        for (auto& taken : entry->second.takers) {
+            DispatchQueue::main().async([taken = std::move(taken)] { taken(std::nullopt, "the browser ended"); });
+        }
+        entry = all.erase(entry);
+    }
+    if (!browser || !browser->isRunning()) {
+        return nullptr;
+    }
+    Maker& maker = all[browser.get()];
+    maker.browser = browser;
+    return &maker;
 }
 
 // Page and frame document requests pause for the page's web view.
@@ -38,20 +66,17 @@ plat::Value documentRequestPatterns() {
     return fetch;
 }
 
-void make();
-void makeAhead();
+void make(const std::shared_ptr<ChromiumBrowser>& browser);
+void makeAhead(const std::shared_ptr<ChromiumBrowser>& browser);
 
 // A page made: the first taker has it, and the next is made ahead; a failure goes to every taker.
-void made(unsigned long generation, std::optional<ReadyPages::Page> page, const std::string& error) {
-    Maker& state = maker();
-    if (generation != state.generation) {
-        if (auto browser = state.browser.lock(); page && browser) {
-            plat::Value target = plat::Value(Json::objectValue);
-            target["targetId"] = page->targetId;
-            browser->send("Target.closeTarget", target);
-        }
-        return;
+void made(const std::weak_ptr<ChromiumBrowser>& weak, std::optional<ReadyPages::Page> page, const std::string& error) {
+    auto browser = weak.lock();
+    Maker* maker = makerOf(browser);
+    if (!maker) {
+        return;  // the browser ended: its takers heard so
     }
+    Maker& state = *maker;
     state.making = false;
     if (!page) {
         for (auto& taken : std::exchange(state.takers, {})) {
@@ -65,12 +90,12 @@ void made(unsigned long generation, std::optional<ReadyPages::Page> page, const 
     }
     auto taken = std::move(state.takers.front());
     state.takers.pop_front();
-    make();  // for the next taker, if any
+    make(browser);  // for the next taker, if any
     taken(std::move(page), "");
 }
 
 // Its domains on, then its look.
-void enable(const std::shared_ptr<ChromiumBrowser>& browser, unsigned long generation, ReadyPages::Page page) {
+void enable(const std::shared_ptr<ChromiumBrowser>& browser, ReadyPages::Page page) {
     std::vector<std::pair<const char*, plat::Value>> commands = {{"Page.enable", {}},
                                                                  {"Runtime.enable", {}},
                                                                  {"Network.enable", {}},
@@ -82,52 +107,50 @@ void enable(const std::shared_ptr<ChromiumBrowser>& browser, unsigned long gener
         commands.emplace_back("Page.startScreencast", page.look.screencast);
     }
     auto unanswered = std::make_shared<int>(int(commands.size()));
+    std::weak_ptr<ChromiumBrowser> weak = browser;
     for (const auto& [method, params] : commands) {
         browser->ask(
             method, params, page.sessionId,
-            [generation, page, unanswered](std::optional<plat::Value> result, const std::string& error) {
+            [weak, page, unanswered](std::optional<plat::Value> result, const std::string& error) {
                 if (*unanswered <= 0) {
                     return;  // told already
                 }
                 if (!result) {
                     *unanswered = 0;
-                    made(generation, std::nullopt, error);
+                    made(weak, std::nullopt, error);
                 } else if (--*unanswered == 0) {
-                    made(generation, page, "");
+                    made(weak, page, "");
                 }
             },
             ChromiumBrowser::kStartTimeout);
     }
 }
 
-void make() {
-    Maker& state = maker();
-    auto browser = state.browser.lock();
-    if (!browser || state.making || state.takers.empty()) {
+void make(const std::shared_ptr<ChromiumBrowser>& browser) {
+    Maker* state = makerOf(browser);
+    if (!state || state->making || state->takers.empty()) {
         return;
     }
-    makeAhead();
+    makeAhead(browser);
 }
 
-void makeAhead() {
-    Maker& state = maker();
-    auto browser = state.browser.lock();
-    if (!browser || state.making || state.ready) {
+void makeAhead(const std::shared_ptr<ChromiumBrowser>& browser) {
+    Maker* state = makerOf(browser);
+    if (!state || state->making || state->ready) {
         return;
     }
-    state.making = true;
-    const unsigned long generation = state.generation;
+    state->making = true;
     std::weak_ptr<ChromiumBrowser> weak = browser;
-    ReadyPages::Look look = state.look;
+    ReadyPages::Look look = nextLook();
     plat::Value target = plat::Value(Json::objectValue);
     target["url"] = "about:blank";
     target["newWindow"] = true;  // a page of its own window stays visible (and drawn) beside later ones
     browser->ask(
         "Target.createTarget", target, "",
-        [generation, weak, look = std::move(look)](std::optional<plat::Value> created, const std::string& error) {
+        [weak, look = std::move(look)](std::optional<plat::Value> created, const std::string& error) {
             auto browser = weak.lock();
             if (!created || !browser) {
-                made(generation, std::nullopt, created ? "the browser ended" : error);
+                made(weak, std::nullopt, created ? "the browser ended" : error);
                 return;
             }
             ReadyPages::Page page{(*created)["targetId"].asString(), "", look};
@@ -136,61 +159,48 @@ void makeAhead() {
             attach["flatten"] = true;
             browser->ask(
                 "Target.attachToTarget", attach, "",
-                [generation, weak, page](std::optional<plat::Value> attached, const std::string& error) mutable {
+                [weak, page](std::optional<plat::Value> attached, const std::string& error) mutable {
                     auto browser = weak.lock();
                     if (!attached || !browser) {
-                        made(generation, std::nullopt, attached ? "the browser ended" : error);
+                        made(weak, std::nullopt, attached ? "the browser ended" : error);
                         return;
                     }
                     page.sessionId = (*attached)["sessionId"].asString();
                     browser->setEventHandler(page.sessionId, nullptr);  // answers come; events are dropped
-                    enable(browser, generation, page);
+                    enable(browser, page);
                 },
                 ChromiumBrowser::kStartTimeout);
         },
         ChromiumBrowser::kStartTimeout);
 }
 
-// A newer browser starts afresh: takers still waiting on the older one fail.
-void useBrowser(const std::shared_ptr<ChromiumBrowser>& browser) {
-    Maker& state = maker();
-    if (state.browser.lock() == browser) {
-        return;
-    }
-    ++state.generation;
-    state.making = false;
-    state.ready.reset();
-    auto waiting = std::exchange(state.takers, {});
-    state.browser = browser;
-    for (auto& earlier : waiting) {
-        earlier(std::nullopt, "the browser ended");
-    }
-}
-
 }  // namespace
 
 void ReadyPages::take(const std::shared_ptr<ChromiumBrowser>& browser, Taken taken) {
-    useBrowser(browser);
-    Maker& state = maker();
-    if (auto page = std::exchange(state.ready, std::nullopt)) {
+    Maker* state = makerOf(browser);
+    if (!state) {
+        DispatchQueue::main().async([taken = std::move(taken)] { taken(std::nullopt, "the browser ended"); });
+        return;
+    }
+    if (auto page = std::exchange(state->ready, std::nullopt)) {
         DispatchQueue::main().async([page = std::move(*page), taken = std::move(taken)] { taken(page, ""); });
         return;
     }
-    state.takers.push_back(std::move(taken));
-    make();
+    state->takers.push_back(std::move(taken));
+    make(browser);
 }
 
 void ReadyPages::prepare(const std::shared_ptr<ChromiumBrowser>& browser) {
-    useBrowser(browser);
-    makeAhead();
+    makeAhead(browser);
 }
 
 void ReadyPages::expectLook(Look look) {
-    maker().look = std::move(look);
+    nextLook() = std::move(look);
 }
 
 bool ReadyPages::hasReadyPage(const std::shared_ptr<ChromiumBrowser>& browser) {
-    return maker().browser.lock() == browser && maker().ready.has_value();
+    Maker* state = makerOf(browser);
+    return state && state->ready.has_value();
 }
 
 }  // namespace plat::web

@@ -6,7 +6,9 @@
 // A page is made with the look of the web view that closed last (its size, its screencast), so
 // that the next view, likely alike, starts its load on a page that need not change first.
 // Takers get pages in the order they asked, always through the main queue; a page's events are
-// dropped until its taker sets a handler. Nothing here waits. Main thread only.
+// dropped until its taker sets a handler. The pages and takers belong to their browser: once it
+// has ended they go, its takers hear so, and another browser's pages are never touched. Nothing
+// here waits. Main thread only.
 
 #include "platform/foundation/Value.h"
 
@@ -36,7 +38,7 @@ public:
     // Hands the browser's next ready page to `taken` (on the next main queue turn when one is
     // ready). Page and frame document requests of the page pause for its taker.
     static void take(const std::shared_ptr<ChromiumBrowser>& browser, Taken taken);
-    // Makes a page ahead unless one is ready or on its way.
+    // Makes a page ahead unless one is ready or on its way, or the browser has ended.
     static void prepare(const std::shared_ptr<ChromiumBrowser>& browser);
     // Pages made from now on take this look.
     static void expectLook(Look look);

@@ -59,6 +59,11 @@ plat::Error plugInHandledLoadError(const std::string& url) {
     return make(kWebKitErrorDomain, kWebKitErrorPlugInLoadFailed, plat::localized("Plug-in handled load"), url);
 }
 
+plat::Error browserEndedLoadError(const std::string& url) {
+    return make(kURLErrorDomain, kURLErrorNetworkConnectionLost,
+                plat::localized("The web browser stopped. Open the page again."), url);
+}
+
 plat::Error networkLoadError(const std::string& errorText, const std::string& url) {
     for (const auto& mapping : kMappings) {
         if (std::string_view(errorText).substr(0, mapping.prefix.size()) == mapping.prefix) {

@@ -30,6 +30,8 @@ constexpr long kWebKitErrorPlugInLoadFailed = 204;
 // A load cut short by stopLoading or a newer navigation.
 plat::Error cancelledLoadError(const std::string& url);
 plat::Error plugInHandledLoadError(const std::string& url);
+// The browser showing the page ended (crashed, killed, or stopped answering).
+plat::Error browserEndedLoadError(const std::string& url);
 // Maps the browser's "net::ERR_…" text to the URL-loading domain; unknown texts give
 // kURLErrorUnknown with the text in the description.
 plat::Error networkLoadError(const std::string& errorText, const std::string& url);

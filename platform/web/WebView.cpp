@@ -1,12 +1,12 @@
 #include "platform/web/WebView.h"
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Localized.h"
 #include "platform/ui/Create.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumWebView.h"
-#include "platform/web/LiveFrameDecoder.h"
 #include "platform/web/WebErrors.h"
 #include "platform/web/WebScrollView.h"
 
@@ -19,6 +19,8 @@
 namespace plat::web {
 
 namespace {
+
+constexpr double kLoadingSignHeight = 40;
 
 std::mutex g_mutex;  // guards the factory and the resolver
 
@@ -101,9 +103,30 @@ WebView::~WebView() = default;
 
 void WebView::init() {
     View::init();
+    setBackgroundColor(plat::Color::whiteColor());
+    auto sign =
+        ui::Label::create({0, bounds().height() / 2 - kLoadingSignHeight / 2, bounds().width(), kLoadingSignHeight});
+    sign->setText(plat::localized("Loading") + "...");
+    sign->setTextAlignment(plat::TextAlignment::Center);
+    sign->setTextColor(plat::Color{0.5, 0.5, 0.5, 1});
+    sign->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin |
+                              ui::AutoresizingFlexibleBottomMargin);
+    sign->setUserInteractionEnabled(false);
+    addSubview(sign);
+    m_loadingSign = sign;
     m_scrollView = WebScrollView::create(std::static_pointer_cast<WebView>(shared_from_this()), bounds());
     m_scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     addSubview(m_scrollView);
+}
+
+bool WebView::showsLoadingSign() const {
+    return m_loadingSign != nullptr;
+}
+
+void WebView::pageDidShow() {
+    if (m_loadingSign) {
+        std::exchange(m_loadingSign, nullptr)->removeFromSuperview();
+    }
 }
 
 std::shared_ptr<ui::ScrollView> WebView::scrollView() const {
@@ -177,6 +200,13 @@ std::optional<URLRequest> WebView::request() const {
     return URLRequest(*url);
 }
 
+std::optional<std::string> WebView::loadingURL() const {
+    if (auto pending = pendingURL(); pending && isLoading()) {
+        return pending;
+    }
+    return currentURL();
+}
+
 void WebView::stopLoading() {
     if (m_resolving) {
         ++m_resolveGeneration;
@@ -200,22 +230,22 @@ void WebView::setScalesPageToFit(bool scales) {
 }
 
 plat::Image WebView::pictureWithScale(double scale) {
-    return shown(capturePicture(), scale);
+    return sized(capturePicture(), scale);
 }
 
 plat::Image WebView::newestPictureWithScale(double scale, std::function<void()> arrived) {
-    return shown(newestPicture(std::move(arrived)), scale);
+    return sized(newestPicture(std::move(arrived)), scale);
 }
 
 void WebView::pictureWithScale(double scale, std::function<void(plat::Image)> done) {
     std::weak_ptr<WebView> weak = std::static_pointer_cast<WebView>(shared_from_this());
     capturePictureLater([weak, scale, done = std::move(done)](plat::Image picture) {
         auto self = weak.lock();
-        done(self ? self->shown(std::move(picture), scale) : plat::Image());
+        done(self ? self->sized(std::move(picture), scale) : plat::Image());
     });
 }
 
-plat::Image WebView::shown(plat::Image picture, double scale) {
+plat::Image WebView::sized(plat::Image picture, double scale) {
     if (scale <= 0) {
         scale = ui::Screen::mainScreen().scale();
     }
@@ -227,17 +257,10 @@ plat::Image WebView::shown(plat::Image picture, double scale) {
     if (width <= 0 || height <= 0) {
         return {};
     }
-    // The page as the layer shows it already (a live frame, or the last picture) stays: nothing
-    // is drawn again for a picture of a page that did not change.
-    const auto& showing = layer()->contents();
-    const bool alike = showing && LiveFrameDecoder::looksAlike(picture, *showing);
     if (picture.width() != width || picture.height() != height) {
         picture = resampled(picture, width, height, scale);
     }
     picture.setScale(scale);
-    if (!alike) {
-        layer()->setContents(std::make_shared<plat::Image>(picture));
-    }
     return picture;
 }
 

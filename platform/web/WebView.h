@@ -63,6 +63,8 @@ public:
     void loadHTMLString(const std::string& html, const std::optional<plat::URL>& baseURL = {});
     // The page's current address, nothing before the first load.
     std::optional<URLRequest> request() const;
+    // The address the page loads now, once allowed; the current one when it loads none.
+    std::optional<std::string> loadingURL() const;
 
     virtual bool canGoBack() = 0;
     virtual bool canGoForward() = 0;
@@ -82,13 +84,12 @@ public:
     void setAllowsInlineMediaPlayback(bool allows) { m_allowsInlineMediaPlayback = allows; }
     std::shared_ptr<ui::ScrollView> scrollView() const;
 
-    // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized. The
-    // layer keeps the last picture, unless what it shows already looks alike (see
-    // LiveFrameDecoder::looksAlike): then nothing is drawn again. Empty when the page gave none.
+    // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized. Empty when
+    // the page gave none. Pictures are handed out only; what the view shows comes from the page.
     plat::Image pictureWithScale(double scale);
-    // The same for casting, without waiting on the page: the newest finished picture, and the page
-    // is asked for the next one. Empty while none has come since the page last changed, or while
-    // one is on its way; `arrived` then runs on the main queue once a finished picture has come.
+    // The same for casting, without waiting on the page: the newest picture the page gave, the one
+    // the view shows. Empty while none has come since the page last changed (the page is asked for
+    // one), or while one is on its way; `arrived` then runs on the main queue once it has come.
     plat::Image newestPictureWithScale(double scale, std::function<void()> arrived = nullptr);
     // The same as pictureWithScale() without waiting on the page: `done` runs on the main thread
     // with the picture once the page has given it (empty when it gave none, or the view closed
@@ -100,12 +101,17 @@ public:
     // Ends the page; later calls do nothing. The destructor closes too.
     virtual void close() {}
 
+    // Until the page's first picture shows, the view is plain white with a word that it loads.
+    bool showsLoadingSign() const;
+
 protected:
     // Loads a request the delegate has allowed (or nothing asked about).
     virtual void startLoad(const std::string& url) = 0;
     virtual void engineStopLoading() = 0;
     virtual bool engineIsLoading() const = 0;
     virtual std::optional<std::string> currentURL() const = 0;
+    // The page's next address while it loads one (see loadingURL()).
+    virtual std::optional<std::string> pendingURL() const { return std::nullopt; }
     // The page at the screen's scale; empty when there is none.
     virtual plat::Image capturePicture() = 0;
     // The newest finished picture at the screen's scale, without waiting (see newestPictureWithScale).
@@ -121,6 +127,8 @@ protected:
     virtual void setPageScale(double scale) = 0;
     // Reads the page's layout into the scroll view.
     void updateScrollView();
+    // The page's first picture shows: the loading sign goes.
+    void pageDidShow();
 
     // The delegate's question; true when it does not answer.
     bool shouldStartLoad(const std::string& url, WebViewNavigationType type);
@@ -134,15 +142,16 @@ protected:
 
 private:
     friend class WebScrollView;
-    // The picture at `scale` (0: the screen's), bounds-sized, as the layer's contents.
-    plat::Image shown(plat::Image picture, double scale);
+    // The picture at `scale` (0: the screen's), bounds-sized.
+    plat::Image sized(plat::Image picture, double scale);
     void resolveDocument(const plat::URL& file);
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     bool m_scalesPageToFit = false;
     bool m_allowsInlineMediaPlayback = false;
     std::shared_ptr<WebScrollView> m_scrollView;
-    unsigned m_resolveGeneration = 0;  // a newer load or stop drops an older resolver's answer
+    std::shared_ptr<ui::View> m_loadingSign;  // until the page's first picture
+    unsigned m_resolveGeneration = 0;         // a newer load or stop drops an older resolver's answer
     bool m_resolving = false;
     bool m_startAlreadyReported = false;
 };

@@ -150,6 +150,7 @@ protected:
 
 TEST_F(StreamBrowserWeb, TheFirstTimerCastIsTheWholePageAtTheDevicesScale) {
     openAndCastOnce();
+    EXPECT_FALSE(screen->backBarButtonItem()->isEnabled()) << "the first page has none to go back to";
     EXPECT_NE(screen->userAgent().find("Mozilla/"), std::string::npos) << screen->userAgent();
     // The web view lies between the navigation bar and the toolbar.
     EXPECT_EQ(identify(transmitter->calls("sendImageWithData").back().data), "JPEG 1024 680");
@@ -202,16 +203,57 @@ TEST_F(StreamBrowserWeb, APageAtRestIsNotDrawnAgainAndItsChangesShow) {
 
     const unsigned long renders = window->renderCount();
     const size_t cast = casts();
+    const long screenshots = page->screenshotCount();
     for (int i = 0; i < 3; ++i) {
         tick();
     }
     EXPECT_EQ(casts(), cast + 3);
     EXPECT_EQ(window->renderCount(), renders);
+    EXPECT_EQ(page->screenshotCount(), screenshots) << "a still page was asked for its picture";
     expectColour(lastCast(), 512, 600, 200, 40, 40);
 
+    // The page changes itself: once its frames show the change, the window and every cast after
+    // it show it, never the picture from before.
+    const auto snapshotShowsBlue = [&] {
+        const plat::ui::Rect shown = page->convertRectToView(page->bounds(), nullptr);
+        return isColour(window->snapshot(1), int(shown.midX()), int(shown.maxY()) - 20, 40, 40, 200);
+    };
     driver.tap(page, plat::ui::Point{512, 400});
+    ASSERT_TRUE(plat::testing::waitUntil(snapshotShowsBlue, 30));
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        expectColour(lastCast(), 512, 600, 40, 40, 200);
+        EXPECT_TRUE(snapshotShowsBlue()) << "tick " << i;
+    }
     EXPECT_TRUE(tickUntil([&] { return windowShows(40, 40, 200); }));
     EXPECT_GT(window->renderCount(), renders);
+}
+
+// Back acts at once while the app's browser still starts (its first opening) and on a later
+// opening alike: the screen goes at once, and the page coming up meanwhile never brings it back.
+TEST_F(StreamBrowserWeb, BackActsAtOnceAlsoWhileTheBrowserStarts) {
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) {
+            plat::web::ChromiumBrowser::closeShared();
+        }
+        open(0, pages.baseURL() + "/quadrants.html");
+        const auto page = screen->webview();
+        EXPECT_TRUE(page->showsLoadingSign()) << round;
+        const auto back = screen->logoutItem();
+        ASSERT_NE(std::find(screen->navigationItem().leftBarButtonItems().begin(),
+                            screen->navigationItem().leftBarButtonItems().end(), back),
+                  screen->navigationItem().leftBarButtonItems().end());
+        const double start = plat::Clock::realNow();
+        driver.tapNavigationItem(navigation, back);
+        EXPECT_LT(plat::Clock::realNow() - start, 0.3) << round << ": the tap waited";
+        clock.advance(0.3);
+        EXPECT_EQ(root->presentedViewController(), nullptr) << round;
+        EXPECT_FALSE(page->window()) << round;
+        plat::testing::waitUntil([&] { return !pages.requests().empty(); }, 5);
+        clock.advance(1);
+        EXPECT_EQ(root->presentedViewController(), nullptr) << round;
+        screen.reset();
+    }
 }
 
 // The address edited as a person does: a click into its middle, the arrows, typing, select-all and

@@ -93,6 +93,16 @@ TEST_F(ChromiumWebViewOpening, LoadsAndStopsGivenWhileTheBrowserStartsAreKept) {
               (std::vector<std::string>{"ask " + server.url("/never.html"), "start", "fail NSURLErrorDomain -999"}));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"ask " + server.url("/green.html")}));
 
+    // Meanwhile the page area is plain white with a word that it loads, never black.
+    EXPECT_TRUE(view->showsLoadingSign());
+    const plat::Image waiting = shown.window->snapshot(1);
+    EXPECT_TRUE(webtest::nearColour(waiting.pixel(20, 20), plat::premultipliedPixel(255, 255, 255, 255)));
+    bool signShows = false;
+    for (int x = 0; x < waiting.width() && !signShows; ++x) {
+        signShows = !webtest::nearColour(waiting.pixel(x, 384), plat::premultipliedPixel(255, 255, 255, 255));
+    }
+    EXPECT_TRUE(signShows);
+
     gate.open();
     ASSERT_TRUE(waitUntil([&] { return delegate->count("finish") > 0 && !view->isLoading(); }, kOpeningSeconds));
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"ask " + server.url("/green.html"), "start", "finish"}));
@@ -104,6 +114,7 @@ TEST_F(ChromiumWebViewOpening, LoadsAndStopsGivenWhileTheBrowserStartsAreKept) {
                                        plat::premultipliedPixel(40, 160, 90, 255));
         },
         kOpeningSeconds));
+    EXPECT_FALSE(view->showsLoadingSign());
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("1 + 1"), "2");
     EXPECT_TRUE(stopped->events.empty());
     const auto paths = server.paths();

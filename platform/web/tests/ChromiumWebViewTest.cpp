@@ -173,11 +173,16 @@ TEST_F(ChromiumWebViewWeb, MediaLinksAskTheDelegateFirst) {
     EXPECT_TRUE(waitForEvent("fail WebKitErrorDomain 204"));
 }
 
+// A slow page's address is the one loading from its start, while the page before still shows.
 TEST_F(ChromiumWebViewWeb, StoppingASlowLoadReportsCancelled) {
+    server.html("/first.html", "<title>First</title>");
+    load("/first.html");
     server.stall("/slow.html");
     view->loadRequest(URLRequest(server.url("/slow.html")));
-    ASSERT_TRUE(waitForEvent("start"));
+    ASSERT_TRUE(waitForEvent("start", 2));
     EXPECT_TRUE(view->isLoading());
+    EXPECT_EQ(view->loadingURL(), server.url("/slow.html"));
+    EXPECT_EQ(view->request()->absoluteString(), server.url("/first.html"));
 
     view->stopLoading();
     EXPECT_TRUE(waitForEvent("fail NSURLErrorDomain -999"));
@@ -329,6 +334,10 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     server.html("/one.html", "<title>One</title>");
     server.html("/two.html", "<title>Two</title>");
     load("/one.html");
+    EXPECT_FALSE(view->canGoBack()) << "the first page has none to go back to";
+    view->goBack();
+    clock.advance(0);
+    EXPECT_EQ(view->request()->absoluteString(), server.url("/one.html"));
     delegate->take();
     load("/two.html");
     EXPECT_TRUE(view->canGoBack());
@@ -338,7 +347,8 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     view->goBack();
     ASSERT_TRUE(waitFor([&] { return view->request()->absoluteString() == server.url("/one.html"); }));
     EXPECT_EQ(eval("document.title"), "One");
-    EXPECT_TRUE(view->canGoForward());
+    // As the page reports its history (before the load's did-finish).
+    EXPECT_TRUE(waitFor([&] { return view->canGoForward() && !view->isLoading(); }));
     view->goForward();
     ASSERT_TRUE(waitFor([&] { return view->request()->absoluteString() == server.url("/two.html"); }));
 

@@ -118,6 +118,37 @@ TEST_F(PageInputWeb, TouchesReachThePageInItsCssPixels) {
     EXPECT_EQ(pageEvents(3).substr(0, 39), "mousedown 800,600 1; mouseup 900,400 0;");
 }
 
+// The page scrolls and grows by itself (its keys, a tap that adds to it): the scroll view follows,
+// so a drag goes on from where the page stands and reaches what was added.
+TEST_F(PageInputWeb, TheScrollViewFollowsThePageScrollingAndGrowingByItself) {
+    server.html("/grows.html",
+                "<body style='margin:0'><div id='d' style='height:3000px'></div>"
+                "<script>addEventListener('click', () => { d.style.height = '6000px'; });</script></body>");
+    load("/grows.html");
+    auto scroll = view->scrollView();
+    ASSERT_EQ(scroll->contentSize().height, 3000);
+
+    driver.tap(view, plat::ui::Point{512, 384});
+    EXPECT_TRUE(waitFor([&] { return scroll->contentSize().height == 6000; })) << scroll->contentSize().height;
+
+    ASSERT_TRUE(driver.type(" "));
+    EXPECT_TRUE(waitFor([&] {
+        const double y = scroll->contentOffset().y;
+        return y > 0 && eval("scrollY") == std::to_string(int(y));
+    })) << scroll->contentOffset().y;
+
+    driver.pressKey(plat::ui::View::EditKey::end);
+    const double end = 6000 - 768;
+    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y == end; })) << scroll->contentOffset().y;
+
+    driver.drag(view, {512, 300}, {512, 500}, false);
+    const double y = scroll->contentOffset().y;
+    EXPECT_LT(y, end);
+    EXPECT_GT(y, end - 250);
+    EXPECT_TRUE(waitFor([&] { return eval("scrollY") == std::to_string(int(scroll->contentOffset().y)); }))
+        << eval("scrollY") << " " << scroll->contentOffset().y;
+}
+
 TEST_F(PageInputWeb, KeysTypedIntoAFieldEditItAndReturnSendsItsForm) {
     server.html("/form.html",
                 "<meta charset='utf-8'><body style='margin:0'><form action='/sent.html'>"

@@ -1,0 +1,225 @@
+// The browser is a child the app outlives: killed under a shown page, stopped while the app writes
+// to it, or held by a page's dialog, it never ends, blocks or stalls the app.
+
+#include "platform/core/Clock.h"
+#include "platform/core/ManualClock.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/ui/Driver.h"
+#include "platform/web/ChromiumBrowser.h"
+#include "platform/web/ChromiumWebView.h"
+#include "platform/web/WebErrors.h"
+#include "platform/web/tests/WebTestSupport.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace plat::web;
+using plat::testing::waitUntil;
+
+constexpr double kBrowserLifeSeconds = 20;  // real time a page may take
+
+// SIGPIPE as a program that never thought of it has it: a write to a gone reader would end it.
+class DefaultSigpipe {
+public:
+    DefaultSigpipe() { m_old = signal(SIGPIPE, SIG_DFL); }
+    ~DefaultSigpipe() { signal(SIGPIPE, m_old); }
+
+private:
+    sighandler_t m_old;
+};
+
+// Seconds this thread has waited for a processor while runnable: a busy machine's delay, not one
+// of the thread's own waits.
+double runQueueSeconds() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long onCpu = 0;
+    long long waiting = 0;
+    in >> onCpu >> waiting;
+    return double(waiting) / 1e9;
+}
+
+class ChromiumBrowserLifeWeb : public ::testing::Test {
+protected:
+    void TearDown() override { ChromiumBrowser::closeShared(); }
+
+    bool waitFor(const std::function<bool()>& condition) { return waitUntil(condition, kBrowserLifeSeconds); }
+    void load(const std::shared_ptr<ChromiumWebView>& view, const std::string& path) {
+        delegate->take();
+        view->loadRequest(URLRequest(server.url(path)));
+        ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
+    }
+
+    TestHome home;
+    webtest::PageServer server;
+    std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
+};
+
+// Killed under a shown, scrolled page: the screen hears it once as a failed load, and the next
+// screen (opened before the dead one is closed) starts a browser of its own and loads its page.
+TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNextViewWorks) {
+    plat::testing::ManualClock clock;
+    DefaultSigpipe sigpipe;
+    server.html("/tall.html", "<title>Tall</title><body style='margin:0'><div style='height:6000px'></div></body>");
+    webtest::ShownChromiumWebView shown;
+    auto& view = shown.view;
+    view->setDelegate(delegate);
+    load(view, "/tall.html");
+    view->scrollView()->setContentOffset({0, 1500});
+    auto browser = view->browser();
+    ASSERT_TRUE(browser);
+    const pid_t pid = browser->pid();
+
+    delegate->take();
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    for (int i = 1; i <= 20; ++i) {  // writes to the gone browser fail quietly
+        view->scrollView()->setContentOffset({0, 1500.0 + i * 10});
+    }
+    ASSERT_TRUE(waitFor([&] { return !delegate->errors.empty(); }));
+    EXPECT_FALSE(browser->isRunning());
+    EXPECT_EQ(delegate->errors.front().localizedDescription, browserEndedLoadError("").localizedDescription);
+    view->scrollView()->setContentOffset({0, 0});
+    view->reload();
+    plat::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(delegate->take(), std::vector<std::string>{"fail NSURLErrorDomain -1005"});
+    EXPECT_FALSE(view->browser());
+
+    auto next = ChromiumWebView::create({0, 0, 1024, 768});
+    shown.window->addSubview(next);
+    auto nextDelegate = std::make_shared<webtest::LoggingWebDelegate>();
+    next->setDelegate(nextDelegate);
+    next->loadRequest(URLRequest(server.url("/tall.html")));
+    view->close();  // the dead view's close touches no other browser's pages
+    ASSERT_TRUE(waitFor([&] { return nextDelegate->count("finish") > 0 || !nextDelegate->errors.empty(); }));
+    EXPECT_TRUE(nextDelegate->errors.empty()) << nextDelegate->errors.front().localizedDescription;
+    ASSERT_TRUE(next->browser());
+    EXPECT_NE(next->browser()->pid(), pid);
+    EXPECT_EQ(next->stringByEvaluatingJavaScriptFromString("document.title"), "Tall");
+    next->close();
+}
+
+// Stopped for 3 s while the view keeps scrolling its page: the main queue's timer never waits
+// more than 0.1 s (less the time the machine's load kept the thread from a processor), the commands the browser cannot
+// take wait in its outbox, and once it goes on it takes them all, in order (the same browser: a 3-s pause is not an
+// end).
+TEST_F(ChromiumBrowserLifeWeb, AStoppedBrowserNeverHoldsTheMainThread) {
+    server.html("/tall.html", "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
+    // A small window: its drawing (slow under the sanitizers) is not what this measures.
+    auto window = plat::ui::Window::create({0, 0, 320, 240});
+    window->makeKeyAndVisible();
+    auto view = ChromiumWebView::create({0, 0, 320, 240});
+    window->addSubview(view);
+    view->setDelegate(delegate);
+    load(view, "/tall.html");
+    auto browser = view->browser();
+    const pid_t pid = browser->pid();
+
+    ASSERT_EQ(kill(-pid, SIGSTOP), 0);  // the browser and everything it started
+    const double stopped = plat::Clock::realNow();
+    double last = stopped;
+    double lastQueued = runQueueSeconds();
+    double longest = 0;
+    size_t mostUnsent = 0;
+    int offset = 0;
+    auto timer = plat::Timer::scheduledTimer(0.02, true, [&](plat::Timer&) {
+        const double now = plat::Clock::realNow();
+        const double queued = runQueueSeconds();
+        longest = std::max(longest, (now - last) - (queued - lastQueued));
+        last = now;
+        lastQueued = queued;
+        for (int i = 0; i < 20; ++i) {
+            view->scrollView()->setContentOffset({0, double(++offset % 50000)});
+        }
+        mostUnsent = std::max(mostUnsent, browser->unsentBytes());
+    });
+    plat::RunLoop::main().runUntil(stopped + 3.0);
+    timer->invalidate();
+    kill(-pid, SIGCONT);
+
+    EXPECT_LE(longest, 0.1);
+    EXPECT_GT(mostUnsent, 0u) << "the browser took every command: nothing waited";
+    const std::string wanted = std::to_string(offset % 50000);
+    EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("String(scrollY)") == wanted; }));
+    EXPECT_EQ(browser->unsentBytes(), 0u);
+    EXPECT_TRUE(browser->isRunning());
+    EXPECT_EQ(view->browser(), browser);
+    EXPECT_TRUE(delegate->errors.empty());
+    view->close();
+}
+
+// Stopped for good while the view has commands for it: it is ended once its outbox has waited
+// the stall time, the screen hears so once, and the next view starts another browser.
+TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime) {
+    server.html("/tall.html", "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
+    auto window = plat::ui::Window::create({0, 0, 320, 240});
+    window->makeKeyAndVisible();
+    auto view = ChromiumWebView::create({0, 0, 320, 240});
+    window->addSubview(view);
+    view->setDelegate(delegate);
+    load(view, "/tall.html");
+    auto browser = view->browser();
+    const pid_t pid = browser->pid();
+
+    delegate->take();
+    ASSERT_EQ(kill(-pid, SIGSTOP), 0);
+    for (int offset = 1; browser->unsentBytes() == 0 && offset < 100000; ++offset) {
+        view->scrollView()->setContentOffset({0, double(offset % 50000)});
+    }
+    const double stalled = plat::Clock::realNow();
+    ASSERT_GT(browser->unsentBytes(), 0u);
+    ASSERT_TRUE(waitUntil([&] { return !delegate->errors.empty(); }, ChromiumBrowser::kStallTimeout + 5));
+    EXPECT_GE(plat::Clock::realNow() - stalled, ChromiumBrowser::kStallTimeout - 0.5);
+    EXPECT_FALSE(browser->isRunning());
+    plat::RunLoop::main().runFor(0.2);
+    EXPECT_EQ(delegate->take(), std::vector<std::string>{"fail NSURLErrorDomain -1005"});
+
+    auto next = ChromiumWebView::create({0, 0, 320, 240});
+    window->addSubview(next);
+    next->setDelegate(delegate);
+    load(next, "/tall.html");
+    EXPECT_NE(next->browser()->pid(), pid);
+    view->close();
+    next->close();
+}
+
+// A page's dialogs never hold it: alert() is dismissed, confirm() and prompt() hear Cancel, the
+// title is read at once after them, and a tapped link is followed though the page asks before
+// it is left.
+TEST_F(ChromiumBrowserLifeWeb, APagesDialogsAreAnsweredAndThePageGoesOn) {
+    plat::testing::ManualClock clock;
+    plat::ui::testing::Driver driver;
+    const long timeouts = ChromiumBrowser::timeoutCount();
+    server.html("/dialogs.html",
+                "<title>Dialogs</title><body style='margin:0'>"
+                "<a href='/next.html' style='display:block;height:384px'>next</a><script>"
+                "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
+                "addEventListener('load', () => setTimeout(() => { alert('hello');"
+                " document.title = String(confirm('sure?')) + ',' + String(prompt('name?', 'x')); }, 0));"
+                "</script></body>");
+    server.html("/next.html", "<title>Next</title>");
+    webtest::ShownChromiumWebView shown;
+    auto& view = shown.view;
+    view->setDelegate(delegate);
+    load(view, "/dialogs.html");
+    ASSERT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.title") != "Dialogs"; }));
+
+    const double asked = plat::Clock::realNow();
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "false,null");
+    EXPECT_LT(plat::Clock::realNow() - asked, 0.5);
+
+    driver.tap(view, plat::ui::Point{300, 200});
+    ASSERT_TRUE(waitFor([&] { return view->request()->absoluteString() == server.url("/next.html"); }));
+    ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Next");
+    EXPECT_EQ(ChromiumBrowser::timeoutCount(), timeouts);
+}
+
+}  // namespace
