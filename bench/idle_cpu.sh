@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What the app costs while nothing happens, screen by screen: the release program in a window on
 # Xvfb, a fresh home for each screen, reached by clicks as a person would, then left alone. For
-# each screen: the share of one core the whole process used over the rest (user and system time of
-# every thread, from /proc), the time from SIGTERM to its exit, and the machine's load (the
-# one-minute average when the rest ends).
+# each screen: the share of one core the app and every process under it (the browser's processes
+# too) used over the rest (user and system time of every thread, from /proc), the share of the
+# app's own process alone, the time from SIGTERM to its exit, and the machine's load (the one-minute
+# average when the rest ends).
 #
 # Everything runs in a network namespace of its own (root, or `unshare --net` allowed): loopback
 # and one veth pair, so that discovery broadcasts, the game's LAN pings and the web page stay
@@ -117,11 +118,37 @@ page_shown() {
     awk -v s="$share" 'BEGIN { exit !(s > 0.3) }'
 }
 
-# utime + stime of every thread, in clock ticks.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# utime + stime of every thread of a process, and "all" then the same summed over the process and
+# every process under it (its children, theirs, ...), in clock ticks.
+ticks() {
+    python3 - "$1" <<'PY'
+import os, sys
+root = int(sys.argv[1])
+stats = {}
+for name in os.listdir("/proc"):
+    if not name.isdigit():
+        continue
+    try:
+        with open(f"/proc/{name}/stat") as stat:
+            text = stat.read()
+    except OSError:
+        continue
+    fields = text[text.rindex(")") + 2:].split()  # from the state on: the name may hold spaces
+    stats[int(name)] = (int(fields[1]), int(fields[11]) + int(fields[12]))
+under = {}
+for pid, (parent, _) in stats.items():
+    under.setdefault(parent, []).append(pid)
+total, todo = 0, [root]
+while todo:
+    pid = todo.pop()
+    total += stats.get(pid, (0, 0))[1]
+    todo += under.get(pid, [])
+print(stats.get(root, (0, 0))[1], total)
+PY
+}
 hz=$(getconf CLK_TCK)
 
-printf "%-8s %12s %10s %8s %6s\n" screen "idle CPU" ticks "quit s" load
+printf "%-8s %12s %12s %10s %8s %6s\n" screen "idle CPU" "app alone" ticks "quit s" load
 for screen in $screens; do
     home="$work/home-$screen"
     mkdir -p "$home/Documents" "$home/Library/Preferences"
@@ -168,9 +195,9 @@ EOF
         import -window root "$shots/$screen.png"
     fi
     said=$work/$screen.out
-    before=$(ticks "$app")
+    read -r app_before before < <(ticks "$app")
     sleep "$rest"
-    after=$(ticks "$app")
+    read -r app_after after < <(ticks "$app")
     load=$(cut -d' ' -f1 /proc/loadavg)
     # The shell's own clock: starting date(1) after the wait would count its start-up too.
     start=$EPOCHREALTIME
@@ -181,6 +208,7 @@ EOF
     if [ -n "$shots" ]; then
         cp "$said" "$shots/$screen.out"
     fi
-    awk -v s="$screen" -v t=$((after - before)) -v hz="$hz" -v r="$rest" -v a="$start" -v b="$end" -v l="$load" \
-        'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a); printf "%-8s %10.2f %% %10d %8s %6s\n", s, 100 * t / hz / r, t, q, l }'
+    awk -v s="$screen" -v t=$((after - before)) -v o=$((app_after - app_before)) -v hz="$hz" -v r="$rest" \
+        -v a="$start" -v b="$end" -v l="$load" 'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a)
+        printf "%-8s %10.2f %% %10.2f %% %10d %8s %6s\n", s, 100 * t / hz / r, 100 * o / hz / r, t, q, l }'
 done
