@@ -307,8 +307,8 @@ TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
 
 constexpr uint32_t kPictureTag = 2;
 
-// Hosting on a dongle: the display starts, the host room opens and each frame of it reaches the
-// projector as a 1280 x 720 JPEG, top row first; the handset previews it; the lobby ends both.
+// Hosting on a dongle: the display starts, the host room opens and reaches the projector as a
+// 1280 x 720 JPEG, top row first; the handset previews it; the lobby ends both.
 TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
@@ -322,6 +322,7 @@ TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     }
     EXPECT_EQ(CAppDice::s_bPreview, 1);
 
+    const TvCount beforeHosting = CountTv(projector, kPictureTag);
     ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
     EXPECT_THAT(rig.resource->texts, Contains("Lumora Connecting..."));
     ASSERT_TRUE(RunUntilLogged(rig, "WIFI Display started."));
@@ -332,10 +333,7 @@ TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     ASSERT_TRUE(app.m_pUIRoomHost->IsOpen(false));
     EXPECT_FALSE(BusyShown());
 
-    const size_t before = projector.framesWithTag(kPictureTag).size();
-    rig.run(0.25);
-    ASSERT_TRUE(projector.waitFor([&] { return projector.framesWithTag(kPictureTag).size() >= before + 15; }))
-        << projector.framesWithTag(kPictureTag).size() - before;
+    ASSERT_TRUE(TvCaughtUp(projector, kPictureTag, beforeHosting, [&] { rig.run(1.0 / 60); }));
     const auto pictures = projector.framesWithTag(kPictureTag);
     const auto& last = pictures.back();
     EXPECT_EQ(last.words[1], 1280u);
