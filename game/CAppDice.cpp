@@ -34,6 +34,7 @@
 #include "game3d/ui/WidgetStateKeys.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/gl/Context.h"
+#include "platform/gl/FrameFingerprint.h"
 #include "platform/gl/GLFunctions.h"
 #include "platform/gl/RenderTargetFunctions.h"
 
@@ -201,21 +202,63 @@ CUIBase* CAppDice::TableScreen() const {
     return nullptr;
 }
 
+bool CAppDice::MustDrawFrame() const {
+    return m_bTableWaiting && TableScreen() != nullptr && GetController()->CanSendFrame();
+}
+
 bool CAppDice::SendTableFrame() {
     CUIBase* screen = TableScreen();
     if (screen == nullptr) {
+        m_tableSent.reset();
+        m_bTableWaiting = false;
         return false;
     }
+    const lumo2d::Director* director = lumo2d::Director::getExistingInstance();
+    if (director != nullptr && director->isWalkingDry()) {
+        DrawTable(*screen, false);  // what the TV would be sent is part of the frame's picture
+        return true;
+    }
+    const std::optional<uint64_t> picture = TablePicture(*screen);
+    if (picture && picture == m_tableSent) {
+        m_bTableWaiting = false;
+        return true;
+    }
+    if (!GetController()->CanSendFrame()) {
+        m_bTableWaiting = true;
+        return true;
+    }
+    DrawTable(*screen, true);
+    GetController()->SendFrame(m_texFrame);
+    m_tableSent = picture;
+    m_bTableWaiting = false;
+    return true;
+}
+
+void CAppDice::ResendTable() {
+    m_tableSent.reset();
+    m_bTableWaiting = true;
+    lumo2d::LMDirectorCaller::wakeShared();
+}
+
+void CAppDice::DrawTable(CUIBase& screen, bool readBack) {
     auto* engine = static_cast<CRenderEngineGL*>(m_pRenderEngine);
     engine->m_pFBO = &s_fboTable;
-    screen->ResetLayout();
-    screen->Draw();
+    screen.ResetLayout();
+    screen.Draw();
     m_pRenderEngine->EndDraw();
-    screen->OnSize();
-    TableTarget().glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_texFrame.m_pPixels);
-    GetController()->SendFrame(m_texFrame);
+    screen.OnSize();
+    if (readBack) {
+        TableTarget().glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_RGBA, GL_UNSIGNED_BYTE, m_texFrame.m_pPixels);
+    }
     engine->m_pFBO = &engine->m_fboOS;
-    return true;
+}
+
+std::optional<uint64_t> CAppDice::TablePicture(CUIBase& screen) {
+    plat::gl::FrameFingerprint* watch = plat::gl::FrameFingerprint::onThisThread();
+    if (watch == nullptr || &watch->table() != plat::gl::installed()) {
+        return std::nullopt;
+    }
+    return watch->dryRun([&] { DrawTable(screen, false); });
 }
 
 void CAppDice::DrawTablePreview() {

@@ -14,6 +14,7 @@
 #include "platform/core/Farewells.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class CDiceClient;
@@ -57,8 +58,8 @@ public:
     // The client's peer, the host's peer, then the engine.
     void Update(double dt) override;
     void Render() override;
-    // While a host screen is open: each rendered frame sends the table to the TV.
-    bool RendersEveryFrame() const override { return TableScreen() != nullptr; }
+    // A change of the table waits for the TV, which can now take it.
+    bool MustDrawFrame() const override;
     void OnPause(bool paused) override;
     void PlaySound(uint32_t uid) override;
     void OnWidgetSound(Hollo3D::CWidget* widget) override;
@@ -148,10 +149,16 @@ public:
     // The Liar's Dice table, null until the host first starts the game.
     CUIDiceHost* GetDiceHost() const;
 
-    // Draws the first open host screen into the TV target and sends it; false when none is open.
     // The open host screen whose picture the TV shows, or null.
     CUIBase* TableScreen() const;
+    // While a host screen is open (false when none is): a table whose picture differs from the one
+    // the TV has last been sent is drawn into the TV target, read back and sent, once the TV can
+    // take a frame (CDiceController::CanSendFrame); until then the change waits. Walked to see
+    // whether the frame's picture changes, the table is drawn (with nothing reaching a pixel) and
+    // nothing is sent.
     bool SendTableFrame();
+    // The TV gets the table again at the next frame, changed or not (a display started anew).
+    void ResendTable();
     // The last table frame over the handset's screen, at 1.5 times the frame's width.
     void DrawTablePreview();
 
@@ -180,10 +187,12 @@ public:
     std::string m_strPlayerName;
     uint32_t m_nRound = 0;
     uint8_t m_bHosting = 0;
-    bool m_bDiceRoundAsked = false;    // the player screens opened ahead of the round asked for
-    bool m_bJackHandAsked = false;     // the player screen opened ahead of the hand asked for
-    TextureDescription m_texFrame;     // the last table frame, bottom row first
-    plat::Farewells::Token m_leaving;  // held from ExitDuvoReve until the peers are handed their goodbyes
+    bool m_bDiceRoundAsked = false;       // the player screens opened ahead of the round asked for
+    bool m_bJackHandAsked = false;        // the player screen opened ahead of the hand asked for
+    TextureDescription m_texFrame;        // the last table frame, bottom row first
+    std::optional<uint64_t> m_tableSent;  // the picture of the table the TV was sent last, when known
+    bool m_bTableWaiting = false;         // a change of the table waits until the TV can take it
+    plat::Farewells::Token m_leaving;     // held from ExitDuvoReve until the peers are handed their goodbyes
 
     // Set at program start, cleared by each application; a set flag shows the table frame on the
     // handset too.
@@ -191,6 +200,12 @@ public:
 
 private:
     CAppDice();
+
+    // Draws the host screen into the TV target at its own size; with `readBack` the frame record
+    // then holds its pixels.
+    void DrawTable(CUIBase& screen, bool readBack);
+    // The fingerprint of the table's drawing (plat::gl::FrameFingerprint); none without a watch.
+    std::optional<uint64_t> TablePicture(CUIBase& screen);
 
     // Empties the engine's open-window stack.
     static void ClearWindowStack();

@@ -2,12 +2,15 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/LMDirectorCaller.h"
 #include "game/CMsound.h"
 #include "game/IGameView.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/IResourceManager.h"
 #include "game3d/core/ImageBuffer.h"
 #include "game3d/core/TextureDescription.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
@@ -79,6 +82,21 @@ void CDiceController::SendFrame(TextureDescription& frame) {
                                 static_cast<size_t>(bytesPerPixel) * static_cast<size_t>(frame.m_nWidth),
                                 plat::Image::PixelFormat::RGBA, plat::Image::AlphaMode::Ignored);
     m_pViewController->SendImage(image);
+    const uint64_t sent = ++m_nFramesSent;
+    *m_pInFlight = {sent, plat::Clock::now()};
+    m_pViewController->WhenReadyForFrame([inFlight = std::weak_ptr<FrameInFlight>(m_pInFlight), sent] {
+        plat::DispatchQueue::main().async([inFlight, sent] {
+            const auto state = inFlight.lock();
+            if (state && state->frame == sent) {
+                state->frame = 0;
+                lumo2d::LMDirectorCaller::wakeShared();  // a change that waited goes out now
+            }
+        });
+    });
+}
+
+bool CDiceController::CanSendFrame() const {
+    return m_pInFlight->frame == 0 || plat::Clock::now() - m_pInFlight->sentAt >= kFrameTakenSeconds;
 }
 
 bool CDiceController::SetMusic(const char* fileName) {

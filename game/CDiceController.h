@@ -6,6 +6,8 @@
 
 #include "game3d/core/CGameController.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class IGameView;
@@ -30,8 +32,15 @@ public:
     void OccupyTV(bool occupy);
     void DismissGameView();
     // Turns the bottom-up frame the table was read into top row first, in place, and sends it to
-    // the view as an opaque picture (the fourth byte is not alpha).
+    // the view as an opaque picture (the fourth byte is not alpha). The frame is then in flight
+    // until the TV has taken it.
     void SendFrame(TextureDescription& frame);
+    // Whether the TV can take a frame now: none in flight, or the last one sent kFrameTakenSeconds
+    // ago (a transmitter replaced or stopped meanwhile never says). The frame loop is woken when
+    // the one in flight is taken.
+    bool CanSendFrame() const;
+    // Frames converted and sent so far.
+    uint64_t FramesSent() const { return m_nFramesSent; }
     void OnTableOpened() {}
 
     // Whether a music entry exists afterwards.
@@ -43,6 +52,16 @@ public:
 
     IGameView* GetViewController() const { return m_pViewController; }
 
+    static constexpr double kFrameTakenSeconds = 1.0;
+
 private:
+    struct FrameInFlight {
+        uint64_t frame = 0;  // the frame sent last, while the TV has not taken it; 0 for none
+        double sentAt = 0.0;
+    };
+
     IGameView* m_pViewController;  // not owned; null when the engine started the game alone
+    uint64_t m_nFramesSent = 0;
+    // Main thread; the view's answer reaches it through the main queue while the controller lives.
+    std::shared_ptr<FrameInFlight> m_pInFlight = std::make_shared<FrameInFlight>();
 };

@@ -1,7 +1,9 @@
 #pragma once
-// What the game asks of the view that presents it: hold or release the TV receiver, go away, and
-// send one table frame to the TV as an opaque picture, top row first. The view is not owned by
-// the game.
+// What the game asks of the view that presents it: hold or release the TV receiver, go away,
+// send one table frame to the TV as an opaque picture, top row first, and say when the TV can take
+// the next one. The view is not owned by the game.
+
+#include <functional>
 
 namespace plat {
 class Image;
@@ -14,4 +16,7 @@ public:
     virtual void OccupyTV(bool occupy) = 0;
     virtual void DismissGameView() = 0;
     virtual void SendImage(const plat::Image& frame) = 0;
+    // Runs `ready` once, on any thread, when a frame sent now would not replace one the TV has not
+    // taken yet.
+    virtual void WhenReadyForFrame(std::function<void()> ready) = 0;
 };

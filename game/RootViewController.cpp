@@ -34,7 +34,12 @@ void rootDisplayStarted() {
     if (CDiceController* controller = rootGameController()) {
         controller->HideBusy(nullptr, RootViewController::kBusyHideDelay);
     }
-    if (CAppDice* app = CAppDice::GetApp(); app != nullptr && !app->IsHostActive()) {
+    CAppDice* app = CAppDice::GetApp();
+    if (app == nullptr) {
+        return;
+    }
+    app->ResendTable();  // a display started anew shows the table as it is
+    if (!app->IsHostActive()) {
         CThreadWait::StartHostThread();
     }
 }
@@ -234,6 +239,10 @@ void RootViewController::endGame() {
 
 void RootViewController::SendImage(const plat::Image& frame) {
     SendToDevice::sendImage(shared_from_this(), frame);
+}
+
+void RootViewController::WhenReadyForFrame(std::function<void()> ready) {
+    SendToDevice::whenReadyForImage(std::move(ready));
 }
 
 void RootViewController::handOverScreenSize() {

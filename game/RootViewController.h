@@ -54,6 +54,7 @@ public:
     // Once: the game is leaving, or its screen is going already.
     void DismissGameView() override;
     void SendImage(const plat::Image& frame) override;
+    void WhenReadyForFrame(std::function<void()> ready) override;
 
     lumo2d::LMEAGLView* windowParent() const { return m_pWindowParent; }
 

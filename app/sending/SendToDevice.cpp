@@ -86,6 +86,14 @@ void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, cons
     }
 }
 
+void whenReadyForImage(ZKTransmitterBlock ready) {
+    if (const auto transmitter = ZKDeviceController::sharedDeviceController()->dataTransmitterForCurrentDevice()) {
+        transmitter->whenReadyForImage(std::move(ready));
+    } else {
+        ready();
+    }
+}
+
 void sendStreamingAudioData(const std::shared_ptr<plat::ui::ViewController>&, const plat::Data& pcmData) {
     if (const auto transmitter = ZKDeviceController::sharedDeviceController()->dataTransmitterForCurrentDevice()) {
         transmitter->sendPCMData(pcmData);

@@ -32,6 +32,10 @@ inline constexpr double kAudioChunkPause = 0.027573;
 void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, const plat::Image& image);
 // compress: JPEG quality from 0.0 to 1.0.
 void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, const plat::Image& image, float compress);
+// Runs `ready` once, on any thread, when the current receiver's transmitter can take the next
+// picture without one still waiting being replaced (ZKDataTransmitter::whenReadyForImage); at once
+// without a transmitter.
+void whenReadyForImage(ZKTransmitterBlock ready);
 void sendStreamingAudioData(const std::shared_ptr<plat::ui::ViewController>& controller, const plat::Data& pcmData);
 // No data at all is a programming error; empty data plays no chunk.
 void playAudioData(const std::shared_ptr<plat::ui::ViewController>& controller,

@@ -4,6 +4,7 @@
 #include "platform/core/Guarded.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ constexpr int kEmpty = 2;
 struct ZKBufferController::State {
     plat::ConditionLock conditionLock{kEmpty};
     std::vector<std::shared_ptr<const plat::Data>> bufferPool;  // guarded by conditionLock; two at most
+    std::vector<std::function<void()>> emptyBlocks;             // guarded by conditionLock
 
     // The callers' and the consumer's. (libstdc++'s std::atomic<std::shared_ptr> is opaque to the
     // thread sanitizer, so the cached frame is shared this way instead.)
@@ -29,6 +31,9 @@ struct ZKBufferController::State {
     plat::Guarded<Run> run;
 
     void handOver(const std::shared_ptr<const plat::Data>& frame);
+    void whenEmpty(std::function<void()> empty);
+    // Under the lock: the blocks to run once it is let go, when nothing waits.
+    std::vector<std::function<void()>> takeEmptyBlocks();
     void wakeIfWaiting();
     void wake();
     void consumerThread();
@@ -52,6 +57,22 @@ void ZKBufferController::State::handOver(const std::shared_ptr<const plat::Data>
     }
     cachePicoImage.set(frame);
     conditionLock.unlockWithCondition(kDataWaiting);
+}
+
+void ZKBufferController::State::whenEmpty(std::function<void()> empty) {
+    conditionLock.lock();
+    const bool waits = !bufferPool.empty();
+    if (waits) {
+        emptyBlocks.push_back(std::move(empty));
+    }
+    conditionLock.unlock();
+    if (!waits) {
+        empty();
+    }
+}
+
+std::vector<std::function<void()>> ZKBufferController::State::takeEmptyBlocks() {
+    return bufferPool.empty() ? std::exchange(emptyBlocks, {}) : std::vector<std::function<void()>>{};
 }
 
 void ZKBufferController::State::wakeIfWaiting() {
@@ -97,9 +118,13 @@ void ZKBufferController::State::consumerPass() {
         // Keep the newest for when the delegate is ready again.
         bufferPool.erase(bufferPool.begin(), bufferPool.end() - 1);
     }
+    const auto emptied = takeEmptyBlocks();
     // A delegate that is not ready wakes the consumer itself once it is.
     conditionLock.unlockWithCondition(ready && !bufferPool.empty() ? kDataWaiting : kEmpty);
     consumer.reset();  // its last owner may release this buffer: not under the lock
+    for (const auto& block : emptied) {
+        block();
+    }
 }
 
 std::shared_ptr<ZKBufferController> ZKBufferController::create() {
@@ -142,7 +167,17 @@ void ZKBufferController::sendData(plat::Data data) {
 void ZKBufferController::removeAllBuffer() {
     m_state->conditionLock.lock();
     m_state->bufferPool.clear();
+    const auto emptied = m_state->takeEmptyBlocks();
     m_state->conditionLock.unlock();
+    for (const auto& block : emptied) {
+        block();
+    }
+}
+
+void ZKBufferController::whenEmpty(std::function<void()> empty) {
+    // After the frames handed over before it.
+    m_handOverQueue.async(
+        [state = m_state, empty = std::move(empty)]() mutable { state->whenEmpty(std::move(empty)); });
 }
 
 void ZKBufferController::stopThreadGracefully() {

@@ -6,12 +6,16 @@
 // frame is kept, and the delegate calls delegateDidBecomeReady() when its write ends so that the
 // newest picture still goes out.
 //
+// whenEmpty() lets a producer hand over only what the consumer takes: its block runs once no frame
+// waits (taken by the consumer or dropped), counting every frame handed over before the call.
+//
 // The consumer thread shares the buffer's state and ends on its own once stopped; releasing the
-// buffer stops it and drops the waiting frames.
+// buffer stops it and drops the waiting frames (and the blocks still waiting for them).
 
 #include "app/sending/ZKBufferControllerDelegate.h"
 #include "platform/core/DispatchQueue.h"
 
+#include <functional>
 #include <memory>
 
 class ZKBufferController : public std::enable_shared_from_this<ZKBufferController> {
@@ -28,6 +32,9 @@ public:
     void sendData(plat::Data data);
     // Drops every waiting frame.
     void removeAllBuffer();
+    // Runs `empty` once, on the hand-over queue or the consumer's thread, when no frame handed over
+    // so far waits any more.
+    void whenEmpty(std::function<void()> empty);
     // Wakes the consumer for one pass; it then ends if the stop flag is set.
     void stopThreadGracefully();
     // Tells the buffer that the delegate can take a frame again; wakes the consumer if one waits.

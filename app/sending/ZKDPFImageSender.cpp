@@ -409,6 +409,10 @@ void ZKDPFImageSender::sendImageWithData(plat::Data jpeg) {
     m_bufferController->sendData(std::move(jpeg));
 }
 
+void ZKDPFImageSender::whenReadyForImage(std::function<void()> ready) {
+    m_bufferController->whenEmpty(std::move(ready));
+}
+
 void ZKDPFImageSender::sendData(const std::shared_ptr<const plat::Data>& data) {
     m_readyToSendImage = false;
     sendPicoCommand(ZKPicoImage(*data));

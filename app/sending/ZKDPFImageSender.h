@@ -100,6 +100,9 @@ public:
     // Pictures and PCM.
     void sendImage(const plat::Image& image);
     void sendImageWithData(plat::Data jpeg);
+    // Runs `ready` once, on another thread, when no picture handed over so far waits for the
+    // consumer (ZKBufferController::whenEmpty).
+    void whenReadyForImage(std::function<void()> ready);
     // Writes a picture at once, whatever is in flight.
     void sendPicoCommandEX(const plat::Data& jpeg);
     void sendPCMData(plat::Data pcm);

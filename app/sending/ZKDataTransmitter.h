@@ -61,6 +61,10 @@ public:
     void setVolumeUp(bool, ZKVolumeChangedBlock) override {}
     void seekToTime(double) override {}
     bool isWIFIDisplayOn() const override { return false; }
+    // Runs `ready` once, on any thread, when a picture handed over now would not replace one that
+    // still waits: the pictures handed over so far have gone out (or been dropped). At once here,
+    // where nothing waits.
+    virtual void whenReadyForImage(ZKTransmitterBlock ready) { ready(); }
 
     using ZKRemoteDataTransmitterProtocol::connectToRemoteDevice;
     // The same as the form with a host-control delegate, without one.

@@ -251,6 +251,14 @@ void ZKGenericDeviceDataTransmitter::sendImageWithData(const plat::Data& data) {
     }
 }
 
+void ZKGenericDeviceDataTransmitter::whenReadyForImage(ZKTransmitterBlock ready) {
+    if (const auto current = sender()) {
+        current->whenReadyForImage(std::move(ready));
+    } else {
+        ready();
+    }
+}
+
 void ZKGenericDeviceDataTransmitter::sendPCMData(const plat::Data& data) {
     if (const auto current = sender()) {
         current->sendPCMData(data);

@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kSource = "lumo2d/platform/ios/LMES2Renderer";
 constexpr GLuint kDepth24Stencil8 = 0x88F0;  // GL_DEPTH24_STENCIL8_OES
 
+// The renderer whose fingerprint watches this thread's drawing: the one made last.
+thread_local LMES2Renderer* t_watcher = nullptr;
+
 LMES2Renderer::ContextFactory& contextFactory() {
     static LMES2Renderer::ContextFactory factory;
     return factory;
@@ -46,8 +49,15 @@ std::unique_ptr<LMES2Renderer> LMES2Renderer::create(GLuint depthFormat, GLuint 
     if (!renderer->m_context || !renderer->m_context->makeCurrent()) {
         return nullptr;
     }
+    // The view made last is the one drawn: a view kept after its engine ended (the game left and
+    // opened again) gives up the watch, or the new one's frames could never be left out.
+    if (t_watcher != nullptr) {
+        t_watcher->m_fingerprint.reset();
+        t_watcher = nullptr;
+    }
     if (plat::gl::FrameFingerprint::onThisThread() == nullptr && plat::gl::installed() != nullptr) {
         renderer->m_fingerprint = std::make_unique<plat::gl::FrameFingerprint>(*plat::gl::installed());
+        t_watcher = renderer.get();
     }
     if (!renderer->init(depthFormat, pixelFormat, multiSampling, numberOfSamples)) {
         return nullptr;
@@ -193,6 +203,9 @@ std::string LMES2Renderer::description() const {
 }
 
 LMES2Renderer::~LMES2Renderer() {
+    if (t_watcher == this) {
+        t_watcher = nullptr;
+    }
     m_fingerprint.reset();
     if (!m_context) {
         return;

@@ -63,7 +63,7 @@ private:
     GLuint m_msaaColorbuffer = 0;
     std::unique_ptr<plat::gl::Context> m_context;
     // Watches what the context draws (the director leaves out frames that would change nothing);
-    // none when another renderer of this thread watches already.
+    // held by the renderer made last on its thread, none when something else watches the thread.
     std::unique_ptr<plat::gl::FrameFingerprint> m_fingerprint;
 };
 

@@ -5,6 +5,7 @@
 #include "game/IGameView.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/TextureDescription.h"
+#include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +80,9 @@ public:
     void OccupyTV(bool) override {}
     void DismissGameView() override {}
     void SendImage(const plat::Image& frame) override { pictures.push_back(frame); }
+    void WhenReadyForFrame(std::function<void()> ready) override { answers.push_back(std::move(ready)); }
     std::vector<plat::Image> pictures;
+    std::vector<std::function<void()>> answers;  // one per frame, run when the test's TV takes it
 };
 
 // The view gets an opaque picture, top row first, that the next read-back cannot change.
@@ -98,6 +103,38 @@ TEST(DiceController, SendFrameGivesTheViewAnOpaquePictureOfItsOwn) {
 
     std::memset(frame.m_pPixels, 0, sizeof bottomUp);  // the next frame read back
     EXPECT_EQ(picture.pixel(0, 0), 0xFF28323Cu);
+}
+
+// A frame sent is in flight until the TV has taken it (the answer comes back through the main
+// queue), or for a second when no answer comes; an answer for an older frame frees nothing.
+TEST(DiceController, ASentFrameIsInFlightUntilTheTVTakesIt) {
+    plat::testing::ManualClock clock;
+    PictureKeepingView view;
+    auto owned = std::make_unique<CDiceController>(&view);
+    CDiceController& controller = *owned;
+    TextureDescription frame;
+    ASSERT_TRUE(frame.Create(2, 2, 4));
+    EXPECT_TRUE(controller.CanSendFrame());
+    controller.SendFrame(frame);
+    EXPECT_FALSE(controller.CanSendFrame());
+    view.answers[0]();
+    EXPECT_FALSE(controller.CanSendFrame()) << "the answer goes through the main queue";
+    clock.advance(0);
+    EXPECT_TRUE(controller.CanSendFrame());
+
+    controller.SendFrame(frame);
+    controller.SendFrame(frame);  // sent anyway, as after a second without an answer
+    view.answers[1]();
+    clock.advance(0);
+    EXPECT_FALSE(controller.CanSendFrame()) << "the older frame's answer";
+    clock.advance(CDiceController::kFrameTakenSeconds - 0.01);
+    EXPECT_FALSE(controller.CanSendFrame());
+    clock.advance(0.01);
+    EXPECT_TRUE(controller.CanSendFrame()) << "no answer within a second";
+    EXPECT_EQ(controller.FramesSent(), 3u);
+    owned.reset();
+    view.answers[2]();  // the controller gone, the answer does nothing
+    clock.advance(0);
 }
 
 }  // namespace

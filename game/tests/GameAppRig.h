@@ -29,13 +29,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gametest {
 
-// Counts what the game asks of the view presenting it.
+// Counts what the game asks of the view presenting it. Its TV takes each frame at once unless
+// told to hold them.
 class RecordingGameView : public IGameView {
 public:
     void OccupyTV(bool occupy) override { calls.push_back(occupy ? "occupy" : "release"); }
@@ -45,9 +48,24 @@ public:
         lastFrame = frame;
         ++frames;
     }
+    void WhenReadyForFrame(std::function<void()> ready) override {
+        if (holdsFrames) {
+            waiting.push_back(std::move(ready));
+        } else {
+            ready();
+        }
+    }
+    // The TV takes the frames it holds.
+    void takeFrames() {
+        for (auto& ready : std::exchange(waiting, {})) {
+            ready();
+        }
+    }
     std::vector<std::string> calls;
     plat::Image lastFrame;  // the last table frame sent
     int frames = 0;         // table frames sent
+    bool holdsFrames = false;
+    std::vector<std::function<void()>> waiting;  // the answers for frames held
 };
 
 // The engine's resource manager, with its log and every text drawn into a texture recorded, also

@@ -135,20 +135,18 @@ TEST(GameBridgeNetns, StartPresentsTheLandscapeGameOverTheRootAndOpensTheLobby) 
 }
 
 // The lobby left alone draws nothing and its display link slows down, yet it still pings once a
-// second and scans; a room appearing on the network, the room gone and a tap each reach the
-// screen, which then shows just what the lobby holds.
+// second and scans, at every opening of the game (the view of the one before still kept); a room
+// appearing on the network, the room gone and a tap each reach the screen, which then shows just
+// what the lobby holds.
 TEST(GameBridgeNetns, TheLobbyAtRestDrawsNothingYetShowsEveryChange) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
     plat::Value settings;
     settings["gameBroadcastAddress"] = "127.255.255.255";
     rig.home.writeConfig(settings);
-    rig.start();
-    CAppDice& app = *CAppDice::GetApp();
-    CUILobby& lobby = *app.m_pUILobby;
-    lumo2d::Director& director = *lumo2d::Director::getInstance();
-    const auto& view = static_cast<plat::ui::GLBackedView&>(*rig.gameView());
-    {
+    const auto rests = [&](int opening) {
+        lumo2d::Director& director = *lumo2d::Director::getInstance();
+        const auto& view = static_cast<plat::ui::GLBackedView&>(*rig.gameView());
         PortListener listener(CAppDice::kHostPort);
         rig.run(0.5);
         listener.drain();
@@ -156,11 +154,23 @@ TEST(GameBridgeNetns, TheLobbyAtRestDrawsNothingYetShowsEveryChange) {
         const unsigned long presented = view.presentedFrames();
         const uint64_t ticks = director.getFrameTicks();
         rig.run(3.0);
-        EXPECT_EQ(director.getTotalFrames(), frames) << "no frame at rest";
+        EXPECT_EQ(director.getTotalFrames(), frames) << "no frame at rest, opening " << opening;
         EXPECT_EQ(view.presentedFrames(), presented);
         EXPECT_LE(director.getFrameTicks() - ticks, 3.0 / lumo2d::LMDirectorCaller::kRestingSeconds + 1);
         EXPECT_NEAR(listener.drain(), 3, 1) << "the lobby pings once a second";
+    };
+    for (int opening = 1; opening <= 3; ++opening) {
+        rig.start();
+        rests(opening);
+        if (opening < 3) {
+            ASSERT_TRUE(rig.tap(*CAppDice::GetApp()->m_pUILobby, "LB01"));
+            rig.run(1.0);
+            ASSERT_EQ(CAppDice::GetApp(), nullptr);
+        }
     }
+    CAppDice& app = *CAppDice::GetApp();
+    CUILobby& lobby = *app.m_pUILobby;
+    lumo2d::Director& director = *lumo2d::Director::getInstance();
     EXPECT_TRUE(ShowsWhatItHolds(rig));
     const std::vector<uint8_t> scanning = Shown(rig);
 
@@ -283,8 +293,8 @@ TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
 
 constexpr uint32_t kPictureTag = 2;
 
-// Hosting on a dongle: the display starts, the host room opens and each frame of it reaches the
-// projector as a 1280 x 720 JPEG, top row first; the handset previews it; the lobby ends both.
+// Hosting on a dongle: the display starts, the host room opens and reaches the projector as a
+// 1280 x 720 JPEG, top row first; the handset previews it; the lobby ends both.
 TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
@@ -298,6 +308,7 @@ TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     }
     EXPECT_EQ(CAppDice::s_bPreview, 1);
 
+    const TvCount beforeHosting = CountTv(projector, kPictureTag);
     ASSERT_TRUE(rig.tap(*app.m_pUILobby, "BV01"));
     EXPECT_THAT(rig.resource->texts, Contains("Lumora Connecting..."));
     ASSERT_TRUE(RunUntilLogged(rig, "WIFI Display started."));
@@ -308,10 +319,7 @@ TEST(GameBridgeNetns, HostRoomReachesTheDongleAsPictures) {
     ASSERT_TRUE(app.m_pUIRoomHost->IsOpen(false));
     EXPECT_FALSE(BusyShown());
 
-    const size_t before = projector.framesWithTag(kPictureTag).size();
-    rig.run(0.25);
-    ASSERT_TRUE(projector.waitFor([&] { return projector.framesWithTag(kPictureTag).size() >= before + 15; }))
-        << projector.framesWithTag(kPictureTag).size() - before;
+    ASSERT_TRUE(TvCaughtUp(projector, kPictureTag, beforeHosting, [&] { rig.run(1.0 / 60); }));
     const auto pictures = projector.framesWithTag(kPictureTag);
     const auto& last = pictures.back();
     EXPECT_EQ(last.words[1], 1280u);

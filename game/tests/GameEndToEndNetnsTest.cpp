@@ -331,10 +331,17 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
     network.start(2, "Bo", "bo.steps");
     network.start(3, "Old", "old.steps", {"--bundle", network.otherVersionBundle().string()});
 
+    // Once no new picture comes for a second: the TV has the table as the host shows it.
+    const auto settled = [&] {
+        size_t count = network.pictures.count();
+        while (network.waitFor([&] { return network.pictures.count() > count; }, 1.0)) {
+            count = network.pictures.count();
+        }
+        return count > 0;
+    };
     // The dice room, full, on the TV; the other version turned away meanwhile.
     ASSERT_TRUE(network.waitForSignal("dice-room-full"));
-    const size_t seen = network.pictures.count();
-    ASSERT_TRUE(network.waitFor([&] { return network.pictures.count() >= seen + 10; }, 30.0));
+    ASSERT_TRUE(settled());
     network.keepPictures("dice-room");
     ASSERT_TRUE(network.waitForSignal("version-refused"));
     network.signal("dice-room-checked");
@@ -348,8 +355,8 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
     network.signal("lobby-checked");
 
     ASSERT_TRUE(network.waitForSignal("jack-room-full"));
-    const size_t jackSeen = network.pictures.count();
-    ASSERT_TRUE(network.waitFor([&] { return network.pictures.count() >= jackSeen + 10; }, 30.0));
+    ASSERT_TRUE(settled());
+    EXPECT_GT(network.pictures.count(), inLobby) << "the room of the new game reached the TV";
     network.keepPictures("jack-room");
     network.signal("jack-room-checked");
 

@@ -27,11 +27,6 @@ using Hollo3D::MakeUID;
 using support::WidgetFrame;
 using support::WindowPlacement;
 
-bool Inside(const plat::Rect& inner, const plat::Rect& outer) {
-    return inner.x() >= outer.x() && inner.y() >= outer.y() && inner.maxX() <= outer.maxX() &&
-           inner.maxY() <= outer.maxY();
-}
-
 // The lines of ink a text widget has drawn: runs of rows with ink between empty ones.
 int InkLines(const Hollo3D::CWidgetText& text) {
     const TextureDescription& pixels = text.m_pTextDC->m_texDesc;
@@ -93,8 +88,8 @@ TEST(GameReadableNetns, AThreeSeatTvTableKeepsEveryNameClear) {
     for (int seat = 0; seat < 3; ++seat) {
         names.push_back(CUIDiceHost::SeatUID("0usr", seat));
         ASSERT_TRUE(support::WidgetShown(*table.GetWidget(names.back())));
-        EXPECT_TRUE(Inside(frameOf("0usr", seat), picture)) << "seat " << seat << "'s name";
-        EXPECT_TRUE(Inside(frameOf("0cup", seat), picture)) << "seat " << seat << "'s cup";
+        EXPECT_TRUE(support::Inside(frameOf("0usr", seat), picture)) << "seat " << seat << "'s name";
+        EXPECT_TRUE(support::Inside(frameOf("0cup", seat), picture)) << "seat " << seat << "'s cup";
         const plat::Rect figure = frameOf("0man", seat);
         const plat::Rect marker = frameOf("0sta", seat);
         EXPECT_GE(marker.midX(), figure.x()) << "seat " << seat << "'s marker over its figure";
@@ -194,7 +189,7 @@ TEST(GameReadableNetns, SixSeatsShowEveryCountAndRevealedDieClearly) {
         SCOPED_TRACE("seat " + std::to_string(seat));
         for (uint32_t uid : seats[seat]) {
             ASSERT_TRUE(support::WidgetShown(*table.GetWidget(uid))) << Hollo3D::UIDText(uid).text;
-            EXPECT_TRUE(Inside(frameOf(uid), picture)) << Hollo3D::UIDText(uid).text;
+            EXPECT_TRUE(support::Inside(frameOf(uid), picture)) << Hollo3D::UIDText(uid).text;
             for (int other = seat + 1; other < CUIDiceHost::kSeats; ++other) {
                 for (uint32_t theirs : seats[other]) {
                     EXPECT_TRUE(support::intersection(frameOf(uid), frameOf(theirs)).isEmpty())

@@ -230,8 +230,8 @@ TEST_F(GameScreensNetns, ButtonsShowOverTheirBackgrounds) {
     EXPECT_EQ(tinted(*app.m_pUIJackMessage, "b_iY", 1), 36);
 }
 
-// The TV gets a frame on each rendered frame while a host screen is open, and none otherwise; the
-// preview shows only a frame that was made.
+// The TV gets the table while a host screen is open (a frame whose table looks as sent adds
+// none), and nothing otherwise; the preview shows only a frame that was made.
 TEST_F(GameScreensNetns, TableFramesGoToTheTVOnlyWhileAHostScreenIsOpen) {
     GameAppRig rig;
     CAppDice& app = *rig.app;
@@ -247,7 +247,7 @@ TEST_F(GameScreensNetns, TableFramesGoToTheTVOnlyWhileAHostScreenIsOpen) {
     app.m_pUIRoomHost->Open(true, true, false);
     rig.tick();
     rig.tick();
-    EXPECT_EQ(rig.gameView.calls, (std::vector<std::string>{"image 1280x720", "image 1280x720"}));
+    EXPECT_EQ(rig.gameView.calls, std::vector<std::string>{"image 1280x720"}) << "the table as sent goes once";
     rig.view().finish();
     EXPECT_GT(previewPixels(rig), 0);
 }

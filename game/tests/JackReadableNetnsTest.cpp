@@ -34,11 +34,6 @@ constexpr double kGainRise = 100.0;
 // The pictures with texts: marks, totals' backgrounds and the like.
 const char* const kMarks[] = {"r_bu", "r_bj", "win_", "lose", "push", "insY", "insN"};
 
-bool Inside(const plat::Rect& inner, const plat::Rect& outer) {
-    return inner.x() >= outer.x() && inner.y() >= outer.y() && inner.maxX() <= outer.maxX() &&
-           inner.maxY() <= outer.maxY();
-}
-
 std::string Describe(const plat::Rect& r) {
     return "(" + std::to_string(int(r.x())) + ", " + std::to_string(int(r.y())) + ", " +
            std::to_string(int(r.width())) + " x " + std::to_string(int(r.height())) + ")";
@@ -144,7 +139,8 @@ struct JackReadableRig : JackTableRig {
         }
         for (size_t a = 0; a < drawings.size(); ++a) {
             for (const auto& [what, frame] : drawings[a].parts) {
-                EXPECT_TRUE(Inside(frame, whole)) << drawings[a].name << "'s " << what << " " << Describe(frame);
+                EXPECT_TRUE(support::Inside(frame, whole))
+                    << drawings[a].name << "'s " << what << " " << Describe(frame);
                 for (size_t b = a + 1; b < drawings.size(); ++b) {
                     for (const auto& [other, otherFrame] : drawings[b].parts) {
                         EXPECT_TRUE(support::intersection(frame, otherFrame).isEmpty())

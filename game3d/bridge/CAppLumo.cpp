@@ -143,7 +143,7 @@ bool CAppLumo::StepFrame() {
     app->Update(static_cast<double>(director->getDeltaTime()));
     handBack(saved);
     s_steppedFrame = director->getFrameTicks();
-    return app->RendersEveryFrame();
+    return app->MustDrawFrame();
 }
 
 void CAppLumo::DrawFrame(bool restoreState) {

@@ -22,7 +22,8 @@ public:
     // step has not run it for this frame); with restoreState the 2D engine's program, blending,
     // viewport, scissor, depth test, culling, frame buffer and cached bindings come back.
     static void DrawFrame(bool restoreState);
-    // The director's frame step: updates the application; true when it renders every frame.
+    // The director's frame step: updates the application; true when the application must draw
+    // this frame whatever its picture.
     static bool StepFrame();
     // Device samples at the interval reach onAcceleration.
     void EnableAccelerometer(float intervalSeconds);

@@ -16,10 +16,10 @@ public:
     virtual void OnInit() = 0;
     virtual void Render() = 0;
     virtual void Update(double dt) = 0;
-    // True while every frame must be rendered even when the picture stays the same (a frame
-    // rendered elsewhere goes out with each); otherwise a frame whose picture would not change is
-    // left out.
-    virtual bool RendersEveryFrame() const { return false; }
+    // True when this frame must be rendered though its picture may stay the same (a frame rendered
+    // elsewhere waits to go out with it); otherwise a frame whose picture would not change is left
+    // out.
+    virtual bool MustDrawFrame() const { return false; }
     virtual void OnSize(int width, int height) = 0;
     virtual void SetMode(int mode) = 0;
     virtual void OnPause(bool paused) = 0;

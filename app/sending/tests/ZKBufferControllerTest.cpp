@@ -161,6 +161,41 @@ TEST(BufferController, RemovedFramesNeverGoOut) {
     EXPECT_EQ(support::textOf(*fixture.buffer->cachePicoImage()), "D");
 }
 
+// whenEmpty answers once nothing handed over before it waits: at once when nothing does, when the
+// consumer takes the frame a busy write held back, or when the frames are dropped.
+TEST(BufferController, WhenEmptyAnswersOnceTheWaitingFrameIsTakenOrDropped) {
+    BufferFixture fixture(/*oneWriteAtATime=*/true);
+    std::atomic<int> answers{0};
+    const auto whenEmpty = [&] { fixture.buffer->whenEmpty([&] { ++answers; }); };
+    whenEmpty();
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return answers == 1; })) << "nothing waits";
+
+    fixture.buffer->startConsumerThreads();
+    fixture.buffer->sendData(support::bytesOf("A"));
+    whenEmpty();  // after A's hand-over, whenever the consumer takes it
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return answers == 2; }));
+    fixture.expectTrace({"pass", "A"});
+
+    fixture.send("B");  // held while A is on the wire
+    fixture.expectTrace({"pass", "A", "pass"});
+    whenEmpty();
+    fixture.clock.advance(0);
+    EXPECT_EQ(answers, 2) << "B waits";
+    fixture.consumer->setReady(true);
+    fixture.buffer->delegateDidBecomeReady();
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return answers == 3; }));
+    fixture.expectTrace({"pass", "A", "pass", "pass", "B"});
+
+    fixture.send("C");
+    fixture.expectTrace({"pass", "A", "pass", "pass", "B", "pass"});
+    whenEmpty();
+    fixture.clock.advance(0);
+    EXPECT_EQ(answers, 3);
+    fixture.buffer->removeAllBuffer();
+    EXPECT_TRUE(plat::testing::waitUntil([&] { return answers == 4; })) << "C dropped";
+    fixture.finish({"pass", "A", "pass", "pass", "B", "pass"});
+}
+
 TEST(BufferController, StopFlagEndsTheConsumerAfterOnePass) {
     BufferFixture fixture;
     fixture.buffer->startConsumerThreads();

@@ -27,6 +27,11 @@ enum class WindowPlacement { InView, OwnSize };
 plat::Rect WidgetFrame(Hollo3D::CWinUI& window, const Hollo3D::CWidget& widget, WindowPlacement placement);
 // Whether the widget is shown: visible and not faded out.
 bool WidgetShown(const Hollo3D::CWidget& widget);
+// Whether `inner` lies wholly within `outer`, its edges included.
+inline bool Inside(const plat::Rect& inner, const plat::Rect& outer) {
+    return inner.x() >= outer.x() && inner.y() >= outer.y() && inner.maxX() <= outer.maxX() &&
+           inner.maxY() <= outer.maxY();
+}
 // Whether its picture is on the move (a glide or a fade), away from its rectangle for a while.
 bool WidgetMoving(const Hollo3D::CWidget& widget);
 
