@@ -73,6 +73,33 @@ void DiscoveryNotices::scanEnded(bool foundNothing) {
     });
 }
 
+void DiscoveryNotices::multicastLost() {
+    if (!m_state.with([](State& state) { return !std::exchange(state.multicastGone, true); })) {
+        return;
+    }
+    plat::DispatchQueue::main().async([] {
+        plat::ui::AlertView::create(
+            plat::localized("Error"),
+            plat::localized(
+                "Multicast DNS has stopped: screen boxes and Cast devices cannot be found until it is back."),
+            {}, plat::localized("OK"))
+            ->show();
+    });
+}
+
+void DiscoveryNotices::multicastBack() {
+    if (!m_state.with([](State& state) { return std::exchange(state.multicastGone, false); })) {
+        return;
+    }
+    plat::DispatchQueue::main().async([] {
+        plat::ui::AlertView::create(
+            plat::localized("Multicast DNS"),
+            plat::localized("Multicast DNS is back: screen boxes and Cast devices are looked for again."), {},
+            plat::localized("OK"))
+            ->show();
+    });
+}
+
 std::string DiscoveryNotices::missingSettingMessage(const std::string& key, const std::string& file) {
     std::string text;
     if (key == "vendorString") {

@@ -5,7 +5,8 @@
 // it never lies over a list that has rows). A missing setting is the likelier reason for an empty
 // scan: while its alert is up the multicast one waits for the next empty scan, and never covers
 // it. Scanners note on any thread; the registry calls scanEnded when a scan's wait is over; the
-// alerts go up on the main queue.
+// alerts go up on the main queue. Multicast DNS going away during a scan, and coming back, is told
+// once each way however many scanners report it.
 
 #include "platform/core/Guarded.h"
 #include "platform/foundation/Error.h"
@@ -34,6 +35,8 @@ public:
     // scanEnded; any other failure is the caller's to show.
     bool holdScanFailure(const plat::Error& error);
     void scanEnded(bool foundNothing);
+    void multicastLost();
+    void multicastBack();
 
     // The alert's text for the missing setting, naming `file`.
     static std::string missingSettingMessage(const std::string& key, const std::string& file);
@@ -43,6 +46,7 @@ private:
         std::set<std::string> named;   // settings already told of
         std::string multicastFailure;  // the held failure's text, "" when none
         bool multicastShown = false;
+        bool multicastGone = false;                                     // told gone, not yet back
         std::vector<std::weak_ptr<plat::ui::AlertView>> settingAlerts;  // alive while shown
     };
     // Whether a setting alert is coming or shown; drops those gone.

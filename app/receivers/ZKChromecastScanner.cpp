@@ -74,3 +74,11 @@ void ZKChromecastScanner::deviceDidComeOnline(const plat::cast::Device& device) 
 void ZKChromecastScanner::deviceDidGoOffline(const plat::cast::Device& device) {
     reportDisappeared(ZKChromecastDevice::create(device));
 }
+
+void ZKChromecastScanner::multicastDNSDidGoAway() {
+    reportMulticastDNS(false);
+}
+
+void ZKChromecastScanner::multicastDNSDidComeBack() {
+    reportMulticastDNS(true);
+}

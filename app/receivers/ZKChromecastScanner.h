@@ -32,6 +32,8 @@ public:
 
     void deviceDidComeOnline(const plat::cast::Device& device) override;
     void deviceDidGoOffline(const plat::cast::Device& device) override;
+    void multicastDNSDidGoAway() override;
+    void multicastDNSDidComeBack() override;
 
 private:
     ZKChromecastScanner(double scanDuration, std::weak_ptr<ZKPrototypeDeviceScannerDelegate> delegate);

@@ -272,6 +272,14 @@ void ZKDeviceController::scannerFailToScan(ZKPrototypeDeviceScanner& /*scanner*/
     }
 }
 
+void ZKDeviceController::scannerLostMulticastDNS(ZKPrototypeDeviceScanner& /*scanner*/) {
+    DiscoveryNotices::shared().multicastLost();
+}
+
+void ZKDeviceController::scannerRegainedMulticastDNS(ZKPrototypeDeviceScanner& /*scanner*/) {
+    DiscoveryNotices::shared().multicastBack();
+}
+
 void ZKDeviceController::update(std::function<void(ZKDeviceController&)> change) {
     plat::postHeld(m_owner, weak_from_this(), std::move(change));
 }

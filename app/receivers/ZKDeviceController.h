@@ -107,6 +107,8 @@ public:
     void scannerDisappearedDevice(ZKPrototypeDeviceScanner& scanner,
                                   const std::shared_ptr<ZKPrototypeDevice>& device) override;
     void scannerFailToScan(ZKPrototypeDeviceScanner& scanner, const plat::Error& error) override;
+    void scannerLostMulticastDNS(ZKPrototypeDeviceScanner& scanner) override;
+    void scannerRegainedMulticastDNS(ZKPrototypeDeviceScanner& scanner) override;
 
 private:
     ZKDeviceController() = default;

@@ -40,3 +40,13 @@ void ZKPrototypeDeviceScanner::reportFailure(const plat::Error& error) {
         target->scannerFailToScan(*this, error);
     }
 }
+
+void ZKPrototypeDeviceScanner::reportMulticastDNS(bool running) {
+    if (auto target = delegate()) {
+        if (running) {
+            target->scannerRegainedMulticastDNS(*this);
+        } else {
+            target->scannerLostMulticastDNS(*this);
+        }
+    }
+}

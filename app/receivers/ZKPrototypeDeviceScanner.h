@@ -36,6 +36,7 @@ protected:
     void reportDiscovered(const std::shared_ptr<ZKPrototypeDevice>& device);
     void reportDisappeared(const std::shared_ptr<ZKPrototypeDevice>& device);
     void reportFailure(const plat::Error& error);
+    void reportMulticastDNS(bool running);
 
 private:
     const double m_duration;

@@ -21,4 +21,8 @@ public:
                                           const std::shared_ptr<ZKPrototypeDevice>& /*device*/) {}
     // The scanner cannot search.
     virtual void scannerFailToScan(ZKPrototypeDeviceScanner& /*scanner*/, const plat::Error& /*error*/) {}
+    // Multicast DNS went away during the scan (its receivers are reported gone first), or is back
+    // (its receivers are reported again as found).
+    virtual void scannerLostMulticastDNS(ZKPrototypeDeviceScanner& /*scanner*/) {}
+    virtual void scannerRegainedMulticastDNS(ZKPrototypeDeviceScanner& /*scanner*/) {}
 };

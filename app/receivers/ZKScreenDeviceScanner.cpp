@@ -65,6 +65,14 @@ void ZKScreenDeviceScanner::serviceBrowserDidNotSearch(plat::net::ServiceBrowser
                    .userInfo = errorDict});
 }
 
+void ZKScreenDeviceScanner::serviceBrowserDidLoseDaemon(plat::net::ServiceBrowser&, const plat::Value&) {
+    reportMulticastDNS(false);
+}
+
+void ZKScreenDeviceScanner::serviceBrowserDidRegainDaemon(plat::net::ServiceBrowser&) {
+    reportMulticastDNS(true);
+}
+
 void ZKScreenDeviceScanner::serviceBrowserDidFindService(plat::net::ServiceBrowser&,
                                                          const std::shared_ptr<plat::net::NetService>& service, bool) {
     if (!service) {

@@ -4,7 +4,8 @@
 // a new ZKScreenDevice for each resolved service, filed by service name. A service the browser
 // removes is reported gone with the record reported found; one removed before it resolved is
 // dropped quietly. isScanning follows the browser's own start and stop events. Stopping keeps
-// the records already reported and cancels resolutions under way.
+// the records already reported and cancels resolutions under way. Multicast DNS going away and
+// coming back during a scan is reported to the delegate, after the records it took.
 //
 // Browser and resolver calls arrive on the main queue. Both tables belong to the scanner's serial
 // queue; resolvers are started and stopped, and reports made, after its blocks. The browser is
@@ -47,6 +48,8 @@ public:
     void serviceBrowserWillSearch(plat::net::ServiceBrowser& browser) override;
     void serviceBrowserDidStopSearch(plat::net::ServiceBrowser& browser) override;
     void serviceBrowserDidNotSearch(plat::net::ServiceBrowser& browser, const plat::Value& errorDict) override;
+    void serviceBrowserDidLoseDaemon(plat::net::ServiceBrowser& browser, const plat::Value& errorDict) override;
+    void serviceBrowserDidRegainDaemon(plat::net::ServiceBrowser& browser) override;
     void serviceBrowserDidFindService(plat::net::ServiceBrowser& browser,
                                       const std::shared_ptr<plat::net::NetService>& service, bool moreComing) override;
     void serviceBrowserDidRemoveService(plat::net::ServiceBrowser& browser,

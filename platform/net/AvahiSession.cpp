@@ -7,6 +7,7 @@
 #include <avahi-common/thread-watch.h>
 
 #include <mutex>
+#include <utility>
 
 namespace plat::net {
 
@@ -26,9 +27,40 @@ std::weak_ptr<AvahiSession>& currentSession() {
 
 std::shared_ptr<AvahiSession> AvahiSession::get(Value& error) {
     std::lock_guard guard(sessionMutex());
+    auto session = currentSession().lock();
+    if (!session || session->m_failed) {
+        session = make(error);
+        if (!session) {
+            return nullptr;
+        }
+        currentSession() = session;
+    }
+    bool running = false;
+    {
+        Lock lock(*session);
+        running = session->m_running;
+    }
+    if (!running) {
+        error = errorDictionary(AVAHI_ERR_NO_DAEMON);
+        return nullptr;
+    }
+    return session;
+}
+
+std::shared_ptr<AvahiSession> AvahiSession::waiting() {
+    std::lock_guard guard(sessionMutex());
     if (auto session = currentSession().lock(); session && !session->m_failed) {
         return session;
     }
+    Value error;
+    auto session = make(error);
+    if (session) {
+        currentSession() = session;
+    }
+    return session;
+}
+
+std::shared_ptr<AvahiSession> AvahiSession::make(Value& error) {
     std::shared_ptr<AvahiSession> session(new AvahiSession());
     session->m_poll = avahi_threaded_poll_new();
     if (!session->m_poll) {
@@ -37,14 +69,13 @@ std::shared_ptr<AvahiSession> AvahiSession::get(Value& error) {
     }
     int code = 0;
     session->m_client = avahi_client_new(
-        avahi_threaded_poll_get(session->m_poll), AvahiClientFlags(0),
+        avahi_threaded_poll_get(session->m_poll), AVAHI_CLIENT_NO_FAIL,
         [](AvahiClient* client, AvahiClientState state, void* userdata) { clientChanged(client, state, userdata); },
         session.get(), &code);
     if (!session->m_client || avahi_threaded_poll_start(session->m_poll) < 0) {
         error = errorDictionary(session->m_client ? AVAHI_ERR_FAILURE : code);
         return nullptr;
     }
-    currentSession() = session;
     return session;
 }
 
@@ -60,9 +91,32 @@ AvahiSession::~AvahiSession() {
     }
 }
 
+bool AvahiSession::isRunning() const {
+    return m_running;
+}
+
+void AvahiSession::watch(const void* key, std::function<void(bool running)> watcher) {
+    m_watchers.emplace_back(key, std::move(watcher));
+}
+
+void AvahiSession::unwatch(const void* key) {
+    std::erase_if(m_watchers, [key](const auto& entry) { return entry.first == key; });
+}
+
+// Called from avahi_client_new (before the poll runs) and then on the poll thread.
 void AvahiSession::clientChanged(AvahiClient* /*client*/, int state, void* userdata) {
+    auto* self = static_cast<AvahiSession*>(userdata);
+    const bool running =
+        state == AVAHI_CLIENT_S_RUNNING || state == AVAHI_CLIENT_S_REGISTERING || state == AVAHI_CLIENT_S_COLLISION;
     if (state == AVAHI_CLIENT_FAILURE) {
-        static_cast<AvahiSession*>(userdata)->m_failed = true;
+        self->m_failed = true;
+    }
+    if (running == self->m_running && state != AVAHI_CLIENT_FAILURE) {
+        return;
+    }
+    self->m_running = running;
+    for (const auto& [key, watcher] : self->m_watchers) {
+        watcher(running);
     }
 }
 

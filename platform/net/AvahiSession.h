@@ -3,12 +3,19 @@
 // client, made on first use and made again once the daemon has gone away. Avahi calls made from
 // other threads hold an AvahiSession::Lock; callbacks on the poll thread already hold it, and must
 // neither take it again nor drop the last reference of anything that does. Internal to platform/net.
+//
+// A session ends for good when its daemon goes away. One made by waiting() instead waits for a
+// daemon to come. Watchers are told, on the poll thread, when the client is running and when it
+// has lost its daemon; they are added and removed under the lock.
 
 #include "platform/foundation/Value.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct AvahiClient;
 struct AvahiThreadedPoll;
@@ -23,7 +30,15 @@ public:
     AvahiSession(const AvahiSession&) = delete;
     AvahiSession& operator=(const AvahiSession&) = delete;
 
+    // The live session, or one that waits for the daemon to come (none when it cannot be made).
+    static std::shared_ptr<AvahiSession> waiting();
+
     AvahiClient* client() const { return m_client; }
+    // Under the lock: whether the client talks to a daemon.
+    bool isRunning() const;
+    // Under the lock: `watcher` is told true once the client runs, false once its daemon is gone.
+    void watch(const void* key, std::function<void(bool running)> watcher);
+    void unwatch(const void* key);
     // The error dictionary for Avahi's error code `avahiError`.
     static Value errorDictionary(int avahiError);
 
@@ -40,11 +55,15 @@ public:
 
 private:
     AvahiSession() = default;
+    // A new session whose client waits for the daemon; none when the poll or client cannot be made.
+    static std::shared_ptr<AvahiSession> make(Value& error);
     static void clientChanged(AvahiClient* client, int state, void* userdata);
 
     AvahiThreadedPoll* m_poll = nullptr;
     AvahiClient* m_client = nullptr;
-    std::atomic<bool> m_failed{false};  // the daemon went away
+    std::atomic<bool> m_failed{false};                                          // the daemon went away
+    bool m_running = false;                                                     // under the lock
+    std::vector<std::pair<const void*, std::function<void(bool)>>> m_watchers;  // under the lock
 };
 
 }  // namespace plat::net

@@ -21,7 +21,7 @@ public:
 
     void search(const std::string& type, const std::string& domain) {
         std::lock_guard guard(m_mutex);
-        if (m_browser) {
+        if (m_browser || m_waiting) {
             post({Event::DidNotSearch, nullptr,
                   netServicesErrorDictionary(NetServicesError::ActivityInProgress, "already searching")});
             return;
@@ -32,17 +32,12 @@ public:
             post({Event::DidNotSearch, nullptr, error});
             return;
         }
+        m_type = NetService::withoutFinalDot(type);
+        m_domain = NetService::withoutFinalDot(domain);
         AvahiSession::Lock lock(*m_session);
-        std::string bareDomain = NetService::withoutFinalDot(domain);
-        m_browser = avahi_service_browser_new(
-            m_session->client(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, NetService::withoutFinalDot(type).c_str(),
-            bareDomain.empty() ? nullptr : bareDomain.c_str(), AvahiLookupFlags(0), &Impl::browsed, this);
-        if (!m_browser) {
-            post(
-                {Event::DidNotSearch, nullptr, AvahiSession::errorDictionary(avahi_client_errno(m_session->client()))});
-            return;
+        if (browse()) {
+            post({Event::WillSearch, nullptr, {}});
         }
-        post({Event::WillSearch, nullptr, {}});
     }
 
     void stop() {
@@ -56,21 +51,101 @@ public:
 
 private:
     struct Event {
-        enum Kind { WillSearch, Found, Removed, DidNotSearch, DidStop } kind;
+        enum Kind { WillSearch, Found, Removed, DidNotSearch, DidStop, Lost, Back } kind;
         std::shared_ptr<NetService> service;
         Value error;
+        const AvahiSession* session = nullptr;  // Lost and Back: the session told
     };
     using Key = std::tuple<std::string, std::string, std::string>;
 
-    // Called with m_mutex held; true when a search was running.
-    bool stopBrowsing() {
+    // With m_mutex and the session's lock held: starts browsing on m_session and watches its
+    // daemon; false (and did not search posted) when Avahi refused.
+    bool browse() {
+        m_browser = avahi_service_browser_new(m_session->client(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, m_type.c_str(),
+                                              m_domain.empty() ? nullptr : m_domain.c_str(), AvahiLookupFlags(0),
+                                              &Impl::browsed, this);
         if (!m_browser) {
+            post(
+                {Event::DidNotSearch, nullptr, AvahiSession::errorDictionary(avahi_client_errno(m_session->client()))});
             return false;
         }
+        watchSession();
+        return true;
+    }
+
+    // With the session's lock held.
+    void watchSession() {
+        const AvahiSession* session = m_session.get();
+        m_session->watch(this, [this, session](bool running) { daemonChanged(session, running); });
+    }
+
+    // Called with m_mutex held; true when a search was running or waiting for the daemon.
+    bool stopBrowsing() {
+        const bool searching = m_browser || m_waiting;
+        m_waiting = false;
+        if (m_session) {
+            AvahiSession::Lock lock(*m_session);
+            m_session->unwatch(this);
+            if (m_browser) {
+                avahi_service_browser_free(m_browser);
+                m_browser = nullptr;
+            }
+            m_seen.clear();
+        }
+        return searching;
+    }
+
+    // On the poll thread, with the session locked: a lost daemon takes the services found with it.
+    void daemonChanged(const AvahiSession* session, bool running) {
+        if (!running) {
+            for (const auto& [key, count] : m_seen) {
+                const auto& [name, type, domain] = key;
+                post({Event::Removed, std::make_shared<NetService>(name, type, domain), {}});
+            }
+            m_seen.clear();
+        }
+        post({running ? Event::Back : Event::Lost, nullptr,
+              running ? Value() : netServicesErrorDictionary(NetServicesError::Unknown, kMulticastDNSUnavailable),
+              session});
+    }
+
+    // On the queue: whether the search lost its daemon just now (not when stopped or told before).
+    bool lost(const AvahiSession* session) {
+        std::lock_guard guard(m_mutex);
+        if (!m_session || m_session.get() != session) {
+            return false;
+        }
+        const bool told = m_waiting;
+        stopBrowsing();
+        m_session.reset();
+        m_waiting = true;
+        waitForDaemon();
+        return !told;
+    }
+
+    // With m_mutex held: waits on a session of its own or the live one, which may run already.
+    void waitForDaemon() {
+        m_session = AvahiSession::waiting();
+        if (!m_session) {
+            return;
+        }
         AvahiSession::Lock lock(*m_session);
-        avahi_service_browser_free(m_browser);
-        m_browser = nullptr;
-        m_seen.clear();
+        watchSession();
+        if (m_session->isRunning()) {
+            post({Event::Back, nullptr, {}, m_session.get()});
+        }
+    }
+
+    // On the queue: whether the search that waited browses again.
+    bool regained(const AvahiSession* session) {
+        std::lock_guard guard(m_mutex);
+        if (!m_waiting || m_session.get() != session) {
+            return false;
+        }
+        m_waiting = false;
+        AvahiSession::Lock lock(*m_session);
+        m_session->unwatch(this);
+        browse();
         return true;
     }
 
@@ -135,6 +210,10 @@ private:
             auto delegate = m_delegate.lock();
             auto owner = m_owner.lock();
             if (!delegate || !owner) {
+                if (event.kind == Event::Lost || event.kind == Event::Back) {
+                    std::lock_guard guard(m_mutex);
+                    stopBrowsing();
+                }
                 continue;
             }
             switch (event.kind) {
@@ -153,6 +232,16 @@ private:
                 case Event::DidStop:
                     delegate->serviceBrowserDidStopSearch(*owner);
                     break;
+                case Event::Lost:
+                    if (lost(event.session)) {
+                        delegate->serviceBrowserDidLoseDaemon(*owner, event.error);
+                    }
+                    break;
+                case Event::Back:
+                    if (regained(event.session)) {
+                        delegate->serviceBrowserDidRegainDaemon(*owner);
+                    }
+                    break;
             }
         }
     }
@@ -162,6 +251,9 @@ private:
     std::mutex m_mutex;  // guards the search; taken before the session's lock
     std::shared_ptr<AvahiSession> m_session;
     AvahiServiceBrowser* m_browser = nullptr;
+    bool m_waiting = false;  // the daemon was lost during the search
+    std::string m_type;
+    std::string m_domain;
     std::map<Key, int> m_seen;  // interfaces on which each service is present (session lock)
     std::mutex m_eventsMutex;
     std::deque<Event> m_events;

@@ -7,6 +7,11 @@
 // When no daemon answers, searching fails at once through serviceBrowserDidNotSearch with the
 // error "multicast DNS is not available"; a second search while one runs fails with
 // ActivityInProgress. stop() ends the search and reports did stop.
+//
+// When the daemon goes away during a search, the services found are reported removed and the
+// browser reports the daemon lost; it then waits for a daemon, and once one runs it browses again
+// and reports the daemon back. Each is reported once per loss. The search runs on meanwhile: stop()
+// ends the wait.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Value.h"
@@ -29,6 +34,8 @@ public:
                                                 const std::shared_ptr<NetService>& /*service*/, bool /*moreComing*/) {}
     virtual void serviceBrowserDidNotSearch(ServiceBrowser& /*browser*/, const Value& /*errorDict*/) {}
     virtual void serviceBrowserDidStopSearch(ServiceBrowser& /*browser*/) {}
+    virtual void serviceBrowserDidLoseDaemon(ServiceBrowser& /*browser*/, const Value& /*errorDict*/) {}
+    virtual void serviceBrowserDidRegainDaemon(ServiceBrowser& /*browser*/) {}
 };
 
 class ServiceBrowser {

@@ -56,6 +56,10 @@ public:
         failed("did not search", errorDict);
     }
     void serviceBrowserDidStopSearch(plat::net::ServiceBrowser&) override { log("did stop search"); }
+    void serviceBrowserDidLoseDaemon(plat::net::ServiceBrowser&, const plat::Value& errorDict) override {
+        failed("lost daemon", errorDict);
+    }
+    void serviceBrowserDidRegainDaemon(plat::net::ServiceBrowser&) override { log("daemon back"); }
 
     void serviceWillResolve(plat::net::ServiceResolver&) override { log("will resolve"); }
     void serviceDidResolveAddress(plat::net::ServiceResolver&,

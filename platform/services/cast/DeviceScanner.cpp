@@ -123,6 +123,16 @@ void DeviceScanner::serviceBrowserDidRemoveService(net::ServiceBrowser&,
     tellListeners([&](DeviceScannerListener& listener) { listener.deviceDidGoOffline(gone); });
 }
 
+void DeviceScanner::serviceBrowserDidLoseDaemon(net::ServiceBrowser&, const Value&) {
+    Logger::log("serviceBrowserDidLoseDaemon", "Multicast DNS went away");
+    tellListeners([](DeviceScannerListener& listener) { listener.multicastDNSDidGoAway(); });
+}
+
+void DeviceScanner::serviceBrowserDidRegainDaemon(net::ServiceBrowser&) {
+    Logger::log("serviceBrowserDidRegainDaemon", "Multicast DNS is back");
+    tellListeners([](DeviceScannerListener& listener) { listener.multicastDNSDidComeBack(); });
+}
+
 void DeviceScanner::serviceDidResolveAddress(net::ServiceResolver&, const std::shared_ptr<net::NetService>& service) {
     auto device = deviceFromService(*service);
     if (!device || !m_browser) {

@@ -2,6 +2,8 @@
 // Finds Cast devices by multicast DNS ("_googlecast._tcp", TXT "id" and "fn"). Each service found
 // is resolved; once it has an IPv4 address the device comes online for every listener. A service
 // that goes away takes its device offline. Listeners are held weakly and told on the main queue.
+// When the Avahi daemon goes away, the devices go offline and the listeners are told multicast DNS
+// went away; once a daemon runs again they are told it is back, and devices come online as found.
 
 #include "platform/net/ServiceBrowser.h"
 #include "platform/net/ServiceResolver.h"
@@ -20,6 +22,8 @@ public:
     virtual ~DeviceScannerListener() = default;
     virtual void deviceDidComeOnline(const Device& /*device*/) {}
     virtual void deviceDidGoOffline(const Device& /*device*/) {}
+    virtual void multicastDNSDidGoAway() {}
+    virtual void multicastDNSDidComeBack() {}
 };
 
 class DeviceScanner : public net::ServiceBrowserDelegate,
@@ -45,6 +49,8 @@ public:
                                       bool moreComing) override;
     void serviceBrowserDidRemoveService(net::ServiceBrowser& browser, const std::shared_ptr<net::NetService>& service,
                                         bool moreComing) override;
+    void serviceBrowserDidLoseDaemon(net::ServiceBrowser& browser, const Value& errorDict) override;
+    void serviceBrowserDidRegainDaemon(net::ServiceBrowser& browser) override;
     void serviceDidResolveAddress(net::ServiceResolver& resolver,
                                   const std::shared_ptr<net::NetService>& service) override;
     void serviceDidNotResolve(net::ServiceResolver& resolver, const Value& errorDict) override;

@@ -1,0 +1,106 @@
+// The receiver list while the multicast DNS daemon stops and starts again during a run: the test's
+// own bus and avahi-daemon (not the shared one, which other suites use meanwhile), a screen box and
+// a Cast device announced through it. Taps go through the driver only.
+
+#include "app/shell/tests/ShellAppFixture.h"
+#include "platform/net/tests/MdnsRecorders.h"
+#include "tests/support/BackgroundProcess.h"
+#include "tests/support/PrivateAvahi.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using plat::ui::testing::ShownAlert;
+
+class ReceiverListDaemonMdns : public ShellAppFixture {
+protected:
+    ReceiverListDaemonMdns() {
+        ZKRemoteHostSeeker::resetForTesting();
+        // Dongles are looked for on loopback only.
+        ZKGenericDeviceScanner::setDefaultProbeTargets(std::vector<std::string>{"127.255.255.255"});
+        ZKRemoteHostSeeker::setDefaultSeekerPorts(0, ZKRemoteHostSeeker::kDefaultPort);
+        plat::Value settings(Json::objectValue);
+        settings["vendorString"] = "lumora";
+        settings["reachabilityProbeURL"] = "http://127.0.0.1:9/";  // refused: nothing leaves loopback
+        settings["reachabilityProbeURLCN"] = "http://127.0.0.1:9/";
+        home.writeConfig(settings);
+    }
+    ~ReceiverListDaemonMdns() override {
+        endDiscovery();
+        announcements.clear();
+    }
+
+    // The box and the Cast device, each under a host of its own (the ports answer nothing).
+    void announce() {
+        const auto publish = [this](const std::vector<std::string>& argv) {
+            announcements.push_back(std::make_unique<support::BackgroundProcess>(argv));
+        };
+        publish({"avahi-publish", "-a", "-R", boxHost, boxAddress});
+        publish({"avahi-publish-service", "-H", boxHost, boxName, "_lumoscreen._tcp", "9", "srcvers=20000"});
+        publish({"avahi-publish", "-a", "-R", castHost, castAddress});
+        publish({"avahi-publish-service", "-H", castHost, castName, "_googlecast._tcp", "9", "id=restart" + tag,
+                 "fn=" + castName});
+    }
+    bool bothRows(ZKDeviceListViewController& list) const {
+        return receiverRow(list, boxName, boxAddress) && receiverRow(list, castName, castAddress);
+    }
+    bool noRow(ZKDeviceListViewController& list) const {
+        return !receiverRow(list, boxName, boxAddress) && !receiverRow(list, castName, castAddress);
+    }
+
+    const std::string tag = std::to_string(getpid());
+    const std::string boxName = "Restart Box " + tag;
+    const std::string boxHost = "restart-box-" + tag + ".local";
+    const std::string boxAddress = "127.93.1." + std::to_string(getpid() % 250 + 1);
+    const std::string castName = "Restart Cast " + tag;
+    const std::string castHost = "restart-cast-" + tag + ".local";
+    const std::string castAddress = "127.93.2." + std::to_string(getpid() % 250 + 1);
+    std::vector<std::unique_ptr<support::BackgroundProcess>> announcements;
+};
+
+// Both scanners lose the daemon together and find it again together: the list says each once, its
+// rows go with the daemon and come back with the announcements.
+TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItIsBack) {
+    REQUIRE_TEST_AVAHI();
+    support::PrivateAvahi avahi;
+    ASSERT_TRUE(avahi.startDaemon());
+    announce();
+    auto options = launchPastTheGuide();
+    ASSERT_TRUE(options);
+    discoverAnswering(options, [this] { return discovered(boxName, boxAddress) && discovered(castName, castAddress); });
+    auto list = receiverList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(settle([&] { return bothRows(*list); }));
+    EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{});
+
+    avahi.stopDaemon();
+    ASSERT_TRUE(settle([&] { return noRow(*list) && !driver.alerts().empty(); }))
+        << driver.alerts().size() << " alerts";
+    clock.advance(1);
+    EXPECT_EQ(driver.alerts(),
+              (std::vector<ShownAlert>{
+                  {"Error",
+                   "Multicast DNS has stopped: screen boxes and Cast devices cannot be found until it is back.",
+                   {"OK"}}}));
+    EXPECT_TRUE(driver.tapAlertButton("OK"));
+    announcements.clear();
+
+    ASSERT_TRUE(avahi.startDaemon());
+    announce();
+    ASSERT_TRUE(settle([&] { return bothRows(*list) && !driver.alerts().empty(); }))
+        << driver.alerts().size() << " alerts";
+    clock.advance(1);
+    EXPECT_EQ(
+        driver.alerts(),
+        (std::vector<ShownAlert>{
+            {"Multicast DNS", "Multicast DNS is back: screen boxes and Cast devices are looked for again.", {"OK"}}}));
+    EXPECT_TRUE(driver.tapAlertButton("OK"));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// A browser whose Avahi daemon stops and starts again during the search: the test's own bus and
+// daemon (the shared one serves other suites meanwhile).
+
+#include "platform/net/tests/MdnsRecorders.h"
+#include "tests/support/BackgroundProcess.h"
+#include "tests/support/PrivateAvahi.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace plat::net;
+using nettest::MdnsRecorder;
+
+namespace {
+
+std::unique_ptr<support::BackgroundProcess> publishBox(const std::string& name) {
+    return std::make_unique<support::BackgroundProcess>(
+        std::vector<std::string>{"avahi-publish-service", "-s", name, "_lumobox._tcp", "8765"});
+}
+
+}  // namespace
+
+// The services found go with the daemon, which is said lost once; once a daemon runs again the
+// browser says so once and finds what is announced. A browser stopped while it waits hears nothing
+// more (the other browser shows the daemon came back).
+TEST(BrowserDaemonRestartMdns, TheDaemonIsSaidLostAndBackOnceAndTheSearchGoesOn) {
+    REQUIRE_TEST_AVAHI();
+    support::PrivateAvahi avahi;
+    ASSERT_TRUE(avahi.startDaemon());
+    const std::string name = "Restart " + std::to_string(getpid());
+    auto publisher = publishBox(name);
+    auto recorder = std::make_shared<MdnsRecorder>();
+    auto browser = ServiceBrowser::create(recorder);
+    browser->searchForServices("_lumobox._tcp.", "");
+    ASSERT_TRUE(recorder->waitFor("found " + name));
+
+    avahi.stopDaemon();
+    ASSERT_TRUE(recorder->waitFor("lost daemon -72000"));
+    EXPECT_EQ(recorder->error["NSLocalizedDescription"].asString(), "multicast DNS is not available");
+    ASSERT_TRUE(avahi.startDaemon());
+    publisher = publishBox(name);
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return recorder->events.size() == 6; }));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"will search", "found " + name, "removed " + name,
+                                                          "lost daemon -72000", "daemon back", "found " + name}));
+
+    auto stopped = std::make_shared<MdnsRecorder>();
+    auto waiting = ServiceBrowser::create(stopped);
+    waiting->searchForServices("_lumobox._tcp.", "");
+    ASSERT_TRUE(stopped->waitFor("found " + name));
+    avahi.stopDaemon();
+    ASSERT_TRUE(stopped->waitFor("lost daemon -72000"));
+    waiting->stop();
+    ASSERT_TRUE(stopped->waitFor("did stop search"));
+    ASSERT_TRUE(recorder->waitFor("lost daemon -72000"));
+    ASSERT_TRUE(avahi.startDaemon());
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return recorder->events.size() == 9; }));
+    EXPECT_EQ(recorder->events.back(), "daemon back");
+    EXPECT_EQ(stopped->events, (std::vector<std::string>{"will search", "found " + name, "removed " + name,
+                                                         "lost daemon -72000", "did stop search"}));
+    browser->stop();
+    EXPECT_FALSE(recorder->offMainThread);
+}
