@@ -33,6 +33,7 @@
 #include "game3d/render/CRenderEngineGL.h"
 #include "game3d/ui/WidgetStateKeys.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/FrameFingerprint.h"
 #include "platform/gl/GLFunctions.h"
@@ -113,7 +114,7 @@ void CAppDice::WriteVersion() {
 }
 
 CAppDice::~CAppDice() {
-    std::printf("--- Free CAppDice\n");
+    plat::logDebugf("--- Free CAppDice");
     if (s_pClient != nullptr) {
         s_pClient->Shutdown();
         delete s_pClient;
@@ -153,10 +154,11 @@ void CAppDice::OnInit() {
     m_pRenderEngine->GenerateFBO(s_fboTable, kFrameWidth, kFrameHeight, kFrameFlags);
     m_texFrame.Create(kFrameWidth, kFrameHeight, 4);
     Hollo3D::CAnimSet2D& animations = Hollo3D::CAnimSet2D::Global();
-    std::printf("--- Total 2D animation: %d\n", animations.LoadFile("data_lumo/ui/ani.a2d.txt", Hollo3D::LoaderPack()));
+    plat::logDebugf("--- Total 2D animation: %d",
+                    animations.LoadFile("data_lumo/ui/ani.a2d.txt", Hollo3D::LoaderPack()));
     CMsound::Init();
-    std::printf("--- Total Sound loaded: %d\n",
-                CMsound::LoadList("data_lumo/sound/effect.txt", "data_lumo/pack/sound.tar"));
+    plat::logDebugf("--- Total Sound loaded: %d",
+                    CMsound::LoadList("data_lumo/sound/effect.txt", "data_lumo/pack/sound.tar"));
     Hollo3D::InitWidgetStateKeys(true, 1.0f);
     for (Hollo3D::CAnimKey2D* key : {&Hollo3D::g_keyDown, &Hollo3D::g_keyRelease}) {
         key->r = key->g = key->b = key->a = 2.0f;
@@ -172,7 +174,7 @@ void CAppDice::OnInit() {
     CThreadWait::StartClientThread();
     m_fTimeStart = m_pResource->GetTime();
     OnSize(m_nCurrWidth, m_nCurrHeight);
-    std::printf("====== Duvo Reve (Lumora) init ======\n");
+    plat::logDebugf("====== Duvo Reve (Lumora) init ======");
 }
 
 void CAppDice::Update(double dt) {
@@ -279,7 +281,7 @@ void CAppDice::DrawTablePreview() {
 }
 
 void CAppDice::OnPause(bool paused) {
-    std::printf("====== Application %s ======\n", paused ? "Pause" : "Running");
+    plat::logDebugf("====== Application %s ======", paused ? "Pause" : "Running");
     CAppEngine::OnPause(paused);
     if (paused) {
         CMsound::PauseMusic();

@@ -12,6 +12,7 @@
 #include "game/GameMessages.h"
 #include "game3d/core/IResourceManager.h"
 #include "game3d/io/CIObasic.h"
+#include "platform/foundation/Log.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
 
@@ -71,7 +72,7 @@ plat::peer::PluginReceiveResult CDiceClient::OnReceive(plat::peer::Packet* packe
             plat::peer::BitStream fields = GameMessages::Fields(*packet);
             uint8_t result = 0;
             GameMessages::ReadLoginReply(fields, result);
-            std::printf("server reply: %s\n", result == 1 ? "LOGIN_REPLY_OK" : "Login error");
+            plat::logDebugf("server reply: %s", result == 1 ? "LOGIN_REPLY_OK" : "Login error");
             break;
         }
         case MNET_PLAYER_LIST:
@@ -177,7 +178,7 @@ void CDiceClient::OnPong(const plat::peer::Packet& packet) {
     if (!IsConnected()) {
         m_addrHost = packet.systemAddress;
     }
-    std::printf("ts(%d), server[%s]\n", static_cast<int>(stamp), m_strHost.c_str());
+    plat::logDebugf("ts(%d), server[%s]", static_cast<int>(stamp), m_strHost.c_str());
     ShowHostOnScreens(m_strHost.c_str());
 }
 

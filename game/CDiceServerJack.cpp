@@ -7,6 +7,7 @@
 #include "game/CUIJackClient.h"
 #include "game/CUIJackHost.h"
 #include "game/CUIJackHostPlayer.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/peer/Packet.h"
 
@@ -326,8 +327,8 @@ void CDiceServer::SendPlayJackResult() {
         seat->m_nMoney += gain;
         seat->ShowMoney();
         seat->ShowGain(gain);
-        std::printf("SendPlayJackResult: [#%d]Player %d/($%d)\n", static_cast<int>(i), static_cast<int>(gain),
-                    static_cast<int>(seat->m_nMoney));
+        plat::logDebugf("SendPlayJackResult: [#%d]Player %d/($%d)", static_cast<int>(i), static_cast<int>(gain),
+                        static_cast<int>(seat->m_nMoney));
     }
     SendBitStream(GameMessages::DealerHand(static_cast<uint8_t>(dealerTotal), dealerBlackJack),
                   plat::peer::UNASSIGNED_SYSTEM_ADDRESS, true);

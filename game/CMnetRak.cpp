@@ -1,5 +1,6 @@
 #include "game/CMnetRak.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
@@ -9,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -59,17 +61,19 @@ CMnetRak::~CMnetRak() = default;
 
 plat::peer::PluginReceiveResult CMnetRak::OnReceive(plat::peer::Packet* packet) {
     const uint8_t identifier = packet->identifier();
-    Log("%s =>(%d) ", packet->systemAddress.ToString(true, '|').c_str(), identifier);
+    char progressLine[80] = {};
+    const char* line = systemMessageLine(identifier);
     if (identifier == plat::peer::ID_DOWNLOAD_PROGRESS) {
         plat::peer::BitStream stream(packet->data.data(), packet->data.size());
         uint32_t progress = 0, total = 0, partLength = 0;
         // A short message logs the numbers it has, the rest as 0.
         (void)(stream.IgnoreBytes(1) && stream.Read(progress) && stream.Read(total) && stream.Read(partLength));
-        Log("ID_DOWNLOAD_PROGRESS: %d/%d (part %d bytes)\n", static_cast<int>(progress), static_cast<int>(total),
-            static_cast<int>(partLength));
-    } else if (const char* line = systemMessageLine(identifier)) {
-        Log("%s", line);
+        std::snprintf(progressLine, sizeof progressLine, "ID_DOWNLOAD_PROGRESS: %d/%d (part %d bytes)",
+                      static_cast<int>(progress), static_cast<int>(total), static_cast<int>(partLength));
+        line = progressLine;
     }
+    // The sender and the message's line are one line of the log.
+    Log("%s =>(%d) %s", packet->systemAddress.ToString(true, '|').c_str(), identifier, line ? line : "");
     return plat::peer::RR_CONTINUE_PROCESSING;
 }
 
@@ -117,8 +121,20 @@ bool CMnetRak::SendData(const char* data, int length, const plat::peer::SystemAd
 void CMnetRak::Log(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    std::vprintf(format, arguments);
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(line.data(), line.size() + 1, format, arguments);
+    }
     va_end(arguments);
+    // The log ends each line itself.
+    while (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    plat::logDebug(line);
 }
 
 int CMnetRak::WaitConnectResult() {

@@ -44,7 +44,7 @@ public:
     virtual bool SendBitStream(const plat::peer::BitStream& stream, const plat::peer::SystemAddress& address,
                                bool broadcast);
     virtual bool SendData(const char* data, int length, const plat::peer::SystemAddress& address);
-    // printf-style, to standard output.
+    // printf-style, a debug line of the log (trailing newlines dropped).
     virtual void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Takes packets until 16, 17 or 20 arrives and returns it, waiting on the peer's traffic
     // (at most kConnectWaitMs at a time) while none is there; 0 when there is no started peer.

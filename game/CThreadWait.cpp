@@ -9,6 +9,7 @@
 #include "game/CUIRoomHost.h"
 #include "game3d/core/IResourceManager.h"
 #include "game3d/ui/CWinHUD.h"
+#include "platform/foundation/Log.h"
 
 #include <cstdio>
 #include <utility>
@@ -30,7 +31,7 @@ void FinishStart(const std::function<void()>& openScreen, const char* function) 
     if (shown) {
         busy->Open(true, true, true);
     }
-    std::printf("%s is complete!\n", function);
+    plat::logDebugf("%s is complete!", function);
     CAppDice::GetController()->HideBusy(nullptr, kThreadWaitHideSeconds);
 }
 

@@ -7,6 +7,7 @@
 #include "game/GameMessages.h"
 #include "game3d/ui/LayoutTags.h"
 #include "platform/core/Clock.h"
+#include "platform/foundation/Log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -153,8 +154,8 @@ void CUIJackHost::Draw() {
 
 void CUIJackHost::DoCommand(Hollo3D::CWidget* widget) {
     const uint32_t uid = widget != nullptr ? widget->m_nUID : 0;
-    std::printf("DoCommand(%s:#%03d), LongPress(%5.3f sec)\n", Hollo3D::UIDText(uid).text, m_nCommands++,
-                widget != nullptr ? widget->m_dPressTimer : 0.0);
+    plat::logDebugf("DoCommand(%s:#%03d), LongPress(%5.3f sec)", Hollo3D::UIDText(uid).text, m_nCommands++,
+                    widget != nullptr ? widget->m_dPressTimer : 0.0);
     PlayCommandSound(widget);
 }
 

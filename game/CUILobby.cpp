@@ -9,6 +9,7 @@
 #include "game3d/render/RenderFlags.h"
 #include "game3d/ui/CWidgetText.h"
 #include "game3d/ui/LayoutTags.h"
+#include "platform/foundation/Log.h"
 
 #include <cstdio>
 #include <cstring>
@@ -146,8 +147,8 @@ void CUILobby::Update(double dt) {
 
 void CUILobby::DoCommand(Hollo3D::CWidget* widget) {
     const uint32_t uid = widget != nullptr ? widget->m_nUID : 0;
-    std::printf("DoCommand(%s:#%03d), LongPress(%5.3f sec)\n", Hollo3D::UIDText(uid).text, m_nCommands++,
-                widget != nullptr ? widget->m_dPressTimer : 0.0);
+    plat::logDebugf("DoCommand(%s:#%03d), LongPress(%5.3f sec)", Hollo3D::UIDText(uid).text, m_nCommands++,
+                    widget != nullptr ? widget->m_dPressTimer : 0.0);
     if (!PlayCommandSound(widget)) {
         return;
     }

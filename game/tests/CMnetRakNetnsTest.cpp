@@ -3,6 +3,7 @@
 #include "game/CMnetRak.h"
 #include "game/GameMessages.h"
 #include "platform/core/ManualClock.h"
+#include "platform/foundation/Log.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
 #include "tests/support/NetNamespace.h"
@@ -167,16 +168,18 @@ TEST(CMnetRakNetns, DisconnectKeepsThePeerForAnotherStartAndShutdownEndsThePump)
     host.Shutdown();
     EXPECT_EQ(host.closed, 1);
     EXPECT_EQ(host.GetPeer(), nullptr);
-    ::testing::internal::CaptureStdout();
-    host.Update();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    {
+        plat::LogCapture log;
+        host.Update();
+        EXPECT_EQ(log.lines(), std::vector<std::string>{});
+    }
     EXPECT_FALSE(host.SendBitStream(GameMessages::PlayerLeave(1), UNASSIGNED_SYSTEM_ADDRESS, true));
     ASSERT_TRUE(pumpNets({&caller}, [&] { return caller.count(ID_DISCONNECTION_NOTIFICATION) == 2; }));
 }
 
 TEST(CMnetRakNetns, LogsStartupConnectionsAndDownloadProgress) {
     GameLoopback loopback;
-    ::testing::internal::CaptureStdout();
+    plat::LogCapture log;
     GameNet host;
     GameNet caller;
     ASSERT_TRUE(host.StartServer(6, kHostPort, kGamePassword.c_str(), true));
@@ -186,15 +189,20 @@ TEST(CMnetRakNetns, LogsStartupConnectionsAndDownloadProgress) {
     const char progress[] = {30, 0, 0, 0, 7, 0, 0, 0, 9, 0, 0, 1, 0};
     const bool sent = caller.SendData(progress, sizeof(progress), SystemAddress("127.0.0.1", kHostPort));
     const bool delivered = pumpNets({&host}, [&] { return host.count(ID_DOWNLOAD_PROGRESS) == 1; });
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::vector<std::string> lines = log.lines();
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line + "\n";
+    }
     ASSERT_TRUE(accepted && heard && sent && delivered) << out;
 
     // The namespace has loopback only: no address of its own.
-    EXPECT_THAT(out, HasSubstr("--- Total Network Address: 0\n"));
-    EXPECT_THAT(out, HasSubstr("=== Server IP [0.0.0.0|55015] ===\n\n"));
-    EXPECT_THAT(out, HasSubstr("127.0.0.1|55001 =>(19) ID_NEW_INCOMING_CONNECTION\n"));
-    EXPECT_THAT(out, HasSubstr("127.0.0.1|55015 =>(16) ID_CONNECTION_REQUEST_ACCEPTED\n"));
-    EXPECT_THAT(out, HasSubstr("127.0.0.1|55001 =>(30) ID_DOWNLOAD_PROGRESS: 7/9 (part 256 bytes)\n"));
+    using ::testing::Contains;
+    EXPECT_THAT(lines, Contains("--- Total Network Address: 0"));
+    EXPECT_THAT(lines, Contains("=== Server IP [0.0.0.0|55015] ==="));
+    EXPECT_THAT(lines, Contains("127.0.0.1|55001 =>(19) ID_NEW_INCOMING_CONNECTION"));
+    EXPECT_THAT(lines, Contains("127.0.0.1|55015 =>(16) ID_CONNECTION_REQUEST_ACCEPTED"));
+    EXPECT_THAT(lines, Contains("127.0.0.1|55001 =>(30) ID_DOWNLOAD_PROGRESS: 7/9 (part 256 bytes)"));
     EXPECT_THAT(out, ::testing::Not(HasSubstr(kGamePassword)));
 }
 

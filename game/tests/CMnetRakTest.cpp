@@ -1,5 +1,6 @@
 // The network layer's text fields and its log of system messages.
 #include "game/CMnetRak.h"
+#include "platform/foundation/Log.h"
 #include "platform/peer/Packet.h"
 #include "tests/support/TestHome.h"
 
@@ -62,22 +63,22 @@ TEST(CMnetRak, LogsSenderIdentifierAndTheLineOfEachSystemMessage) {
         std::string line;
     };
     const std::vector<Case> cases = {
-        {{1}, "ID_UNCONNECTED_PING\n"},
-        {{2}, "ID_UNCONNECTED_PING_OPEN_CONNECTIONS\n"},
-        {{16}, "ID_CONNECTION_REQUEST_ACCEPTED\n"},
-        {{17}, "ID_CONNECTION_ATTEMPT_FAILED\n"},
-        {{18}, "ID_ALREADY_CONNECTED\n"},
-        {{19}, "ID_NEW_INCOMING_CONNECTION\n"},
-        {{20}, "ID_NO_FREE_INCOMING_CONNECTIONS: The server is full.\n"},
-        {{21}, "ID_DISCONNECTION_NOTIFICATION\n"},
-        {{22}, "ID_CONNECTION_LOST\n"},
-        {{24}, "ID_INVALID_PASSWORD\n"},
-        {{28}, "ID_UNCONNECTED_PONG\n"},
-        {{30, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3}, "ID_DOWNLOAD_PROGRESS: 1/2 (part 3 bytes)\n"},
-        {{30, 0, 0, 0, 5}, "ID_DOWNLOAD_PROGRESS: 5/0 (part 0 bytes)\n"},  // cut short: never read past it
-        {{31}, "ID_REMOTE_DISCONNECTION_NOTIFICATION: Another client has disconnected.\n"},
-        {{32}, "ID_REMOTE_CONNECTION_LOST: Another client has lost the connection.\n"},
-        {{33}, "ID_REMOTE_NEW_INCOMING_CONNECTION: Another client has connected.\n"},
+        {{1}, "ID_UNCONNECTED_PING"},
+        {{2}, "ID_UNCONNECTED_PING_OPEN_CONNECTIONS"},
+        {{16}, "ID_CONNECTION_REQUEST_ACCEPTED"},
+        {{17}, "ID_CONNECTION_ATTEMPT_FAILED"},
+        {{18}, "ID_ALREADY_CONNECTED"},
+        {{19}, "ID_NEW_INCOMING_CONNECTION"},
+        {{20}, "ID_NO_FREE_INCOMING_CONNECTIONS: The server is full."},
+        {{21}, "ID_DISCONNECTION_NOTIFICATION"},
+        {{22}, "ID_CONNECTION_LOST"},
+        {{24}, "ID_INVALID_PASSWORD"},
+        {{28}, "ID_UNCONNECTED_PONG"},
+        {{30, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3}, "ID_DOWNLOAD_PROGRESS: 1/2 (part 3 bytes)"},
+        {{30, 0, 0, 0, 5}, "ID_DOWNLOAD_PROGRESS: 5/0 (part 0 bytes)"},  // cut short: never read past it
+        {{31}, "ID_REMOTE_DISCONNECTION_NOTIFICATION: Another client has disconnected."},
+        {{32}, "ID_REMOTE_CONNECTION_LOST: Another client has lost the connection."},
+        {{33}, "ID_REMOTE_NEW_INCOMING_CONNECTION: Another client has connected."},
         {{23}, ""},
         {{141, 4}, ""},
     };
@@ -85,10 +86,10 @@ TEST(CMnetRak, LogsSenderIdentifierAndTheLineOfEachSystemMessage) {
     LogOnlyNet net;
     for (const auto& c : cases) {
         plat::peer::Packet packet{plat::peer::SystemAddress("10.0.0.7", 55001), c.data};
-        ::testing::internal::CaptureStdout();
+        plat::LogCapture log;
         EXPECT_EQ(net.OnReceive(&packet), plat::peer::RR_CONTINUE_PROCESSING);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-                  "10.0.0.7|55001 =>(" + std::to_string(c.data[0]) + ") " + c.line);
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{"10.0.0.7|55001 =>(" + std::to_string(c.data[0]) + ") " + c.line});
     }
 }
 

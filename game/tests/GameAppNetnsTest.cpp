@@ -7,6 +7,7 @@
 #include "game/CDiceController.h"
 #include "game/CDiceServer.h"
 #include "game/tests/GameAppRig.h"
+#include "game/tests/LogText.h"
 #include "game3d/ui/CWidgetButton.h"
 #include "game3d/ui/CWidgetCheckbox.h"
 #include "game3d/ui/CWidgetSlider.h"
@@ -135,9 +136,9 @@ TEST(GameAppNetns, HostStartsForTheChosenGameAndAgainAfterTheLobby) {
         SCOPED_TRACE(c.code);
         std::memcpy(app.m_gameCode, c.code, 4);
         app.m_nRound = 3;
-        ::testing::internal::CaptureStdout();
+        const size_t logged = rig.log.lines().size();
         app.StartHost();
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = LogText(rig.log, logged);
         EXPECT_THAT(out, HasSubstr("Server Start [Success]\n"));
         EXPECT_THAT(out, Not(HasSubstr(c.password)));
         EXPECT_EQ(app.m_bHosting, 1);
@@ -169,17 +170,17 @@ TEST(GameAppNetns, PacketsReachTheHandlersOnlyInsideTheUpdate) {
     GameAppRig rig;
     rig.app->StartHost();
     plat::peer::Peer& client = *CAppDice::GetClient()->GetPeer();
-    ::testing::internal::CaptureStdout();
+    size_t logged = rig.log.lines().size();
     client.Connect("127.0.0.1", CAppDice::kHostPort, std::string("Liar's Dice") + CAppDice::GetVersion());
     rig.view().clock().advance(0.5);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(LogText(rig.log, logged), "");
+    logged = rig.log.lines().size();
     for (int frame = 0; frame < 400 && CAppDice::GetHost()->GetPeer()->GetConnectionList().empty(); ++frame) {
         rig.app->Update(0.0);
         rig.view().clock().advance(0.005);
     }
     rig.app->Update(0.0);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string out = LogText(rig.log, logged);
     EXPECT_THAT(out, HasSubstr("=>(19)"));  // the host heard the caller
     EXPECT_THAT(out, HasSubstr("=>(16)"));  // the client heard it was accepted
 }
@@ -222,9 +223,9 @@ TEST(GameAppNetns, WidgetClicksAndPausePlayTheirSounds) {
     app.TouchBegan(0, 5.0f, 5.0f);
     ASSERT_EQ(app.CountActiveTouches(nullptr), 1);
     rig.audio.calls.clear();
-    ::testing::internal::CaptureStdout();
+    const size_t beforePause = rig.log.lines().size();
     app.OnPause(true);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "====== Application Pause ======\n");
+    EXPECT_EQ(LogText(rig.log, beforePause), "====== Application Pause ======\n");
     EXPECT_TRUE(Hollo3D::CAppEngine::m_bPaused);
     EXPECT_EQ(app.CountActiveTouches(nullptr), 0);
     EXPECT_EQ(rig.audio.calls, std::vector<std::string>{"pauseBackgroundMusic"});
@@ -237,9 +238,9 @@ TEST(GameAppNetns, WidgetClicksAndPausePlayTheirSounds) {
         SCOPED_TRACE(r.volume);
         app.m_fMusicVolume = r.volume;
         rig.audio.calls.clear();
-        ::testing::internal::CaptureStdout();
+        const size_t beforeResume = rig.log.lines().size();
         app.OnPause(false);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "====== Application Running ======\n");
+        EXPECT_EQ(LogText(rig.log, beforeResume), "====== Application Running ======\n");
         EXPECT_FALSE(Hollo3D::CAppEngine::m_bPaused);
         EXPECT_EQ(rig.audio.count("playBackgroundMusic"), r.plays);
         if (r.plays == 1) {
@@ -258,16 +259,16 @@ TEST(GameAppNetns, LeavingLetsTheScreenSleepEndsTheDirectorAndASecondStartWorks)
         rig.app->m_bHosting = 1;
         CAppDice::GetController()->SetIdleTimer(false);
         ASSERT_TRUE(plat::ui::Application::shared().isIdleTimerDisabled());
-        ::testing::internal::CaptureStdout();
+        const size_t beforeExit = rig.log.lines().size();
         CAppDice::ExitDuvoReve();
-        EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("====== Application Pause ======\n"));
+        EXPECT_THAT(LogText(rig.log, beforeExit), HasSubstr("====== Application Pause ======\n"));
         EXPECT_FALSE(plat::ui::Application::shared().isIdleTimerDisabled());
         EXPECT_TRUE(Hollo3D::CAppEngine::m_bPaused);
         EXPECT_FALSE(accelerometer.isRunning());
         EXPECT_EQ(rig.gameView.calls, (std::vector<std::string>{"release", "dismiss"}));
-        ::testing::internal::CaptureStdout();
+        const size_t beforeEnd = rig.log.lines().size();
         rig.tick();  // the director ends, and the application with its layer
-        EXPECT_THAT(::testing::internal::GetCapturedStdout(), HasSubstr("--- Free CAppDice\n"));
+        EXPECT_THAT(LogText(rig.log, beforeEnd), HasSubstr("--- Free CAppDice\n"));
         EXPECT_EQ(CAppDice::GetApp(), nullptr);
         EXPECT_EQ(CAppDice::GetClient(), nullptr);
     }

@@ -10,6 +10,7 @@
 #include "game/CThreadWait.h"
 #include "game/CUILobby.h"
 #include "game/IGameView.h"
+#include "game/tests/LogText.h"
 #include "game/tests/RecordingAudio.h"
 #include "game/tests/SoundRig.h"
 #include "game3d/bridge/CAppLumo.h"
@@ -118,10 +119,10 @@ public:
         Hollo3D::CAppEngine::m_pResource = resource;
         scene = lumo2d::Scene::create();
         scene->addChild(lumo2d::CAppLumo::create());
-        ::testing::internal::CaptureStdout();
+        const size_t logged = log.lines().size();
         app = CAppDice::CreateGameApp(&gameView);
         CThreadWait::Join();  // the client's peer started; the lobby opens on the first frame
-        startOutput = ::testing::internal::GetCapturedStdout();
+        startOutput = LogText(log, logged);
         m_engine.view().run(scene);
         tick();
         gameView.calls.clear();  // the start's return to the lobby released the TV
@@ -165,12 +166,13 @@ public:
 
     support::NetNamespace space;
     support::NetNamespace::Enter inside{space};
+    plat::LogCapture log;  // the game's debug lines
     RecordingAudio audio;
     RecordingGameView gameView;
     TextRecordingResource* resource = nullptr;  // owned by the engine
     lumo2d::Scene* scene = nullptr;
     CAppDice* app = nullptr;  // owned by the host layer
-    std::string startOutput;  // what the start printed
+    std::string startOutput;  // what the start logged
 
 private:
     std::vector<std::unique_ptr<HeldPort>> m_held;

@@ -14,6 +14,7 @@
 #include "game/CUIRoomHost.h"
 #include "game/tests/DecodedPicture.h"
 #include "game/tests/GameBridgeRig.h"
+#include "game/tests/LogText.h"
 #include "game/tests/PortListener.h"
 #include "game/tests/TableDongle.h"
 #include "game3d/ui/CWinHUD.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -263,10 +265,10 @@ TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
     EXPECT_FALSE(app.m_pUIMessage != nullptr && app.m_pUIMessage->IsOpen(false));
 
     const unsigned frames = lumo2d::Director::getInstance()->getTotalFrames();
-    ::testing::internal::CaptureStdout();
+    size_t logged = rig.log.lines().size();
     plat::ui::Application::shared().enterBackground();
     rig.run(0.5);
-    std::string output = ::testing::internal::GetCapturedStdout();
+    std::string output = LogText(rig.log, logged);
     EXPECT_TRUE(rig.log.contains("handleEnteredBackground"));
     EXPECT_THAT(output, HasSubstr("====== Application Pause ======"));
     EXPECT_EQ(DisplayCalls(*transmitter), (std::vector<std::string>{"startWifi", "stopWifiDisplay"}));
@@ -282,12 +284,14 @@ TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
     EXPECT_EQ(CountOf(rig.resource->texts, "Start Host..."), 1u) << "no second host";
     EXPECT_TRUE(app.IsHostActive());
 
-    ::testing::internal::CaptureStdout();
+    logged = rig.log.lines().size();
     rig.game->traitCollectionDidChange();
     AppDelegate::shared().applicationScreenSizeChanged(GameBridgeRig::kWidth, GameBridgeRig::kHeight);
     AppDelegate::shared().applicationScreenSizeChanged(400, 300);
-    output = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(output, "App OnSize(400x300)\n");
+    std::vector<std::string> lines = rig.log.lines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(logged));
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("traitCollectionDidChange: "); });
+    EXPECT_EQ(lines, std::vector<std::string>{"App OnSize(400x300)"}) << "a size it has already changes nothing";
     EXPECT_EQ(Hollo3D::CAppEngine::m_nCurrWidth, 400);
 }
 
@@ -414,10 +418,10 @@ TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAga
     EXPECT_TRUE(CAppDice::GetApp()->m_pUIRoomHost->IsOpen(false)) << "a lost TV is only logged";
     EXPECT_EQ(GamePortsOpen().size(), 2u);
 
-    ::testing::internal::CaptureStdout();
+    const size_t logged = rig.log.lines().size();
     rig.root->dismissViewControllerAnimated(true);
     rig.run(1.0);
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output = LogText(rig.log, logged);
     EXPECT_THAT(output, HasSubstr("--- Free CAppDice"));
     EXPECT_EQ(CAppDice::GetApp(), nullptr);
     EXPECT_EQ(rig.root->presentedViewController(), nullptr);

@@ -17,6 +17,7 @@
 #include "game/CUILobby.h"
 #include "game/RootViewController.h"
 #include "game/tests/GameAppRig.h"
+#include "game/tests/LogText.h"
 #include "game/tests/RecordingAudio.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/io/CDirectory.h"
@@ -91,10 +92,10 @@ public:
         Hollo3D::CAppEngine::m_nWinWidth = kWidth;
         Hollo3D::CAppEngine::m_nWinHeight = kHeight;
         Hollo3D::CAppEngine::m_fContentScale = 1.0f;
-        ::testing::internal::CaptureStdout();
+        const size_t logged = log.lines().size();
         game = RootViewController::createDuvoReve();
         CThreadWait::Join();
-        startOutput = ::testing::internal::GetCapturedStdout();
+        startOutput = LogText(log, logged);
         run(1.2);  // the presentation ends, the lobby has opened
     }
     // Display-link frames of 1/60 s for `seconds`.

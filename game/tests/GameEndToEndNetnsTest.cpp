@@ -205,6 +205,8 @@ public:
                                          "netns",
                                          "exec",
                                          hosts.host(host).name(),
+                                         "env",
+                                         "LUMORA_DEBUG=1",  // the game's traces, read from its log
                                          HandsetProgram().string(),
                                          "--name",
                                          name,

@@ -6,6 +6,7 @@
 #include "game/CUIJackResultClient.h"
 #include "game/CUIMessage.h"
 #include "game/tests/JackTableRig.h"
+#include "game/tests/LogText.h"
 #include "game3d/core/CBodyImage.h"
 #include "game3d/ui/CWidgetPicture.h"
 #include "tests/support/game3d/WidgetTap.h"
@@ -400,9 +401,9 @@ TEST(JackHostNetns, SettlementPaysByTheTotals) {
         seat.m_bDoubled = c.doubled;
         seat.m_cards = c.player;
         table.m_cards = c.dealer;
-        ::testing::internal::CaptureStdout();
+        const size_t logged = rig.log.lines().size();
         rig.host().SendPlayJackResult();
-        const std::string printed = ::testing::internal::GetCapturedStdout();
+        const std::string printed = LogText(rig.log, logged);
         EXPECT_EQ(seat.m_nMoney, 3000 + c.gain) << c.bet;
         const std::string line =
             "SendPlayJackResult: [#0]Player " + std::to_string(c.gain) + "/($" + std::to_string(3000 + c.gain) + ")\n";

@@ -7,6 +7,7 @@
 #include "game/CUIRoomClient.h"
 #include "game/CUIRoomHost.h"
 #include "game/tests/GameAppRig.h"
+#include "game/tests/LogText.h"
 #include "game/tests/PortListener.h"
 #include "game3d/render/RenderFlags.h"
 #include "platform/foundation/Value.h"
@@ -152,10 +153,10 @@ TEST(GameLobbyNetns, PingsTheHostPortOnceASecond) {
 TEST(GameLobbyNetns, CommandsAreLoggedAndHostSetsTheGameAndAsksForTheTV) {
     LobbyRig rig;
     CUILobby& lobby = *rig.lobby;
-    ::testing::internal::CaptureStdout();
+    const size_t logged = rig.log.lines().size();
     ASSERT_TRUE(support::TapWidget(rig.view(), lobby, MakeUID("BU01")));
     ASSERT_TRUE(support::TapWidget(rig.view(), lobby, MakeUID("BV01")));
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output = LogText(rig.log, logged);
     EXPECT_THAT(output, ::testing::ContainsRegex("DoCommand\\(BU01:#000\\), LongPress\\([0-9]\\.[0-9]{3} sec\\)\n"));
     EXPECT_THAT(output, ::testing::ContainsRegex("DoCommand\\(BV01:#001\\), LongPress\\([0-9]\\.[0-9]{3} sec\\)\n"));
     EXPECT_EQ(std::string(rig.app->m_gameCode, 4), "LD--");

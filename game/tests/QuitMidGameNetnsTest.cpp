@@ -10,6 +10,7 @@
 #include "game/CUIRoomHost.h"
 #include "game/tests/DiceNetworkRig.h"
 #include "game/tests/GameBridgeRig.h"
+#include "game/tests/LogText.h"
 #include "game/tests/TableDongle.h"
 #include "platform/core/Farewells.h"
 #include "platform/peer/MessageIdentifiers.h"
@@ -65,19 +66,19 @@ private:
 
 struct QuitOutcome {
     double seconds = 0;  // real time from the quit to its end
-    std::string output;  // what the game printed meanwhile
+    std::string output;  // what the game logged meanwhile
 };
 
 // The program's quit, with the other handsets answering meanwhile.
-QuitOutcome QuitAsTheProgramDoes(const std::function<void()>& others) {
+QuitOutcome QuitAsTheProgramDoes(const plat::LogCapture& log, const std::function<void()>& others) {
     QuitOutcome outcome;
     OthersAnswering answering(others);
-    ::testing::internal::CaptureStdout();
+    const size_t logged = log.lines().size();
     const auto start = std::chrono::steady_clock::now();
     plat::ui::Application::shared().terminate();
     plat::ui::ApplicationFinish(kQuitGrace, nullptr);
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.output = ::testing::internal::GetCapturedStdout();
+    outcome.output = LogText(log, logged);
     return outcome;
 }
 
@@ -119,15 +120,15 @@ TEST(QuitMidGameNetns, APlayerLeavingMidHandTellsTheHostWithinASecond) {
 
         std::string output;
         if (quit) {
-            const QuitOutcome outcome = QuitAsTheProgramDoes([&] { jack.pump(); });
+            const QuitOutcome outcome = QuitAsTheProgramDoes(rig.log, [&] { jack.pump(); });
             EXPECT_LT(outcome.seconds, kQuitGrace);
             output = outcome.output;
         } else {
             OthersAnswering answering([&] { jack.pump(); });
-            ::testing::internal::CaptureStdout();
+            const size_t logged = rig.log.lines().size();
             rig.root->dismissViewControllerAnimated(true);
             rig.run(1.0);
-            output = ::testing::internal::GetCapturedStdout();
+            output = LogText(rig.log, logged);
         }
         EXPECT_EQ(jack.departures, 1) << "the host learns it only by its time-out";
         EXPECT_THAT(output, HasSubstr("--- Free CAppDice"));
@@ -172,7 +173,7 @@ TEST(QuitMidGameNetns, AHostQuittingMidRoundTellsEveryPlayerBeforeTheQuitEnds) {
     ASSERT_TRUE(runUntil([&] { return !ann.withPrefix({141}).empty() && !bo.withPrefix({141}).empty(); }))
         << "the round reached the players";
 
-    const QuitOutcome quit = QuitAsTheProgramDoes(pumpPlayers);
+    const QuitOutcome quit = QuitAsTheProgramDoes(rig.log, pumpPlayers);
     for (support::FakeGamePlayer* player : players) {
         EXPECT_EQ(std::count(player->events.begin(), player->events.end(), plat::peer::ID_DISCONNECTION_NOTIFICATION),
                   1);

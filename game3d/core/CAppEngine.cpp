@@ -16,6 +16,7 @@
 #include "game3d/ui/CWinHUD.h"
 #include "game3d/ui/CWinUI.h"
 #include "game3d/ui/WidgetStateKeys.h"
+#include "platform/foundation/Log.h"
 #include "platform/gl/Context.h"
 
 #include <cmath>
@@ -143,7 +144,7 @@ void CAppEngine::Update(double dt) {
 }
 
 void CAppEngine::OnSize(int width, int height) {
-    std::printf("App OnSize(%dx%d)\n", width, height);
+    plat::logDebugf("App OnSize(%dx%d)", width, height);
     m_nCurrWidth = width;
     m_nCurrHeight = height;
     if (m_pCamera != nullptr) {

@@ -1,0 +1,17 @@
+#pragma once
+// The lines a log capture took, as the terminal shows them with LUMORA_DEBUG set.
+#include "platform/foundation/Log.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The lines from `first` on, each ended by a newline.
+inline std::string LogText(const plat::LogCapture& log, size_t first = 0) {
+    const std::vector<std::string> lines = log.lines();
+    std::string text;
+    for (size_t i = first; i < lines.size(); ++i) {
+        text += lines[i] + "\n";
+    }
+    return text;
+}
