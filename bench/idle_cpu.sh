@@ -10,7 +10,12 @@
 # and one veth pair, so that discovery broadcasts, the game's LAN pings and the web page stay
 # inside it. The web page comes from a loopback HTTP server named as cloudHost. The game's lobby is
 # shown by lumora_game_demo of the same build, which opens the game as the Game tile does (the tile
-# itself needs a receiver that offers the game); it ends by itself, so it has no quit time. The web
+# itself needs a receiver that offers the game); it ends by itself, so it has no quit time. The table
+# row is a host's Black Jack table waiting for players, on a receiver: lumora_fake_receivers --game
+# (a dongle that offers the game) in a network namespace of its own at the veth's other end, reached
+# by the Lumora button, the receiver, the Game tile and Host; it is measured once the receiver has a
+# picture of the table. The release tree has no test programs: LUMORA_IDLE_RECEIVERS names one
+# (default build/ci's); without it the row says so instead of measuring. The web
 # row measures only a page that is shown: after the Web tile the script takes pictures of the
 # screen until most of it is the page's colour, for at most LUMORA_IDLE_WEB_WAIT seconds (default
 # 90; a loaded machine starts Chromium slowly), and says so instead of measuring when it is not.
@@ -31,7 +36,8 @@ build=${1:-build/release}
 [[ "$build" = /* ]] || build="$root/$build"
 program="$build/apps/lumora/lumora"
 rest=${LUMORA_IDLE_SECONDS:-10}
-screens=${LUMORA_IDLE_SCREENS:-guide options grid web music lobby}
+screens=${LUMORA_IDLE_SCREENS:-guide options grid web music lobby table}
+receivers=${LUMORA_IDLE_RECEIVERS:-$root/build/ci/tests/support/receivers/lumora_fake_receivers}
 cpus=${LUMORA_IDLE_CPUS:-0-1}
 shots=${LUMORA_IDLE_SHOTS:-}
 
@@ -45,7 +51,8 @@ fi
 
 ip link set lo up
 ip link add bench0 type veth peer name bench1
-ip addr add 10.77.0.1/24 dev bench0
+# With a broadcast address: the app looks for receivers there.
+ip addr add 10.77.0.1/24 brd + dev bench0
 ip link set bench0 up
 ip route add default dev bench0
 
@@ -108,6 +115,42 @@ reach_web() {  # the grid's Web tile, then the page
 }
 reach_music() { reach_grid; click 318 131 4; }  # the grid's Music tile
 reach_lobby() { sleep 4; }  # the game opens its lobby by itself
+reach_table() {
+    click 512 302 5 # the options screen's Lumora: the receivers found
+    click 512 80 8  # the first receiver, the grid with a Game tile
+    click 781 131 8 # the Game tile, the lobby
+    click 208 527 0 # Black Jack's Host: the table, on the TV too
+    local waited=0
+    until grep -q '^picture ' "$work/receivers.out"; do
+        if [ "$waited" -ge 30 ]; then
+            return 1
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+
+# The receiver of the table row, in a namespace of its own behind the veth's other end.
+start_receivers() {
+    unshare --net --fork sleep infinity &
+    pids+=($!)
+    local holder=$! inner=
+    for _ in $(seq 50); do
+        inner=$(pgrep -P "$holder" | head -1 || true)
+        [ -n "$inner" ] && break
+        sleep 0.1
+    done
+    pids+=("$inner") # unshare waits for it and ignores SIGTERM
+    ip link set bench1 netns "$inner"
+    nsenter --net="/proc/$inner/ns/net" sh -c 'ip link set lo up
+        ip addr add 10.77.0.2/24 brd + dev bench1
+        ip link set bench1 up
+        ip route add default dev bench1'
+    nsenter --net="/proc/$inner/ns/net" "${pin[@]}" "$receivers" --game --secret bench >"$work/receivers.out" 2>&1 &
+    pids+=($!)
+    receivers_pid=$!
+    sleep 1
+}
 
 # True when most of the screen is the page's colour (#e02020, as the page server sends it).
 page_shown() {
@@ -162,6 +205,13 @@ EOF
     fi
     run=("$program")
     name='^Lumora$'
+    if [ "$screen" = table ]; then
+        if [ ! -x "$receivers" ]; then
+            printf "%-8s %s\n" "$screen" "no $receivers (LUMORA_IDLE_RECEIVERS): not measured"
+            continue
+        fi
+        [ -n "${receivers_pid:-}" ] || start_receivers
+    fi
     if [ "$screen" = lobby ]; then
         run=("$build/apps/lumora/lumora_game_demo" $((rest + 30)))
         name='^Lumora game$'
@@ -183,7 +233,7 @@ EOF
     fi
     sleep 3
     if ! "reach_$screen"; then
-        printf "%-8s %s\n" "$screen" "not reached (the page was not shown): not measured"
+        printf "%-8s %s\n" "$screen" "not reached (no page, or no table on the receiver): not measured"
         [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/$screen.png"; }
         kill -TERM "$app"
         wait "$app" 2>/dev/null || true
