@@ -237,6 +237,7 @@ void ZKDocumentViewController::viewWillDisappear(bool animated) {
 }
 
 void ZKDocumentViewController::startCut() {
+    plat::ui::ProgressHUD::hideAllHUDsForView(view(), false);  // the opening's spinner gives way to the cut's
     m_HUD = plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
     m_HUD->setLabelText("Processing...");
     m_cutter = gDocumentViewerCutterFactory ? gDocumentViewerCutterFactory() : ZKPowerpointCutter::create();
