@@ -10,6 +10,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/web/FakeWeb.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/TestMovie.h"
 #include "tests/support/peers/MockCloud.h"
 
 #include <regex>
@@ -86,6 +87,7 @@ TEST_F(StreamReportTest, APlayedVideoIsReportedOnceWhenItPlayedSomething) {
         std::optional<std::map<std::string, std::string>> entry;
     };
     const std::string file = plat::URL::fileURLWithPath((home.path() / "clip.mp4").string()).absoluteString();
+    ASSERT_EQ(support::makeTestMovie(home.path() / "clip.mp4").exitCode, 0);  // the player sends only a playable film
     // Those that send nothing come first, so a stray upload would be counted by a later case.
     const std::vector<Case> cases = {
         {"local file", 0, "", 120, 30, std::nullopt, std::nullopt},
