@@ -58,6 +58,15 @@ protected:
         ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
     }
 
+    // A page far taller than its view; the view, in a small window (its drawing, slow under the
+    // sanitizers, is not what these tests measure), reports to `delegate`.
+    void loadTallPage(const std::shared_ptr<ChromiumWebView>& view) {
+        server.html("/tall.html",
+                    "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
+        view->setDelegate(delegate);
+        load(view, "/tall.html");
+    }
+
     TestHome home;
     webtest::PageServer server;
     std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
@@ -111,14 +120,9 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
 // take wait in its outbox, and once it goes on it takes them all, in order (the same browser: a 3-s pause is not an
 // end).
 TEST_F(ChromiumBrowserLifeWeb, AStoppedBrowserNeverHoldsTheMainThread) {
-    server.html("/tall.html", "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
-    // A small window: its drawing (slow under the sanitizers) is not what this measures.
-    auto window = plat::ui::Window::create({0, 0, 320, 240});
-    window->makeKeyAndVisible();
-    auto view = ChromiumWebView::create({0, 0, 320, 240});
-    window->addSubview(view);
-    view->setDelegate(delegate);
-    load(view, "/tall.html");
+    webtest::ShownChromiumWebView shown(320, 240);
+    auto& view = shown.view;
+    ASSERT_NO_FATAL_FAILURE(loadTallPage(view));
     auto browser = view->browser();
     const pid_t pid = browser->pid();
 
@@ -158,13 +162,9 @@ TEST_F(ChromiumBrowserLifeWeb, AStoppedBrowserNeverHoldsTheMainThread) {
 // Stopped for good while the view has commands for it: it is ended once its outbox has waited
 // the stall time, the screen hears so once, and the next view starts another browser.
 TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime) {
-    server.html("/tall.html", "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
-    auto window = plat::ui::Window::create({0, 0, 320, 240});
-    window->makeKeyAndVisible();
-    auto view = ChromiumWebView::create({0, 0, 320, 240});
-    window->addSubview(view);
-    view->setDelegate(delegate);
-    load(view, "/tall.html");
+    webtest::ShownChromiumWebView shown(320, 240);
+    auto& view = shown.view;
+    ASSERT_NO_FATAL_FAILURE(loadTallPage(view));
     auto browser = view->browser();
     const pid_t pid = browser->pid();
 
@@ -182,7 +182,7 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime
     EXPECT_EQ(delegate->take(), std::vector<std::string>{"fail NSURLErrorDomain -1005"});
 
     auto next = ChromiumWebView::create({0, 0, 320, 240});
-    window->addSubview(next);
+    shown.window->addSubview(next);
     next->setDelegate(delegate);
     load(next, "/tall.html");
     EXPECT_NE(next->browser()->pid(), pid);

@@ -132,11 +132,11 @@ private:
 
 // A shown window of 1024 x 768 points, one pixel a point, filled by a Chromium web view.
 struct ShownChromiumWebView {
-    ShownChromiumWebView() {
+    explicit ShownChromiumWebView(double width = 1024, double height = 768) {
         plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
-        window = plat::ui::Window::create({0, 0, 1024, 768});
+        window = plat::ui::Window::create({0, 0, width, height});
         window->makeKeyAndVisible();
-        view = ChromiumWebView::create({0, 0, 1024, 768});
+        view = ChromiumWebView::create({0, 0, width, height});
         window->addSubview(view);
     }
     ~ShownChromiumWebView() { view->close(); }
