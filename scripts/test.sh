@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the ci preset (sanitizers on) and runs every test; a run with
-# no arguments then runs the connection folders under the thread sanitizer (scripts/tsan.sh).
+# no arguments then runs the connection folders under the thread sanitizer (scripts/tsan.sh), on
+# more than two cores.
 # Arguments go to ctest. CTest entries are suites; -R <pattern> still selects single tests: it
 # runs the suites that hold a test whose "Suite.Test" name matches, narrowed to those tests.
 set -euo pipefail
@@ -57,13 +58,13 @@ done
 tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
 tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
 tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
-# On two cores the game's build under the sanitizer (about three of the run's minutes) finds too
-# little idle time beside the tests: a run there leaves the game out, as it leaves out the benchmarks.
-if [ "$jobs" -le 2 ]; then
-    tsan_folders=("${tsan_folders[@]:0:5}")
-fi
+# On two cores the pass does not fit the run's 30 minutes: its build at idle priority slows the tests
+# beside it (they share the caches and memory), then its tests take two more minutes. A run there
+# leaves it out, as it leaves out the benchmarks; scripts/tsan.sh runs it on its own.
 tsan_build=
-if [ ${#args[@]} -eq 0 ]; then
+if [ ${#args[@]} -eq 0 ] && [ "$jobs" -le 2 ]; then
+    echo "test: two cores or fewer: the thread-sanitizer pass is left out (scripts/tsan.sh runs it)" >&2
+elif [ ${#args[@]} -eq 0 ]; then
     mkdir -p build
     LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
         >build/tsan-build.log 2>&1 &

@@ -25,18 +25,26 @@ bool opaqueRow(const uint8_t* p, int width) {
     return all == 0xFF;
 }
 
+using Bytes = uint8_t __attribute__((vector_size(16)));
+
+// Four pixels' bytes in our words' order. Little-endian only: a word's bytes are blue, green, red,
+// alpha.
+Bytes fourPixels(const uint8_t* p, bool rgba) {
+    Bytes in;
+    std::memcpy(&in, p, sizeof in);
+    if (rgba) {
+        in = __builtin_shufflevector(in, in, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    }
+    return in;
+}
+
 // One row of straight-alpha pixels to premultiplied words, four pixels at a time; rounds exactly as
-// multiply() does. Little-endian only: a word's bytes are blue, green, red, alpha.
+// multiply() does.
 void premultiplyRow(const uint8_t* p, uint32_t* out, int width, bool rgba) {
-    using Bytes = uint8_t __attribute__((vector_size(16)));
     using Wide = uint16_t __attribute__((vector_size(32)));
     int x = 0;
     for (; x + 4 <= width; x += 4, p += 16) {
-        Bytes in;
-        std::memcpy(&in, p, sizeof in);
-        if (rgba) {
-            in = __builtin_shufflevector(in, in, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-        }
+        const Bytes in = fourPixels(p, rgba);
         // Colour bytes by their pixel's alpha, alpha bytes by 255 (which keeps them).
         const Bytes full = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -49,6 +57,20 @@ void premultiplyRow(const uint8_t* p, uint32_t* out, int width, bool rgba) {
     const int r = rgba ? 0 : 2;
     for (; x < width; ++x, p += 4) {
         out[x] = premultipliedPixel(p[r], p[1], p[2 - r], p[3]);
+    }
+}
+
+// One row to opaque words, four pixels at a time: the bytes in our order, alpha set to 255.
+void opaqueWordsRow(const uint8_t* p, uint32_t* out, int width, bool rgba) {
+    const Bytes alpha = {0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 0xFF};
+    int x = 0;
+    for (; x + 4 <= width; x += 4, p += 16) {
+        const Bytes words = fourPixels(p, rgba) | alpha;
+        std::memcpy(out + x, &words, sizeof words);
+    }
+    const int r = rgba ? 0 : 2;
+    for (; x < width; ++x, p += 4) {
+        out[x] = 0xFF000000u | uint32_t(p[r]) << 16 | uint32_t(p[1]) << 8 | p[2 - r];
     }
 }
 
@@ -106,6 +128,13 @@ Image Image::fromPixels(int width, int height, const uint8_t* bytes, size_t byte
                 } else {
                     premultiplyRow(row, to, width, false);
                 }
+            }
+            return image;
+        }
+        if (alpha == AlphaMode::Ignored) {
+            for (int y = 0; y < image.m_height; ++y) {
+                opaqueWordsRow(bytes + size_t(y) * bytesPerRow, out + size_t(y) * size_t(width), width,
+                               format == PixelFormat::RGBA);
             }
             return image;
         }

@@ -42,8 +42,9 @@ TEST(Image, ConvertsCallerBuffersToPremultipliedArgb) {
     }
 }
 
-TEST(Image, WideRowsPremultiplyAsEachPixelDoes) {
-    // Rows long enough for whole runs of pixels and a tail: translucent rows with every alpha,
+TEST(Image, WideRowsConvertAsEachPixelDoes) {
+    // Rows long enough for whole runs of pixels and a tail (premultiplied, and with alpha ignored):
+    // translucent rows with every alpha,
     // fully opaque rows, and rows opaque but for their last pixel.
     constexpr int kWidth = 37;
     constexpr int kHeight = 9;
@@ -68,6 +69,14 @@ TEST(Image, WideRowsPremultiplyAsEachPixelDoes) {
                 const uint8_t* p = &bytes[size_t(y) * kRow + size_t(x) * 4];
                 ASSERT_EQ(image.pixel(x, y), plat::premultipliedPixel(p[r], p[1], p[2 - r], p[3]))
                     << "pixel " << x << "," << y << (r == 0 ? " RGBA" : " BGRA");
+            }
+        }
+        Image opaque = Image::fromPixels(kWidth, kHeight, bytes.data(), kRow, format, Image::AlphaMode::Ignored);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = &bytes[size_t(y) * kRow + size_t(x) * 4];
+                ASSERT_EQ(opaque.pixel(x, y), plat::premultipliedPixel(p[r], p[1], p[2 - r], 0xFF))
+                    << "opaque pixel " << x << "," << y << (r == 0 ? " RGBA" : " BGRA");
             }
         }
     }
