@@ -14,6 +14,7 @@
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/WebViewAnswers.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
@@ -340,10 +341,10 @@ TEST_F(StreamBrowserWeb, HostileReceiverNamesStayTextInThePage) {
         [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
     clock.advance(0);
     auto& view = *screen->webview();
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("ZK_DONGLE_SSID"), hostName);
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("ZK_DONGLE_MAC"), "'); alert(2); ('");
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(ZK_VIDEO_QUALITY_PREFERENCE)"), "1");
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(window.dialogs)"), "0");
+    EXPECT_EQ(support::pageAnswer(view, "ZK_DONGLE_SSID"), hostName);
+    EXPECT_EQ(support::pageAnswer(view, "ZK_DONGLE_MAC"), "'); alert(2); ('");
+    EXPECT_EQ(support::pageAnswer(view, "String(ZK_VIDEO_QUALITY_PREFERENCE)"), "1");
+    EXPECT_EQ(support::pageAnswer(view, "String(window.dialogs)"), "0");
 }
 
 TEST_F(StreamBrowserWeb, APagesCallbackOpensThePlayerAndItsEndIsReportedWithTheBrowsersAgent) {
