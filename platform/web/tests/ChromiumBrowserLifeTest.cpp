@@ -43,26 +43,41 @@ private:
     sighandler_t m_old;
 };
 
-// Seconds this thread has waited for a processor while runnable: a busy machine's delay, not one
-// of the thread's own waits.
-double runQueueSeconds() {
-    std::ifstream in("/proc/thread-self/schedstat");
+// Seconds a thread has waited for a processor while runnable: a busy machine's delay, not one of
+// the thread's own waits.
+double runQueueSeconds(const std::filesystem::path& schedstat) {
+    std::ifstream in(schedstat);
     long long onCpu = 0;
     long long waiting = 0;
     in >> onCpu >> waiting;
     return double(waiting) / 1e9;
 }
 
+// The same for the main thread and for the scheduler's thread, which wakes the main thread for its
+// timers: on a busy machine a timer is late by both threads' waits.
+double mainQueueSeconds() {
+    double seconds = runQueueSeconds("/proc/thread-self/schedstat");
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "plat.scheduler") {
+            seconds += runQueueSeconds(task.path() / "schedstat");
+        }
+    }
+    return seconds;
+}
+
 // Turns the main run loop for `seconds` of real time with a 20-ms timer that runs `tick`. Returns the
-// longest gap between two firings, less the time the machine's load kept this thread from a processor.
+// longest gap between two firings, less the time the machine's load kept the timer's threads from a
+// processor.
 double longestTimerGap(double seconds, const std::function<void()>& tick) {
     const double start = plat::Clock::realNow();
     double last = start;
-    double lastQueued = runQueueSeconds();
+    double lastQueued = mainQueueSeconds();
     double longest = 0;
     auto timer = plat::Timer::scheduledTimer(0.02, true, [&](plat::Timer&) {
         const double now = plat::Clock::realNow();
-        const double queued = runQueueSeconds();
+        const double queued = mainQueueSeconds();
         longest = std::max(longest, (now - last) - (queued - lastQueued));
         last = now;
         lastQueued = queued;
@@ -102,8 +117,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
     }
 
-    // A page far taller than its view; the view, in a small window (its drawing, slow under the
-    // sanitizers, is not what these tests measure), reports to `delegate`.
+    // A view in no window, for the tests that time the main thread: the window's drawing (slow
+    // under the sanitizers, a tenth of a second for its text on a busy machine) is not what they
+    // measure.
+    static std::shared_ptr<ChromiumWebView> unshownView() { return ChromiumWebView::create({0, 0, 320, 240}); }
+    // A page far taller than its view; the view reports to `delegate`.
     void loadTallPage(const std::shared_ptr<ChromiumWebView>& view) {
         server.html("/tall.html",
                     "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
@@ -164,8 +182,7 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
 // take wait in its outbox, and once it goes on it takes them all, in order (the same browser: a 3-s pause is not an
 // end).
 TEST_F(ChromiumBrowserLifeWeb, AStoppedBrowserNeverHoldsTheMainThread) {
-    webtest::ShownChromiumWebView shown(320, 240);
-    auto& view = shown.view;
+    auto view = unshownView();
     ASSERT_NO_FATAL_FAILURE(loadTallPage(view));
     auto browser = view->browser();
     const pid_t pid = browser->pid();
@@ -196,8 +213,7 @@ TEST_F(ChromiumBrowserLifeWeb, AStoppedBrowserNeverHoldsTheMainThread) {
 // once (the title from what the page reported, a picture from what it sent), a main-queue timer keeps
 // firing within 0.1 s throughout, and a script asked meanwhile is answered once the page goes on.
 TEST_F(ChromiumBrowserLifeWeb, ABusyOrStoppedPageNeverHoldsTheMainThread) {
-    webtest::ShownChromiumWebView shown(320, 240);
-    auto& view = shown.view;
+    auto view = unshownView();
     const long timeouts = ChromiumBrowser::timeoutCount();
     server.html("/busy.html", "<title>Busy</title><body>busy</body>");
     view->setDelegate(delegate);
