@@ -17,6 +17,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/ChromiumWebView.h"
+#include "tests/support/WebViewAnswers.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
 
@@ -52,10 +53,7 @@ struct CastRig : PadBrowserHome {
         plat::testing::waitUntil([this] { return screen->isViewLoaded(); });
         screen->webview()->loadHTMLString(kPage);
         plat::testing::waitUntil(
-            [this] {
-                return screen->webview()->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete";
-            },
-            30);
+            [this] { return support::pageAnswer(*screen->webview(), "document.readyState") == "complete"; }, 30);
         // Only the casts measured here: no timer ticks in between.
         screen->releaseDispatchTimer();
     }
@@ -117,7 +115,7 @@ void BM_BarePictureRoundTrip(benchmark::State& state) {
     std::vector<double> seconds;
     for (auto _ : state) {
         const double start = plat::Clock::now();
-        const plat::Image picture = r.screen->webview()->pictureWithScale(1.0);
+        const plat::Image picture = support::pagePicture(*r.screen->webview(), 1.0);
         const double elapsed = plat::Clock::now() - start;
         if (picture.width() != 1024) {
             state.SkipWithError("no picture");

@@ -11,6 +11,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
+#include "tests/support/WebViewAnswers.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,8 +52,7 @@ std::shared_ptr<ChromiumWebView> loadedView(const std::string& html, double widt
     plat::DeviceInfo::shared().pinScreen({width, height}, 1.0);
     auto view = ChromiumWebView::create({0, 0, width, height});
     view->loadHTMLString(html);
-    runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
-             kLoadSeconds);
+    runUntil([&] { return support::pageAnswer(*view, "document.readyState") == "complete"; }, kLoadSeconds);
     return view;
 }
 
@@ -102,7 +103,7 @@ double treeCpuSeconds(pid_t root) {
 void BM_MakeViewToFirstAnswer(benchmark::State& state) {
     for (auto _ : state) {
         auto view = ChromiumWebView::create({0, 0, 1024, 768});
-        benchmark::DoNotOptimize(view->stringByEvaluatingJavaScriptFromString("6*7"));
+        benchmark::DoNotOptimize(support::pageAnswer(*view, "6*7"));
         state.PauseTiming();
         view->close();
         state.ResumeTiming();
@@ -113,8 +114,10 @@ BENCHMARK(BM_MakeViewToFirstAnswer)->Iterations(5)->Unit(benchmark::kMillisecond
 void BM_Picture(benchmark::State& state, const std::string& format) {
     auto view = loadedView("<body style='margin:0;background:#336699'><h1>Picture</h1></body>");
     for (auto _ : state) {
-        plat::Image picture = view->capture(format);
-        if (picture.width() != 1024) {
+        std::optional<plat::Image> picture;
+        view->capture(format, [&](plat::Image taken) { picture = std::move(taken); });
+        runUntil([&] { return picture.has_value(); }, kLoadSeconds);
+        if (!picture || picture->width() != 1024) {
             state.SkipWithError("no picture");
         }
     }
@@ -173,11 +176,11 @@ void BM_CastPicture(benchmark::State& state) {
     auto view = loadedView(kAnimatedPage, 1280, 720);
     view->setShowsLivePicture(live);
     // The first picture after a change is a screenshot; frames drawn after it stand for the page.
-    view->pictureWithScale(1.0);
+    support::pagePicture(*view, 1.0);
     runUntil([] { return false; }, 1.0);
     const long screenshots = view->screenshotCount();
     for (auto _ : state) {
-        if (view->pictureWithScale(1.0).width() != 1280) {
+        if (support::pagePicture(*view, 1.0).width() != 1280) {
             state.SkipWithError("no picture");
             break;
         }

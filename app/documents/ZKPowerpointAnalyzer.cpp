@@ -16,31 +16,49 @@ const char* const ZKPowerpointAnalyzer::kHeightProbe =
     "offsetHeight.toString()==a.clientHeight.toString())){return ''+a.offsetHeight; }}return rtn;};x();";
 
 std::shared_ptr<ZKPowerpointAnalyzer> ZKPowerpointAnalyzer::create(const std::shared_ptr<plat::web::WebView>& webview) {
-    return std::make_shared<ZKPowerpointAnalyzer>(webview);
+    auto analyzer = std::make_shared<ZKPowerpointAnalyzer>(webview);
+    analyzer->recalculateAccordingToCurrentWebview();
+    return analyzer;
 }
 
 ZKPowerpointAnalyzer::ZKPowerpointAnalyzer(const std::shared_ptr<plat::web::WebView>& webview)
     : m_webview(webview),
-      m_decimalNumberFormatter(std::make_shared<plat::NumberFormatter>(plat::NumberFormatter::Style::Decimal)) {
-    recalculateAccordingToCurrentWebview();
-}
+      m_decimalNumberFormatter(std::make_shared<plat::NumberFormatter>(plat::NumberFormatter::Style::Decimal)) {}
 
 void ZKPowerpointAnalyzer::invalidate() {
     recalculateAccordingToCurrentWebview();
 }
 
-float ZKPowerpointAnalyzer::probe(plat::web::WebView* view, const char* script) const {
-    if (!view || !m_decimalNumberFormatter) {
-        return 0;
-    }
-    auto number = m_decimalNumberFormatter->numberFromString(view->stringByEvaluatingJavaScriptFromString(script));
+float ZKPowerpointAnalyzer::number(const std::string& answer) const {
+    auto number = m_decimalNumberFormatter ? m_decimalNumberFormatter->numberFromString(answer) : std::nullopt;
     return number ? float(*number) : 0;
 }
 
+// Both probes go at once; the page answers them in order.
 void ZKPowerpointAnalyzer::recalculateAccordingToCurrentWebview() {
+    const unsigned measurement = ++m_measurements;
     auto view = m_webview.lock();
-    m_nativeSlideWidth = probe(view.get(), kWidthProbe);
-    m_nativeSlideHeight = probe(view.get(), kHeightProbe);
+    if (!view) {
+        measure("", "");
+        return;
+    }
+    m_measuring = true;
+    auto width = std::make_shared<std::string>();
+    std::weak_ptr<ZKPowerpointAnalyzer> weak = weak_from_this();
+    view->evaluateJavaScript(kWidthProbe, [width](const std::string& answer, const auto&) { *width = answer; });
+    view->evaluateJavaScript(kHeightProbe, [weak, measurement, width](const std::string& answer, const auto&) {
+        auto self = weak.lock();
+        if (self && measurement == self->m_measurements) {
+            self->measure(*width, answer);
+        }
+    });
+}
+
+void ZKPowerpointAnalyzer::measure(const std::string& width, const std::string& height) {
+    m_measuring = false;
+    m_nativeSlideWidth = number(width);
+    m_nativeSlideHeight = number(height);
+    auto view = m_webview.lock();
 
     // With the view gone every reading is 0, as a message to nothing answers. The page's height at
     // its own scale (nativeSlideWidth wide) is read off the content as it is: the stacked slides

@@ -4,23 +4,26 @@
 // at the page's own scale and at the view's zoom, the number of slides and the gap, and converts
 // between slide numbers (from 1) and vertical scroll offsets.
 //
-// Measuring reads the web view as it is, on the main thread (the page's probes and the scroll
-// view's content); it changes nothing of the view. offsetForPage, pageForOffset and the getters
-// read the stored values only. A page with no slide element measures widths of 0; a caller accepts a
-// measurement only with totalPage >= 1 and all four slide sizes > 0.
+// Measuring asks the page's probes and, once both have answered (on the main queue), reads the
+// scroll view's content as it is then; it changes nothing of the view. Until the answers come the
+// values are those of the measurement before (0 at first); a newer measurement drops an older
+// one's answers. offsetForPage, pageForOffset and the getters read the stored values only. A page
+// with no slide element measures widths of 0; a caller accepts a measurement only with
+// totalPage >= 1 and all four slide sizes > 0.
 
 #include "platform/foundation/NumberFormatter.h"
 #include "platform/graphics/Geometry.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace plat::web {
 class WebView;
 }
 
-class ZKPowerpointAnalyzer {
+class ZKPowerpointAnalyzer : public std::enable_shared_from_this<ZKPowerpointAnalyzer> {
 public:
     static constexpr double kNativeDividerHeight = 5;
     // The probes answer the offset width and height of the page's first element whose client
@@ -28,7 +31,7 @@ public:
     static const char* const kWidthProbe;
     static const char* const kHeightProbe;
 
-    // Measures at once, whatever the view shows yet.
+    // Starts measuring at once, whatever the view shows yet.
     static std::shared_ptr<ZKPowerpointAnalyzer> create(const std::shared_ptr<plat::web::WebView>& webview);
     explicit ZKPowerpointAnalyzer(const std::shared_ptr<plat::web::WebView>& webview);
 
@@ -51,6 +54,9 @@ public:
 
     void invalidate();
     void recalculateAccordingToCurrentWebview();
+    // A measurement waits for the page's answers (they always come: an answer, an error, or the
+    // view's end).
+    bool isMeasuring() const { return m_measuring; }
 
     // x 0, y where slide `page` begins at the current zoom; slide 1 is always at 0.
     plat::Point offsetForPage(uint32_t page) const;
@@ -60,7 +66,9 @@ public:
     uint32_t currentPage() const;
 
 private:
-    float probe(plat::web::WebView* view, const char* script) const;
+    float number(const std::string& answer) const;
+    // The rest of the measurement, from the probes' answers.
+    void measure(const std::string& width, const std::string& height);
 
     std::weak_ptr<plat::web::WebView> m_webview;
     uint32_t m_totalPage = 0;
@@ -71,4 +79,6 @@ private:
     float m_scaleFactor = 0;
     float m_scaledDividerHeight = 0;
     std::shared_ptr<plat::NumberFormatter> m_decimalNumberFormatter;
+    unsigned m_measurements = 0;  // answers to an older measurement are dropped
+    bool m_measuring = false;
 };

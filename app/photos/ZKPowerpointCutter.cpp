@@ -107,7 +107,12 @@ bool ZKPowerpointCutter::waitForMeasurements(ZKPowerpointAnalyzer& analyzer) {
                             analyzer.currentSlideHeight() > 0 && m_loaded;
         analyzer.invalidate();
         if (usable) {
-            return true;
+            // The cut uses this last measurement: the page answers it first (answers that came
+            // already are taken without a turn of the clock).
+            for (double turn = 0; analyzer.isMeasuring() && !m_stop; turn = kAnswerTurn) {
+                plat::RunLoop::current().runFor(turn);
+            }
+            return !m_stop;
         }
         if (plat::Clock::now() - start >= kMeasureTimeout) {
             return false;

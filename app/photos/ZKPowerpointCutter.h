@@ -40,6 +40,8 @@ public:
     // converter's own time-out.
     static constexpr double kMeasureTimeout = 150;
     static constexpr double kWaitTurn = 1.0;
+    // The turns in which the last measurement's answers are waited for.
+    static constexpr double kAnswerTurn = 0.01;
 
     static std::shared_ptr<ZKPowerpointCutter> create();
     ZKPowerpointCutter() = default;

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -27,7 +26,6 @@ namespace {
 constexpr int kCommandFd = 3;  // the browser reads commands here
 constexpr int kReplyFd = 4;    // and writes answers and events here
 constexpr int kFirstFreeFd = 5;
-constexpr auto kSlice = std::chrono::milliseconds(10);
 
 const char* const kFlags[] = {
     "--headless",
@@ -55,10 +53,6 @@ int raised(int fd) {
     int moved = fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeFd);
     ::close(fd);
     return moved;
-}
-
-bool pastDeadline(double deadline, double realEnd) {
-    return Clock::now() >= deadline || (Clock::isManual() && Clock::realNow() >= realEnd);
 }
 
 std::atomic<long> g_timeouts{0};
@@ -349,63 +343,6 @@ void ChromiumBrowser::send(const std::string& method, const plat::Value& params,
     m_pending.erase(id);  // nobody waits for it; a late answer is dropped
 }
 
-std::optional<plat::Value> ChromiumBrowser::call(const std::string& method, const plat::Value& params,
-                                                 const std::string& sessionId, std::string* error, double timeout) {
-    return wait(write(method, params, sessionId), method, sessionId, error, timeout, false);
-}
-
-std::optional<plat::Value> ChromiumBrowser::callUnlessHeld(const std::string& method, const plat::Value& params,
-                                                           const std::string& sessionId, std::string* error,
-                                                           double timeout) {
-    if (holdsRequest(sessionId)) {
-        if (error) {
-            *error = "held";
-        }
-        return std::nullopt;
-    }
-    return wait(write(method, params, sessionId), method, sessionId, error, timeout, true);
-}
-
-std::optional<plat::Value> ChromiumBrowser::wait(long id, const std::string& method, const std::string& sessionId,
-                                                 std::string* error, double timeout, bool givesWayToHeld) {
-    std::unique_lock lock(m_mutex);
-    auto found = m_pending.find(id);
-    if (id == 0 || found == m_pending.end()) {
-        if (error) {
-            *error = kNotRunning;
-        }
-        return std::nullopt;
-    }
-    auto pending = found->second;
-    auto held = [&] {
-        auto session = m_sessions.find(sessionId);
-        return givesWayToHeld && session != m_sessions.end() && !session->second.held.empty();
-    };
-    double deadline = Clock::now() + timeout;
-    double realEnd = Clock::realNow() + timeout;
-    while (!pending->answered && m_pipeOpen && !held() && !pastDeadline(deadline, realEnd)) {
-        m_answered.wait_for(lock, kSlice);
-    }
-    m_pending.erase(id);
-    if (!pending->answered) {
-        const bool timedOut = m_pipeOpen && !held();
-        std::string why = held() ? "held" : timedOut ? method + " timed out" : kNotRunning;
-        if (error) {
-            *error = why;
-        }
-        if (timedOut) {
-            ++g_timeouts;
-            lock.unlock();
-            checkAlive();
-        }
-        return std::nullopt;
-    }
-    if (!pending->result && error) {
-        *error = pending->error;
-    }
-    return pending->result;
-}
-
 long ChromiumBrowser::ask(const std::string& method, const plat::Value& params, const std::string& sessionId,
                           Answer answer, double timeout) {
     long id = write(method, params, sessionId, answer);
@@ -459,12 +396,6 @@ void ChromiumBrowser::approve(const std::string& sessionId, const std::string& u
 
 void ChromiumBrowser::answerPausedRequest(const std::string& sessionId, const plat::Value& requestId,
                                           const std::string& errorReason) {
-    {
-        std::lock_guard lock(m_mutex);
-        if (auto session = m_sessions.find(sessionId); session != m_sessions.end()) {
-            session->second.held.erase(requestId.asString());
-        }
-    }
     plat::Value answer(Json::objectValue);
     answer["requestId"] = requestId;
     if (errorReason.empty()) {
@@ -473,12 +404,6 @@ void ChromiumBrowser::answerPausedRequest(const std::string& sessionId, const pl
         answer["errorReason"] = errorReason;
         send("Fetch.failRequest", answer, sessionId);
     }
-}
-
-bool ChromiumBrowser::holdsRequest(const std::string& sessionId) const {
-    std::lock_guard lock(m_mutex);
-    auto session = m_sessions.find(sessionId);
-    return session != m_sessions.end() && !session->second.held.empty();
 }
 
 void ChromiumBrowser::closeSession(const std::string& sessionId) {
@@ -544,7 +469,6 @@ void ChromiumBrowser::ioLoop() {
     {
         std::lock_guard lock(m_mutex);
         m_pipeOpen = false;
-        m_answered.notify_all();
         for (auto entry = m_pending.begin(); entry != m_pending.end();) {
             if (entry->second->answer) {
                 unanswered.push_back(std::move(entry->second->answer));
@@ -631,13 +555,11 @@ void ChromiumBrowser::dispatch(const std::string& text) {
             } else {
                 found->second->error = (*message)["error"].get("message", "error").asString();
             }
-            found->second->answered = true;
-            m_answered.notify_all();
-            if (!found->second->answer) {
-                return;
-            }
             pending = found->second;
             m_pending.erase(found);
+            if (!pending->answer) {
+                return;  // sent without waiting, answered before send() forgot it
+            }
         }
         // In order with the events: both go through the main queue as they are read.
         DispatchQueue::main().async([weak, pending] {
@@ -706,9 +628,6 @@ bool ChromiumBrowser::takePausedRequest(const std::string& sessionId, plat::Valu
         if (approved && *approved == params["request"]["url"].asString()) {
             approved.reset();
             continueHere = true;
-        } else {
-            session->second.held.insert(params["requestId"].asString());
-            m_answered.notify_all();  // a wait that gives way to it ends
         }
     }
     if (continueHere) {

@@ -18,12 +18,10 @@
 // unanswered for kStallTimeout, is ended here; every session then hears kBrowserEnded once, on
 // the main queue, and shared() starts another at its next use.
 //
-// Only commands the browser answers by itself (target and session set-up, history, navigation,
-// a paused request's answer, close) may be waited for with call(): a command the page answers
-// waits behind a document request paused for the main thread, so the main thread asks those and
-// handles the answer when it comes. A navigation the app approved is continued here as it pauses.
-// Waits and answers time out on plat::Clock (on a manual clock, also after the same span of real
-// time, as that clock cannot move while its thread waits here); time-outs are counted.
+// Nothing here waits for the browser: a command is sent, and its answer handled on the main queue
+// when it comes (ask()). A navigation the app approved is continued here as it pauses. Answers
+// time out on plat::Clock (on a manual clock, also after the same span of real time, as a test
+// may move that clock far at once); time-outs are counted.
 
 #include "platform/core/ChildProcess.h"
 #include "platform/core/Thread.h"
@@ -32,14 +30,12 @@
 #include <sys/types.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace plat::web {
@@ -76,16 +72,6 @@ public:
     // handler drops the session's events, those already on their way too.
     void setEventHandler(const std::string& sessionId, EventHandler handler);
 
-    // The answer's result, or nothing (and `error`) on an error answer, time-out or a closed pipe.
-    // For commands the browser answers by itself.
-    std::optional<plat::Value> call(const std::string& method, const plat::Value& params = plat::Value(),
-                                    const std::string& sessionId = "", std::string* error = nullptr,
-                                    double timeout = kCallTimeout);
-    // Like call(), but gives up at once ("held") while a request of the session is paused for the
-    // main thread, which this wait would keep from answering it.
-    std::optional<plat::Value> callUnlessHeld(const std::string& method, const plat::Value& params,
-                                              const std::string& sessionId, std::string* error,
-                                              double timeout = kCallTimeout);
     // Sends without waiting: the answer runs on the main queue, in order with the events (nothing
     // runs after closeSession() or close()).
     // Returns the command's id (0 when it could not be sent).
@@ -102,9 +88,7 @@ public:
     // Answers a paused request (continued, or failed with `errorReason`).
     void answerPausedRequest(const std::string& sessionId, const plat::Value& requestId,
                              const std::string& errorReason = "");
-    // Whether a request of the session is paused until the main thread answers it.
-    bool holdsRequest(const std::string& sessionId) const;
-    // Forgets the session: its handler, its held requests and the answers it waits for.
+    // Forgets the session: its handler and the answers it waits for.
     void closeSession(const std::string& sessionId);
 
     // Kills the browser with its process group, without waiting for it to die (the reaper collects
@@ -118,18 +102,16 @@ public:
 
 private:
     struct Pending {
-        bool answered = false;
         std::optional<plat::Value> result;
         std::string error;
         std::string method;
         std::string sessionId;
-        Answer answer;  // set for ask(): runs on the main queue
+        Answer answer;  // set for ask(): runs on the main queue; none for send()
     };
     struct Session {
         EventHandler handler;
         uint64_t framesTaken = 0;             // screencast frames taken in; the newest waits in newestFrame
         plat::Value newestFrame;              // for the main queue, until it takes it
-        std::set<std::string> held;           // paused request ids the main thread has not answered
         std::optional<std::string> approved;  // continued here when its document request pauses
     };
 
@@ -149,12 +131,10 @@ private:
     void endStalled();
     void tellSessionsEnded();
     void answerDialog(const std::string& sessionId, const plat::Value& params);
-    std::optional<plat::Value> wait(long id, const std::string& method, const std::string& sessionId,
-                                    std::string* error, double timeout, bool givesWayToHeld);
     void watchAnswer(long id, double timeout, double realEnd);
     void ioLoop();
     void dispatch(const std::string& text);
-    // On the reader thread: whether a paused request was continued here (approved), else holds it.
+    // On the reader thread: whether a paused request was continued here (approved).
     bool takePausedRequest(const std::string& sessionId, plat::Value& message);
     void deliverFrame(const std::string& sessionId, plat::Value message);
     void acknowledgeFrame(const plat::Value& message);
@@ -171,7 +151,6 @@ private:
     mutable std::mutex m_writeMutex;  // guards the outbox and the socket's writes
     std::string m_outbox;             // bytes the browser has not taken yet, in order
     mutable std::mutex m_mutex;       // guards what follows
-    std::condition_variable m_answered;
     std::map<long, std::shared_ptr<Pending>> m_pending;
     std::map<std::string, Session> m_sessions;  // by session id
     long m_nextId = 1;

@@ -75,19 +75,48 @@ double secondsSinceEpoch() {
 }
 
 // The page tells the view when it scrolled, resized or grew by itself, once a frame at most: the
-// view then reads its layout again. Only the top frame tells.
+// view then reads its layout again. It tells its title once its document is parsed and whenever
+// the title changes. Only the top frame tells.
 constexpr const char* kPageMovedBinding = "lumoraPageMoved";
+constexpr const char* kPageTitleBinding = "lumoraPageTitle";
 
-std::string pageMovedScript() {
+std::string pageReportScript() {
     return std::string(
                "(() => { if (window !== window.top) return; let told = false; const tell = () => { if (told) "
                "return; told = true; requestAnimationFrame(() => { told = false; ") +
            kPageMovedBinding +
            "(''); }); };"
            " addEventListener('scroll', tell, {passive: true}); addEventListener('resize', tell);"
+           " let title = null; const titled = () => { if (document.title !== title) { title = document.title; " +
+           kPageTitleBinding +
+           "(title); } };"
            " const grows = new ResizeObserver(tell); const watch = () => { grows.observe(document.documentElement);"
-           " if (document.body) grows.observe(document.body); };"
+           " if (document.body) grows.observe(document.body); titled(); new MutationObserver(titled).observe("
+           "document.head || document.documentElement, {subtree: true, childList: true, characterData: true}); };"
            " if (document.readyState === 'loading') addEventListener('DOMContentLoaded', watch); else watch(); })()";
+}
+
+plat::Value evaluateParams(const std::string& script) {
+    plat::Value params(Json::objectValue);
+    params["expression"] = script;
+    params["returnByValue"] = true;
+    return params;
+}
+
+// Strings as they are, numbers and booleans as their script text, anything else "".
+std::string answerText(const plat::Value& result) {
+    const std::string type = result["type"].asString();
+    if (type == "string") {
+        return result["value"].asString();
+    }
+    if (type == "number") {
+        return result.isMember("unserializableValue") ? result["unserializableValue"].asString()
+                                                      : result["description"].asString();
+    }
+    if (type == "boolean") {
+        return result["value"].asBool() ? "true" : "false";
+    }
+    return "";
 }
 
 plat::Value screencastParams() {
@@ -184,12 +213,19 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
             self->handleEvent(method, params);
         }
     });
-    plat::Value binding = object();
-    binding["name"] = kPageMovedBinding;
-    send("Runtime.addBinding", binding);
+    for (const char* name : {kPageMovedBinding, kPageTitleBinding}) {
+        plat::Value binding = object();
+        binding["name"] = name;
+        send("Runtime.addBinding", binding);
+    }
     plat::Value watch = object();
-    watch["source"] = pageMovedScript();
+    watch["source"] = pageReportScript();
     send("Page.addScriptToEvaluateOnNewDocument", watch);
+    ask("Runtime.evaluate", evaluateParams("navigator.userAgent"), [this](const std::optional<plat::Value>& answer) {
+        if (answer && !answer->isMember("exceptionDetails")) {
+            m_userAgent = answerText((*answer)["result"]);
+        }
+    });
     viewportDidChange();
     syncScreencast();
     for (auto& work : std::exchange(m_untilOpen, {})) {
@@ -264,10 +300,20 @@ void ChromiumWebView::close() {
     m_history = plat::Value();  // no page to go back or forward in
     m_pictureOnItsWay = false;
     m_pictureArrived = nullptr;
-    // Pictures still asked for are none; their waiters hear so from the main queue.
-    for (auto& waiter : std::exchange(m_pictureWaiters, {})) {
-        DispatchQueue::main().async([done = std::move(waiter.second)] { done(plat::Image()); });
+    // Answers still on their way are none; their callers hear so from the main queue.
+    for (auto& owed : std::exchange(m_owed, {})) {
+        DispatchQueue::main().async(std::move(owed.second));
     }
+}
+
+long ChromiumWebView::owe(std::function<void()> none) {
+    const long number = ++m_owedMade;
+    m_owed[number] = std::move(none);
+    return number;
+}
+
+bool ChromiumWebView::settle(long owed) {
+    return m_owed.erase(owed) > 0;
 }
 
 // Loading
@@ -384,32 +430,41 @@ void ChromiumWebView::reload() {
 
 // Scripts
 
+// Nothing here waits for the page: what it reported is at hand, and any other script only runs.
 std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
-    plat::Value params = object();
-    params["expression"] = script;
-    params["returnByValue"] = true;
-    std::string error;
-    auto answer = m_browser && !m_opening ? m_browser->callUnlessHeld("Runtime.evaluate", params, m_session, &error)
-                                          : std::nullopt;
-    if (!answer && m_browser && !m_opening && error != "held") {
-        plat::log("web view: Runtime.evaluate: " + error);
+    if (script == "document.title") {
+        return m_pageTitle;
     }
-    if (!answer || answer->isMember("exceptionDetails")) {
-        return "";
+    if (script == "navigator.userAgent") {
+        return m_userAgent;
     }
-    const plat::Value& result = (*answer)["result"];
-    std::string type = result["type"].asString();
-    if (type == "string") {
-        return result["value"].asString();
+    if (script == "location.href" || script == "document.URL") {
+        return m_currentURL.value_or("");
     }
-    if (type == "number") {
-        return result.isMember("unserializableValue") ? result["unserializableValue"].asString()
-                                                      : result["description"].asString();
-    }
-    if (type == "boolean") {
-        return result["value"].asBool() ? "true" : "false";
-    }
+    send("Runtime.evaluate", evaluateParams(script));
     return "";
+}
+
+void ChromiumWebView::evaluateJavaScript(const std::string& script, JavaScriptDone done) {
+    auto answer = std::make_shared<JavaScriptDone>(std::move(done));
+    if (!m_browser) {
+        DispatchQueue::main().async([answer] { (*answer)("", scriptUnansweredError("The web view has no page.")); });
+        return;
+    }
+    const long owed = owe([answer] { (*answer)("", scriptUnansweredError("The web view closed.")); });
+    ask("Runtime.evaluate", evaluateParams(script), [this, owed, answer](const std::optional<plat::Value>& result) {
+        if (!settle(owed)) {
+            return;
+        }
+        if (!result) {
+            (*answer)("", scriptUnansweredError("The page did not answer."));
+        } else if (const plat::Value* exception = plat::findMember(*result, "exceptionDetails")) {
+            const plat::Value& thrown = (*exception)["exception"];
+            (*answer)("", scriptExceptionError(thrown.get("description", (*exception)["text"]).asString()));
+        } else {
+            (*answer)(answerText((*result)["result"]), std::nullopt);
+        }
+    });
 }
 
 // Events
@@ -427,6 +482,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         const plat::Value& frame = params["frame"];
         if (!frame.isMember("parentId")) {
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
+            m_pageTitle.clear();  // the new document tells its own
             refreshHistory();
             if (m_stopPending) {
                 m_stopPending = false;
@@ -459,6 +515,8 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         screencastFrame(params);
     } else if (method == "Runtime.bindingCalled" && params["name"].asString() == kPageMovedBinding) {
         refreshPageMetrics();
+    } else if (method == "Runtime.bindingCalled" && params["name"].asString() == kPageTitleBinding) {
+        m_pageTitle = params["payload"].asString();
     }
 }
 
@@ -787,25 +845,32 @@ plat::Value ChromiumWebView::paintedScript() {
     return painted;
 }
 
-plat::Image ChromiumWebView::capture(const std::string& format) {
-    if (!m_browser || m_opening) {
-        return {};
+// The answer reaches `done` unless close() has given it its empty picture already.
+void ChromiumWebView::capture(const std::string& format, std::function<void(plat::Image)> done) {
+    auto taken = std::make_shared<std::function<void(plat::Image)>>(std::move(done));
+    if (!m_browser) {
+        DispatchQueue::main().async([taken] { (*taken)(plat::Image()); });
+        return;
     }
-    // While a navigation waits on the delegate's answer (which this thread gives), the browser
-    // holds the page's answers back: the picture is then none, at once.
+    const long owed = owe([taken] { (*taken)(plat::Image()); });
+    auto shoot = [this, format, owed, taken] {
+        ask("Page.captureScreenshot", screenshotParams(format),
+            [this, format, owed, taken](const std::optional<plat::Value>& shot) {
+                if (!settle(owed)) {
+                    return;
+                }
+                auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
+                if (picture) {
+                    screenshotTaken();
+                }
+                (*taken)(picture.value_or(plat::Image()));
+            });
+    };
     if (std::exchange(m_scrollsUnflushed, false)) {
-        m_browser->callUnlessHeld("Runtime.evaluate", paintedScript(), m_session, nullptr);
+        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    } else {
+        shoot();
     }
-    std::string error;
-    auto shot = m_browser->callUnlessHeld("Page.captureScreenshot", screenshotParams(format), m_session, &error,
-                                          kCommandTimeout);
-    if (!shot) {
-        if (error != "held") {
-            plat::log("web view: Page.captureScreenshot: " + error);
-        }
-        return {};
-    }
-    return decodedShot(*shot, format).value_or(plat::Image());
 }
 
 std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
@@ -826,47 +891,27 @@ void ChromiumWebView::screenshotTaken() {
     }
 }
 
+// The newest picture the browser sent, where it stands for the page: a trusted frame while live,
+// else the last screenshot if nothing changed since it was asked. Otherwise none, and (as a page
+// that is not live may change unseen, also then) a new one is asked for, which a later call gets.
 plat::Image ChromiumWebView::capturePicture() {
     if (auto frame = trustedLiveFrame()) {
         return *frame;
     }
-    plat::Image picture = capture("png");
-    if (picture.isEmpty()) {
-        ++m_screenshots;
-    } else {
-        screenshotTaken();
+    std::shared_ptr<const plat::Image> standing;
+    if (!m_live && m_newestFrame && m_newestFrameChange == m_changes) {
+        standing = m_newestFrame->image();
     }
-    return picture;
+    askForPicture();
+    return standing ? *standing : plat::Image();
 }
 
-// The answer reaches its waiter unless close() has given it its empty picture already.
 void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
-    if (auto frame = trustedLiveFrame(); frame || !m_browser) {
-        done(frame.value_or(plat::Image()));
+    if (auto frame = trustedLiveFrame()) {
+        done(*frame);
         return;
     }
-    const long waiter = ++m_pictureWaitersMade;
-    m_pictureWaiters[waiter] = std::move(done);
-    auto shoot = [this, waiter] {
-        ask("Page.captureScreenshot", screenshotParams("png"), [this, waiter](const std::optional<plat::Value>& shot) {
-            auto found = m_pictureWaiters.find(waiter);
-            if (found == m_pictureWaiters.end()) {
-                return;
-            }
-            auto done = std::move(found->second);
-            m_pictureWaiters.erase(found);
-            auto picture = shot ? decodedShot(*shot, "png") : std::nullopt;
-            if (picture) {
-                screenshotTaken();
-            }
-            done(picture.value_or(plat::Image()));
-        });
-    };
-    if (std::exchange(m_scrollsUnflushed, false)) {
-        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
-    } else {
-        shoot();
-    }
+    capture("png", std::move(done));
 }
 
 // While live, the newest picture the browser sent, once it stands for the page: a page at rest

@@ -14,10 +14,9 @@
 // asked, and its answer handled on the main queue when it comes. A size change keeps the last page
 // metrics until the page has taken the new size; a layout answer asked before a scroll, scale or
 // size set here is asked again. A page's did-finish is told once the scroll view has its layout.
-// Back and forward answer from the history the page last reported. Only the synchronous script
-// call and pictureWithScale(scale) wait (the app asks for its pictures
-// with pictureWithScale(scale, done) or newestPictureWithScale()), and give their empty answer at
-// once while a request is paused.
+// Back and forward answer from the history the page last reported, the synchronous script call
+// from the title, user agent and address it last reported, and pictureWithScale(scale) from the
+// newest picture it sent.
 
 #include "platform/web/ReadyPages.h"
 #include "platform/web/WebView.h"
@@ -42,7 +41,7 @@ class ScreencastFrame;
 
 class ChromiumWebView : public WebView {
 public:
-    // How long a page command other than a script may take (scripts: ChromiumBrowser::kCallTimeout).
+    // How long a page command, a script included, may take to answer.
     static constexpr double kCommandTimeout = 10.0;
     // Frames of about 16 ms that a size change may take to reach the page.
     static constexpr int kViewportFrames = 60;
@@ -65,6 +64,7 @@ public:
     void goForward() override;
     void reload() override;
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script) override;
+    void evaluateJavaScript(const std::string& script, JavaScriptDone done) override;
     void setShowsLivePicture(bool shows) override;
     void close() override;
 
@@ -79,8 +79,9 @@ public:
     void insertReturn() override;
     void editKey(EditKey key) override;
 
-    // The page as the browser encodes it ("png" or "jpeg"), decoded; empty on failure.
-    plat::Image capture(const std::string& format);
+    // The page as it is now, as the browser encodes it ("png" or "jpeg"), decoded, for `done` on
+    // the main queue; empty on failure or when the view closes first.
+    void capture(const std::string& format, std::function<void(plat::Image)> done);
     // Live frames taken in so far. While the view is in a window and not hidden, each is decoded
     // off the main thread at the size it is shown at, the newest first, and becomes the layer's
     // contents; otherwise the newest is decoded when something draws the layer.
@@ -145,6 +146,10 @@ private:
     // A script that resolves once the page has drawn two frames (or after kPaintWaitMs).
     static plat::Value paintedScript();
     void handleEvent(const std::string& method, const plat::Value& params);
+    // An answer owed to a caller: close() gives it `none` from the main queue. Returns its number.
+    long owe(std::function<void()> none);
+    // Whether the answer numbered so is still owed; it no longer is.
+    bool settle(long owed);
     void browserEnded();
     void frameStartedLoading(const std::string& frameId);
     void frameStoppedLoading(const std::string& frameId);
@@ -208,10 +213,12 @@ private:
     bool m_finishAfterLayout = false;      // the page finished loading; did-finish waits for its layout
     unsigned long m_changes = 0;           // things the frames may not show yet (distrustLiveFrames)
     bool m_pictureOnItsWay = false;
-    long m_pictureAsk = 0;                   // the screenshot command on its way (0 while a script goes first)
-    std::function<void()> m_pictureArrived;  // runs once a finished picture has come
-    std::map<long, std::function<void(plat::Image)>> m_pictureWaiters;  // capturePictureLater(), by number
-    long m_pictureWaitersMade = 0;
+    long m_pictureAsk = 0;                         // the screenshot command on its way (0 while a script goes first)
+    std::function<void()> m_pictureArrived;        // runs once a finished picture has come
+    std::map<long, std::function<void()>> m_owed;  // answers on their way, by number: what close() gives
+    long m_owedMade = 0;
+    std::string m_pageTitle;  // as the page reported it last
+    std::string m_userAgent;  // as the page answered it when it opened
     long m_liveFrames = 0;
     long m_screenshots = 0;
     std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);

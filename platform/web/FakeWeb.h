@@ -1,8 +1,9 @@
 #pragma once
 // A scripted web for screen tests. While a FakeWeb lives (one at a time, on the main thread),
 // WebView::create makes FakeWebViews that show its pages by URL: load events on the main queue
-// timed by plat::Clock, answers to scripts, navigations the page makes at given times, a failure
-// and a picture. Every load and every evaluated script is recorded. A URL without a page loads
+// timed by plat::Clock, answers to scripts (on the main queue for evaluateJavaScript; at once only
+// the title, user agent and address, as a Chromium web view), navigations the page makes at given
+// times, a failure and a picture. Every load and every script given to a view is recorded. A URL without a page loads
 // as an empty page. A view that scales pages to fit shows a page's width across its own.
 
 #include "platform/foundation/Error.h"

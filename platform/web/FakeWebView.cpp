@@ -146,10 +146,33 @@ void FakeWebView::reload() {
     }
 }
 
+// As a Chromium web view answers at once: only what a page reports, the rest runs unanswered.
 std::string FakeWebView::stringByEvaluatingJavaScriptFromString(const std::string& script) {
     if (auto* web = FakeWeb::current()) {
         web->recordScript(script);
     }
+    if (script == "location.href" || script == "document.URL") {
+        return currentURL().value_or("");
+    }
+    return script == "document.title" || script == "navigator.userAgent" ? pageAnswer(script) : "";
+}
+
+// The page runs the script on a later turn of the main queue, as it is then.
+void FakeWebView::evaluateJavaScript(const std::string& script, JavaScriptDone done) {
+    if (auto* web = FakeWeb::current()) {
+        web->recordScript(script);
+    }
+    DispatchQueue::main().async([weak = weakSelf(), script, done = std::move(done)] {
+        auto self = weak.lock();
+        if (!self || self->m_closed) {
+            done("", scriptUnansweredError("The web view closed."));
+            return;
+        }
+        done(self->pageAnswer(script), std::nullopt);
+    });
+}
+
+std::string FakeWebView::pageAnswer(const std::string& script) const {
     const FakeWebPage* page = currentPage();
     if (!page) {
         return "";

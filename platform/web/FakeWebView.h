@@ -23,6 +23,7 @@ public:
     void goForward() override;
     void reload() override;
     std::string stringByEvaluatingJavaScriptFromString(const std::string& script) override;
+    void evaluateJavaScript(const std::string& script, JavaScriptDone done) override;
     void close() override;
 
 protected:
@@ -38,6 +39,8 @@ protected:
 
 private:
     void show(const std::string& url);
+    // The page's answer to a script (see FakeWebPage::answers).
+    std::string pageAnswer(const std::string& script) const;
     void finish(unsigned generation);
     void pageNavigates(unsigned generation, const std::string& url);
     const FakeWebPage* currentPage() const;

@@ -74,4 +74,12 @@ plat::Error networkLoadError(const std::string& errorText, const std::string& ur
                 plat::localized("The page could not be loaded.") + " (" + errorText + ")", url);
 }
 
+plat::Error scriptExceptionError(const std::string& exception) {
+    return make(kWKErrorDomain, kWKErrorJavaScriptExceptionOccurred, exception, "");
+}
+
+plat::Error scriptUnansweredError(const std::string& why) {
+    return make(kWKErrorDomain, kWKErrorUnknown, why, "");
+}
+
 }  // namespace plat::web

@@ -1,6 +1,7 @@
 #pragma once
 // The errors a web view reports when a load fails: the URL-loading domain's codes for network
-// failures and cancelled loads, and WebKit's code for a document that a media player took over.
+// failures and cancelled loads, and WebKit's code for a document that a media player took over;
+// and those of a script that gave no answer.
 
 #include "platform/foundation/Error.h"
 
@@ -10,6 +11,7 @@ namespace plat::web {
 
 inline const std::string kURLErrorDomain = "NSURLErrorDomain";
 inline const std::string kWebKitErrorDomain = "WebKitErrorDomain";
+inline const std::string kWKErrorDomain = "WKErrorDomain";
 
 constexpr long kURLErrorUnknown = -1;
 constexpr long kURLErrorCancelled = -999;
@@ -26,6 +28,9 @@ constexpr long kURLErrorServerCertificateUntrusted = -1202;
 constexpr long kURLErrorFileDoesNotExist = -1100;
 // A load handed to a plug-in (the browser's own media player).
 constexpr long kWebKitErrorPlugInLoadFailed = 204;
+// A script that threw, and one that got no answer (no page, none in time, the view closed).
+constexpr long kWKErrorJavaScriptExceptionOccurred = 4;
+constexpr long kWKErrorUnknown = 1;
 
 // A load cut short by stopLoading or a newer navigation.
 plat::Error cancelledLoadError(const std::string& url);
@@ -35,5 +40,8 @@ plat::Error browserEndedLoadError(const std::string& url);
 // Maps the browser's "net::ERR_…" text to the URL-loading domain; unknown texts give
 // kURLErrorUnknown with the text in the description.
 plat::Error networkLoadError(const std::string& errorText, const std::string& url);
+// The page's exception text, or why no answer came.
+plat::Error scriptExceptionError(const std::string& exception);
+plat::Error scriptUnansweredError(const std::string& why);
 
 }  // namespace plat::web

@@ -1,5 +1,5 @@
 #pragma once
-// A view that shows web pages: loads, history, scripts evaluated synchronously, a weak delegate
+// A view that shows web pages: loads, history, scripts run in the page, a weak delegate
 // asked about every page and frame navigation and told of each frame's load events, a scroll
 // view bound to the page, page scaling and pictures of what it shows.
 //
@@ -74,9 +74,17 @@ public:
     void stopLoading();
     bool isLoading() const;
 
-    // Strings as they are, numbers and booleans as their script text; anything else, an
-    // exception or no answer within the time limit gives "".
+    // Answers at once, from what the page last reported: its title ("document.title"), its user
+    // agent ("navigator.userAgent") and its address ("location.href", "document.URL"); "" until
+    // the page has reported them. Any other script runs in the page unanswered and gives "": a
+    // caller that needs the page's answer asks evaluateJavaScript.
     virtual std::string stringByEvaluatingJavaScriptFromString(const std::string& script) = 0;
+    // The page's answer, or "" and the error (an exception, no page, no answer within the time
+    // limit, the view closed first). Strings as they are, numbers and booleans as their script
+    // text, anything else "".
+    using JavaScriptDone = std::function<void(const std::string& answer, const std::optional<plat::Error>& error)>;
+    // Runs the script in the page; `done` runs once, on the main queue, with its answer.
+    virtual void evaluateJavaScript(const std::string& script, JavaScriptDone done) = 0;
 
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool scales);
@@ -84,16 +92,18 @@ public:
     void setAllowsInlineMediaPlayback(bool allows) { m_allowsInlineMediaPlayback = allows; }
     std::shared_ptr<ui::ScrollView> scrollView() const;
 
-    // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized. Empty when
-    // the page gave none. Pictures are handed out only; what the view shows comes from the page.
+    // What the view shows, at `scale` pixels per point (0: the screen's), bounds-sized, at once:
+    // the newest picture the page gave; empty when it gave none yet. Where that may be older than
+    // the page, a new one is asked for, which a later call gets. Pictures are handed out only;
+    // what the view shows comes from the page.
     plat::Image pictureWithScale(double scale);
     // The same for casting, without waiting on the page: the newest picture the page gave, the one
     // the view shows. Empty while none has come since the page last changed (the page is asked for
     // one), or while one is on its way; `arrived` then runs on the main queue once it has come.
     plat::Image newestPictureWithScale(double scale, std::function<void()> arrived = nullptr);
-    // The same as pictureWithScale() without waiting on the page: `done` runs on the main thread
-    // with the picture once the page has given it (empty when it gave none, or the view closed
-    // first); at once where the picture is at hand.
+    // A picture that shows the page as it is now: `done` runs on the main thread with it once the
+    // page has given it (empty when it gave none, or the view closed first); at once where the
+    // picture is at hand.
     void pictureWithScale(double scale, std::function<void(plat::Image)> done);
     // While on (a window shows the view), the page's frames become the layer's contents.
     virtual void setShowsLivePicture(bool) {}
@@ -112,7 +122,7 @@ protected:
     virtual std::optional<std::string> currentURL() const = 0;
     // The page's next address while it loads one (see loadingURL()).
     virtual std::optional<std::string> pendingURL() const { return std::nullopt; }
-    // The page at the screen's scale; empty when there is none.
+    // The page's newest picture at the screen's scale, without waiting (see pictureWithScale(scale)).
     virtual plat::Image capturePicture() = 0;
     // The newest finished picture at the screen's scale, without waiting (see newestPictureWithScale).
     virtual plat::Image newestPicture(std::function<void()> /*arrived*/) { return capturePicture(); }

@@ -3,10 +3,16 @@
 #include "app/documents/UnsignedFromFloat.h"
 
 #include "platform/core/ManualClock.h"
+#include "platform/documents/PageStack.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/web/ChromiumBrowser.h"
+#include "platform/web/ChromiumWebView.h"
 #include "platform/web/FakeWeb.h"
 #include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WebViewAnswers.h"
+#include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +60,8 @@ TEST_F(PowerpointAnalyzer, MeasuresStackedSlidesAtTheViewsZoom) {
     const Deck deck;
     auto view = show(deckPage(deck, deck.pageHeight()));
     auto analyzer = ZKPowerpointAnalyzer::create(view);
+    EXPECT_EQ(analyzer->totalPage(), 0u) << "measured once the page has answered";
+    clock.advance(0);
 
     EXPECT_EQ(web.scripts(), (std::vector<std::string>{slideprobes::kWidthProbe, slideprobes::kHeightProbe}));
     EXPECT_EQ(analyzer->totalPage(), 3u);
@@ -92,6 +100,7 @@ TEST_F(PowerpointAnalyzer, CountsSlidesToTheNearestWholeNumber) {
              {three, three.pageHeight() + 180, 3}, {three, three.pageHeight() - 180, 3}, {one, one.pageHeight(), 1}}) {
         auto view = show(deckPage(c.deck, c.pageHeight));
         auto analyzer = ZKPowerpointAnalyzer::create(view);
+        clock.advance(0);
         EXPECT_EQ(analyzer->totalPage(), c.totalPage) << "page " << c.pageHeight;
         EXPECT_EQ(analyzer->offsetForPage(1).y, 0);
         EXPECT_EQ(analyzer->currentPage(), 1u);
@@ -103,6 +112,7 @@ TEST_F(PowerpointAnalyzer, CountsSlidesToTheNearestWholeNumber) {
 TEST_F(PowerpointAnalyzer, AnEmptyPageOrAGoneViewMeasuresNoSlide) {
     auto view = show(FakeWebPage{});
     auto analyzer = ZKPowerpointAnalyzer::create(view);
+    clock.advance(0);
     EXPECT_EQ(analyzer->nativeSlideWidth(), 0);
     EXPECT_EQ(analyzer->nativeSlideHeight(), 0);
     EXPECT_FALSE(analyzer->currentSlideHeight() > 0);
@@ -129,12 +139,44 @@ TEST_F(PowerpointAnalyzer, MeasuringLeavesTheViewAsItIs) {
 
         auto analyzer = ZKPowerpointAnalyzer::create(view);
         analyzer->invalidate();
+        clock.advance(0);
         EXPECT_EQ(view->frame(), frame);
         EXPECT_EQ(view->scalesPageToFit(), fits);
         EXPECT_EQ(view->scrollView()->contentOffset(), (plat::Point{0, 100}));
         EXPECT_EQ(view->scrollView()->contentSize(), content);
         EXPECT_EQ(analyzer->totalPage(), 3u);
     }
+}
+
+// A deck of three 720 x 540 slides stacked into a page, opened twice in a Chromium web view 1024
+// wide: measured right after each load, once the page has answered.
+TEST(PowerpointAnalyzerWeb, MeasuresADeckRightAfterItsLoadEachTimeItOpens) {
+    TestHome home;
+    plat::testing::ManualClock clock;
+    plat::DeviceInfo::shared().pinScreen({1024, 768}, 1.0);
+    const auto pdf = home.path() / "deck.pdf";
+    pdffixture::writePdf(pdf, {{720, 540, 1, 0, 0}, {720, 540, 0, 1, 0}, {720, 540, 0, 0, 1}});
+    plat::Error error;
+    const auto deck = plat::documents::PageStack::make(pdf, &error);
+    ASSERT_TRUE(deck) << error.localizedDescription;
+
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE("opening " + std::to_string(opening));
+        auto view = plat::web::ChromiumWebView::create({0, 0, 1024, 768});
+        view->setScalesPageToFit(true);
+        ASSERT_TRUE(support::loadPage(*view, URLRequest::requestWithURL(plat::URL::fileURLWithPath(deck->string()))));
+
+        auto analyzer = ZKPowerpointAnalyzer::create(view);
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return analyzer->totalPage() > 0; }, 20));
+        EXPECT_EQ(analyzer->totalPage(), 3u);
+        EXPECT_FLOAT_EQ(analyzer->nativeSlideWidth(), 720);
+        EXPECT_FLOAT_EQ(analyzer->nativeSlideHeight(), 540);
+        EXPECT_NEAR(analyzer->currentSlideWidth(), 1024, 0.5);
+        EXPECT_NEAR(analyzer->currentSlideHeight(), 540 * 1024.0 / 720, 0.5);
+        EXPECT_NEAR(analyzer->offsetForPage(3).y, 2 * (540 + 5) * 1024.0 / 720, 1);
+        view->close();
+    }
+    plat::web::ChromiumBrowser::closeShared();
 }
 
 // Slide counts and numbers from float arithmetic: never undefined, whatever the measurement.

@@ -14,6 +14,7 @@
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/WebViewAnswers.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
@@ -73,6 +74,12 @@ html, body { margin: 0; height: 100%; overflow: hidden; background: rgb(200,40,4
 </style></head><body onclick="document.body.style.background = 'rgb(40,40,200)'">
 <p>A page at rest</p></body></html>)page";
 
+// A tap on the page keeps its script busy for 3 s.
+constexpr const char* kBusyPage = R"page(<!DOCTYPE html>
+<html><head><title>Busy</title><style>html, body { margin: 0; height: 100%; }</style></head>
+<body onclick="const end = Date.now() + 3000; while (Date.now() < end) {} document.title = 'Rested';">
+busy</body></html>)page";
+
 class StreamBrowserWeb : public StreamBrowserFixture {
 protected:
     ~StreamBrowserWeb() override {
@@ -129,6 +136,9 @@ protected:
     support::LoopbackHttpService pages{[](const support::RecordedRequest& request) {
         if (request.path == "/alerts.html") {
             return support::LoopbackHttpService::text(kAlertsPage, 200, "text/html");
+        }
+        if (request.path == "/busy.html") {
+            return support::LoopbackHttpService::text(kBusyPage, 200, "text/html");
         }
         if (request.path == "/rest.html") {
             return support::LoopbackHttpService::text(kRestPage, 200, "text/html");
@@ -256,6 +266,35 @@ TEST_F(StreamBrowserWeb, BackActsAtOnceAlsoWhileTheBrowserStarts) {
     }
 }
 
+// While the page's script keeps it busy, the screen answers its taps at once: the quality toggle
+// (which hands the page its new parameters) shows its new icon, the page gets them once its script
+// is done, and Back closes the screen.
+TEST_F(StreamBrowserWeb, ABusyPageNeverHoldsTheScreensTaps) {
+    open(0, pages.baseURL() + "/busy.html");
+    waitForPage();
+    const auto page = screen->webview();
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.title"), "Busy");
+    driver.tap(page);
+    const bool wasLow = screen->isVideoQualityLow();
+
+    double start = plat::Clock::realNow();
+    driver.tapBarItem(navigation->toolbar(), screen->videoQualityBarButtonItem());
+    EXPECT_LT(plat::Clock::realNow() - start, 0.3) << "the quality tap waited";
+    const bool low = screen->isVideoQualityLow();
+    EXPECT_NE(low, wasLow);
+    EXPECT_EQ(screen->videoQualityBarButtonItem()->image(), plat::ui::imageNamed(low ? "video_lq" : "video_hq"));
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.title"), "Busy") << "the page is still busy";
+    EXPECT_EQ(support::pageAnswer(*page, "String(ZK_VIDEO_QUALITY_PREFERENCE)"), low ? "0" : "1");
+    EXPECT_EQ(page->stringByEvaluatingJavaScriptFromString("document.title"), "Rested");
+
+    driver.tap(page);
+    start = plat::Clock::realNow();
+    driver.tapNavigationItem(navigation, screen->logoutItem());
+    EXPECT_LT(plat::Clock::realNow() - start, 0.3) << "Back waited";
+    clock.advance(0.3);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
 // The address edited as a person does: a click into its middle, the arrows, typing, select-all and
 // a new address, Return. The typed page loads and its picture reaches the projector.
 TEST_F(StreamBrowserWeb, AnAddressEditedInTheFieldLoadsAndReachesTheReceiver) {
@@ -340,10 +379,10 @@ TEST_F(StreamBrowserWeb, HostileReceiverNamesStayTextInThePage) {
         [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
     clock.advance(0);
     auto& view = *screen->webview();
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("ZK_DONGLE_SSID"), hostName);
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("ZK_DONGLE_MAC"), "'); alert(2); ('");
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(ZK_VIDEO_QUALITY_PREFERENCE)"), "1");
-    EXPECT_EQ(view.stringByEvaluatingJavaScriptFromString("String(window.dialogs)"), "0");
+    EXPECT_EQ(support::pageAnswer(view, "ZK_DONGLE_SSID"), hostName);
+    EXPECT_EQ(support::pageAnswer(view, "ZK_DONGLE_MAC"), "'); alert(2); ('");
+    EXPECT_EQ(support::pageAnswer(view, "String(ZK_VIDEO_QUALITY_PREFERENCE)"), "1");
+    EXPECT_EQ(support::pageAnswer(view, "String(window.dialogs)"), "0");
 }
 
 TEST_F(StreamBrowserWeb, APagesCallbackOpensThePlayerAndItsEndIsReportedWithTheBrowsersAgent) {

@@ -8,6 +8,7 @@
 #include "tests/support/OfficeFile.h"
 #include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +68,8 @@ TEST(OfficePageStackSlow, APresentationOpensInChromiumAsItsStackedSlides) {
     ASSERT_TRUE(page);
     const long width = std::lround(page->width), height = std::lround(page->height);
 
-    EXPECT_NEAR(std::stol(view->stringByEvaluatingJavaScriptFromString(kWidthProbe)), width, 1);
-    const long probedHeight = std::stol(view->stringByEvaluatingJavaScriptFromString(kHeightProbe));
+    EXPECT_NEAR(std::stol(support::pageAnswer(*view, kWidthProbe)), width, 1);
+    const long probedHeight = std::stol(support::pageAnswer(*view, kHeightProbe));
     EXPECT_NEAR(probedHeight, height, 1);
     auto scroll = view->scrollView();
     const double documentHeight = scroll->contentSize().height / scroll->zoomScale();

@@ -4,6 +4,7 @@
 #include "platform/web/ChromiumWebView.h"
 #include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WebViewAnswers.h"
 #include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@ using plat::web::WebView;
 using slideprobes::kHeightProbe;
 using slideprobes::kWidthProbe;
 
-class Finished : public plat::web::WebViewDelegate {
-public:
-    int finished = 0;
-    void webViewDidFinishLoad(WebView&) override { ++finished; }
-};
-
 TEST(PageStackWeb, AStackedPdfAnswersTheSlideProbes) {
     TestHome home;
     plat::testing::ManualClock clock;
@@ -38,14 +33,11 @@ TEST(PageStackWeb, AStackedPdfAnswersTheSlideProbes) {
     EXPECT_EQ(PageStack::make(pdf, &error), index);
 
     auto view = plat::web::ChromiumWebView::create({0, 0, 1024, 768});
-    auto delegate = std::make_shared<Finished>();
-    view->setDelegate(delegate);
     view->setScalesPageToFit(true);
-    view->loadRequest(URLRequest::requestWithURL(plat::URL::fileURLWithPath(index->string())));
-    ASSERT_TRUE(plat::testing::waitUntil([&] { return delegate->finished > 0 && !view->isLoading(); }, 20));
+    ASSERT_TRUE(support::loadPage(*view, URLRequest::requestWithURL(plat::URL::fileURLWithPath(index->string()))));
 
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kWidthProbe), "720");
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(kHeightProbe), "540");
+    EXPECT_EQ(support::pageAnswer(*view, kWidthProbe), "720");
+    EXPECT_EQ(support::pageAnswer(*view, kHeightProbe), "540");
     auto scroll = view->scrollView();
     double documentHeight = scroll->contentSize().height / scroll->zoomScale();
     EXPECT_NEAR(documentHeight, 3 * 540 + 2 * 5, 0.01);  // pages and gaps, nothing more

@@ -11,14 +11,20 @@
 #include "platform/web/WebErrors.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,14 +43,67 @@ private:
     sighandler_t m_old;
 };
 
-// Seconds this thread has waited for a processor while runnable: a busy machine's delay, not one
-// of the thread's own waits.
-double runQueueSeconds() {
-    std::ifstream in("/proc/thread-self/schedstat");
+// Seconds a thread has waited for a processor while runnable: a busy machine's delay, not one of
+// the thread's own waits.
+double runQueueSeconds(const std::filesystem::path& schedstat) {
+    std::ifstream in(schedstat);
     long long onCpu = 0;
     long long waiting = 0;
     in >> onCpu >> waiting;
     return double(waiting) / 1e9;
+}
+
+// The same for the main thread and for the scheduler's thread, which wakes the main thread for its
+// timers: on a busy machine a timer is late by both threads' waits.
+double mainQueueSeconds() {
+    double seconds = runQueueSeconds("/proc/thread-self/schedstat");
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "plat.scheduler") {
+            seconds += runQueueSeconds(task.path() / "schedstat");
+        }
+    }
+    return seconds;
+}
+
+// Turns the main run loop for `seconds` of real time with a 20-ms timer that runs `tick`. Returns the
+// longest gap between two firings, less the time the machine's load kept the timer's threads from a
+// processor.
+double longestTimerGap(double seconds, const std::function<void()>& tick) {
+    const double start = plat::Clock::realNow();
+    double last = start;
+    double lastQueued = mainQueueSeconds();
+    double longest = 0;
+    auto timer = plat::Timer::scheduledTimer(0.02, true, [&](plat::Timer&) {
+        const double now = plat::Clock::realNow();
+        const double queued = mainQueueSeconds();
+        longest = std::max(longest, (now - last) - (queued - lastQueued));
+        last = now;
+        lastQueued = queued;
+        tick();
+    });
+    plat::RunLoop::main().runUntil(start + seconds);
+    timer->invalidate();
+    return longest;
+}
+
+// The renderers the browser started (its process group).
+std::vector<pid_t> renderersOf(pid_t browser) {
+    std::vector<pid_t> renderers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        const pid_t pid = pid_t(std::stol(name));
+        if (line.find("--type=renderer") != std::string::npos && getpgid(pid) == browser) {
+            renderers.push_back(pid);
+        }
+    }
+    return renderers;
 }
 
 class ChromiumBrowserLifeWeb : public ::testing::Test {
@@ -58,8 +117,11 @@ protected:
         ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
     }
 
-    // A page far taller than its view; the view, in a small window (its drawing, slow under the
-    // sanitizers, is not what these tests measure), reports to `delegate`.
+    // A view in no window, for the tests that time the main thread: the window's drawing (slow
+    // under the sanitizers, a tenth of a second for its text on a busy machine) is not what they
+    // measure.
+    static std::shared_ptr<ChromiumWebView> unshownView() { return ChromiumWebView::create({0, 0, 320, 240}); }
+    // A page far taller than its view; the view reports to `delegate`.
     void loadTallPage(const std::shared_ptr<ChromiumWebView>& view) {
         server.html("/tall.html",
                     "<title>Tall</title><body style='margin:0'><div style='height:60000px'></div></body>");
@@ -111,7 +173,7 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
     EXPECT_TRUE(nextDelegate->errors.empty()) << nextDelegate->errors.front().localizedDescription;
     ASSERT_TRUE(next->browser());
     EXPECT_NE(next->browser()->pid(), pid);
-    EXPECT_EQ(next->stringByEvaluatingJavaScriptFromString("document.title"), "Tall");
+    EXPECT_EQ(support::pageAnswer(*next, "document.title"), "Tall");
     next->close();
 }
 
@@ -120,42 +182,80 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
 // take wait in its outbox, and once it goes on it takes them all, in order (the same browser: a 3-s pause is not an
 // end).
 TEST_F(ChromiumBrowserLifeWeb, AStoppedBrowserNeverHoldsTheMainThread) {
-    webtest::ShownChromiumWebView shown(320, 240);
-    auto& view = shown.view;
+    auto view = unshownView();
     ASSERT_NO_FATAL_FAILURE(loadTallPage(view));
     auto browser = view->browser();
     const pid_t pid = browser->pid();
 
     ASSERT_EQ(kill(-pid, SIGSTOP), 0);  // the browser and everything it started
-    const double stopped = plat::Clock::realNow();
-    double last = stopped;
-    double lastQueued = runQueueSeconds();
-    double longest = 0;
     size_t mostUnsent = 0;
     int offset = 0;
-    auto timer = plat::Timer::scheduledTimer(0.02, true, [&](plat::Timer&) {
-        const double now = plat::Clock::realNow();
-        const double queued = runQueueSeconds();
-        longest = std::max(longest, (now - last) - (queued - lastQueued));
-        last = now;
-        lastQueued = queued;
+    const double longest = longestTimerGap(3.0, [&] {
         for (int i = 0; i < 20; ++i) {
             view->scrollView()->setContentOffset({0, double(++offset % 50000)});
         }
         mostUnsent = std::max(mostUnsent, browser->unsentBytes());
     });
-    plat::RunLoop::main().runUntil(stopped + 3.0);
-    timer->invalidate();
     kill(-pid, SIGCONT);
 
     EXPECT_LE(longest, 0.1);
     EXPECT_GT(mostUnsent, 0u) << "the browser took every command: nothing waited";
     const std::string wanted = std::to_string(offset % 50000);
-    EXPECT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("String(scrollY)") == wanted; }));
+    EXPECT_TRUE(waitFor([&] { return support::pageAnswer(*view, "String(scrollY)") == wanted; }));
     EXPECT_EQ(browser->unsentBytes(), 0u);
     EXPECT_TRUE(browser->isRunning());
     EXPECT_EQ(view->browser(), browser);
     EXPECT_TRUE(delegate->errors.empty());
+    view->close();
+}
+
+// A page whose renderer is busy (a script that loops) or stopped, twice: the screen's calls answer at
+// once (the title from what the page reported, a picture from what it sent), a main-queue timer keeps
+// firing within 0.1 s throughout, and a script asked meanwhile is answered once the page goes on.
+TEST_F(ChromiumBrowserLifeWeb, ABusyOrStoppedPageNeverHoldsTheMainThread) {
+    auto view = unshownView();
+    const long timeouts = ChromiumBrowser::timeoutCount();
+    server.html("/busy.html", "<title>Busy</title><body>busy</body>");
+    view->setDelegate(delegate);
+    for (const bool stopsRenderer : {false, true, false, true}) {
+        SCOPED_TRACE(stopsRenderer ? "the renderer stopped" : "the page's script loops");
+        ASSERT_NO_FATAL_FAILURE(load(view, "/busy.html"));
+        std::vector<pid_t> renderers;
+        if (stopsRenderer) {
+            renderers = renderersOf(view->browser()->pid());
+            ASSERT_FALSE(renderers.empty());
+            for (pid_t renderer : renderers) {
+                kill(renderer, SIGSTOP);
+            }
+        } else {
+            EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString(
+                          "const end = Date.now() + 2500; while (Date.now() < end) {}"),
+                      "");
+        }
+        std::string askedMeanwhile = "unanswered";
+        view->evaluateJavaScript("document.title",
+                                 [&](const std::string& answer, const auto&) { askedMeanwhile = answer; });
+        std::string title;
+        double longestCall = 0;
+        const double longestGap = longestTimerGap(2.0, [&] {
+            const double start = plat::Clock::realNow();
+            title = view->stringByEvaluatingJavaScriptFromString("document.title");
+            view->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
+            view->pictureWithScale(0);
+            longestCall = std::max(longestCall, plat::Clock::realNow() - start);
+        });
+        const std::string heldAnswer = askedMeanwhile;
+        for (pid_t renderer : renderers) {
+            kill(renderer, SIGCONT);
+        }
+        EXPECT_EQ(title, "Busy");
+        EXPECT_LT(longestCall, 0.05);
+        EXPECT_LE(longestGap, 0.1);
+        EXPECT_EQ(heldAnswer, "unanswered") << "the page answered: it was not held";
+        EXPECT_TRUE(waitFor([&] { return askedMeanwhile == "Busy"; }));
+    }
+    EXPECT_TRUE(delegate->errors.empty());
+    EXPECT_EQ(ChromiumBrowser::timeoutCount(), timeouts);
     view->close();
 }
 

@@ -14,11 +14,14 @@
 #include "platform/web/ReadyPages.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -60,7 +63,7 @@ protected:
         ASSERT_TRUE(
             waitUntil([&] { return delegate->count("finish") > finished && !view->isLoading(); }, kLivePageSeconds));
     }
-    uint32_t centre() { return view->pictureWithScale(0).pixel(512, 384); }
+    uint32_t centre() { return support::pagePicture(*view, 0, kLivePageSeconds).pixel(512, 384); }
     // The view drawn on its own, one pixel a point: its centre.
     uint32_t drawnCentre() {
         plat::beginImageContextWithOptions(view->bounds().size, false, 1);
@@ -167,8 +170,8 @@ TEST_F(ChromiumWebViewLive, FramesDoNotPileUpBehindABusyMainQueue) {
     load("/blue.html");
     ASSERT_TRUE(waitUntil([&] { return view->liveFrameCount() > 2; }, kLivePageSeconds));
 
-    // The page's script holds this thread in the call for 3 s; the corner turns on meanwhile.
-    view->stringByEvaluatingJavaScriptFromString("const end = Date.now() + 3000; while (Date.now() < end) {}");
+    // A long handler holds this thread for 3 s; the corner turns on meanwhile.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     const long before = view->liveFrameCount();
     long waiting = -1;
     plat::DispatchQueue::main().async([&] { waiting = view->liveFrameCount() - before; });
@@ -200,9 +203,9 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
         next->loadRequest(URLRequest(server.url("/red.html")));
         ASSERT_TRUE(waitUntil([&] { return seen->count("finish") > 0 && !next->isLoading(); }, kLivePageSeconds))
             << size;
-        EXPECT_EQ(next->stringByEvaluatingJavaScriptFromString("innerWidth + 'x' + innerHeight"), size);
-        EXPECT_TRUE(
-            nearColour(next->pictureWithScale(0).pixel(int(bounds.width()) / 2, int(bounds.height()) / 2), kLiveRed))
+        EXPECT_EQ(support::pageAnswer(*next, "innerWidth + 'x' + innerHeight"), size);
+        EXPECT_TRUE(nearColour(support::pagePicture(*next, 0).pixel(int(bounds.width()) / 2, int(bounds.height()) / 2),
+                               kLiveRed))
             << size;
         if (live) {
             EXPECT_TRUE(waitUntil(
@@ -224,7 +227,14 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
     // address bar's popups took a renderer of their own, and most of the time a page takes to make).
     plat::Value everything(Json::objectValue);
     everything["filter"].append(plat::Value(Json::objectValue));
-    auto targets = ChromiumBrowser::shared()->call("Target.getTargets", everything, "");
+    std::optional<plat::Value> targets;
+    bool answered = false;
+    ChromiumBrowser::shared()->ask("Target.getTargets", everything, "",
+                                   [&](std::optional<plat::Value> result, const std::string&) {
+                                       targets = std::move(result);
+                                       answered = true;
+                                   });
+    ASSERT_TRUE(waitUntil([&] { return answered; }, kLivePageSeconds));
     ASSERT_TRUE(targets);
     for (const auto& target : (*targets)["targetInfos"]) {
         EXPECT_TRUE(target["type"].asString() == "page" || target["type"].asString() == "tab")

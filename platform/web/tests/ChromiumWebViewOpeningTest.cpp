@@ -79,6 +79,8 @@ TEST_F(ChromiumWebViewOpening, LoadsAndStopsGivenWhileTheBrowserStartsAreKept) {
     view->loadRequest(URLRequest(server.url("/green.html")));
     EXPECT_TRUE(view->isLoading());
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("1 + 1"), "");
+    std::string askedMeanwhile = "unanswered";
+    view->evaluateJavaScript("1 + 1", [&](const std::string& answer, const auto&) { askedMeanwhile = answer; });
 
     // A second view shares the browser still starting; its load is stopped before the page opens.
     auto other = ChromiumWebView::create({0, 0, 320, 240});
@@ -115,7 +117,7 @@ TEST_F(ChromiumWebViewOpening, LoadsAndStopsGivenWhileTheBrowserStartsAreKept) {
         },
         kOpeningSeconds));
     EXPECT_FALSE(view->showsLoadingSign());
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("1 + 1"), "2");
+    EXPECT_EQ(askedMeanwhile, "2") << "a script asked while the browser started is answered once it runs";
     EXPECT_TRUE(stopped->events.empty());
     const auto paths = server.paths();
     EXPECT_EQ(std::count(paths.begin(), paths.end(), "/never.html"), 0);

@@ -8,6 +8,7 @@
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,10 @@ protected:
         view->loadRequest(URLRequest(server.url(path)));
         ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
     }
-    std::string eval(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
+    // The page's answer, once it has come.
+    std::string eval(const std::string& script) { return support::pageAnswer(*view, script, kBrowserSeconds); }
+    // What the view answers at once.
+    std::string reported(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
     // The page's layout reaches the scroll view once the page has answered.
     bool waitForContentWidth(double width) {
         return waitFor([&] { return view->scrollView()->contentSize().width == width; });
@@ -108,18 +112,29 @@ protected:
     long timeoutsBefore = 0;
 };
 
-TEST_F(ChromiumWebViewWeb, EvaluatesScriptsSynchronouslyInThePage) {
+// The page's answers come on the main queue. The synchronous call answers at once from what the
+// page reported (its title as it changes, its user agent, its address); any other script runs in
+// the page unanswered.
+TEST_F(ChromiumWebViewWeb, EvaluatesScriptsInThePage) {
     server.html("/title.html", "<title>Hello</title><body>text</body>");
     load("/title.html");
 
-    EXPECT_NE(eval("navigator.userAgent"), "");
     const std::pair<const char*, const char*> cases[] = {
-        {"document.title", "Hello"},  {"6*7", "42"},    {"0.5", "0.5"},    {"1 < 2", "true"},
-        {"throw new Error('x')", ""}, {"({a: 1})", ""}, {"undefined", ""}, {"null", ""},
+        {"document.title", "Hello"}, {"6*7", "42"}, {"0.5", "0.5"}, {"1 < 2", "true"}, {"({a: 1})", ""},
+        {"undefined", ""},           {"null", ""},
     };
     for (const auto& [script, answer] : cases) {
         EXPECT_EQ(eval(script), answer) << script;
     }
+    EXPECT_EQ(eval("throw new Error('x')").rfind("<error> Error: x", 0), 0u);
+
+    EXPECT_EQ(reported("document.title"), "Hello");
+    EXPECT_NE(reported("navigator.userAgent"), "");
+    EXPECT_EQ(reported("navigator.userAgent"), eval("navigator.userAgent"));
+    EXPECT_EQ(reported("location.href"), server.url("/title.html"));
+    EXPECT_EQ(reported("6*7"), "");
+    EXPECT_EQ(reported("document.title = 'Set'"), "");
+    EXPECT_TRUE(waitFor([&] { return reported("document.title") == "Set"; }));
 }
 
 TEST_F(ChromiumWebViewWeb, EachFrameSendsItsOwnLoadEvents) {
@@ -193,6 +208,10 @@ TEST_F(ChromiumWebViewWeb, PicturesShowThePageAtTheAskedScale) {
     server.html("/blue.html", "<body style='margin:0;background:#336699'></body>");
     load("/blue.html");
 
+    // At once: the newest picture the page gave. None has come yet: one is asked for, and a later
+    // call has it.
+    EXPECT_TRUE(view->pictureWithScale(0).isEmpty());
+    ASSERT_TRUE(waitFor([&] { return !view->pictureWithScale(0).isEmpty(); }));
     plat::Image picture = view->pictureWithScale(0);
     ASSERT_EQ(picture.width(), 1024);
     ASSERT_EQ(picture.height(), 768);
@@ -239,11 +258,13 @@ TEST_F(ChromiumWebViewWeb, NothingWaitsOnAPageHeldForTheDelegate) {
                 "<title>Red</title><body style='margin:0;background:#cc0000'>"
                 "<div style='height:2000px'></div></body>");
     std::string evaluated = "unset";
+    bool asked = false;
     double heldFor = -1;
     delegate->allow = [&](const std::string& url) {
         if (url == server.url("/red.html")) {
             const double start = plat::Clock::realNow();
-            evaluated = eval("6*7");
+            evaluated = reported("6*7");
+            view->evaluateJavaScript("6*7", [&](const std::string&, const auto&) { asked = true; });
             view->setFrame({0, 0, 800, 600});
             view->pictureWithScale(1);
             heldFor = plat::Clock::realNow() - start;
@@ -255,6 +276,7 @@ TEST_F(ChromiumWebViewWeb, NothingWaitsOnAPageHeldForTheDelegate) {
         return view->request() && view->request()->absoluteString() == server.url("/red.html") && !view->isLoading();
     }));
     EXPECT_EQ(evaluated, "");
+    EXPECT_TRUE(waitFor([&] { return asked; })) << "the script asked meanwhile is answered once the page goes on";
     EXPECT_GE(heldFor, 0);
     EXPECT_LT(heldFor, 1.0);
     EXPECT_TRUE(waitForContentWidth(800));
@@ -371,7 +393,7 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     delegate->take();
     next->loadRequest(URLRequest(server.url("/one.html")));
     ASSERT_TRUE(waitForEvent("finish"));
-    EXPECT_EQ(next->stringByEvaluatingJavaScriptFromString("document.title"), "One");
+    EXPECT_EQ(support::pageAnswer(*next, "document.title"), "One");
     next->close();
     browser.reset();
     ChromiumBrowser::closeShared();

@@ -52,15 +52,31 @@ TEST_F(FakeWebTest, GivesAScreenLoadEventsScriptAnswersAndScriptedNavigations) {
     EXPECT_EQ(delegate->take(), (Events{"finish", "finish"}));
     EXPECT_FALSE(view->isLoading());
 
+    // As a Chromium web view: at once only what the page reports, the page's answers on the main
+    // queue, and none for a view closed first.
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Page");
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("6*7"), "42");
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("unknown()"), "");
-    EXPECT_EQ(web.scripts(), (Events{"document.title", "6*7", "unknown()"}));
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("location.href"), page);
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("6*7"), "");
+    Events answers;
+    auto keep = [&](const std::string& answer, const std::optional<plat::Error>& error) {
+        answers.push_back(error ? "error " + std::to_string(error->code) : answer);
+    };
+    view->evaluateJavaScript("6*7", keep);
+    view->evaluateJavaScript("unknown()", keep);
+    EXPECT_TRUE(answers.empty());
+    clock.advance(0);
+    EXPECT_EQ(answers, (Events{"42", ""}));
+    EXPECT_EQ(web.scripts(), (Events{"document.title", "location.href", "6*7", "6*7", "unknown()"}));
 
     clock.advance(3);
     EXPECT_EQ(delegate->take(), Events{"ask ios-log:hello:#iOS#world"});
     EXPECT_EQ(web.loads(), Events{page});
     EXPECT_EQ(view->request()->absoluteString(), page);
+
+    view->evaluateJavaScript("6*7", keep);
+    view->close();
+    clock.advance(0);
+    EXPECT_EQ(answers.back(), "error " + std::to_string(kWKErrorUnknown));
 }
 
 TEST_F(FakeWebTest, HistoryStopAndScrollFollowThePage) {

@@ -10,6 +10,7 @@
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ protected:
         view->loadRequest(URLRequest(server.url(path)));
         ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
     }
-    std::string eval(const std::string& script) { return view->stringByEvaluatingJavaScriptFromString(script); }
+    std::string eval(const std::string& script) { return support::pageAnswer(*view, script); }
     // What the page has logged so far, once it has logged `count` events.
     std::string pageEvents(int count) {
         waitFor([&] { return eval("String(events.length)") == std::to_string(count); });
