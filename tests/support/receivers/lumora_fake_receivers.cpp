@@ -4,9 +4,13 @@
 // With --game the dongle offers the party game too: it asks for host control, makes every app
 // that connects its host and lists its features, "game" among them.
 //
+// On SIGUSR1 the Cast device ends its application and refuses to launch the picture and media
+// receivers of the settings (LUMORA_CONFIG); on SIGUSR2 it launches them again.
+//
 //   lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--game]
 
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/JpegCodec.h"
 #include "tests/support/peers/FakeCastReceiver.h"
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signalFd < 0) {
@@ -143,9 +149,27 @@ int main(int argc, char** argv) {
     auto& loop = plat::RunLoop::main();
     loop.addFdSource(signalFd, POLLIN, [&](short) {
         signalfd_siginfo info{};
+        bool quit = false;
         while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            const bool refuse = info.ssi_signo == SIGUSR1;
+            if ((refuse || info.ssi_signo == SIGUSR2) && castReceiver) {
+                using Answer = support::FakeCastReceiver::LaunchAnswer;
+                for (const auto& application :
+                     {plat::Settings::shared().castPictureAppId(), plat::Settings::shared().castMediaAppId()}) {
+                    castReceiver->setLaunchAnswer(application, refuse ? Answer::Refuses : Answer::Launches);
+                }
+                if (refuse) {
+                    castReceiver->endApplication();
+                }
+                std::printf("cast: %s\n", refuse ? "ended its application, refuses launches" : "launches again");
+                std::fflush(stdout);
+            } else {
+                quit = true;
+            }
         }
-        loop.stop();
+        if (quit) {
+            loop.stop();
+        }
     });
     loop.run();
     castReceiver.reset();
