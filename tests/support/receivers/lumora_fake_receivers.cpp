@@ -1,6 +1,7 @@
 // Fake receivers for a person to try the app against: a dongle on its own ports (discovery,
 // control channel, picture channel, web page) and, when asked, a screen box and an announced Cast
 // device, until SIGTERM or SIGINT. Prints one line per picture the dongle's projector receives.
+// While the dongle plays a film, a song or an address it reports the playing time each second.
 // With --game the dongle offers the party game too: it asks for host control, makes every app
 // that connects its host and lists its features, "game" among them.
 //
@@ -16,6 +17,7 @@
 #include "tests/support/peers/FakeCastReceiver.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/FakeScreenBox.h"
+#include "tests/support/peers/PlayingTimeReports.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -91,8 +93,17 @@ int main(int argc, char** argv) {
     std::mutex printing;
     int pictures = 0;
     options.projector.keepPayloads = false;
+    std::shared_ptr<support::PlayingTimeReports> times;  // under `printing`
     options.projector.onFrame = [&](const support::ProjectorFrame& frame) {
         if (frame.tag != kPictureTag) {
+            std::shared_ptr<support::PlayingTimeReports> reports;
+            {
+                std::lock_guard lock(printing);
+                reports = times;
+            }
+            if (reports) {
+                reports->observe(frame);
+            }
             return;
         }
         std::lock_guard lock(printing);
@@ -110,6 +121,10 @@ int main(int argc, char** argv) {
                 "2";
         }
         dongle = std::make_unique<support::FakeDongleHost>(options);
+        {
+            std::lock_guard lock(printing);
+            times = support::PlayingTimeReports::create(dongle->projector());
+        }
         if (game) {
             plat::Value service;
             for (const char* feature : {"photo", "camera", "music", "video", "document", "web", "game"}) {
@@ -172,6 +187,10 @@ int main(int argc, char** argv) {
         }
     });
     loop.run();
+    {
+        std::lock_guard lock(printing);
+        times.reset();
+    }
     castReceiver.reset();
     box.reset();
     dongle.reset();
