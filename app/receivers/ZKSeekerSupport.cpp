@@ -1,6 +1,7 @@
 #include "app/receivers/ZKSeekerSupport.h"
 
 #include "app/receivers/ZKNetworkUtility.h"
+#include "platform/foundation/Localized.h"
 
 namespace ZKSeekerSupport {
 
@@ -17,7 +18,11 @@ std::shared_ptr<plat::net::UdpSocket> openSocket(std::weak_ptr<plat::net::UdpSoc
 }
 
 plat::Error bindError(const std::string& domain, const std::string& portKey, uint16_t port) {
-    plat::Error error{domain, 1, "", plat::Value(Json::objectValue)};
+    std::string text = plat::localized("Receivers cannot be looked for: UDP port %u is in use by another program.");
+    if (auto at = text.find("%u"); at != std::string::npos) {
+        text.replace(at, 2, std::to_string(port));
+    }
+    plat::Error error{domain, 1, text, plat::Value(Json::objectValue)};
     error.userInfo[portKey] = port;
     return error;
 }

@@ -27,7 +27,7 @@ std::shared_ptr<plat::net::UdpSocket> openSocket(std::weak_ptr<plat::net::UdpSoc
                                                  const plat::DispatchQueue& queue, uint16_t port,
                                                  std::function<void()> bindFailed);
 
-// The error a seeker reports when it cannot bind its socket.
+// The error a seeker reports when it cannot bind its socket: the port, in its user info and in words.
 plat::Error bindError(const std::string& domain, const std::string& portKey, uint16_t port);
 
 // A started timer on the default-priority global queue: at once, then every 0.5 s.

@@ -29,7 +29,11 @@ using plat::cast::MediaControlChannel;
 namespace {
 
 plat::Error transmitterError(long code) {
-    return plat::Error{kZKChromecastDataTransmitterErrorDomain, code, "", plat::Value()};
+    std::string description;
+    if (code == ZKChromecastDataTransmitter::kConnectError) {
+        description = plat::localized("Fail to connect to remote device.");
+    }
+    return plat::Error{kZKChromecastDataTransmitterErrorDomain, code, description, plat::Value()};
 }
 
 }  // namespace
@@ -626,23 +630,29 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnectToApplication(Dev
         remoteFailure = std::exchange(m_remoteFailureBlock, nullptr);
         m_remoteSuccessBlock = nullptr;
     });
-    const auto device = connectedDevice();
+    clearPendingOperations();
     // A launch that fails during a connect ends the connect.
     if (remoteFailure) {
+        const auto device = connectedDevice();
         setConnectedDevice(nullptr);
         remoteFailure(transmitterError(kConnectError), device);
+        deviceDisconnected();
+        return;
     }
-    if (auto failure = takeBlock(m_connectionFailureBlock)) {
-        takeBlock(m_connectionSuccessBlock);
-        setConnectedDevice(nullptr);
-        failure(transmitterError(kConnectError));
-    }
-    // A refused media receiver fails the media call waiting for it before its blocks are cleared.
+    // Later the device stays connected and the next picture or media launches again. A refused
+    // media receiver fails the media call waiting for it; a refused picture receiver ends the
+    // display with its error.
     if (useOfficalReceiver()) {
         failMedia();
+        return;
     }
-    clearPendingOperations();
-    deviceDisconnected();
+    if (!isWIFIDisplayOn()) {
+        return;
+    }
+    stopMJPEGServer();
+    takeBlock(m_connectionSuccessBlock);
+    runOnce(m_connectionFailureBlock, transmitterError(kConnectError));
+    runOnce(m_afterDisconnectBlock);
 }
 
 void ZKChromecastDataTransmitter::deviceManagerDidDisconnectFromApplication(DeviceManager& manager,

@@ -8,6 +8,7 @@
 #include "app/receivers/ImageLookup.h"
 #include "app/receivers/ZKChromecastDevice.h"
 #include "app/receivers/ZKDeviceController.h"
+#include "app/sending/ZKChromecastDataTransmitter.h"
 #include "app/sending/ZKDataTransmitter.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "app/shell/ZKBaseNavigationController.h"
@@ -336,7 +337,12 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
         };
         auto failed = [weak, waited](const std::optional<plat::Error>& error) {
             waited();
-            if (!error || error->domain != kZKGenericDeviceDataTransmitterErrorDomain) {
+            // A Cast device's failure is said when it has words (its picture receiver did not start).
+            const bool said =
+                error &&
+                (error->domain == kZKGenericDeviceDataTransmitterErrorDomain ||
+                 (error->domain == kZKChromecastDataTransmitterErrorDomain && !error->localizedDescription.empty()));
+            if (!said) {
                 return;
             }
             plat::DispatchQueue::main().async([weak, description = error->localizedDescription] {

@@ -91,11 +91,10 @@ AvahiSession::~AvahiSession() {
     }
 }
 
-bool AvahiSession::isRunning() const {
-    return m_running;
-}
-
 void AvahiSession::watch(const void* key, std::function<void(bool running)> watcher) {
+    if (m_running) {
+        watcher(true);
+    }
     m_watchers.emplace_back(key, std::move(watcher));
 }
 

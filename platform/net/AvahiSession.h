@@ -34,9 +34,8 @@ public:
     static std::shared_ptr<AvahiSession> waiting();
 
     AvahiClient* client() const { return m_client; }
-    // Under the lock: whether the client talks to a daemon.
-    bool isRunning() const;
-    // Under the lock: `watcher` is told true once the client runs, false once its daemon is gone.
+    // Under the lock: `watcher` is told true once the client runs (at once when it runs already),
+    // false once its daemon is gone.
     void watch(const void* key, std::function<void(bool running)> watcher);
     void unwatch(const void* key);
     // The error dictionary for Avahi's error code `avahiError`.

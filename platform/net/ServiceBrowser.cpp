@@ -131,9 +131,6 @@ private:
         }
         AvahiSession::Lock lock(*m_session);
         watchSession();
-        if (m_session->isRunning()) {
-            post({Event::Back, nullptr, {}, m_session.get()});
-        }
     }
 
     // On the queue: whether the search that waited browses again.

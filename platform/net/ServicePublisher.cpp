@@ -12,7 +12,7 @@
 
 namespace plat::net {
 
-class ServicePublisher::Impl {
+class ServicePublisher::Impl : public std::enable_shared_from_this<ServicePublisher::Impl> {
 public:
     static constexpr int kMaxRenames = 100;
 
@@ -34,7 +34,7 @@ public:
 
     void publish() {
         std::lock_guard guard(m_mutex);
-        if (m_group) {
+        if (m_group || m_waiting) {
             return;
         }
         Value error;
@@ -48,9 +48,7 @@ public:
             const char* host = avahi_client_get_host_name(m_session->client());
             m_name = host ? host : "";
         }
-        m_group = avahi_entry_group_new(m_session->client(), &Impl::groupChanged, this);
-        if (!m_group) {
-            notPublished(AvahiSession::errorDictionary(avahi_client_errno(m_session->client())));
+        if (!makeGroup()) {
             return;
         }
         m_relay->post([](ServicePublisherDelegate& delegate, ServicePublisher& publisher) {
@@ -80,15 +78,70 @@ public:
     std::shared_ptr<Relay> relay() const { return m_relay; }
 
 private:
-    // With m_mutex held; true when something was announced.
-    bool withdraw() {
+    // With m_mutex and the session's lock held: a new entry group on m_session whose daemon is
+    // watched; false (and did not publish posted) when Avahi refused.
+    bool makeGroup() {
+        m_group = avahi_entry_group_new(m_session->client(), &Impl::groupChanged, this);
         if (!m_group) {
+            notPublished(AvahiSession::errorDictionary(avahi_client_errno(m_session->client())));
             return false;
         }
-        AvahiSession::Lock lock(*m_session);
-        avahi_entry_group_free(m_group);
-        m_group = nullptr;
+        watchSession();
         return true;
+    }
+
+    // With the session's lock held: the daemon's comings and goings are handled on the queue.
+    void watchSession() {
+        const AvahiSession* session = m_session.get();
+        m_session->watch(this, [this, session](bool running) {
+            m_relay->postTask([weak = weak_from_this(), session, running] {
+                if (auto self = weak.lock()) {
+                    self->daemonChanged(session, running);
+                }
+            });
+        });
+    }
+
+    // On the queue. A daemon that goes away takes the service with it: the publisher waits for a
+    // daemon to run and announces the service again, under the name it had.
+    void daemonChanged(const AvahiSession* session, bool running) {
+        std::lock_guard guard(m_mutex);
+        if (!m_session || m_session.get() != session) {
+            return;
+        }
+        if (!running && m_group) {
+            withdraw();
+            m_waiting = true;
+            m_session = AvahiSession::waiting();
+            if (!m_session) {
+                return;
+            }
+            AvahiSession::Lock lock(*m_session);
+            watchSession();
+        } else if (running && m_waiting) {
+            m_waiting = false;
+            AvahiSession::Lock lock(*m_session);
+            m_session->unwatch(this);
+            if (makeGroup()) {
+                announce();
+            }
+        }
+    }
+
+    // With m_mutex held; true when something was announced or waited for a daemon to announce.
+    bool withdraw() {
+        const bool announced = m_group || m_waiting;
+        m_waiting = false;
+        if (!m_session) {
+            return announced;
+        }
+        AvahiSession::Lock lock(*m_session);
+        m_session->unwatch(this);
+        if (m_group) {
+            avahi_entry_group_free(m_group);
+            m_group = nullptr;
+        }
+        return announced;
     }
 
     // With the session locked (also on the poll thread).
@@ -155,6 +208,7 @@ private:
     std::shared_ptr<Relay> m_relay;
     std::mutex m_mutex;  // guards the calls from outside; taken before the session's lock
     std::shared_ptr<AvahiSession> m_session;
+    bool m_waiting = false;  // the daemon went away with the service; under m_mutex
     // Under the session's lock:
     AvahiEntryGroup* m_group = nullptr;
     std::string m_name;

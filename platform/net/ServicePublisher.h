@@ -3,7 +3,8 @@
 // When the name is taken on the network the service is renamed ("Name #2", ...) and announced
 // again; name() tells the name in use. Results reach the delegate on the queue given at creation
 // (the main queue unless told otherwise), in order. With no daemon, publishing fails with
-// "multicast DNS is not available".
+// "multicast DNS is not available". A daemon that goes away while the service is announced takes
+// it along; once a daemon runs again the service is announced anew under the same name.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Value.h"

@@ -312,9 +312,6 @@ bool ViewController::refuseTransition(const std::shared_ptr<ViewController>& pre
     } else if (presenting && (!m_view || !m_view->window())) {
         line = "Warning: Attempt to present " + presenting->description() + " on " + description() +
                " whose view is not in the window hierarchy!";
-    } else if (!presenting && m_transition) {
-        line = "Warning: Attempt to dismiss from view controller " + description() +
-               " while a presentation or dismiss is in progress!";
     } else {
         return false;
     }
@@ -399,13 +396,20 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
     for (auto c = presenter->m_presentedViewController; c; c = c->m_presentedViewController) {
         chain.push_back(c);
     }
-    if (presenter->refuseTransition(nullptr)) {
-        return;
-    }
+    // Asked for while a presentation or dismissal runs (a Back during the opening animation), the
+    // dismissal comes once that transition is over.
+    auto busy = presenter->m_transition;
     for (const auto& c : chain) {
-        if (c->refuseTransition(nullptr)) {
-            return;
-        }
+        busy = busy ? busy : c->m_transition;
+    }
+    if (busy) {
+        std::weak_ptr<ViewController> weak = shared_from_this();
+        busy->animateAlongsideTransition({}, [weak, animated, completion = std::move(completion)]() mutable {
+            if (auto self = weak.lock()) {
+                self->dismissViewControllerAnimated(animated, std::move(completion));
+            }
+        });
+        return;
     }
     auto window = chain.back()->view()->window();
     if (window && presenter->view()->superview() != window) {

@@ -114,7 +114,8 @@ public:
     void presentViewController(std::shared_ptr<ViewController> viewControllerToPresent, bool animated,
                                Completion completion = {});
     // On a presenter: closes what it presents. On a presented controller: asks its presenter.
-    // With nothing to close the completion runs on the next main-queue turn.
+    // With nothing to close the completion runs on the next main-queue turn. Asked while a
+    // presentation or dismissal of that chain runs, it closes once that transition is over.
     void dismissViewControllerAnimated(bool animated, Completion completion = {});
     // While a presentation or dismissal this controller takes part in (as presenter or presented)
     // is under way: the coordinator whose completions run once it is over. Null otherwise.
@@ -181,8 +182,7 @@ private:
     // The outermost container: the one that presents and is presented.
     std::shared_ptr<ViewController> presentationRoot();
     std::shared_ptr<const ViewController> presentationRoot() const;
-    // Logs UIKit's warning and answers true when this controller cannot present `presenting`
-    // (or, with null, cannot dismiss) now.
+    // Logs UIKit's warning and answers true when this controller cannot present `presenting` now.
     bool refuseTransition(const std::shared_ptr<ViewController>& presenting) const;
     Rect presentedFrame(const Rect& windowBounds) const;
     // The frame the container (or the presentation under way) gives this controller's view.

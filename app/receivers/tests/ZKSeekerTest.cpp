@@ -165,7 +165,7 @@ TEST_F(SeekerFixture, AnswersFromAnotherPortAreIgnored) {
     EXPECT_EQ(remoteReports->reports()[0]->ipAddress(), "127.0.0.1");
 }
 
-// The remote-host seeker cannot take a port another socket holds, and says which port.
+// The remote-host seeker cannot take a port another socket holds, and says which port, also in words.
 TEST_F(SeekerFixture, HeldPortIsReported) {
     auto holder = plat::net::UdpSocket::create({}, plat::DispatchQueue::serial("holder"));
     ASSERT_FALSE(holder->bind(0));
@@ -179,6 +179,8 @@ TEST_F(SeekerFixture, HeldPortIsReported) {
     const plat::Error error = remoteReports->failures()[0];
     EXPECT_EQ(error.domain, "com.zorkon.ZKRemoteSeekerErrorDomain");
     EXPECT_EQ(error.code, 1);
+    EXPECT_EQ(error.localizedDescription,
+              "Receivers cannot be looked for: UDP port " + std::to_string(port) + " is in use by another program.");
     EXPECT_EQ(error.userInfo, [&] {
         plat::Value info(Json::objectValue);
         info["kZKRemoteHostSeekerUDPPort"] = port;

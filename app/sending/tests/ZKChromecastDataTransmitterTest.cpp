@@ -398,28 +398,63 @@ TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
     EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "SEEK").at(0)["currentTime"].asDouble(), 12.5);
 }
 
-// Failed launches end the connection, reach the caller and leave nothing pending, so a later
-// connect and play launch again; a reconnect launches what the last request asked for.
-TEST_F(ChromecastTransmitterTest, LaunchFailuresEndTheConnectionAndLaterLaunchesProceed) {
+// A failed launch ends a connect. Once connected the device stays so: a refused media receiver
+// fails the play, a refused picture receiver ends the display with its error, and the next play
+// or picture launches again; a reconnect launches what the last request asked for.
+TEST_F(ChromecastTransmitterTest, AFailedLaunchEndsAConnectButNotTheConnection) {
     {
         FakeCastReceiver noPicture(failing({kPictureAppID}));
         transmitter->connectToRemoteDevice(deviceOf(noPicture), events.connected(), events.connectFailed(), {}, {});
         ASSERT_TRUE(waitUntil([&] { return !events.seen.empty(); }));
         EXPECT_EQ(events.seen, std::vector<std::string>{"connect failed with device"});
         EXPECT_EQ(events.errors.back()->code, 1000);
+        EXPECT_EQ(events.errors.back()->localizedDescription, "Fail to connect to remote device.");
         EXPECT_FALSE(transmitter->connectedDevice());
     }
     {
-        FakeCastReceiver noMedia(failing({kMediaAppID}));
-        connect(noMedia);
-        transmitter->startWifi(nullptr, events.failed("display"), nullptr, {});
+        FakeCastReceiver fake(failing({kMediaAppID}));
+        connect(fake);
+        events.seen.clear();
+        transmitter->startWifi(nullptr, events.failed("display"), events.event("display ended"), {});
         std::vector<std::string> log;
         play("http://127.0.0.1:9/a.mp4", true, log);
-        ASSERT_TRUE(waitUntil([&] { return events.has("display failed"); }));
-        EXPECT_EQ(events.errors.back()->code, 1000);
-        EXPECT_FALSE(transmitter->connectedDevice());
+        ASSERT_TRUE(waitUntil([&] { return !log.empty(); }));
+        EXPECT_EQ(log, std::vector<std::string>{"failure 5 http://127.0.0.1:9/a.mp4"});
+        EXPECT_TRUE(events.seen.empty()) << ::testing::PrintToString(events.seen);
+        EXPECT_TRUE(transmitter->connectedDevice());
         EXPECT_FALSE(transmitter->isSwitching());
+
+        // Back to pictures; the device ends the picture receiver and refuses to start it again.
+        transmitter->stopWifiDisplay();
+        ASSERT_TRUE(waitUntil([&] { return fake.runningApplication() == kPictureAppID; }));
+        transmitter->startWifi(nullptr, events.failed("display"), events.event("display ended"), {});
+        ASSERT_TRUE(waitUntil([&] { return transmitter->applicationMetadata().has_value(); }));
+        fake.setLaunchAnswer(kPictureAppID, FakeCastReceiver::LaunchAnswer::Refuses);
+        fake.endApplication();
+        ASSERT_TRUE(waitUntil([&] { return !transmitter->applicationMetadata(); }));
+        transmitter->sendImageWithData(support::randomBytes(2000, 1));
+        ASSERT_TRUE(waitUntil([&] { return events.has("display ended"); }));
+        EXPECT_EQ(events.seen, (std::vector<std::string>{"display failed", "display ended"}));
+        EXPECT_EQ(events.errors.back()->code, 1000);
+        EXPECT_EQ(events.errors.back()->localizedDescription, "Fail to connect to remote device.");
+        EXPECT_FALSE(transmitter->isWIFIDisplayOn());
+        EXPECT_TRUE(transmitter->connectedDevice());
+
+        fake.setLaunchAnswer(kPictureAppID, FakeCastReceiver::LaunchAnswer::Launches);
+        transmitter->startWifi(events.event("started"), events.failed("display"), nullptr, {});
+        const auto picture = support::randomBytes(2000, 2);
+        EXPECT_TRUE(waitUntil([&] {
+            transmitter->sendImageWithData(picture);
+            const auto shown = fake.screenFrames();
+            return !shown.empty() && shown.back() == picture;
+        }));
+        // Refused again: launched again, not dropped; the media receiver is what the reconnect wants.
+        transmitter->stopWifiDisplay();  // no frame left to ask for pictures after it
+        play("http://127.0.0.1:9/a.mp4", true, log);
+        ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
+        EXPECT_EQ(messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").back()["appId"].asString(), kMediaAppID);
     }
+    ASSERT_TRUE(waitUntil([&] { return !transmitter->connectedDevice(); }));  // switched off
     events.seen.clear();
     FakeCastReceiver fake;
     connect(fake, kMediaAppID);
@@ -444,7 +479,7 @@ struct PlayerScreen : ZKMediaPlayerCoreDelegate {
 
 // A media receiver the device refuses to launch, with no picture display running: the playlist
 // core's song fails once, with the error of a media load that failed, and the core leaves playing;
-// the connection ends.
+// the device stays connected.
 TEST_F(ChromecastTransmitterTest, ARefusedMediaLaunchFailsThePlayOnceAndThePlayerStops) {
     FakeCastReceiver fake(failing({kMediaAppID}));
     connect(fake);
@@ -463,9 +498,10 @@ TEST_F(ChromecastTransmitterTest, ARefusedMediaLaunchFailsThePlayOnceAndThePlaye
 
     core->startPlayingMediaAtIndex(plat::ui::IndexPath::forRow(0, 0));
     EXPECT_EQ(core->playingStatus(), ZKMediaPlayerCore::kPlaying);
-    ASSERT_TRUE(waitUntil([&] { return !transmitter->connectedDevice(); }));
+    ASSERT_TRUE(waitUntil([&] { return !screen->errors.empty(); }));
     waitUntil([] { return false; }, 0.2);
     clock.advance(2.0);
+    EXPECT_TRUE(transmitter->connectedDevice());
     ASSERT_EQ(screen->errors.size(), 1u);
     EXPECT_EQ(screen->errors[0].domain, ZKMediaStreamingError::kDomain);
     EXPECT_EQ(screen->errors[0].code, ZKMediaStreamingError::kUnsupportedFile);

@@ -4,6 +4,7 @@
 // through the driver only. The shared daemon keeps an earlier test's receivers for a moment after
 // their publishers went: each walk starts once it holds none.
 
+#include "app/receivers/ZKChromecastDevice.h"
 #include "app/receivers/ZKGenericDeviceScanner.h"
 #include "app/receivers/ZKRemoteHostSeeker.h"
 #include "app/sending/ZKChromecastDataTransmitter.h"
@@ -13,6 +14,7 @@
 #include "platform/media/PhotoLibrary.h"
 #include "platform/net/tests/MdnsRecorders.h"
 #include "platform/services/cast/CastNamespaces.h"
+#include "platform/services/cast/DeviceManager.h"
 #include "platform/ui/NavigationItem.h"
 #include "tests/support/AvahiCache.h"
 #include "tests/support/BackgroundProcess.h"
@@ -187,6 +189,7 @@ protected:
         ASSERT_FALSE(back.empty());
         driver.tapNavigationItem(navigation, back.front());
         clock.advance(1);
+        clock.advance(1);  // the viewer's closing animation
         EXPECT_TRUE(settle([this] { return driver.topController() == mainScreen(); }));
     }
 
@@ -328,6 +331,82 @@ TEST_F(MainJobMdns, ACastDeviceChosenAgainShowsEveryPhoto) {
         }
     }
     EXPECT_EQ(closed, (std::vector<std::string>{application, plat::cast::kReceiverID}));
+}
+
+// The picture receiver's session ends on the device while the viewer is open; the next launch is
+// refused, then left unanswered. Each time the person is told and the viewer closes to the main
+// screen, which keeps its tiles; the next photo launches again and shows. Last, a Back tapped while
+// the viewer still opens is not lost.
+TEST_F(MainJobMdns, APictureReceiverTheCastDeviceDoesNotStartIsSaidAndTheNextPhotoShows) {
+    REQUIRE_TEST_AVAHI();
+    const std::string picture = "1A2B3C4D";
+    const auto showsThePhoto = [this](size_t before) {
+        return settle([&] {
+            const auto shown = cast->screenFrames();
+            return shown.size() > before && mdnsWalkShowsThePhoto(shown.back());
+        });
+    };
+    auto viewer = photoViewerWith(castName, castAddress);
+    ASSERT_TRUE(viewer);
+    pickTheFirstPhoto(*viewer);
+    ASSERT_TRUE(showsThePhoto(0));
+    const auto tiles = mainScreenTiles();
+    using Answer = support::FakeCastReceiver::LaunchAnswer;
+    for (const auto answer : {Answer::Refuses, Answer::Silent}) {
+        SCOPED_TRACE(answer == Answer::Refuses ? "LAUNCH_ERROR" : "no answer");
+        const size_t launches = cast->typesOn(plat::cast::kReceiverNamespace).size();
+        cast->setLaunchAnswer(picture, answer);
+        cast->endApplication();
+        pickTheFirstPhoto(*viewer);
+        ASSERT_TRUE(settle([&] {
+            const auto types = cast->typesOn(plat::cast::kReceiverNamespace);
+            return std::count(types.begin() + long(launches), types.end(), "LAUNCH") == 1;
+        }));
+        if (answer == Answer::Silent) {
+            // A second at a time, the device answering every ping meanwhile.
+            const auto transmitter = std::dynamic_pointer_cast<ZKChromecastDataTransmitter>(
+                ZKDeviceController::sharedDeviceController()->dataTransmitterForClass(ZKChromecastDevice::kClassName));
+            ASSERT_TRUE(transmitter);
+            for (int second = 0; second < int(plat::cast::DeviceManager::kLaunchTimeout); ++second) {
+                EXPECT_TRUE(driver.alerts().empty()) << "said before the bound, at " << second << " s";
+                clock.advance(1);
+                ASSERT_TRUE(settle([&] {
+                    const auto manager = transmitter->deviceManager();
+                    return manager && !manager->isAwaitingHeartbeat();
+                }));
+            }
+        }
+        ASSERT_TRUE(settle([this] { return !driver.alerts().empty(); }));
+        EXPECT_EQ(driver.alerts(),
+                  (std::vector<plat::ui::testing::ShownAlert>{{"Error", "Fail to connect to remote device.", {"OK"}}}));
+        clock.advance(1);  // the viewer's closing animation
+        EXPECT_TRUE(settle([this] { return driver.topController() == mainScreen(); }))
+            << (driver.topController() ? driver.topController()->description() : "none");
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+        EXPECT_EQ(mainScreenTiles(), tiles);
+
+        cast->setLaunchAnswer(picture, Answer::Launches);
+        const size_t before = cast->screenFrames().size();
+        tapMainScreenTile("Photo");
+        viewer = featureOnTop<ZKPhotoViewerController>();
+        ASSERT_TRUE(viewer);
+        pickTheFirstPhoto(*viewer);
+        EXPECT_TRUE(showsThePhoto(before)) << "the photo never reached the screen";
+        EXPECT_EQ(cast->runningApplication(), picture);
+        EXPECT_TRUE(driver.alerts().empty());
+    }
+    leave(*viewer);
+
+    // Back at once, while the viewer still opens: the main screen comes back all the same.
+    tapMainScreenTile("Photo");
+    viewer = featureOnTop<ZKPhotoViewerController>();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(driver.topController()->transitionCoordinator()) << "the viewer has finished opening";
+    leave(*viewer);
+    EXPECT_TRUE(settle([this] {
+        const auto sent = cast->payloadsOn(ZKChromecastDataTransmitter::kNamespace);
+        return !sent.empty() && plat::parseJson(sent.back()).value()["method"].asString() == "stopDisplay";
+    }));
 }
 
 // The screen box hears one goodbye per session: leaving the photo viewer and then the main screen's

@@ -1,11 +1,13 @@
 // The receiver list while the multicast DNS daemon stops and starts again during a run: the test's
 // own bus and avahi-daemon (not the shared one, which other suites use meanwhile), a screen box and
-// a Cast device announced through it. Taps go through the driver only.
+// a Cast device announced through it by avahi-publish, and the test Cast device announcing itself
+// under the daemon's host name, as lumora_fake_receivers does. Taps go through the driver only.
 
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/net/tests/MdnsRecorders.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/PrivateAvahi.h"
+#include "tests/support/peers/FakeCastReceiver.h"
 
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ protected:
     ~ReceiverListDaemonMdns() override {
         endDiscovery();
         announcements.clear();
+        device.reset();
     }
 
     // The box and the Cast device, each under a host of its own (the ports answer nothing).
@@ -47,12 +50,19 @@ protected:
         publish({"avahi-publish-service", "-H", castHost, castName, "_googlecast._tcp", "9", "id=restart" + tag,
                  "fn=" + castName});
     }
-    bool bothRows(ZKDeviceListViewController& list) const {
-        return receiverRow(list, boxName, boxAddress) && receiverRow(list, castName, castAddress);
+    // The test Cast device, announced by its own publisher for as long as it lives.
+    void announceDevice() {
+        support::FakeCastReceiver::Options options;
+        options.friendlyName = deviceName;
+        options.deviceID = "device" + tag;
+        options.announce = true;
+        device = std::make_unique<support::FakeCastReceiver>(options);
     }
-    bool noRow(ZKDeviceListViewController& list) const {
-        return !receiverRow(list, boxName, boxAddress) && !receiverRow(list, castName, castAddress);
+    bool allRows(ZKDeviceListViewController& list) const {
+        return receiverRow(list, boxName, boxAddress) && receiverRow(list, castName, castAddress) &&
+               receiverRow(list, deviceName, "127.0.0.1");
     }
+    bool noRow(ZKDeviceListViewController& list) const { return list.tableView()->numberOfRowsInSection(0) == 0; }
 
     const std::string tag = std::to_string(getpid());
     const std::string boxName = "Restart Box " + tag;
@@ -61,7 +71,9 @@ protected:
     const std::string castName = "Restart Cast " + tag;
     const std::string castHost = "restart-cast-" + tag + ".local";
     const std::string castAddress = "127.93.2." + std::to_string(getpid() % 250 + 1);
+    const std::string deviceName = "Fake Cast " + tag;
     std::vector<std::unique_ptr<support::BackgroundProcess>> announcements;
+    std::unique_ptr<support::FakeCastReceiver> device;
 };
 
 // Both scanners lose the daemon together and find it again together: the list says each once, its
@@ -71,12 +83,16 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
     support::PrivateAvahi avahi;
     ASSERT_TRUE(avahi.startDaemon());
     announce();
+    announceDevice();
     auto options = launchPastTheGuide();
     ASSERT_TRUE(options);
-    discoverAnswering(options, [this] { return discovered(boxName, boxAddress) && discovered(castName, castAddress); });
+    discoverAnswering(options, [this] {
+        return discovered(boxName, boxAddress) && discovered(castName, castAddress) &&
+               discovered(deviceName, "127.0.0.1");
+    });
     auto list = receiverList();
     ASSERT_TRUE(list);
-    ASSERT_TRUE(settle([&] { return bothRows(*list); }));
+    ASSERT_TRUE(settle([&] { return allRows(*list); }));
     EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{});
 
     avahi.stopDaemon();
@@ -91,9 +107,10 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
     EXPECT_TRUE(driver.tapAlertButton("OK"));
     announcements.clear();
 
+    // The test Cast device announces itself again on its own; avahi-publish has ended.
     ASSERT_TRUE(avahi.startDaemon());
     announce();
-    ASSERT_TRUE(settle([&] { return bothRows(*list) && !driver.alerts().empty(); }))
+    ASSERT_TRUE(settle([&] { return allRows(*list) && !driver.alerts().empty(); }))
         << driver.alerts().size() << " alerts";
     clock.advance(1);
     EXPECT_EQ(

@@ -179,10 +179,10 @@ protected:
         return navigation ? std::dynamic_pointer_cast<ZKDeviceListViewController>(navigation->topViewController())
                           : nullptr;
     }
-    // The list's row naming `name` at `address`; none when it is not there.
+    // The list's row naming `name` at `address` as the table shows it; none when it is not there.
     static std::optional<plat::ui::IndexPath> receiverRow(ZKDeviceListViewController& list, const std::string& name,
                                                           const std::string& address) {
-        const long rows = list.tableViewNumberOfRowsInSection(*list.tableView(), 0);
+        const long rows = list.tableView()->numberOfRowsInSection(0);
         for (long i = 0; i < rows; ++i) {
             auto row = list.tableView()->cellForRowAtIndexPath({0, i});
             if (row && row->textLabel()->text() == name && row->detailTextLabel()->text() == address) {

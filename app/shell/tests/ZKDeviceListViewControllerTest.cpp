@@ -146,7 +146,9 @@ TEST_F(DeviceListScreenTest, UnwindsAtOnceWithAStoredPreferenceOrForAConsumerRec
     }
 }
 
-TEST_F(DeviceListScreenTest, LateReceiversShowOnlyAfterAPull) {
+// The scripted scanner reports its records when a scan starts: the late one is found by the pull's
+// scan, and its row shows as soon as the registry has it.
+TEST_F(DeviceListScreenTest, APullScansAfreshAndTheRowsFollowTheRegistry) {
     listRecords({dongle("First", "192.168.203.1", "lumora", "car")});
     auto list = open();
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
@@ -161,7 +163,8 @@ TEST_F(DeviceListScreenTest, LateReceiversShowOnlyAfterAPull) {
     const double pull = 2 * (plat::ui::ScrollView::kPullDistance + 20);
     driver.drag(table, {table->bounds().midX(), top}, {table->bounds().midX(), top + pull}, false);
     EXPECT_EQ(list->tableView()->refreshControl()->attributedTitle(), "Refreshing...");
-    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
+    EXPECT_TRUE(list->tableView()->refreshControl()->isRefreshing());
     clock.advance(1.0);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_FALSE(list->tableView()->refreshControl()->isRefreshing());

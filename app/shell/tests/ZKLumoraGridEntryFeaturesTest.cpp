@@ -227,21 +227,29 @@ TEST_F(GridEntryFeaturesTest, StartFailures) {
     EXPECT_FALSE(overMain());
     EXPECT_TRUE(driver.alerts().empty());
 
+    // A Cast device's failure is said when it has words; a screen box's never is.
     struct Case {
         std::string domain;
+        std::string description;
         Alerts alerts;
     };
     const std::vector<Case> cases = {
-        {kZKGenericDeviceDataTransmitterErrorDomain, {{"Error", "The display did not start", {"OK"}}}},
-        {"kZKChromecastDataTransmitterErrorDomain", {}},
+        {kZKGenericDeviceDataTransmitterErrorDomain,
+         "The display did not start",
+         {{"Error", "The display did not start", {"OK"}}}},
+        {"kZKChromecastDataTransmitterErrorDomain",
+         "The display did not start",
+         {{"Error", "The display did not start", {"OK"}}}},
+        {"kZKChromecastDataTransmitterErrorDomain", "", {}},
+        {"kZKScreenDataTransmitterErrorDomain", "The display did not start", {}},
     };
     for (const auto& c : cases) {
         tapTile("Photo");
         deliverFeatureKey();
         scripted->fire<ZKTransmitterFailureBlock>(
-            "startWifi.failure", std::optional<plat::Error>(plat::Error{c.domain, 3, "The display did not start", {}}));
+            "startWifi.failure", std::optional<plat::Error>(plat::Error{c.domain, 3, c.description, {}}));
         clock.advance(1);
-        EXPECT_EQ(driver.alerts(), c.alerts) << c.domain;
+        EXPECT_EQ(driver.alerts(), c.alerts) << c.domain << " " << c.description;
         EXPECT_FALSE(overMain());
         if (!c.alerts.empty()) {
             driver.tapAlertButton("OK");

@@ -15,6 +15,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/UdpSocket.h"
 #include "platform/net/tests/MdnsRecorders.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/NavigationController.h"
@@ -233,6 +234,26 @@ TEST_F(OptionsScreenMdns, DiscoveryOpensTheListOfWhatAnswered) {
     clock.advance(0);
     EXPECT_FALSE(hudShown());
     EXPECT_TRUE(driver.alerts().empty());
+}
+
+// Discovery while another program holds the dongles' discovery port: the person is told so, once,
+// in words, not with an empty alert.
+TEST_F(OptionsScreenMdns, AHeldDiscoveryPortIsSaidInWords) {
+    REQUIRE_TEST_AVAHI();
+    auto holder = plat::net::UdpSocket::create({}, plat::DispatchQueue::serial("holder"));
+    ASSERT_FALSE(holder->bind(0));
+    const uint16_t port = holder->localPort();
+    ZKRemoteHostSeeker::setDefaultSeekerPorts(port, dongle->dongle().remotePort());
+    options = open();
+    discover([] { return true; });
+    ASSERT_TRUE(plat::testing::waitUntil([this] {
+        clock.advance(0);
+        return !driver.alerts().empty();
+    }));
+    clock.advance(1);
+    const std::string words =
+        "Receivers cannot be looked for: UDP port " + std::to_string(port) + " is in use by another program.";
+    EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{{"Error", words, {"OK"}}}));
 }
 
 // The scan in a real window (Mesa, an X server of the test's own): the click comes through the

@@ -1,5 +1,6 @@
-// A browser whose Avahi daemon stops and starts again during the search: the test's own bus and
-// daemon (the shared one serves other suites meanwhile).
+// A browser whose Avahi daemon stops and starts again during the search, and a publisher whose
+// daemon does so while its service is announced: the test's own bus and daemon (the shared one
+// serves other suites meanwhile).
 
 #include "platform/net/tests/MdnsRecorders.h"
 #include "tests/support/BackgroundProcess.h"
@@ -64,4 +65,39 @@ TEST(BrowserDaemonRestartMdns, TheDaemonIsSaidLostAndBackOnceAndTheSearchGoesOn)
                                                          "lost daemon -72000", "did stop search"}));
     browser->stop();
     EXPECT_FALSE(recorder->offMainThread);
+}
+
+// The service goes with the daemon and is announced again, under its name, once a daemon runs;
+// stopped while it waits, the publisher announces nothing when the daemon comes back.
+TEST(PublisherDaemonRestartMdns, TheServiceIsAnnouncedAgainOnceTheDaemonIsBack) {
+    REQUIRE_TEST_AVAHI();
+    support::PrivateAvahi avahi;
+    ASSERT_TRUE(avahi.startDaemon());
+    const std::string name = "Republished " + std::to_string(getpid());
+    const std::string other = "Withdrawn " + std::to_string(getpid());
+    auto told = std::make_shared<MdnsRecorder>();
+    auto publisher = ServicePublisher::create(name, "_lumobox._tcp", 8765, {}, told);
+    auto withdrawn = ServicePublisher::create(other, "_lumobox._tcp", 8766, {}, {});
+    publisher->publish();
+    withdrawn->publish();
+    auto recorder = std::make_shared<MdnsRecorder>();
+    auto browser = ServiceBrowser::create(recorder);
+    browser->searchForServices("_lumobox._tcp.", "");
+    ASSERT_TRUE(recorder->waitFor("found " + name));
+    ASSERT_TRUE(recorder->waitFor("found " + other));
+    ASSERT_TRUE(told->waitFor("published"));
+
+    avahi.stopDaemon();
+    ASSERT_TRUE(recorder->waitFor("lost daemon -72000"));
+    // The publishers watched the daemon before the browser did: they have heard of it too.
+    withdrawn->stop();
+    ASSERT_TRUE(avahi.startDaemon());
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return recorder->events.size() == 8; }));
+    EXPECT_EQ(recorder->events[6], "daemon back");
+    EXPECT_EQ(recorder->events[7], "found " + name);
+    EXPECT_FALSE(plat::testing::waitUntil([&] { return recorder->events.size() > 8; }, 1.0));
+    EXPECT_EQ(publisher->name(), name);
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return told->events.size() == 3; }));
+    EXPECT_EQ(told->events, (std::vector<std::string>{"will publish", "published", "published"}));
+    browser->stop();
 }

@@ -93,6 +93,12 @@ bool DeviceManager::launchApplication(const std::string& applicationID, bool rel
         m_pending->sessionBefore = m_running->sessionID;
     }
     send(kReceiverID, kReceiverNamespace, request);
+    std::weak_ptr<DeviceManager> weak = weak_from_this();
+    DispatchQueue::main().after(kLaunchTimeout, [weak, requestID = m_pending->requestID] {
+        if (auto self = weak.lock()) {
+            self->failPending(requestID, CastErrorCode::LaunchFailed, "the device did not answer the launch");
+        }
+    });
     return true;
 }
 
@@ -330,13 +336,17 @@ bool DeviceManager::completesPending(long requestID, const std::optional<Applica
 
 void DeviceManager::receiverError(const Value& reply) {
     long requestID = reply["requestId"].isIntegral() ? long(reply["requestId"].asInt64()) : 0;
-    if (!m_pending || requestID != m_pending->requestID) {
+    std::string reason = reply["reason"].isString() ? reply["reason"].asString() : reply["type"].asString();
+    failPending(requestID, CastErrorCode::LaunchFailed, reason);
+}
+
+void DeviceManager::failPending(long requestID, CastErrorCode code, const std::string& reason) {
+    if (!m_connected || !m_pending || requestID != m_pending->requestID) {
         return;
     }
     m_pending.reset();
-    std::string reason = reply["reason"].isString() ? reply["reason"].asString() : reply["type"].asString();
-    report([reason](DeviceManager& self, DeviceManagerDelegate& delegate) {
-        delegate.deviceManagerDidFailToConnectToApplication(self, castError(CastErrorCode::LaunchFailed, reason));
+    report([code, reason](DeviceManager& self, DeviceManagerDelegate& delegate) {
+        delegate.deviceManagerDidFailToConnectToApplication(self, castError(code, reason));
     });
 }
 

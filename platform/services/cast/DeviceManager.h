@@ -4,7 +4,8 @@
 // application. A ping goes out every kHeartbeatInterval seconds of plat::Clock; a ping still
 // unanswered at the next one ends the connection through the usual disconnect report. A ping that
 // went out late (the main queue was busy) less than half an interval before that tick is judged
-// at the tick after.
+// at the tick after. A launch the device has not answered after kLaunchTimeout seconds fails as
+// one it refused; the connection stays.
 //
 // Used on the main queue; every report reaches the delegate there, after the call that caused it
 // has returned.
@@ -12,6 +13,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/services/cast/ApplicationMetadata.h"
 #include "platform/services/cast/CastChannel.h"
+#include "platform/services/cast/CastError.h"
 #include "platform/services/cast/CastSocket.h"
 #include "platform/services/cast/Device.h"
 
@@ -50,6 +52,7 @@ class DeviceManager : public CastSocketDelegate, public std::enable_shared_from_
 public:
     static constexpr double kConnectTimeout = 10.0;
     static constexpr double kHeartbeatInterval = 5.0;
+    static constexpr double kLaunchTimeout = 15.0;
 
     static std::shared_ptr<DeviceManager> create(Device device, std::string clientPackageName);
     ~DeviceManager() override;
@@ -99,6 +102,7 @@ private:
     void heartbeat();
     void receiverStatus(const Value& reply);
     void receiverError(const Value& reply);
+    void failPending(long requestID, CastErrorCode code, const std::string& reason);
     void connectToApplication(const ApplicationMetadata& application, bool launched);
     void applicationEnded(const std::optional<Error>& error);
     void end(const std::optional<Error>& error);

@@ -142,6 +142,34 @@ TEST_F(ViewControllerTest, RefusedPresentationsLogAWarningAndRunNoCompletion) {
     EXPECT_THROW(b->presentViewController(a, false), plat::ProgrammingError);
 }
 
+// A Back during the opening animation is not lost: the dismissal comes once the presentation is
+// over. One asked again while the dismissal runs finds nothing left to close.
+TEST_F(ViewControllerTest, ADismissalAskedDuringATransitionComesWhenItIsOver) {
+    auto a = controller("A");
+    auto b = controller("B");
+    showRoot(a);
+    plat::LogCapture log;
+    int runs = 0;
+    a->presentViewController(b, true, done("present", runs));
+    clock.advance(0.1);
+    b->dismissViewControllerAnimated(true, done("back", runs));
+    clock.advance(0.2);
+    EXPECT_EQ(a->presentedViewController(), b);
+    ASSERT_NE(a->transitionCoordinator(), nullptr) << "the dismissal starts as the presentation ends";
+    b->dismissViewControllerAnimated(true, done("back again", runs));
+    clock.advance(0.3);
+    EXPECT_EQ(a->presentedViewController(), nullptr);
+    clock.advance(0.3);
+    EXPECT_EQ(runs, 3);
+    const Lines done{"present done", "back done", "back again done"};
+    Lines seen;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(seen),
+                 [](const std::string& line) { return line.find(" done") != std::string::npos; });
+    EXPECT_EQ(seen, done);
+    EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{a->view()});
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
 // Whoever finds a presentation or dismissal under way waits for its coordinator's completions,
 // which run once it is over, after the call's own completion; a dismissal asked from one is taken.
 TEST_F(ViewControllerTest, ATransitionsCoordinatorCompletesWhenItIsOver) {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 
@@ -180,7 +181,11 @@ public:
         }
         if (type == "LAUNCH") {
             std::string application = payload["appId"].asString();
-            if (m_options.failingApplications.count(application)) {
+            const auto answer = launchAnswer(application);
+            if (answer == LaunchAnswer::Silent) {
+                return;
+            }
+            if (answer == LaunchAnswer::Refuses) {
                 Value error = typed("LAUNCH_ERROR", requestID);
                 error["reason"] = "NOT_FOUND";
                 connection.send(cast::kReceiverID, message.sourceId, cast::kReceiverNamespace, error);
@@ -194,13 +199,8 @@ public:
             m_transport = "transport-" + std::to_string(m_sessions);
             m_media = Value();
         } else if (type == "STOP") {
-            std::lock_guard lock(m_mutex);
-            if (payload["sessionId"].asString() == m_session) {
-                m_screen.stop();
-                m_application.clear();
-                m_session.clear();
-                m_transport.clear();
-                m_media = Value();
+            if (payload["sessionId"].asString() == sessionID()) {
+                endRunning();
             }
         } else if (type == "SET_VOLUME") {
             std::lock_guard lock(m_mutex);
@@ -217,6 +217,30 @@ public:
             return;
         }
         broadcast(cast::kReceiverID, cast::kReceiverNamespace, receiverStatus(requestID));
+    }
+
+    LaunchAnswer launchAnswer(const std::string& application) const {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_launchAnswers.find(application);
+        if (found != m_launchAnswers.end()) {
+            return found->second;
+        }
+        return m_options.failingApplications.count(application) ? LaunchAnswer::Refuses : LaunchAnswer::Launches;
+    }
+
+    // On m_queue.
+    void endRunning() {
+        m_screen.stop();
+        std::lock_guard lock(m_mutex);
+        m_application.clear();
+        m_session.clear();
+        m_transport.clear();
+        m_media = Value();
+    }
+
+    std::string sessionID() const {
+        std::lock_guard lock(m_mutex);
+        return m_session;
     }
 
     Value receiverStatus(const Value& requestID) {
@@ -332,6 +356,7 @@ public:
     std::vector<CastMessage> m_received;
     std::vector<ApplicationConnect> m_applicationConnects;
     std::optional<Value> m_heldStatus;  // on m_queue
+    std::map<std::string, LaunchAnswer> m_launchAnswers;
     MjpegPull m_screen;
     size_t m_ended = 0;
     std::vector<std::string> m_endings;
@@ -366,6 +391,19 @@ void FakeCastReceiver::stop() {
 void FakeCastReceiver::setAnswerPings(bool answer) {
     std::lock_guard lock(m_impl->m_mutex);
     m_impl->m_options.answerPings = answer;
+}
+
+void FakeCastReceiver::setLaunchAnswer(const std::string& applicationID, LaunchAnswer answer) {
+    std::lock_guard lock(m_impl->m_mutex);
+    m_impl->m_launchAnswers[applicationID] = answer;
+}
+
+void FakeCastReceiver::endApplication() {
+    auto impl = m_impl;
+    impl->m_queue.sync([&] {
+        impl->endRunning();
+        impl->broadcast(cast::kReceiverID, cast::kReceiverNamespace, impl->receiverStatus(Value(0)));
+    });
 }
 
 void FakeCastReceiver::sendApplicationMessage(const std::string& nameSpace, const std::string& text) {
@@ -427,8 +465,7 @@ std::string FakeCastReceiver::transportID() const {
 }
 
 std::string FakeCastReceiver::sessionID() const {
-    std::lock_guard lock(m_impl->m_mutex);
-    return m_impl->m_session;
+    return m_impl->sessionID();
 }
 
 std::vector<FakeCastReceiver::ApplicationConnect> FakeCastReceiver::applicationConnects() const {

@@ -38,6 +38,8 @@ public:
         std::string screenAddress;  // "" for any
     };
 
+    enum class LaunchAnswer { Launches, Refuses, Silent };
+
     // A CONNECT to an application's transport, and whether that application ran at that moment.
     struct ApplicationConnect {
         std::string transportID;
@@ -55,6 +57,11 @@ public:
     void stop();
 
     void setAnswerPings(bool answer);
+    // How a LAUNCH of `applicationID` is answered from now on: a new session, LAUNCH_ERROR, or nothing.
+    void setLaunchAnswer(const std::string& applicationID, LaunchAnswer answer);
+    // The running application ends, as when the device or another sender stops it: every sender
+    // hears a receiver status without it.
+    void endApplication();
     // A text to the senders connected to the running application.
     void sendApplicationMessage(const std::string& nameSpace, const std::string& text);
     // Bytes written as they are on every connection, for malformed input.

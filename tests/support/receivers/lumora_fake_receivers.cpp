@@ -1,17 +1,23 @@
 // Fake receivers for a person to try the app against: a dongle on its own ports (discovery,
 // control channel, picture channel, web page) and, when asked, a screen box and an announced Cast
 // device, until SIGTERM or SIGINT. Prints one line per picture the dongle's projector receives.
+// While the dongle plays a film, a song or an address it reports the playing time each second.
 // With --game the dongle offers the party game too: it asks for host control, makes every app
 // that connects its host and lists its features, "game" among them.
+//
+// On SIGUSR1 the Cast device ends its application and refuses to launch the picture and media
+// receivers of the settings (LUMORA_CONFIG); on SIGUSR2 it launches them again.
 //
 //   lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--game]
 
 #include "platform/core/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/JpegCodec.h"
 #include "tests/support/peers/FakeCastReceiver.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/FakeScreenBox.h"
+#include "tests/support/peers/PlayingTimeReports.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -75,6 +81,8 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     if (signalFd < 0) {
@@ -85,8 +93,17 @@ int main(int argc, char** argv) {
     std::mutex printing;
     int pictures = 0;
     options.projector.keepPayloads = false;
+    std::shared_ptr<support::PlayingTimeReports> times;  // under `printing`
     options.projector.onFrame = [&](const support::ProjectorFrame& frame) {
         if (frame.tag != kPictureTag) {
+            std::shared_ptr<support::PlayingTimeReports> reports;
+            {
+                std::lock_guard lock(printing);
+                reports = times;
+            }
+            if (reports) {
+                reports->observe(frame);
+            }
             return;
         }
         std::lock_guard lock(printing);
@@ -104,6 +121,10 @@ int main(int argc, char** argv) {
                 "2";
         }
         dongle = std::make_unique<support::FakeDongleHost>(options);
+        {
+            std::lock_guard lock(printing);
+            times = support::PlayingTimeReports::create(dongle->projector());
+        }
         if (game) {
             plat::Value service;
             for (const char* feature : {"photo", "camera", "music", "video", "document", "web", "game"}) {
@@ -143,11 +164,33 @@ int main(int argc, char** argv) {
     auto& loop = plat::RunLoop::main();
     loop.addFdSource(signalFd, POLLIN, [&](short) {
         signalfd_siginfo info{};
+        bool quit = false;
         while (read(signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+            const bool refuse = info.ssi_signo == SIGUSR1;
+            if ((refuse || info.ssi_signo == SIGUSR2) && castReceiver) {
+                using Answer = support::FakeCastReceiver::LaunchAnswer;
+                for (const auto& application :
+                     {plat::Settings::shared().castPictureAppId(), plat::Settings::shared().castMediaAppId()}) {
+                    castReceiver->setLaunchAnswer(application, refuse ? Answer::Refuses : Answer::Launches);
+                }
+                if (refuse) {
+                    castReceiver->endApplication();
+                }
+                std::printf("cast: %s\n", refuse ? "ended its application, refuses launches" : "launches again");
+                std::fflush(stdout);
+            } else {
+                quit = true;
+            }
         }
-        loop.stop();
+        if (quit) {
+            loop.stop();
+        }
     });
     loop.run();
+    {
+        std::lock_guard lock(printing);
+        times.reset();
+    }
     castReceiver.reset();
     box.reset();
     dongle.reset();

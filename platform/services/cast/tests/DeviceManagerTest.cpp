@@ -1,5 +1,6 @@
 // The sender against the fake receiver over loopback TLS.
 
+#include "platform/core/ManualClock.h"
 #include "platform/core/Semaphore.h"
 #include "platform/services/cast/CastError.h"
 #include "platform/services/cast/CastNamespaces.h"
@@ -140,6 +141,30 @@ TEST(CastDeviceManager, LaunchingARunningApplicationJoinsItAndFailuresAreReporte
     second.manager->joinApplication(kAppID);
     EXPECT_TRUE(second.recorder->waitFor("failed to connect to application " +
                                          std::to_string(long(CastErrorCode::ApplicationNotRunning))));
+}
+
+// A launch the device never answers fails at its bound, not before, as a refused one; the
+// connection stays and the next launch goes through.
+TEST(CastDeviceManager, AnUnansweredLaunchFailsAtItsBoundAndTheConnectionStays) {
+    plat::testing::ManualClock clock;
+    FakeCastReceiver fake;
+    fake.setLaunchAnswer(kAppID, FakeCastReceiver::LaunchAnswer::Silent);
+    Session session(fake);
+    ASSERT_NO_FATAL_FAILURE(session.connect());
+    ASSERT_TRUE(session.manager->launchApplication(kAppID, true));
+    const std::string failed = "failed to connect to application " + std::to_string(long(CastErrorCode::LaunchFailed));
+    for (int second = 0; second < int(DeviceManager::kLaunchTimeout); ++second) {
+        ASSERT_FALSE(session.recorder->has(failed)) << "at " << second << " s";
+        clock.advance(1.0);
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return !session.manager->isAwaitingHeartbeat(); }));
+    }
+    ASSERT_TRUE(session.recorder->waitFor(failed)) << session.recorder->history();
+    EXPECT_EQ(session.recorder->count(failed), 1);
+    EXPECT_TRUE(session.manager->isConnected());
+
+    fake.setLaunchAnswer(kAppID, FakeCastReceiver::LaunchAnswer::Launches);
+    ASSERT_TRUE(session.manager->launchApplication(kAppID, true));
+    EXPECT_TRUE(session.recorder->waitFor("launched " + kAppID)) << session.recorder->history();
 }
 
 // A launch of an application that runs from before is completed by the new session, not by the

@@ -2,9 +2,8 @@
 
 #include "platform/core/ManualClock.h"
 #include "tests/support/peers/FakeDongleHost.h"
+#include "tests/support/peers/tests/LoopbackClient.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,19 +13,7 @@
 
 namespace {
 
-// A blocking loopback connection; -1 when it is refused.
-int connectTo(uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+using support::testing::connectTo;
 
 // A frame written before a picture connection is made is on record once that connection is
 // counted, round after round: a test that checks "key first" by the counts sees the truth.
