@@ -156,36 +156,6 @@ long ZKDeviceListViewController::tableViewNumberOfRowsInSection(plat::ui::TableV
     return static_cast<long>(m_devices.size());
 }
 
-void ZKDeviceListViewController::didDiscoverDeviceOnNetwork() {
-    followRegistry();
-}
-
-void ZKDeviceListViewController::didDetectDeviceDisappeared() {
-    followRegistry();
-}
-
-void ZKDeviceListViewController::followRegistry() {
-    plat::DispatchQueue::main().async([weak = std::weak_ptr<ZKDeviceListViewController>(
-                                           std::static_pointer_cast<ZKDeviceListViewController>(shared_from_this()))] {
-        auto screen = weak.lock();
-        if (!screen || !screen->isViewLoaded()) {
-            return;
-        }
-        // What a row shows: its cell, name and address.
-        const auto shown = [](const std::vector<std::shared_ptr<ZKPrototypeDevice>>& devices) {
-            std::vector<std::string> rows;
-            for (const auto& device : devices) {
-                rows.push_back(cellIdentifierForDevice(*device) + '\n' + device->displayName().value_or("") + '\n' +
-                               device->ipAddress().value_or(""));
-            }
-            return rows;
-        };
-        if (shown(screen->m_deviceController->disvoceredDevices()) != shown(screen->m_devices)) {
-            screen->tableView()->reloadData();
-        }
-    });
-}
-
 std::shared_ptr<ZKPrototypeDevice> ZKDeviceListViewController::deviceAtRow(long row) {
     if (row < 0 || row >= static_cast<long>(m_devices.size())) {
         return nullptr;

@@ -1,8 +1,7 @@
 #pragma once
 // The table of receivers found by discovery. Each row shows one receiver of the registry as it was
 // at the table's last reload, in a cell chosen by its kind and model; dongles and projectors are
-// marked by how the phone reaches them. The table reloads when the registry finds or loses a
-// receiver and its rows would change. A pull scans afresh and reloads 1.0 s later; a tap selects
+// marked by how the phone reaches them. A pull scans afresh and reloads 1.0 s later; a tap selects
 // the receiver and returns to the main screen, first offering to remember a professional one when
 // none is remembered yet. Its fields are used on the main queue only.
 
@@ -45,16 +44,11 @@ public:
                                                                             const plat::ui::IndexPath& path) override;
     void tableViewDidSelectRowAtIndexPath(plat::ui::TableView& tableView, const plat::ui::IndexPath& path) override;
     void alertViewClickedButtonAtIndex(plat::ui::AlertView& alertView, long buttonIndex) override;
-    // From the registry, on any thread.
-    void didDiscoverDeviceOnNetwork() override;
-    void didDetectDeviceDisappeared() override;
 
     const std::shared_ptr<ZKDeviceController>& deviceController() const { return m_deviceController; }
 
 private:
     std::shared_ptr<ZKPrototypeDevice> deviceAtRow(long row);
-    // Later on the main queue: reloads when the registry's receivers would show other rows.
-    void followRegistry();
 
     std::shared_ptr<ZKDeviceController> m_deviceController;
     std::vector<std::shared_ptr<ZKPrototypeDevice>> m_devices;  // as at the last reload

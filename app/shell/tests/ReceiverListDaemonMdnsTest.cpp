@@ -62,7 +62,6 @@ protected:
         return receiverRow(list, boxName, boxAddress) && receiverRow(list, castName, castAddress) &&
                receiverRow(list, deviceName, "127.0.0.1");
     }
-    bool noRow(ZKDeviceListViewController& list) const { return list.tableView()->numberOfRowsInSection(0) == 0; }
 
     const std::string tag = std::to_string(getpid());
     const std::string boxName = "Restart Box " + tag;
@@ -77,7 +76,8 @@ protected:
 };
 
 // Both scanners lose the daemon together and find it again together: the list says each once, its
-// rows go with the daemon and come back with the announcements.
+// receivers go with the daemon and come back with the announcements (the list shows them at its
+// next reload: it does not reload by itself).
 TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItIsBack) {
     REQUIRE_TEST_AVAHI();
     support::PrivateAvahi avahi;
@@ -96,8 +96,7 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
     EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{});
 
     avahi.stopDaemon();
-    ASSERT_TRUE(settle([&] { return noRow(*list) && !driver.alerts().empty(); }))
-        << driver.alerts().size() << " alerts";
+    ASSERT_TRUE(settle([&] { return !driver.alerts().empty(); }));
     clock.advance(1);
     EXPECT_EQ(driver.alerts(),
               (std::vector<ShownAlert>{
@@ -105,19 +104,28 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
                    "Multicast DNS has stopped: screen boxes and Cast devices cannot be found until it is back.",
                    {"OK"}}}));
     EXPECT_TRUE(driver.tapAlertButton("OK"));
+    EXPECT_TRUE(allRows(*list)) << "the list does not reload by itself";
+    EXPECT_FALSE(discovered(boxName, boxAddress) || discovered(castName, castAddress) ||
+                 discovered(deviceName, "127.0.0.1"))
+        << "the registry lets them go: a pull would show no row";
     announcements.clear();
 
     // The test Cast device announces itself again on its own; avahi-publish has ended.
     ASSERT_TRUE(avahi.startDaemon());
     announce();
-    ASSERT_TRUE(settle([&] { return allRows(*list) && !driver.alerts().empty(); }))
-        << driver.alerts().size() << " alerts";
+    ASSERT_TRUE(settle([&] {
+        return !driver.alerts().empty() && discovered(boxName, boxAddress) && discovered(castName, castAddress) &&
+               discovered(deviceName, "127.0.0.1");
+    })) << ::testing::PrintToString(driver.alerts())
+        << " box " << discovered(boxName, boxAddress) << " cast " << discovered(castName, castAddress) << " device "
+        << discovered(deviceName, "127.0.0.1");
     clock.advance(1);
     EXPECT_EQ(
         driver.alerts(),
         (std::vector<ShownAlert>{
             {"Multicast DNS", "Multicast DNS is back: screen boxes and Cast devices are looked for again.", {"OK"}}}));
     EXPECT_TRUE(driver.tapAlertButton("OK"));
+    EXPECT_TRUE(allRows(*list));
 }
 
 }  // namespace

@@ -146,9 +146,7 @@ TEST_F(DeviceListScreenTest, UnwindsAtOnceWithAStoredPreferenceOrForAConsumerRec
     }
 }
 
-// The scripted scanner reports its records when a scan starts: the late one is found by the pull's
-// scan, and its row shows as soon as the registry has it.
-TEST_F(DeviceListScreenTest, APullScansAfreshAndTheRowsFollowTheRegistry) {
+TEST_F(DeviceListScreenTest, LateReceiversShowOnlyAfterAPull) {
     listRecords({dongle("First", "192.168.203.1", "lumora", "car")});
     auto list = open();
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
@@ -163,8 +161,7 @@ TEST_F(DeviceListScreenTest, APullScansAfreshAndTheRowsFollowTheRegistry) {
     const double pull = 2 * (plat::ui::ScrollView::kPullDistance + 20);
     driver.drag(table, {table->bounds().midX(), top}, {table->bounds().midX(), top + pull}, false);
     EXPECT_EQ(list->tableView()->refreshControl()->attributedTitle(), "Refreshing...");
-    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
-    EXPECT_TRUE(list->tableView()->refreshControl()->isRefreshing());
+    EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 1);
     clock.advance(1.0);
     EXPECT_EQ(list->tableView()->numberOfRowsInSection(0), 2);
     EXPECT_FALSE(list->tableView()->refreshControl()->isRefreshing());
