@@ -21,16 +21,24 @@ ZKChromecastScanner::~ZKChromecastScanner() {
 }
 
 void ZKChromecastScanner::startScan() {
-    m_owner.run([this] {
+    // A start that finds the scan running (a stop still pending, as in a refresh) keeps it, and tells
+    // the devices it knows again: the registry cleared its list for the new scan.
+    auto running = m_owner.run([this]() -> std::shared_ptr<plat::cast::DeviceScanner> {
         m_stopPending = false;
         if (isScanning()) {
-            return;
+            return m_scanner;
         }
         m_scanner = plat::cast::DeviceScanner::create();
         m_scanner->addListener(weak_from_this());
         m_scanner->startScan();
         setScanning(true);
+        return nullptr;
     });
+    if (running) {
+        for (const auto& device : running->devices()) {
+            deviceDidComeOnline(device);
+        }
+    }
 }
 
 void ZKChromecastScanner::stopScan() {

@@ -5,6 +5,8 @@
 
 #include "app/shell/tests/ShellAppFixture.h"
 #include "platform/net/tests/MdnsRecorders.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/ScrollView.h"
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/PrivateAvahi.h"
 #include "tests/support/peers/FakeCastReceiver.h"
@@ -58,6 +60,17 @@ protected:
         options.announce = true;
         device = std::make_unique<support::FakeCastReceiver>(options);
     }
+    bool allFound() const {
+        return discovered(boxName, boxAddress) && discovered(castName, castAddress) &&
+               discovered(deviceName, "127.0.0.1");
+    }
+    // A pull below the navigation bar scans afresh; the table reloads a second later.
+    void pull(ZKDeviceListViewController& list) {
+        auto table = list.tableView();
+        const double top = table->bounds().y() + plat::ui::NavigationBar::kHeight + 10;
+        driver.drag(table, {table->bounds().midX(), top},
+                    {table->bounds().midX(), top + 2 * (plat::ui::ScrollView::kPullDistance + 20)}, false);
+    }
     bool allRows(ZKDeviceListViewController& list) const {
         return receiverRow(list, boxName, boxAddress) && receiverRow(list, castName, castAddress) &&
                receiverRow(list, deviceName, "127.0.0.1");
@@ -86,14 +99,16 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
     announceDevice();
     auto options = launchPastTheGuide();
     ASSERT_TRUE(options);
-    discoverAnswering(options, [this] {
-        return discovered(boxName, boxAddress) && discovered(castName, castAddress) &&
-               discovered(deviceName, "127.0.0.1");
-    });
+    discoverAnswering(options, [this] { return allFound(); });
     auto list = receiverList();
     ASSERT_TRUE(list);
     ASSERT_TRUE(settle([&] { return allRows(*list); }));
     EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{});
+    // A pull keeps every receiver: the Cast scan runs on and tells its devices again.
+    pull(*list);
+    EXPECT_TRUE(settle([this] { return allFound(); }));
+    clock.advance(1);
+    EXPECT_TRUE(allRows(*list));
 
     avahi.stopDaemon();
     ASSERT_TRUE(settle([&] { return !driver.alerts().empty(); }));
@@ -107,18 +122,14 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
     EXPECT_TRUE(allRows(*list)) << "the list does not reload by itself";
     EXPECT_FALSE(discovered(boxName, boxAddress) || discovered(castName, castAddress) ||
                  discovered(deviceName, "127.0.0.1"))
-        << "the registry lets them go: a pull would show no row";
+        << "the registry lets them go: the next reload shows no row";
     announcements.clear();
 
     // The test Cast device announces itself again on its own; avahi-publish has ended.
     ASSERT_TRUE(avahi.startDaemon());
     announce();
-    ASSERT_TRUE(settle([&] {
-        return !driver.alerts().empty() && discovered(boxName, boxAddress) && discovered(castName, castAddress) &&
-               discovered(deviceName, "127.0.0.1");
-    })) << ::testing::PrintToString(driver.alerts())
-        << " box " << discovered(boxName, boxAddress) << " cast " << discovered(castName, castAddress) << " device "
-        << discovered(deviceName, "127.0.0.1");
+    ASSERT_TRUE(settle([&] { return !driver.alerts().empty() && allFound(); }))
+        << ::testing::PrintToString(driver.alerts());
     clock.advance(1);
     EXPECT_EQ(
         driver.alerts(),
