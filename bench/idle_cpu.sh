@@ -26,8 +26,8 @@
 #
 # LUMORA_IDLE_SECONDS (default 10) sets the rest; LUMORA_IDLE_SCREENS (e.g. "guide lobby") picks
 # screens; LUMORA_IDLE_SHOTS=DIR keeps a picture of each screen as measured; LUMORA_IDLE_CPUS
-# (default 0-1) pins the program, the X server and the web server alike (taskset); LUMORA_IDLE_TRACE=1
-# traces the script.
+# (default 0-1) pins the program, the X server and the web server alike (taskset); LUMORA_IDLE_EACH=1
+# lists each process's ticks over the rest (standard error); LUMORA_IDLE_TRACE=1 traces the script.
 set -euo pipefail
 [ -z "${LUMORA_IDLE_TRACE:-}" ] || set -x
 cd "$(dirname "$0")/.."
@@ -162,11 +162,13 @@ page_shown() {
 }
 
 # utime + stime of every thread of a process, and "all" then the same summed over the process and
-# every process under it (its children, theirs, ...), in clock ticks.
+# every process under it (its children, theirs, ...), in clock ticks. With a file, each process's
+# own ticks also go there, one "pid ticks name" line each.
 ticks() {
-    python3 - "$1" <<'PY'
+    python3 - "$@" <<'PY'
 import os, sys
 root = int(sys.argv[1])
+each = sys.argv[2] if len(sys.argv) > 2 else None
 stats = {}
 for name in os.listdir("/proc"):
     if not name.isdigit():
@@ -181,11 +183,24 @@ for name in os.listdir("/proc"):
 under = {}
 for pid, (parent, _) in stats.items():
     under.setdefault(parent, []).append(pid)
-total, todo = 0, [root]
+total, todo, lines = 0, [root], []
 while todo:
     pid = todo.pop()
     total += stats.get(pid, (0, 0))[1]
     todo += under.get(pid, [])
+    if each and pid in stats:
+        try:
+            with open(f"/proc/{pid}/comm") as comm, open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                name, words = comm.read().strip(), cmdline.read().decode(errors="replace").replace("\0", " ").split()
+        except OSError:
+            name, words = "?", []
+        # Chromium's processes by their kind.
+        kinds = [w[7:] for w in words if w.startswith("--type=")]
+        kinds += [w[19:] for w in words if w.startswith("--utility-sub-type=")]
+        lines.append(" ".join([str(pid), str(stats[pid][1]), name] + kinds))
+if each:
+    with open(each, "w") as out:
+        out.write("\n".join(lines) + "\n")
 print(stats.get(root, (0, 0))[1], total)
 PY
 }
@@ -245,9 +260,14 @@ EOF
         import -window root "$shots/$screen.png"
     fi
     said=$work/$screen.out
-    read -r app_before before < <(ticks "$app")
+    read -r app_before before < <(ticks "$app" "$work/$screen.each-before")
     sleep "$rest"
-    read -r app_after after < <(ticks "$app")
+    read -r app_after after < <(ticks "$app" "$work/$screen.each-after")
+    if [ -n "${LUMORA_IDLE_EACH:-}" ]; then
+        # Each process's ticks over the rest (those that lived through it).
+        awk 'NR == FNR { was[$1] = $2; next } $1 in was { $2 -= was[$1]; print "  " $0 }' \
+            "$work/$screen.each-before" "$work/$screen.each-after" >&2
+    fi
     load=$(cut -d' ' -f1 /proc/loadavg)
     # The shell's own clock: starting date(1) after the wait would count its start-up too.
     start=$EPOCHREALTIME

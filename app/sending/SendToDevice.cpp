@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 namespace SendToDevice {
 
@@ -44,6 +46,35 @@ bool takesNoPictures(const ZKPrototypeDevice& device) {
     }
     const auto type = host->type();
     return type == "lite" || type == "music";
+}
+
+// The last picture's JPEG: a still page is sent again every second, and is encoded once. The kept
+// copy shares the picture's pixels, which no one can change while it does.
+struct LastJpeg {
+    std::mutex mutex;
+    plat::Image image;
+    float compress = 0;
+    plat::Data jpeg;
+};
+
+std::optional<plat::Data> jpegOf(const plat::Image& image, float compress) {
+    static auto& last = *new LastJpeg;  // lives for the process: senders may still run at exit
+    {
+        std::lock_guard lock(last.mutex);
+        if (last.image.pixels() == image.pixels() && last.image.width() == image.width() &&
+            last.image.height() == image.height() && last.image.orientation() == image.orientation() &&
+            last.compress == compress) {
+            return last.jpeg;
+        }
+    }
+    auto jpeg = plat::encodeJPEG(image, compress);
+    if (jpeg) {
+        std::lock_guard lock(last.mutex);
+        last.image = image;
+        last.compress = compress;
+        last.jpeg = *jpeg;
+    }
+    return jpeg;
 }
 
 // One chunk, then the next after the pause; the end callback once nothing is left or a cancel came.
@@ -81,7 +112,7 @@ void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, cons
     if (!transmitter) {
         return;  // no receiver to encode for
     }
-    if (const auto jpeg = plat::encodeJPEG(image, compress)) {
+    if (const auto jpeg = jpegOf(image, compress)) {
         transmitter->sendImageWithData(*jpeg);
     }
 }

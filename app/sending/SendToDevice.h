@@ -2,9 +2,9 @@
 // How a screen sends its picture and sound to the selected receiver, through the registry's
 // transmitter for it. Callable from any thread.
 //
-// Pictures go out as JPEG, except to dongles that have no picture path ("lumora-lite", and the
-// "lite" and "music" types of the "lumora" family), for which nothing is encoded. While the demo
-// receiver is selected a screen that is a ZKDemoDataTransmitterDelegate gets demoCallback() first.
+// Pictures go out as JPEG (the same picture sent again is not encoded again), except to dongles that have no picture
+// path ("lumora-lite", and the "lite" and "music" types of the "lumora" family), for which nothing is encoded. While
+// the demo receiver is selected a screen that is a ZKDemoDataTransmitterDelegate gets demoCallback() first.
 //
 // PCM is played in chunks of kAudioChunkSize bytes, one per kAudioChunkPause seconds of the clock,
 // on a serial queue of each playback's own, which then runs the end callback. cancelPlayingAudo()

@@ -75,6 +75,9 @@ size_t onHeader(char* bytes, size_t size, size_t count, void* user) {
 // The worker thread: one curl multi handle serving every transfer.
 class CurlWorker {
 public:
+    static constexpr int kBusyWait = 1000;          // ms
+    static constexpr int kIdleWait = 24 * 3600000;  // ms: a day
+
     static CurlWorker& shared() {
         static CurlWorker* worker = new CurlWorker;  // lives for the process
         return *worker;
@@ -165,7 +168,8 @@ private:
                     finish(transfer, std::nullopt, message->data.result);
                 }
             }
-            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
+            // With nothing to do it sleeps until a command wakes it.
+            curl_multi_poll(m_multi, nullptr, 0, m_transfers.empty() ? kIdleWait : kBusyWait, nullptr);
         }
     }
 

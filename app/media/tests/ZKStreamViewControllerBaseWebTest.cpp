@@ -80,6 +80,14 @@ constexpr const char* kBusyPage = R"page(<!DOCTYPE html>
 <body onclick="const end = Date.now() + 3000; while (Date.now() < end) {} document.title = 'Rested';">
 busy</body></html>)page";
 
+// Red and still, until it turns green by itself five seconds after its load.
+constexpr const char* kLaterPage = R"page(<!DOCTYPE html>
+<html><head><meta name="viewport" content="width=device-width"><style>
+html, body { margin: 0; height: 100%; overflow: hidden; background: rgb(200,40,40); }
+</style></head><body><script>
+addEventListener('load', () => setTimeout(() => { document.body.style.background = 'rgb(40,160,90)'; }, 5000));
+</script></body></html>)page";
+
 class StreamBrowserWeb : public StreamBrowserFixture {
 protected:
     ~StreamBrowserWeb() override {
@@ -142,6 +150,9 @@ protected:
         }
         if (request.path == "/rest.html") {
             return support::LoopbackHttpService::text(kRestPage, 200, "text/html");
+        }
+        if (request.path == "/later.html") {
+            return support::LoopbackHttpService::text(kLaterPage, 200, "text/html");
         }
         if (request.path == "/band.html") {
             return support::LoopbackHttpService::text(kBandPage, 200, "text/html");
@@ -237,6 +248,26 @@ TEST_F(StreamBrowserWeb, APageAtRestIsNotDrawnAgainAndItsChangesShow) {
     }
     EXPECT_TRUE(tickUntil([&] { return windowShows(40, 40, 200); }));
     EXPECT_GT(window->renderCount(), renders);
+}
+
+// A page that changes by itself after a quiet spell, with no tap or key: the change reaches the
+// window from the page's own frames, and the TV from the next tick.
+TEST_F(StreamBrowserWeb, APageChangingByItselfAfterAQuietSpellReachesTheWindowAndTheTV) {
+    open(0, pages.baseURL() + "/later.html");
+    waitForPage();
+    const auto page = screen->webview();
+    const auto windowShows = [&](int red, int green, int blue) {
+        const plat::ui::Rect shown = page->convertRectToView(page->bounds(), nullptr);
+        return isColour(window->snapshot(1), int(shown.midX()), int(shown.midY()), red, green, blue);
+    };
+    castNext();
+    castNext();
+    expectColour(lastCast(), 512, 400, 200, 40, 40);
+    EXPECT_TRUE(windowShows(200, 40, 40));
+
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return windowShows(40, 160, 90); }, 30)) << "the window missed it";
+    castNext();
+    expectColour(lastCast(), 512, 400, 40, 160, 90);
 }
 
 // Back acts at once while the app's browser still starts (its first opening) and on a later

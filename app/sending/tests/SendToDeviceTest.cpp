@@ -10,6 +10,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/ProgrammingError.h"
+#include "platform/graphics/ImageDecoder.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/Bytes.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -159,6 +161,27 @@ TEST_F(SendToDeviceFixture, SendImageByReceiverKind) {
     const size_t before = transmitter->images().size();
     SendToDevice::sendImage(screen, plat::Image());
     EXPECT_EQ(transmitter->images().size(), before);
+}
+
+// A still picture sent again goes as the same JPEG; a picture drawn on after it was sent, or sent at
+// another quality, is encoded anew, so a change always reaches the receiver.
+TEST_F(SendToDeviceFixture, APictureSentAgainIsTheSameJpegAndAChangedOneIsNew) {
+    select(ZKDemoDevice::create());
+    plat::Image shown = picture();
+    SendToDevice::sendImage(screen, shown);
+    SendToDevice::sendImage(screen, shown);
+    uint32_t* pixels = shown.mutablePixels();  // the kept copy's pixels stay as they were
+    std::fill(pixels, pixels + 64 * 16, plat::premultipliedPixel(255, 255, 255, 255));
+    SendToDevice::sendImage(screen, shown);
+    SendToDevice::sendImage(screen, shown, 0.3f);
+    const auto images = transmitter->images();
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(images[0], images[1]);
+    EXPECT_NE(images[1], images[2]);
+    EXPECT_NE(images[2], images[3]);
+    const auto drawn = plat::decodeImage(images[2]);
+    ASSERT_TRUE(drawn);
+    EXPECT_GT(drawn->pixel(4, 4) & 0xFF, 240u) << "the drawing did not reach the receiver";
 }
 
 // PCM goes out in 5,120-byte chunks, one per pause, and the end callback runs on the pump's queue
