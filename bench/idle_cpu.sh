@@ -14,11 +14,13 @@
 # row is a host's Black Jack table waiting for players, on a receiver: lumora_fake_receivers --game
 # (a dongle that offers the game) in a network namespace of its own at the veth's other end, reached
 # by the Lumora button, the receiver, the Game tile and Host; it is measured once the receiver has a
-# picture of the table. The release tree has no test programs: LUMORA_IDLE_RECEIVERS names one
-# (default build/ci's); without it the row says so instead of measuring. The web
-# row measures only a page that is shown: after the Web tile the script takes pictures of the
-# screen until most of it is the page's colour, for at most LUMORA_IDLE_WEB_WAIT seconds (default
-# 90; a loaded machine starts Chromium slowly), and says so instead of measuring when it is not.
+# picture of the table; the dice row is the same for a host's Liar's Dice table, and the tile row is
+# the lobby as the Game tile opens it on that receiver (its connection to the receiver counted too,
+# which the lobby row has not). The release tree has no test programs: LUMORA_IDLE_RECEIVERS names
+# one (default build/ci's); without it those rows say so instead of measuring. The web row measures
+# only a page that is shown: after the Web tile the script takes pictures of the screen until most
+# of it is the page's colour, for at most LUMORA_IDLE_WEB_WAIT seconds (default 90; a loaded
+# machine starts Chromium slowly), and says so instead of measuring when it is not.
 # Multicast DNS is left out (a system bus that is not there). OpenAL Soft's null driver stands in
 # for a sound card (it mixes in real time as one does), unless ALSOFT_DRIVERS says otherwise.
 #
@@ -36,7 +38,7 @@ build=${1:-build/release}
 [[ "$build" = /* ]] || build="$root/$build"
 program="$build/apps/lumora/lumora"
 rest=${LUMORA_IDLE_SECONDS:-10}
-screens=${LUMORA_IDLE_SCREENS:-guide options grid web music lobby table}
+screens=${LUMORA_IDLE_SCREENS:-guide options grid web music lobby tile table dice}
 receivers=${LUMORA_IDLE_RECEIVERS:-$root/build/ci/tests/support/receivers/lumora_fake_receivers}
 cpus=${LUMORA_IDLE_CPUS:-0-1}
 shots=${LUMORA_IDLE_SHOTS:-}
@@ -115,13 +117,18 @@ reach_web() {  # the grid's Web tile, then the page
 }
 reach_music() { reach_grid; click 318 131 4; }  # the grid's Music tile
 reach_lobby() { sleep 4; }  # the game opens its lobby by itself
-reach_table() {
+reach_tile() {
     click 512 302 5 # the options screen's Lumora: the receivers found
     click 512 80 8  # the first receiver, the grid with a Game tile
     click 781 131 8 # the Game tile, the lobby
-    click 208 527 0 # Black Jack's Host: the table, on the TV too
-    local waited=0
-    until grep -q '^picture ' "$work/receivers.out"; do
+}
+# A host's table of the game whose Host button is at x, once the receiver has a new picture.
+reach_host() {
+    reach_tile
+    local pictures waited=0
+    pictures=$(grep -c '^picture ' "$work/receivers.out" || true)
+    click "$1" 527 0 # the game's Host: the table, on the TV too
+    until [ "$(grep -c '^picture ' "$work/receivers.out" || true)" -gt "$pictures" ]; do
         if [ "$waited" -ge 30 ]; then
             return 1
         fi
@@ -129,6 +136,8 @@ reach_table() {
         waited=$((waited + 1))
     done
 }
+reach_table() { reach_host 208; } # Black Jack
+reach_dice() { reach_host 512; }  # Liar's Dice
 
 # The receiver of the table row, in a namespace of its own behind the veth's other end.
 start_receivers() {
@@ -220,7 +229,7 @@ EOF
     fi
     run=("$program")
     name='^Lumora$'
-    if [ "$screen" = table ]; then
+    if [ "$screen" = tile ] || [ "$screen" = table ] || [ "$screen" = dice ]; then
         if [ ! -x "$receivers" ]; then
             printf "%-8s %s\n" "$screen" "no $receivers (LUMORA_IDLE_RECEIVERS): not measured"
             continue

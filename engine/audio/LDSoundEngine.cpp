@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/OperationQueue.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/URL.h"
 #include "platform/media/OpenALDevice.h"
 
@@ -83,8 +84,6 @@ bool LDSoundEngine::_initOpenAL() {
     if (!m_device) {
         return false;
     }
-    // Its sounds end unseen, so the device mixes as long as the engine lives.
-    m_mixing = m_device->holdMixing();
     if (m_device->context()) {
         alcMakeContextCurrent(m_device->context());
         _generateBuffers(0, m_buffers.total() - 1);
@@ -160,6 +159,9 @@ LDSoundEngine::~LDSoundEngine() {
         }
     }
     // The device pauses, or closes, when nothing else uses it.
+    if (m_silenceCheck) {
+        m_silenceCheck->invalidate();
+    }
     m_mixing.release();
     m_device.reset();
 }
@@ -254,6 +256,37 @@ bool LDSoundEngine::sourceIsPlaying(uint32_t sourceId) const {
     ALint state = 0;
     alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
+}
+
+void LDSoundEngine::_mixWhilePlaying() {
+    if (!m_device) {
+        return;
+    }
+    if (!m_mixing.isHeld()) {
+        m_mixing = m_device->holdMixing();
+    }
+    if (!m_silenceCheck || !m_silenceCheck->isValid()) {
+        std::weak_ptr<LDSoundEngine> weakSelf = weak_from_this();
+        m_silenceCheck = plat::Timer::scheduledTimer(kSilenceCheckSeconds, true, [weakSelf](plat::Timer& timer) {
+            if (auto self = weakSelf.lock()) {
+                self->letGoWhenSilent();
+            } else {
+                timer.invalidate();
+            }
+        });
+    }
+}
+
+void LDSoundEngine::letGoWhenSilent() {
+    for (int i = 0; i < m_sourceTotal; ++i) {
+        if (sourceIsPlaying(m_sources[i].sourceId)) {
+            return;
+        }
+    }
+    alGetError();
+    m_silenceCheck->invalidate();
+    m_silenceCheck.reset();
+    m_mixing.release();
 }
 
 uint32_t LDSoundEngine::_getSourceIndexForSourceGroup(int sourceGroupId) {
@@ -443,6 +476,7 @@ uint32_t LDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, f
     const ALfloat position[3] = {pan, 0.0f, 0.0f};
     alSourcefv(source.sourceId, AL_POSITION, position);
     alGetError();
+    _mixWhilePlaying();
     alSourcePlay(source.sourceId);
     if (recordError() != AL_NO_ERROR) {
         if (!alcGetCurrentContext()) {
@@ -477,6 +511,7 @@ void LDSoundEngine::resumeSound(uint32_t sourceId) {
     ALint state = 0;
     alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
     if (state == AL_PAUSED) {
+        _mixWhilePlaying();
         alSourcePlay(sourceId);
     }
     alGetError();

@@ -7,7 +7,8 @@
 // Everything runs on the main thread except buffer loading, which may also run on the
 // asynchronous loader: loads are serialised by a lock, and play reads a buffer's state without it
 // (only loaded buffers play). The device and context are the process's shared ones
-// (plat::media::OpenALDevice).
+// (plat::media::OpenALDevice). The engine holds the device mixing only while one of its sources
+// plays: a play takes the hold, and a check every kSilenceCheckSeconds lets it go once none does.
 
 #include "engine/audio/LDAudioInterruptProtocol.h"
 #include "engine/audio/LDBufferTable.h"
@@ -27,6 +28,10 @@
 
 class LDBufferLoadRequest;
 class LDSoundSource;
+
+namespace plat {
+class Timer;
+}
 
 class LDSoundEngine : public LDAudioInterruptProtocol, public std::enable_shared_from_this<LDSoundEngine> {
 public:
@@ -92,7 +97,12 @@ public:
     int sourceTotal() const { return m_sourceTotal; }
     int bufferTotal() const { return m_buffers.total(); }
 
-    // For LDSoundSource.
+    // How often a playing engine looks whether its sounds have all ended.
+    static constexpr double kSilenceCheckSeconds = 0.5;
+    bool isHoldingMixing() const { return m_mixing.isHeld(); }
+
+    // For LDSoundSource. Called before a source is played: the device mixes until it ends.
+    void _mixWhilePlaying();
     bool _soundSourceAttachToBuffer(LDSoundSource* soundSource, int soundId);
     void _soundSourcePreRelease(LDSoundSource* soundSource);
 
@@ -122,13 +132,15 @@ private:
     const _sourceGroup* group(int sourceGroupId) const;
     int sourceIndexOf(uint32_t sourceId) const;
     bool sourceIsPlaying(uint32_t sourceId) const;
+    void letGoWhenSilent();
     int32_t recordError();
 
     LDBufferTable m_buffers{CD_BUFFERS_START, CD_BUFFERS_INCREMENT};
     std::array<_sourceInfo, CD_SOURCE_LIMIT> m_sources;
     std::vector<_sourceGroup> m_sourceGroups;
     std::shared_ptr<plat::media::OpenALDevice> m_device;
-    plat::media::OpenALDevice::MixingHold m_mixing;
+    plat::media::OpenALDevice::MixingHold m_mixing;  // held while a source may play
+    std::shared_ptr<plat::Timer> m_silenceCheck;     // running while m_mixing is held
     float m_preMuteGain = 1.0f;
     std::recursive_mutex _mutexBufferLoad;
     std::mutex m_asynchLoadLock;

@@ -29,6 +29,9 @@ bool LDSoundSource::play() {
         return false;
     }
     alGetError();
+    if (auto engine = m_engine.lock()) {
+        engine->_mixWhilePlaying();
+    }
     alSourcePlay(m_sourceId);
     if (recordError() != AL_NO_ERROR) {
         if (!alcGetCurrentContext()) {

@@ -2,6 +2,7 @@
 #include "engine/audio/LDSoundEngine.h"
 #include "engine/audio/LDSoundSource.h"
 #include "engine/audio/tests/SoundFixtures.h"
+#include "platform/core/ManualClock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/media/OpenALDevice.h"
 #include "tests/support/TestHome.h"
@@ -324,6 +325,61 @@ TEST(LDSoundEngineDevice, OpensAtTheMixerRateAndLeavesASharedDeviceOpen) {
     EXPECT_EQ(alcGetCurrentContext(), device->context());
     device.reset();
     EXPECT_EQ(plat::media::OpenALDevice::current(), nullptr);
+}
+
+// On the output device (OpenAL Soft's null driver in the tests' environment, which mixes in real
+// time), the engine holds the device mixing only while one of its sounds plays: at rest it is
+// paused, a play resumes it, and the first check after the last sound's end lets it go. A looped
+// sound holds it until stopped; a reserved source's sound holds it until it ends.
+TEST(LDSoundEngineDevice, TheDeviceMixesOnlyWhileASoundPlays) {
+    TestHome home;
+    plat::testing::ManualClock clock;
+    auto engine = LDSoundEngine::create();
+    auto device = plat::media::OpenALDevice::current();
+    if (!device || !device->context() || device->isLoopback()) {
+        GTEST_SKIP() << "no OpenAL output device";
+    }
+    const std::vector<int16_t> blip = soundtest::sine(kRate / 10, kRate);
+    ASSERT_TRUE(
+        engine->loadBufferFromData(1, blip.data(), AL_FORMAT_MONO16, static_cast<int32_t>(blip.size() * 2), kRate));
+    EXPECT_TRUE(device->isPaused()) << "mixing with nothing played";
+    const auto playing = [](uint32_t sourceId) {
+        ALint state = 0;
+        alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    };
+
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE("one-shot, pass " + std::to_string(pass));
+        const uint32_t sound = engine->playSound(1, 0, 1.0f, 0.0f, 1.0f, false);
+        ASSERT_NE(sound, CD_NO_SOURCE);
+        EXPECT_FALSE(device->isPaused());
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return !playing(sound); })) << "never mixed to its end";
+        EXPECT_FALSE(device->isPaused()) << "let go before the check";
+        clock.advance(LDSoundEngine::kSilenceCheckSeconds);
+        EXPECT_TRUE(device->isPaused()) << "mixing on after the sound ended";
+    }
+
+    const uint32_t looped = engine->playSound(1, 0, 1.0f, 0.0f, 1.0f, true);
+    clock.advance(4 * LDSoundEngine::kSilenceCheckSeconds);
+    EXPECT_TRUE(playing(looped));
+    EXPECT_FALSE(device->isPaused()) << "a looped sound lost its mixing";
+    engine->pauseSound(looped);
+    clock.advance(LDSoundEngine::kSilenceCheckSeconds);
+    EXPECT_TRUE(device->isPaused()) << "mixing for a paused sound";
+    engine->resumeSound(looped);
+    EXPECT_FALSE(device->isPaused());
+    engine->stopSound(looped);
+    clock.advance(LDSoundEngine::kSilenceCheckSeconds);
+    EXPECT_TRUE(device->isPaused());
+
+    auto source = engine->soundSourceForSound(1, 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->play());
+    EXPECT_FALSE(device->isPaused());
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return !source->isPlaying(); }));
+    clock.advance(LDSoundEngine::kSilenceCheckSeconds);
+    EXPECT_TRUE(device->isPaused());
 }
 
 }  // namespace
