@@ -418,20 +418,26 @@ public:
         serveReads();
     }
 
+    // On the I/O thread: starts the front write.
+    void startWrite() {
+        beginWrite(0);
+        sendQueued();
+    }
+
     // Starts the front write, of which the system has taken `sent` bytes already: its time-out runs
-    // from here, on the caller's thread or the I/O thread.
-    void startWrite(size_t sent = 0) {
+    // from here. Off the I/O thread the caller then asks it to send with askToSend(), once m_mutex
+    // is let go (woken while it is held, the I/O thread would only wait for it).
+    void beginWrite(size_t sent) {
         m_writing = true;
         m_frontSent = sent;
         setWriteDeadline(m_writes.front().timeout);
-        if (IoService::shared().isCurrent()) {
-            sendQueued();
-        } else {
-            IoService::shared().post([self = shared_from_this()] {
-                std::lock_guard lock(self->m_mutex);
-                self->sendQueued();
-            });
-        }
+    }
+
+    void askToSend() {
+        IoService::shared().post([self = shared_from_this()] {
+            std::lock_guard lock(self->m_mutex);
+            self->sendQueued();
+        });
     }
 
     void setWriteDeadline(double timeout) {
@@ -793,7 +799,7 @@ public:
     }
 
     void queueWrite(std::shared_ptr<const Data> data, double timeout, long tag, bool drained) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (m_state == State::Disconnected || m_state == State::Closing) {
             return;
         }
@@ -812,9 +818,16 @@ public:
             }
         }
         m_writes.push_back({std::move(data), timeout, tag, drained});
-        if (m_state == State::Connected && !m_writing) {
-            startWrite(taken);
+        if (m_state != State::Connected || m_writing) {
+            return;
         }
+        beginWrite(taken);
+        if (IoService::shared().isCurrent()) {
+            sendQueued();
+            return;
+        }
+        lock.unlock();
+        askToSend();
     }
 
     // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
