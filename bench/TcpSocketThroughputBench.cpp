@@ -83,10 +83,15 @@ public:
     }
 
 private:
-    // Wakes the waiter once, when its count is reached, not at every completion on the way.
+    // Wakes the waiter once, when its count is reached, not at every completion on the way, and
+    // after letting go of the lock, so that it does not wake only to wait for it.
     void bump() {
-        std::lock_guard lock(m_mutex);
-        if (++m_count == m_awaited) {
+        bool reached;
+        {
+            std::lock_guard lock(m_mutex);
+            reached = ++m_count == m_awaited;
+        }
+        if (reached) {
             m_changed.notify_all();
         }
     }

@@ -181,9 +181,9 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
         return finish(true);
     }
     memory.serve(context.get());
-    // Frame threads, as many as the cores this process may run on (libavcodec's own count adds one,
-    // which only slows decoding down: this thread and its reader want the cores as well).
-    context->thread_count = std::min(av_cpu_count(), kMaxFrameThreads);
+    // Frame threads, one a core this process may run on less the one its reader converts on:
+    // more runnable threads than cores leave the frames that others wait for descheduled.
+    context->thread_count = std::clamp(av_cpu_count() - 1, 1, kMaxFrameThreads);
     context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
         return finish(true);

@@ -6,7 +6,7 @@
 // that they are ready when shown; a reader converting for itself meanwhile keeps the scaler, and
 // when it lets go the thread converts only if it is still ahead. A frame popped before anyone asked
 // for its image is not converted: a conversion under way stops at its next band of rows once the
-// frame's last copy is gone. Frame threads: one a core.
+// frame's last copy is gone. Frame threads: one a core, less one for the reader.
 // A file opens with the "file" protocol only, a stream with "http,https,tcp,tls", so a playlist
 // cannot reach elsewhere. A movie that does not open or decode, a frame over 8192 pixels a side or
 // one of a pixel format that does not convert ends the queue as failed. The thread may block in a

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace plat::net {
 
@@ -62,13 +63,20 @@ public:
     void postEither(Queued call) { queue(std::move(call)); }
 
 private:
+    // The drain is handed to the queue once m_mutex is let go: woken while it is held, its worker
+    // would only wait for it.
     void queue(Queued call) {
-        std::lock_guard lock(m_mutex);
-        m_calls.push_back(std::move(call));
-        if (!m_scheduled) {
+        std::optional<DispatchQueue> starting;
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(std::move(call));
+            if (m_scheduled) {
+                return;
+            }
             m_scheduled = true;
-            m_queue.async([self = this->shared_from_this()] { self->drain(); });
+            starting = m_queue;
         }
+        starting->async([self = this->shared_from_this()] { self->drain(); });
     }
 
     void drain() {

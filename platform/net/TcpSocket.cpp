@@ -16,6 +16,7 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,6 +43,14 @@ struct Link {
     tcp::socket socket;
     const int fd;  // for sends and queries under the lock, which leave the Asio object alone
     std::vector<uint8_t> chunk;
+};
+
+// Writes handed to the system in one call, kept alive until it has taken them.
+struct Gathered {
+    std::shared_ptr<Link> link;
+    uint64_t generation = 0;
+    std::vector<::iovec> pieces;
+    std::vector<std::shared_ptr<const Data>> held;
 };
 
 struct WriteOp {
@@ -125,11 +134,26 @@ public:
     bool m_endSent = false;
     Farewells::Token m_farewell;
     // Tags of finished writes whose report is on its way to the delegate and still takes more.
+    // Under m_writtenLock as well, which the report takes alone: a report never waits for a send
+    // that holds m_mutex.
+    std::mutex m_writtenLock;
     std::shared_ptr<std::vector<long>> m_written;
+
+    // Under m_mutex: what finishes after this starts a report of its own.
+    void closeWrittenBatch() {
+        std::lock_guard lock(m_writtenLock);
+        m_written.reset();
+    }
+
+    // Under m_mutex: a finished write's report has not reached the delegate's queue yet.
+    bool reportOnItsWay() {
+        std::lock_guard lock(m_writtenLock);
+        return m_written != nullptr;
+    }
 
     // Under m_mutex. What is told after this call is told after it.
     void notify(Relay::Call call) {
-        m_written.reset();
+        closeWrittenBatch();
         m_relay->post(std::move(call));
     }
 
@@ -137,12 +161,15 @@ public:
     // else was told since; otherwise it starts a new one. Writes finished back to back thus reach
     // the delegate in one hop, each in its turn.
     void reportWritten(long tag) {
-        if (m_written) {
-            m_written->push_back(tag);
-            return;
+        std::shared_ptr<std::vector<long>> batch;
+        {
+            std::lock_guard lock(m_writtenLock);
+            if (m_written) {
+                m_written->push_back(tag);
+                return;
+            }
+            batch = m_written = std::make_shared<std::vector<long>>(1, tag);
         }
-        auto batch = std::make_shared<std::vector<long>>(1, tag);
-        m_written = batch;
         m_relay->postEither([weak = weak_from_this(), batch](TcpSocketDelegate*, TcpSocket* socket) {
             auto self = weak.lock();
             if (!self) {
@@ -150,7 +177,7 @@ public:
             }
             std::vector<long> tags;
             {
-                std::lock_guard lock(self->m_mutex);
+                std::lock_guard lock(self->m_writtenLock);
                 if (self->m_written == batch) {
                     self->m_written.reset();
                 }
@@ -391,20 +418,26 @@ public:
         serveReads();
     }
 
+    // On the I/O thread: starts the front write.
+    void startWrite() {
+        beginWrite(0);
+        sendQueued();
+    }
+
     // Starts the front write, of which the system has taken `sent` bytes already: its time-out runs
-    // from here, on the caller's thread or the I/O thread.
-    void startWrite(size_t sent = 0) {
+    // from here. Off the I/O thread the caller then asks it to send with askToSend(), once m_mutex
+    // is let go (woken while it is held, the I/O thread would only wait for it).
+    void beginWrite(size_t sent) {
         m_writing = true;
         m_frontSent = sent;
         setWriteDeadline(m_writes.front().timeout);
-        if (IoService::shared().isCurrent()) {
-            sendQueued();
-        } else {
-            IoService::shared().post([self = shared_from_this()] {
-                std::lock_guard lock(self->m_mutex);
-                self->sendQueued();
-            });
-        }
+    }
+
+    void askToSend() {
+        IoService::shared().post([self = shared_from_this()] {
+            std::lock_guard lock(self->m_mutex);
+            self->sendQueued();
+        });
     }
 
     void setWriteDeadline(double timeout) {
@@ -472,25 +505,56 @@ public:
             awaitDrained(m_link, m_generation);
             return;
         }
-        std::vector<boost::asio::const_buffer> buffers;
-        std::vector<std::shared_ptr<const Data>> held;  // kept alive while the system reads them
+        auto batch = std::make_shared<Gathered>();
+        batch->link = m_link;
+        batch->generation = m_generation;
         for (const WriteOp& op : m_writes) {
-            if (buffers.size() == kGatherWrites) {
+            if (batch->pieces.size() == kGatherWrites) {
                 break;
             }
-            const size_t skip = buffers.empty() ? m_frontSent : 0;
-            buffers.push_back(boost::asio::buffer(op.data->data() + skip, op.data->size() - skip));
-            held.push_back(op.data);
+            const size_t skip = batch->pieces.empty() ? m_frontSent : 0;
+            batch->pieces.push_back(
+                {const_cast<uint8_t*>(op.data->data()) + skip, op.data->size() - skip});  // only read
+            batch->held.push_back(op.data);
             if (waitsToDrain(op)) {
                 break;
             }
         }
         m_sending = true;
-        m_link->socket.async_write_some(buffers, [self = shared_from_this(), link = m_link, held = std::move(held),
-                                                  generation = m_generation](const ErrorCode& error, size_t count) {
-            std::lock_guard lock(self->m_mutex);
-            self->sent(generation, link, error, count);
-        });
+        // The system call runs after m_mutex is let go, so writes issued meanwhile only queue.
+        IoService::shared().post([self = shared_from_this(), batch] { self->transmit(batch); });
+    }
+
+    // On the I/O thread, without m_mutex: hands the system a gathered run of writes, or waits for
+    // the socket to turn writable when it takes nothing now. The link closes only on this thread.
+    void transmit(const std::shared_ptr<Gathered>& batch) {
+        ssize_t count = -1;
+        int failure = ECANCELED;
+        while (batch->link->socket.is_open()) {
+            ::msghdr message{};
+            message.msg_iov = batch->pieces.data();
+            message.msg_iovlen = batch->pieces.size();
+            count = ::sendmsg(batch->link->fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+            failure = count < 0 ? errno : 0;
+            if (failure != EINTR) {
+                break;
+            }
+        }
+        if (failure == EAGAIN || failure == EWOULDBLOCK) {
+            batch->link->socket.async_wait(tcp::socket::wait_write,
+                                           [self = shared_from_this(), batch](const ErrorCode& error) {
+                                               if (!error) {
+                                                   self->transmit(batch);
+                                                   return;
+                                               }
+                                               std::lock_guard lock(self->m_mutex);
+                                               self->sent(batch->generation, batch->link, error, 0);
+                                           });
+            return;
+        }
+        std::lock_guard lock(m_mutex);
+        sent(batch->generation, batch->link, ErrorCode(failure, boost::system::system_category()),
+             failure ? 0 : size_t(count));
     }
 
     bool waitsToDrain(const WriteOp& op) const { return op.drained && m_state == State::Connected; }
@@ -645,7 +709,7 @@ public:
         }
         // Behind every call made so far, delegate or not; an older check, ahead of some of them,
         // does nothing.
-        m_written.reset();
+        closeWrittenBatch();
         m_relay->postTask([weak = weak_from_this(), generation = m_generation, check = ++m_endCheck] {
             auto self = weak.lock();
             if (!self) {
@@ -735,13 +799,16 @@ public:
     }
 
     void queueWrite(std::shared_ptr<const Data> data, double timeout, long tag, bool drained) {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
         if (m_state == State::Disconnected || m_state == State::Closing) {
             return;
         }
         // A write with none ahead of it goes to the system at once from the caller's thread; the
-        // I/O thread takes over what the system does not take now, and the writes behind it.
-        const bool lone = m_state == State::Connected && !m_writing && m_writes.empty() && !m_release;
+        // I/O thread takes over what the system does not take now, and the writes behind it. One
+        // issued while the last one's report is still on its way is most likely one of a run: it
+        // goes to the I/O thread, which gathers the run into few system calls.
+        const bool lone =
+            m_state == State::Connected && !m_writing && m_writes.empty() && !m_release && !reportOnItsWay();
         size_t taken = 0;
         if (lone) {
             taken = sendNow(*data);
@@ -751,9 +818,16 @@ public:
             }
         }
         m_writes.push_back({std::move(data), timeout, tag, drained});
-        if (m_state == State::Connected && !m_writing) {
-            startWrite(taken);
+        if (m_state != State::Connected || m_writing) {
+            return;
         }
+        beginWrite(taken);
+        if (IoService::shared().isCurrent()) {
+            sendQueued();
+            return;
+        }
+        lock.unlock();
+        askToSend();
     }
 
     // Under m_mutex, on an idle connection: what the system takes of `data` at once, without
