@@ -221,11 +221,7 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     plat::Value watch = object();
     watch["source"] = pageReportScript();
     send("Page.addScriptToEvaluateOnNewDocument", watch);
-    ask("Runtime.evaluate", evaluateParams("navigator.userAgent"), [this](const std::optional<plat::Value>& answer) {
-        if (answer && !answer->isMember("exceptionDetails")) {
-            m_userAgent = answerText((*answer)["result"]);
-        }
-    });
+    askUserAgent();
     viewportDidChange();
     syncScreencast();
     for (auto& work : std::exchange(m_untilOpen, {})) {
@@ -234,6 +230,21 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     if (auto url = std::exchange(m_loadWhenOpen, std::nullopt)) {
         startLoad(*url);
     }
+}
+
+// Kept for the synchronous call. An ask that meets a navigation is answered with an error: the
+// agent is asked again at the next load's end, or when asked for while unknown.
+void ChromiumWebView::askUserAgent() {
+    if (!m_userAgent.empty() || m_userAgentAsked) {
+        return;
+    }
+    m_userAgentAsked = true;
+    ask("Runtime.evaluate", evaluateParams("navigator.userAgent"), [this](const std::optional<plat::Value>& answer) {
+        m_userAgentAsked = false;
+        if (answer && !answer->isMember("exceptionDetails")) {
+            m_userAgent = answerText((*answer)["result"]);
+        }
+    });
 }
 
 // The load waiting for the page fails as any other: the screen shows its error.
@@ -436,6 +447,7 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
         return m_pageTitle;
     }
     if (script == "navigator.userAgent") {
+        askUserAgent();
         return m_userAgent;
     }
     if (script == "location.href" || script == "document.URL") {
@@ -580,6 +592,7 @@ void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
     if (frameId == m_mainFrame) {
         refreshHistory();  // asked once the page has settled in its renderer
         refreshPageMetrics();
+        askUserAgent();
         if (!failure && m_metricsAsked) {
             m_finishAfterLayout = true;  // told once the scroll view has the page's layout
             return;

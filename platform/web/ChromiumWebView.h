@@ -134,6 +134,7 @@ private:
     // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
     // or size was set after it was asked (then it is asked again). One answer on its way at a time.
     void refreshPageMetrics();
+    void askUserAgent();
     // Asks for a picture for casting (after the page has drawn the scrolls sent).
     void askForPicture();
     // While live, the newest picture, where it stands for the page: drawn after the first
@@ -218,7 +219,8 @@ private:
     std::map<long, std::function<void()>> m_owed;  // answers on their way, by number: what close() gives
     long m_owedMade = 0;
     std::string m_pageTitle;  // as the page reported it last
-    std::string m_userAgent;  // as the page answered it when it opened
+    std::string m_userAgent;  // as the page answered it
+    bool m_userAgentAsked = false;
     long m_liveFrames = 0;
     long m_screenshots = 0;
     std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);
