@@ -5,7 +5,12 @@ flags our web view starts it with (before any timing), serves the page of bench_
 screencast on, then times Page.navigate to the arrival of the first screencast frame that shows the
 page (its centre in the page's colour, as bench_WebOpenBench waits for: the browser may first send
 a blank frame of the new document). Prints the median seconds of the openings given (default 20).
-Frames are decoded (djpeg) only after their arrival is timed."""
+Frames are decoded (djpeg) only after their arrival is timed.
+
+    devtools_open.py [N]           N openings in one running browser, its start not timed
+    devtools_open.py --first [N]   N first openings (default 7): each starts a browser of its own and
+                                   is timed from starting it, its page sized and its screencast on
+                                   before the navigation as above, with no wait for a blank frame"""
 import base64
 import http.server
 import statistics
@@ -41,33 +46,68 @@ def shows_page(jpeg):
     return all(abs(a - b) <= 8 for a, b in zip(pixels[centre:centre + 3], PAGE_COLOUR))
 
 
-def open_once(pipe, url):
+def new_page(pipe):
+    """A page of the web view's size with its screencast on: its target and session."""
     target = pipe.call("Target.createTarget", {"url": "about:blank"})["targetId"]
     session = pipe.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
     pipe.call("Page.enable", session=session)
     pipe.call("Emulation.setDeviceMetricsOverride",
               {"width": 1024, "height": 680, "deviceScaleFactor": 1, "mobile": False}, session)
     # As our web view does, the screencast runs before the page loads (a page that has drawn sends
-    # no frame until it changes): the blank page's one frame first, then the page's.
+    # no frame until it changes).
     pipe.send("Page.startScreencast", {"format": "jpeg", "quality": 90, "everyNthFrame": 1}, session)
-    next_frame(pipe, session)
-    start = time.monotonic()
+    return target, session
+
+
+def navigate(pipe, session, url, start):
+    """Navigates and waits for the first frame that shows the page: seconds from start to it."""
     pipe.send("Page.navigate", {"url": url}, session)
     while True:
         frame = next_frame(pipe, session)
         elapsed = time.monotonic() - start
         if shows_page(frame):
-            break
+            return elapsed
+
+
+def open_once(pipe, url):
+    target, session = new_page(pipe)
+    next_frame(pipe, session)  # the blank page's one frame
+    elapsed = navigate(pipe, session, url, time.monotonic())
     pipe.call("Page.stopScreencast", session=session)
     pipe.call("Target.closeTarget", {"targetId": target})
     return elapsed
 
 
+def first_open(url):
+    folder = tempfile.mkdtemp(prefix="devtools-open-")
+    start = time.monotonic()
+    browser, pipe = start_browser(folder)
+    try:
+        _, session = new_page(pipe)
+        return navigate(pipe, session, url, start)
+    finally:
+        browser.kill()
+        browser.wait()
+        remove_browser_folder(folder)
+
+
 def main():
-    openings = int(sys.argv[1]) if len(sys.argv) > 1 else 20
+    first = sys.argv[1:2] == ["--first"]
+    arguments = sys.argv[2:] if first else sys.argv[1:]
+    openings = int(arguments[0]) if arguments else 7 if first else 20
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), page_handler(PAGE))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = f"http://127.0.0.1:{server.server_address[1]}/open.html"
+    if first:
+        try:
+            seconds = []
+            for _ in range(openings):
+                seconds.append(first_open(url))
+                time.sleep(1.0)  # at rest between openings, as bench_WebOpenBench
+            print(f"{statistics.median(seconds):.4f} seconds to the first frame (median of {openings} first openings)")
+        finally:
+            server.shutdown()
+        return
     folder = tempfile.mkdtemp(prefix="devtools-open-")
     browser, pipe = start_browser(folder)
     try:
