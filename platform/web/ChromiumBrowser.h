@@ -41,6 +41,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace plat::web {
 
@@ -153,7 +154,7 @@ private:
                                     std::string* error, double timeout, bool givesWayToHeld);
     void watchAnswer(long id, double timeout, double realEnd);
     void ioLoop();
-    void dispatch(const std::string& text);
+    void dispatch(std::string_view text);
     // On the reader thread: whether a paused request was continued here (approved), else holds it.
     bool takePausedRequest(const std::string& sessionId, plat::Value& message);
     void deliverFrame(const std::string& sessionId, plat::Value message);
