@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -114,6 +115,13 @@ double treeCpuSeconds(pid_t root) {
         todo.insert(todo.end(), below.begin(), below.end());
     }
     return total;
+}
+
+// CPU seconds used so far by this process (all its threads).
+double ownCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 void BM_MakeViewToFirstAnswer(benchmark::State& state) {
@@ -213,10 +221,14 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
     runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
              kLoadSeconds);
 
+    const pid_t browser = view->browser() ? view->browser()->pid() : -1;
     double shown = 0;
     double sent = 0;
     double decoded = 0;
     double seconds = 0;
+    double browserSeconds = 0;
+    double allSeconds = 0;  // this process, the browser and the X server
+    double ownSeconds = 0;
     for (auto _ : state) {
         const long first = view->liveFrameCount() + 1;
         runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
@@ -225,6 +237,9 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
         runUntil([&] { return host->framesShown() >= shownBefore; }, kLoadSeconds);
         const long sentBefore = view->liveFrameCount();
         const long decodedBefore = view->liveFrameDecodeCount();
+        const double browserBefore = treeCpuSeconds(browser);
+        const double allBefore = treeCpuSeconds(getpid());
+        const double ownBefore = ownCpuSeconds();
         const double start = plat::Clock::now();
         const char* counted = getenv("LUMORA_BENCH_SECONDS");
         runUntil([] { return false; }, counted ? atof(counted) : kScreencastSeconds);
@@ -232,10 +247,18 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
         shown += double(host->framesShown() - shownBefore);
         sent += double(view->liveFrameCount() - sentBefore);
         decoded += double(view->liveFrameDecodeCount() - decodedBefore);
+        ownSeconds += ownCpuSeconds() - ownBefore;
+        allSeconds += treeCpuSeconds(getpid()) - allBefore;
+        browserSeconds += treeCpuSeconds(browser) - browserBefore;
     }
     state.counters["frames_per_second"] = seconds > 0 ? shown / seconds : 0;
     state.counters["sent_per_second"] = seconds > 0 ? sent / seconds : 0;
     state.counters["decodes_per_shown_frame"] = shown > 0 ? decoded / shown : 0;
+    // CPU a frame shown: the browser's, this process's, and the X server's (the rest of the tree).
+    const double perFrame = shown > 0 ? 1000 / shown : 0;
+    state.counters["browser_cpu_ms_per_frame"] = browserSeconds * perFrame;
+    state.counters["app_cpu_ms_per_frame"] = ownSeconds * perFrame;
+    state.counters["x_cpu_ms_per_frame"] = (allSeconds - browserSeconds - ownSeconds) * perFrame;
     view->setShowsLivePicture(false);
     view->close();
     host.reset();
