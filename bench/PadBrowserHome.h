@@ -1,6 +1,7 @@
 #pragma once
 // What the sending web browser's benchmarks stand on: a private app home (removed at the end), a
-// pad of 1024x768 with a scripted receiver selected, and a window with a root screen up.
+// pad of 1024x768 with a scripted receiver selected, a window with a root screen up, and malloc
+// set as the app's main() sets it.
 
 #include "app/receivers/ZKDeviceController.h"
 #include "platform/core/ManualClock.h"
@@ -10,6 +11,7 @@
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -18,6 +20,9 @@
 
 struct PadBrowserHome {
     explicit PadBrowserHome(const std::string& name) {
+        // Large blocks stay with the process, as the app's main() has it.
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         std::string pattern = "/tmp/" + name + "-XXXXXX";
         home = mkdtemp(pattern.data());
         setenv("LUMORA_HOME", home.c_str(), 1);

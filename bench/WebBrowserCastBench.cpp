@@ -21,7 +21,6 @@
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
 
-#include <malloc.h>
 #include <stdlib.h>
 
 #include <benchmark/benchmark.h>
@@ -46,8 +45,6 @@ const char* const kPage =
 // One browser screen on a pad, showing the page, casting to a transmitter that only records.
 struct CastRig : PadBrowserHome {
     CastRig() : PadBrowserHome("lumora-web-cast-bench") {
-        mallopt(M_MMAP_THRESHOLD, 256 << 20);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
         screen = plat::ui::create<ZKStreamViewControllerBase>();
         root->presentViewController(plat::ui::NavigationController::create(screen), false);
         plat::testing::waitUntil([this] { return screen->isViewLoaded(); });

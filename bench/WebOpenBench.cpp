@@ -1,12 +1,16 @@
 // The Web tile's browser opening a page with a real headless Chromium: from presenting the screen
 // (what a tap on the Web tile does once the receiver's display runs) to the first picture of the
 // page in the window (the web view's layer showing the page's colour), on a pad of 1024x768, the
-// page served on 127.0.0.1. The browser is started before the first opening is timed (its start is
-// counted on neither side); each opening has a page of its own, as the screen does, made ahead while
-// the app rests between openings (sized and its screencast on, as the screen before had it) and
-// ready before the tap (bench/devtools_open.py makes its page, sizes it and starts its screencast
-// before timing too).
-// bench/compare/web_open.sh puts it next to a bare DevTools client (bench/devtools_open.py).
+// page served on 127.0.0.1.
+//   BM_WebTileToFirstPicture  the browser already runs (its start is counted on neither side); each
+//                             opening has a page of its own, as the screen does, made ahead while
+//                             the app rests between openings (sized and its screencast on, as the
+//                             screen before had it) and ready before the tap (bench/devtools_open.py
+//                             makes its page, sizes it and starts its screencast before timing too).
+//   BM_FirstOpening           the app's first opening: no browser runs before the tap, so the
+//                             browser's start is counted (bench/devtools_open.py --first counts it
+//                             too, from starting the browser).
+// bench/compare/web_open.sh and web_first_open.sh put them next to a bare DevTools client.
 //
 //   cmake --preset bench && cmake --build build/bench --target bench_WebOpenBench
 //   LUMORA_BUNDLE=resources build/bench/bench/bench_WebOpenBench
@@ -33,6 +37,7 @@ constexpr double kRest = 1.0;       // seconds between openings
 constexpr double kPageWait = 30.0;  // the longest a page made ahead may take
 
 constexpr int kOpenings = 20;
+constexpr int kFirstOpenings = 7;
 
 // The page of bench/devtools_open.py: one colour.
 const char* const kPage =
@@ -64,7 +69,9 @@ struct OpenRig : PadBrowserHome {
         plat::web::ChromiumBrowser::closeShared();
     }
     // Seconds from presenting the screen to the page in the window; negative when it never came.
-    double open() {
+    // With `warm`, the app comes to rest and has the next page made before it returns; without, the
+    // browser is closed, so that the next opening starts it.
+    double open(bool warm = true) {
         auto screen = plat::ui::create<ZKStreamViewControllerBase>();
         screen->setWebViewType(0);
         screen->setDocURL(plat::URL::parse(pages.baseURL() + "/open.html"));
@@ -76,9 +83,14 @@ struct OpenRig : PadBrowserHome {
         const double elapsed = plat::Clock::realNow() - start;
         root->dismissViewControllerAnimated(false);
         screen.reset();
+        if (!warm) {
+            plat::web::ChromiumBrowser::closeShared();
+        }
         // The app comes to rest before the next tap: the page closes and the next one is made.
         plat::testing::waitUntil([] { return false; }, kRest);
-        waitForReadyPage();
+        if (warm) {
+            waitForReadyPage();
+        }
         return shown ? elapsed : -1;
     }
 
@@ -87,11 +99,15 @@ struct OpenRig : PadBrowserHome {
     }};
 };
 
-void BM_WebTileToFirstPicture(benchmark::State& state) {
+void runOpenings(benchmark::State& state, bool warm) {
     OpenRig rig;
+    if (!warm) {
+        plat::web::ChromiumBrowser::closeShared();
+        plat::testing::waitUntil([] { return false; }, kRest);
+    }
     std::vector<double> seconds;
     for (auto _ : state) {
-        const double elapsed = rig.open();
+        const double elapsed = rig.open(warm);
         if (elapsed < 0) {
             state.SkipWithError("the page never showed");
             break;
@@ -107,6 +123,15 @@ void BM_WebTileToFirstPicture(benchmark::State& state) {
     state.counters["median_ms"] = median * 1000;
     state.counters["opens_per_second"] = 1 / median;
 }
+
+void BM_WebTileToFirstPicture(benchmark::State& state) {
+    runOpenings(state, true);
+}
 BENCHMARK(BM_WebTileToFirstPicture)->Iterations(kOpenings)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_FirstOpening(benchmark::State& state) {
+    runOpenings(state, false);
+}
+BENCHMARK(BM_FirstOpening)->Iterations(kFirstOpenings)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

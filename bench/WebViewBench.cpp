@@ -2,18 +2,29 @@
 // 1024x768 picture as PNG and as JPEG, from the request to a decoded plat::Image; frames per
 // second of the live picture of an animated page (1024x768 and 1280x720, the latter also drawn;
 // bench/compare/web_cast.sh puts 1280x720 undrawn next to a bare DevTools screencast client);
+// the same page drawn in the app's window (BM_PageDrawnInAWindow, bench/compare/web_window.sh);
 // and the picture a cast takes of that page at 1280x720, from a screenshot (live picture off) or from the newest live
 // frame (on), with how many of them needed a screenshot. Pages are data pages: nothing leaves the host.
+//
+//   LUMORA_BENCH_SECONDS=30 build/bench/bench/bench_WebViewBench --benchmark_filter=Window
+//                                     counts the window's frames longer (for a profile)
 
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowHost.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 #include "tests/support/WebViewAnswers.h"
+#include "tests/support/XServer.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,6 +51,13 @@ const char* const kAnimatedPage =
     "<style>@keyframes spin{to{transform:rotate(360deg)}}"
     "div{width:400px;height:400px;margin:100px;background:#336699;animation:spin 1s linear infinite}</style>"
     "<body style='margin:0;background:#fff'><div></div></body>";
+
+// Large blocks stay with the process, as the app's main() has it.
+const bool g_mallocAsTheApp = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 void runUntil(const std::function<bool()>& done, double seconds) {
     double end = plat::Clock::now() + seconds;
@@ -98,6 +116,13 @@ double treeCpuSeconds(pid_t root) {
         todo.insert(todo.end(), below.begin(), below.end());
     }
     return total;
+}
+
+// CPU seconds used so far by this process (all its threads).
+double ownCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
 }
 
 void BM_MakeViewToFirstAnswer(benchmark::State& state) {
@@ -170,6 +195,79 @@ BENCHMARK(BM_LiveFramesPerSecond)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// The page drawn in a window: a live 1280x720 web view fills the app's window (the window host on
+// an X server of its own, drawn with Mesa's GL as the app draws). Counts the frames the window shows, each with a newer
+// picture of the page, over 3 s after a second of warm-up (the first frame shown after it starts the clock), with the
+// frames the browser sent meanwhile and the frames decoded for each one shown.
+void BM_PageDrawnInAWindow(benchmark::State& state) {
+    const auto server = support::startXServer(240, "1280x720x24");
+    if (!server) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    setenv("DISPLAY", server->display.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    plat::DeviceInfo::shared().pinScreen({1280, 720}, 1.0);
+    std::string error;
+    auto host = plat::ui::WindowHost::open("Lumora", &error);
+    if (!host) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    auto window = plat::ui::Window::create(plat::ui::Screen::mainScreen().bounds());
+    auto view = ChromiumWebView::create(window->bounds());
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    view->setShowsLivePicture(true);
+    view->loadHTMLString(kAnimatedPage);
+    runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
+             kLoadSeconds);
+
+    const pid_t browser = view->browser() ? view->browser()->pid() : -1;
+    double shown = 0;
+    double sent = 0;
+    double decoded = 0;
+    double seconds = 0;
+    double browserSeconds = 0;
+    double allSeconds = 0;  // this process, the browser and the X server
+    double ownSeconds = 0;
+    for (auto _ : state) {
+        const long first = view->liveFrameCount() + 1;
+        runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
+        runUntil([] { return false; }, kWarmUpSeconds);
+        const unsigned long shownBefore = host->framesShown() + 1;
+        runUntil([&] { return host->framesShown() >= shownBefore; }, kLoadSeconds);
+        const long sentBefore = view->liveFrameCount();
+        const long decodedBefore = view->liveFrameDecodeCount();
+        const double browserBefore = treeCpuSeconds(browser);
+        const double allBefore = treeCpuSeconds(getpid());
+        const double ownBefore = ownCpuSeconds();
+        const double start = plat::Clock::now();
+        const char* counted = getenv("LUMORA_BENCH_SECONDS");
+        runUntil([] { return false; }, counted ? atof(counted) : kScreencastSeconds);
+        seconds += plat::Clock::now() - start;
+        shown += double(host->framesShown() - shownBefore);
+        sent += double(view->liveFrameCount() - sentBefore);
+        decoded += double(view->liveFrameDecodeCount() - decodedBefore);
+        ownSeconds += ownCpuSeconds() - ownBefore;
+        allSeconds += treeCpuSeconds(getpid()) - allBefore;
+        browserSeconds += treeCpuSeconds(browser) - browserBefore;
+    }
+    state.counters["frames_per_second"] = seconds > 0 ? shown / seconds : 0;
+    state.counters["sent_per_second"] = seconds > 0 ? sent / seconds : 0;
+    state.counters["decodes_per_shown_frame"] = shown > 0 ? decoded / shown : 0;
+    // CPU a frame shown: the browser's, this process's, and the X server's (the rest of the tree).
+    const double perFrame = shown > 0 ? 1000 / shown : 0;
+    state.counters["browser_cpu_ms_per_frame"] = browserSeconds * perFrame;
+    state.counters["app_cpu_ms_per_frame"] = ownSeconds * perFrame;
+    state.counters["x_cpu_ms_per_frame"] = (allSeconds - browserSeconds - ownSeconds) * perFrame;
+    view->setShowsLivePicture(false);
+    view->close();
+    host.reset();
+    plat::web::ChromiumBrowser::closeShared();
+}
+BENCHMARK(BM_PageDrawnInAWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_CastPicture(benchmark::State& state) {
     const bool live = state.range(0) != 0;

@@ -9,7 +9,8 @@ bench_programs bench_WebOpenBench
 
 ours=() tool=()
 for ((i = 0; i < BENCH_RUNS; i++)); do
-    ours+=("$(LUMORA_BUNDLE=resources pinned "$bin/bench_WebOpenBench" --benchmark_format=json |
+    ours+=("$(LUMORA_BUNDLE=resources pinned "$bin/bench_WebOpenBench" --benchmark_format=json \
+        --benchmark_filter=BM_WebTileToFirstPicture |
         jq '.benchmarks[0].opens_per_second')")
     tool+=("$(pinned python3 bench/devtools_open.py 20 | awk '{ print 1 / $1 }')")
 done

@@ -73,7 +73,9 @@ std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std:
         return nullptr;
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    // The display's own context API (GLX on X11): Mesa's software GLX shows each frame through
+    // shared memory, where its EGL writes the whole frame down the display's socket.
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);

@@ -1,9 +1,10 @@
 #pragma once
-// A window with an OpenGL ES 2 context (GLFW on EGL), for running the engine on a desktop. It
-// needs a display: create() answers null without one. The mouse stands for one finger and the
-// keyboard for the on-screen one: their events (and the wheel's) go to the handlers while
-// pollEvents() runs. Events wait in the display connection until then: eventDescriptor() turns
-// readable when new ones come, so that an owner reads them when they come instead of polling.
+// A window with an OpenGL ES 2 context (GLFW on the display's own API: GLX on X11), for running
+// the engine on a desktop. It needs a display: create() answers null without one. The mouse
+// stands for one finger and the keyboard for the on-screen one: their events (and the wheel's) go
+// to the handlers while pollEvents() runs. Events wait in the display connection until then:
+// eventDescriptor() turns readable when new ones come, so that an owner reads them when they come
+// instead of polling.
 
 #include "platform/gl/Context.h"
 

@@ -109,8 +109,10 @@ void HostCompositor::upload(const Image& picture) {
     const auto& gl = gl::api();
     const int w = picture.width();
     const int h = picture.height();
-    // Cairo's words (premultiplied ARGB) as the RGBA bytes GL takes.
-    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+    // Cairo's words (premultiplied ARGB) as the RGBA bytes GL takes, in a buffer kept between
+    // frames (every byte is written below).
+    std::vector<uint8_t>& rgba = m_rgba;
+    rgba.resize(size_t(w) * size_t(h) * 4);
     const uint32_t* pixels = picture.pixels();
     for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
         const uint32_t p = pixels[i];

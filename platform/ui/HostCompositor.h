@@ -49,6 +49,7 @@ private:
     unsigned m_framebuffer = 0;
     int m_textureWidth = 0;
     int m_textureHeight = 0;
+    std::vector<uint8_t> m_rgba;  // the picture's bytes for GL
 };
 
 }  // namespace plat::ui

@@ -4,6 +4,7 @@
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/web/BrowserMessage.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -452,6 +453,7 @@ void ChromiumBrowser::ioLoop() {
         if (n <= 0) {
             break;
         }
+        const size_t unread = buffer.size();  // no message ends before the new bytes
         buffer.append(chunk, size_t(n));
         // The browser answers once it holds its one instance: its profile (which a test's home
         // may take away before the browser is closed) links to the socket's folder by then.
@@ -459,8 +461,9 @@ void ChromiumBrowser::ioLoop() {
             m_singletonFolder = singletonFolderOf(m_folder / "profile");
         }
         size_t start = 0;
-        for (size_t end; (end = buffer.find('\0', start)) != std::string::npos; start = end + 1) {
-            dispatch(buffer.substr(start, end - start));
+        for (size_t end = buffer.find('\0', unread); end != std::string::npos; end = buffer.find('\0', start)) {
+            dispatch(std::string_view(buffer).substr(start, end - start));
+            start = end + 1;
         }
         buffer.erase(0, start);
     }
@@ -536,8 +539,8 @@ void ChromiumBrowser::tellSessionsEnded() {
     });
 }
 
-void ChromiumBrowser::dispatch(const std::string& text) {
-    auto message = plat::parseJson(text, true);
+void ChromiumBrowser::dispatch(std::string_view text) {
+    auto message = parseBrowserMessage(text);
     if (!message || !message->isObject()) {
         return;
     }

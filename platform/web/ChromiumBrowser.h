@@ -37,6 +37,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat::web {
 
@@ -133,7 +134,7 @@ private:
     void answerDialog(const std::string& sessionId, const plat::Value& params);
     void watchAnswer(long id, double timeout, double realEnd);
     void ioLoop();
-    void dispatch(const std::string& text);
+    void dispatch(std::string_view text);
     // On the reader thread: whether a paused request was continued here (approved).
     bool takePausedRequest(const std::string& sessionId, plat::Value& message);
     void deliverFrame(const std::string& sessionId, plat::Value message);
