@@ -17,7 +17,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/web/ChromiumWebView.h"
-#include "tests/support/WebViewAnswers.h"
+#include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
 

@@ -18,7 +18,7 @@
 #include "platform/ui/WindowHost.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
-#include "tests/support/WebViewAnswers.h"
+#include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/XServer.h"
 
 #include <benchmark/benchmark.h>

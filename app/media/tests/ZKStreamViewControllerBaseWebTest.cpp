@@ -13,8 +13,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/Subprocess.h"
-#include "tests/support/WebViewAnswers.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
@@ -190,8 +190,10 @@ TEST_F(StreamBrowserWeb, ThePagesTopShowsBelowTheNavigationBar) {
     open(0, pages.baseURL() + "/band.html");
     waitForPage();
     castNext();
-    const plat::Image shown = window->snapshot(1);
     const int below = int(plat::ui::NavigationBar::kHeight);
+    // The window draws the page's first frame as it comes, which may be after the tick's picture.
+    plat::testing::waitUntil([&] { return isColour(window->snapshot(1), 100, below + 4, 40, 160, 90); }, 5);
+    const plat::Image shown = window->snapshot(1);
     expectColour(shown, 100, below + 4, 40, 160, 90);
     expectColour(shown, 100, below + 30, 255, 255, 255);
     const plat::Image cast = lastCast();

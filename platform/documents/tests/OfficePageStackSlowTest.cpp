@@ -5,10 +5,10 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Paths.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/OfficeFile.h"
 #include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
-#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "platform/documents/PageStack.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/SlideProbes.h"
 #include "tests/support/TestHome.h"
-#include "tests/support/WebViewAnswers.h"
 #include "tests/support/graphics/PdfFixture.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/WebErrors.h"
 #include "platform/web/tests/WebTestSupport.h"
+#include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/TestHome.h"
-#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

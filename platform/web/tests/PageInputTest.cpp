@@ -9,8 +9,8 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/tests/WebTestSupport.h"
+#include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/TestHome.h"
-#include "tests/support/WebViewAnswers.h"
 
 #include <gtest/gtest.h>
 
