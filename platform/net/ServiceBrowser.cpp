@@ -26,14 +26,23 @@ public:
                   netServicesErrorDictionary(NetServicesError::ActivityInProgress, "already searching")});
             return;
         }
+        m_type = NetService::withoutFinalDot(type);
+        m_domain = NetService::withoutFinalDot(domain);
+        m_lossTold = false;
         Value error;
         m_session = AvahiSession::get(error);
         if (!m_session) {
-            post({Event::DidNotSearch, nullptr, error});
+            // No daemon yet: the search starts as one whose daemon went away.
+            post({Event::Absent, nullptr,
+                  netServicesErrorDictionary(NetServicesError::Unknown, kMulticastDNSUnavailable)});
+            m_waiting = true;
+            waitForDaemon();
+            if (!m_session) {
+                m_waiting = false;
+                post({Event::DidNotSearch, nullptr, error});
+            }
             return;
         }
-        m_type = NetService::withoutFinalDot(type);
-        m_domain = NetService::withoutFinalDot(domain);
         AvahiSession::Lock lock(*m_session);
         if (browse()) {
             post({Event::WillSearch, nullptr, {}});
@@ -51,7 +60,7 @@ public:
 
 private:
     struct Event {
-        enum Kind { WillSearch, Found, Removed, DidNotSearch, DidStop, Lost, Back } kind;
+        enum Kind { WillSearch, Found, Removed, DidNotSearch, DidStop, Absent, Lost, Back } kind;
         std::shared_ptr<NetService> service;
         Value error;
         const AvahiSession* session = nullptr;  // Lost and Back: the session told
@@ -115,12 +124,23 @@ private:
         if (!m_session || m_session.get() != session) {
             return false;
         }
-        const bool told = m_waiting;
+        const bool told = m_lossTold;
         stopBrowsing();
         m_session.reset();
         m_waiting = true;
+        m_lossTold = true;
         waitForDaemon();
         return !told;
+    }
+
+    // On the queue: whether a search started without a daemon still waits for one, untold.
+    bool absent() {
+        std::lock_guard guard(m_mutex);
+        if (!m_waiting || m_lossTold) {
+            return false;
+        }
+        m_lossTold = true;
+        return true;
     }
 
     // With m_mutex held: waits on a session of its own or the live one, which may run already.
@@ -140,6 +160,7 @@ private:
             return false;
         }
         m_waiting = false;
+        m_lossTold = false;
         AvahiSession::Lock lock(*m_session);
         m_session->unwatch(this);
         browse();
@@ -207,7 +228,7 @@ private:
             auto delegate = m_delegate.lock();
             auto owner = m_owner.lock();
             if (!delegate || !owner) {
-                if (event.kind == Event::Lost || event.kind == Event::Back) {
+                if (event.kind == Event::Absent || event.kind == Event::Lost || event.kind == Event::Back) {
                     std::lock_guard guard(m_mutex);
                     stopBrowsing();
                 }
@@ -229,6 +250,11 @@ private:
                 case Event::DidStop:
                     delegate->serviceBrowserDidStopSearch(*owner);
                     break;
+                case Event::Absent:
+                    if (absent()) {
+                        delegate->serviceBrowserDidLoseDaemon(*owner, event.error);
+                    }
+                    break;
                 case Event::Lost:
                     if (lost(event.session)) {
                         delegate->serviceBrowserDidLoseDaemon(*owner, event.error);
@@ -248,7 +274,8 @@ private:
     std::mutex m_mutex;  // guards the search; taken before the session's lock
     std::shared_ptr<AvahiSession> m_session;
     AvahiServiceBrowser* m_browser = nullptr;
-    bool m_waiting = false;  // the daemon was lost during the search
+    bool m_waiting = false;   // the search waits for a daemon
+    bool m_lossTold = false;  // the delegate heard of the loss the search waits after
     std::string m_type;
     std::string m_domain;
     std::map<Key, int> m_seen;  // interfaces on which each service is present (session lock)

@@ -4,14 +4,15 @@
 // service seen on several interfaces is found once and removed when the last of them goes.
 // "More coming" tells that another find or removal is already waiting behind this one.
 //
-// When no daemon answers, searching fails at once through serviceBrowserDidNotSearch with the
-// error "multicast DNS is not available"; a second search while one runs fails with
-// ActivityInProgress. stop() ends the search and reports did stop.
+// A second search while one runs fails with ActivityInProgress. stop() ends the search and reports
+// did stop.
 //
 // When the daemon goes away during a search, the services found are reported removed and the
-// browser reports the daemon lost; it then waits for a daemon, and once one runs it browses again
-// and reports the daemon back. Each is reported once per loss. The search runs on meanwhile: stop()
-// ends the wait.
+// browser reports the daemon lost ("multicast DNS is not available"); it then waits for a daemon,
+// and once one runs it browses again and reports the daemon back. Each is reported once per loss.
+// The search runs on meanwhile: stop() ends the wait. A search started while no daemon answers is
+// one whose daemon went away: lost at once, back once a daemon runs. Only without a system bus,
+// where no daemon can come, does the search fail, through serviceBrowserDidNotSearch.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Value.h"

@@ -90,7 +90,7 @@ protected:
 
 // Both scanners lose the daemon together and find it again together: the list says each once, its
 // receivers go with the daemon and come back with the announcements (the list shows them at its
-// next reload: it does not reload by itself).
+// next reload: it does not reload by itself). A pull meanwhile adds no word and loses no scanner.
 TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItIsBack) {
     REQUIRE_TEST_AVAHI();
     support::PrivateAvahi avahi;
@@ -124,6 +124,17 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
                  discovered(deviceName, "127.0.0.1"))
         << "the registry lets them go: the next reload shows no row";
     announcements.clear();
+    // A pull while the daemon is away starts the scans anew: they wait for it, with no second word.
+    pull(*list);
+    clock.advance(1);
+    EXPECT_FALSE(plat::testing::waitUntil(
+        [&] {
+            clock.advance(0);
+            return !driver.alerts().empty();
+        },
+        1.0))
+        << ::testing::PrintToString(driver.alerts());
+    EXPECT_FALSE(receiverRow(*list, boxName, boxAddress) || receiverRow(*list, castName, castAddress));
 
     // The test Cast device announces itself again on its own; avahi-publish has ended.
     ASSERT_TRUE(avahi.startDaemon());
@@ -136,7 +147,12 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
         (std::vector<ShownAlert>{
             {"Multicast DNS", "Multicast DNS is back: screen boxes and Cast devices are looked for again.", {"OK"}}}));
     EXPECT_TRUE(driver.tapAlertButton("OK"));
+    // The pull while the daemon was away emptied the table; the next one shows every receiver.
+    pull(*list);
+    EXPECT_TRUE(settle([this] { return allFound(); }));
+    clock.advance(1);
     EXPECT_TRUE(allRows(*list));
+    EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{});
 }
 
 }  // namespace

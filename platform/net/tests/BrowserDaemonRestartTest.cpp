@@ -43,11 +43,20 @@ TEST(BrowserDaemonRestartMdns, TheDaemonIsSaidLostAndBackOnceAndTheSearchGoesOn)
     avahi.stopDaemon();
     ASSERT_TRUE(recorder->waitFor("lost daemon -72000"));
     EXPECT_EQ(recorder->error["NSLocalizedDescription"].asString(), "multicast DNS is not available");
+    // A search started while no daemon runs is one that lost it: told once, back with the daemon.
+    auto late = std::make_shared<MdnsRecorder>();
+    auto lateBrowser = ServiceBrowser::create(late);
+    lateBrowser->searchForServices("_lumobox._tcp.", "");
+    ASSERT_TRUE(late->waitFor("lost daemon -72000"));
+    EXPECT_EQ(late->error, recorder->error);
     ASSERT_TRUE(avahi.startDaemon());
     publisher = publishBox(name);
     ASSERT_TRUE(plat::testing::waitUntil([&] { return recorder->events.size() == 6; }));
     EXPECT_EQ(recorder->events, (std::vector<std::string>{"will search", "found " + name, "removed " + name,
                                                           "lost daemon -72000", "daemon back", "found " + name}));
+    ASSERT_TRUE(late->waitFor("found " + name));
+    EXPECT_EQ(late->events, (std::vector<std::string>{"lost daemon -72000", "daemon back", "found " + name}));
+    lateBrowser->stop();
 
     auto stopped = std::make_shared<MdnsRecorder>();
     auto waiting = ServiceBrowser::create(stopped);

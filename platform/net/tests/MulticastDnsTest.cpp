@@ -154,7 +154,8 @@ TEST(MulticastDnsMdns, ResolvingAServiceWhosePublisherVanishedTimesOut) {
     EXPECT_FALSE(recorder->has("resolved"));
 }
 
-// Without a daemon every operation fails with a clear error instead of waiting.
+// Without a system bus no daemon can come: every operation fails with a clear error instead of
+// waiting.
 TEST(MulticastDns, NoDaemonFailsWithAClearError) {
     std::string saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS") ? std::getenv("DBUS_SYSTEM_BUS_ADDRESS") : "";
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/lumora-no-bus", 1);
