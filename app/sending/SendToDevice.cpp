@@ -8,12 +8,12 @@
 #include "app/sending/ZKDemoDataTransmitterDelegate.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/SerialOwner.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/ui/ViewController.h"
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <optional>
 
 namespace SendToDevice {
@@ -51,7 +51,7 @@ bool takesNoPictures(const ZKPrototypeDevice& device) {
 // The last picture's JPEG: a still page is sent again every second, and is encoded once. The kept
 // copy shares the picture's pixels, which no one can change while it does.
 struct LastJpeg {
-    std::mutex mutex;
+    const plat::SerialOwner owner{"lumora.send.lastjpeg"};  // owns the fields below
     plat::Image image;
     float compress = 0;
     plat::Data jpeg;
@@ -59,20 +59,24 @@ struct LastJpeg {
 
 std::optional<plat::Data> jpegOf(const plat::Image& image, float compress) {
     static auto& last = *new LastJpeg;  // lives for the process: senders may still run at exit
-    {
-        std::lock_guard lock(last.mutex);
+    auto kept = last.owner.run([&]() -> std::optional<plat::Data> {
         if (last.image.pixels() == image.pixels() && last.image.width() == image.width() &&
             last.image.height() == image.height() && last.image.orientation() == image.orientation() &&
             last.compress == compress) {
             return last.jpeg;
         }
+        return std::nullopt;
+    });
+    if (kept) {
+        return kept;
     }
     auto jpeg = plat::encodeJPEG(image, compress);
     if (jpeg) {
-        std::lock_guard lock(last.mutex);
-        last.image = image;
-        last.compress = compress;
-        last.jpeg = *jpeg;
+        last.owner.post([image, compress, bytes = *jpeg] {
+            last.image = image;
+            last.compress = compress;
+            last.jpeg = bytes;
+        });
     }
     return jpeg;
 }
