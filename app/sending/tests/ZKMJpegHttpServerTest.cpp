@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -90,7 +91,7 @@ struct Background {
 struct ServedStream {
     ServedStream() {
         server->setReceiverAddress("127.0.0.1");
-        server->setReadyHandler([this] { ++readyCalls; });
+        server->setReadyHandler([calls = readyCalls] { ++*calls; });
         bool started = false;
         server->startOnPort(
             0, [&] { started = true; }, [](auto&) {});
@@ -100,7 +101,8 @@ struct ServedStream {
 
     TestHome home;
     ManualClock clock;
-    std::atomic<int> readyCalls = 0;
+    // Shared with the handler: a write's report may still be on its way when the test ends.
+    std::shared_ptr<std::atomic<int>> readyCalls = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<ZKMJpegHttpServer> server = ZKMJpegHttpServer::create();
 };
 
@@ -126,7 +128,7 @@ TEST(MJpegHttpServer, CurlGetsTheHeaderAndOnlyTheNewestWaitingFrame) {
 
     // curl sends a request and waits for it to be answered; the header comes regardless.
     Background curl({"curl", "-s", "-i", "--max-time", "20", stream.url()});
-    ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return *stream.readyCalls == 1; }));
     stream.server->stop();
     auto result = curl.finish();
 
@@ -145,7 +147,7 @@ TEST(MJpegHttpServer, EachFrameIsOneExactPartAfterTheHeader) {
     std::string part = client.read(1125);
     EXPECT_EQ(part.substr(0, 48), "Content-type:image/jpeg\r\nContent-Length:1000\r\n\r\n");
     EXPECT_EQ(part, framePart(jpeg));
-    ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return *stream.readyCalls == 1; }));
     EXPECT_TRUE(stream.server->isReadyToSend());
 
     // A frame larger than the socket buffers is still being written until the client reads it.
@@ -157,7 +159,7 @@ TEST(MJpegHttpServer, EachFrameIsOneExactPartAfterTheHeader) {
     // runs at once: copies of the frame and first touches of fresh memory, no waiting. Three times
     // that still catches a write path that stalls.
     EXPECT_EQ(client.read(bigPart, 15.0).size(), bigPart);
-    ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return *stream.readyCalls == 2; }));
     EXPECT_TRUE(stream.server->isReadyToSend());
 
     // N bytes cost N + 121 + the digits of N.
@@ -176,7 +178,7 @@ TEST(MJpegHttpServer, FfmpegReadsTheFramesSent) {
                        stream.url(), "-frames:v", "10", "-c:v", "copy", (out / "f%d.jpg").string()});
 
     // One frame after each completed write, until ffmpeg has what it wants.
-    while (waitUntil([&] { return stream.readyCalls == int(sent.size()) || ffmpeg.done; }) && !ffmpeg.done &&
+    while (waitUntil([&] { return *stream.readyCalls == int(sent.size()) || ffmpeg.done; }) && !ffmpeg.done &&
            sent.size() < 40) {
         sent.push_back(jpegOfShade(int(sent.size())));
         stream.server->sendJpgData(sent.back());
@@ -233,21 +235,21 @@ TEST(MJpegHttpServer, ClientLostDuringAWriteLeavesTheServerReady) {
     stream.clock.advance(9.9);
     EXPECT_FALSE(stream.server->isReadyToSend());
     stream.clock.advance(0.1);
-    ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return *stream.readyCalls == 1; }));
     EXPECT_TRUE(stream.server->isReadyToSend());
 
     // A frame with nobody connected waits for the next client.
     stream.server->sendJpgData(bytesOf("waiting"));
     Client next(stream.server->port());
     EXPECT_EQ(next.read(kReplyHeader.size() + framePart("waiting").size()), kReplyHeader + framePart("waiting"));
-    ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return *stream.readyCalls == 2; }));
 
     // A client replaced while its write is outstanding: ready again at once.
     stream.server->sendJpgData(huge);
     EXPECT_FALSE(stream.server->isReadyToSend());
     Client replacement(stream.server->port());
     ASSERT_EQ(replacement.read(kReplyHeader.size()), kReplyHeader);
-    ASSERT_TRUE(waitUntil([&] { return stream.readyCalls == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return *stream.readyCalls == 3; }));
     stream.server->sendJpgData(bytesOf("after"));
     EXPECT_EQ(replacement.read(framePart("after").size()), framePart("after"));
 }
