@@ -21,6 +21,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -192,8 +193,16 @@ long switchesOfThread(const std::string& name) {
 TEST(HttpClient, AnIdleClientSleepsUntilTheNextRequest) {
     AnsweringServer server("{}", "application/json");
     ASSERT_TRUE(sendAndWait(HttpClientRequest::get(server.url("/"))).ok());
-    const long before = switchesOfThread("plat.curl");
+    // The answer is handed over before the thread goes back to sleep: count from once it is asleep.
+    long before = switchesOfThread("plat.curl");
     ASSERT_GE(before, 0);
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long now = std::exchange(before, switchesOfThread("plat.curl"));
+        if (now == before) {
+            break;
+        }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(switchesOfThread("plat.curl"), before) << "the idle client woke";
     const double start = plat::Clock::realNow();
