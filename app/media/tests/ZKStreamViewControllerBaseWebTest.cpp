@@ -20,6 +20,8 @@
 #include "tests/support/peers/LoopbackHttpService.h"
 #include "tests/support/peers/MockCloud.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kQuadrantsPage = R"page(<!DOCTYPE html>
@@ -369,7 +371,12 @@ TEST_F(StreamBrowserWeb, AnAddressEditedInTheFieldLoadsAndReachesTheReceiver) {
             return request && request->absoluteString() == typed && !screen->webview()->isLoading();
         },
         30));
-    EXPECT_EQ(pages.requests().back().path, "/quadrants.html");
+    // The page is the last thing asked for, but for the icon the browser may ask for after it.
+    const auto requests = pages.requests();
+    const auto page = std::find_if(requests.rbegin(), requests.rend(),
+                                   [](const support::RecordedRequest& r) { return r.path != "/favicon.ico"; });
+    ASSERT_NE(page, requests.rend());
+    EXPECT_EQ(page->path, "/quadrants.html");
 
     const plat::Image projected = waitForProjectedPicture(host.projector(), [](const plat::Image& picture) {
         return ((picture.pixel(picture.width() / 4, picture.height() / 4) >> 16) & 0xff) > 180;
