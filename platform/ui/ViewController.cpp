@@ -429,10 +429,24 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
         (*c)->beginAppearanceTransition(false, animated);
     }
     presenter->beginAppearanceTransition(true, animated);
+    // The presenter shows from the next frame: the chain stays in the window, out of sight and
+    // deaf to touches, until the transition ends.
+    std::vector<bool> wasHidden;
+    for (const auto& c : chain) {
+        wasHidden.push_back(c->m_view->isHidden());
+        const std::shared_ptr<View> layers[] = {c->m_view, c->m_popoverBackground, c->m_dimmingView};
+        for (const auto& layer : layers) {
+            if (layer) {
+                layer->setHidden(true);
+            }
+        }
+    }
     presenter->m_transition->runAnimations();
-    afterTransition(animated, [presenter, chain, completion = std::move(completion)] {
-        for (const auto& c : chain) {
+    afterTransition(animated, [presenter, chain, wasHidden, completion = std::move(completion)] {
+        for (size_t i = 0; i < chain.size(); ++i) {
+            const auto& c = chain[i];
             c->m_view->removeFromSuperview();
+            c->m_view->setHidden(wasHidden[i]);
             if (auto background = std::exchange(c->m_popoverBackground, nullptr)) {
                 background->removeFromSuperview();
             }
