@@ -61,6 +61,7 @@ private:
     std::weak_ptr<PopoverControllerDelegate> m_delegate;
     std::shared_ptr<PopoverBackground> m_background;
     bool m_visible = false;
+    bool m_contentHiddenByClose = false;  // out of sight until a close's transition ends
     unsigned m_arrows = PopoverArrowDirectionAny;
     Rect m_frame;
 };

@@ -263,12 +263,6 @@ TEST_F(ViewControllerTest, ADismissalShowsThePresenterInItsFirstFrameAndEndsAfte
     showRoot(a);
     a->view()->setBackgroundColor(plat::Color::redColor());
     const plat::ui::Point centre{512, 384}, corner{20, 20};
-    const double frame = 1 / Window::kMaxRendersPerSecond;
-    const auto drawn = [&](plat::ui::Point point) {
-        const auto& picture = window->lastRender();
-        const double scale = picture.width() / window->bounds().width();
-        return picture.pixel(int(point.x * scale), int(point.y * scale)) & 0xFFFFFF;
-    };
     for (const auto style :
          {plat::ui::ModalPresentationStyle::FullScreen, plat::ui::ModalPresentationStyle::FormSheet}) {
         auto b = controller("B");
@@ -280,8 +274,8 @@ TEST_F(ViewControllerTest, ADismissalShowsThePresenterInItsFirstFrameAndEndsAfte
                 (style == plat::ui::ModalPresentationStyle::FullScreen ? "full screen, round " : "form sheet, round ") +
                 std::to_string(round);
             a->presentViewController(b, true);
-            clock.advance(frame);
-            EXPECT_EQ(drawn(centre), 0x0000FFu) << what << ": the presentation's first frame";
+            clock.advance(kFrame);
+            EXPECT_EQ(drawnColour(centre), 0x0000FFu) << what << ": the presentation's first frame";
             clock.advance(0.3);
             if (round == 0) {
                 auto button = plat::ui::Button::create(b->view()->bounds());
@@ -293,10 +287,10 @@ TEST_F(ViewControllerTest, ADismissalShowsThePresenterInItsFirstFrameAndEndsAfte
             int runs = 0;
             const auto renders = window->renderCount();
             b->dismissViewControllerAnimated(true, done("back", runs));
-            clock.advance(frame);
+            clock.advance(kFrame);
             ASSERT_EQ(window->renderCount(), renders + 1) << what;
-            EXPECT_EQ(drawn(centre), 0xFF0000u) << what << ": the dismissal's first frame";
-            EXPECT_EQ(drawn(corner), 0xFF0000u) << what << ": no shade left";
+            EXPECT_EQ(drawnColour(centre), 0xFF0000u) << what << ": the dismissal's first frame";
+            EXPECT_EQ(drawnColour(corner), 0xFF0000u) << what << ": no shade left";
             driver.tap(window, centre);
             EXPECT_EQ(taps, 1) << what << ": the closing screen took a tap";
             clock.advance(0.25);
