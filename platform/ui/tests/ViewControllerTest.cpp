@@ -145,17 +145,24 @@ TEST_F(ViewControllerTest, RefusedPresentationsLogAWarningAndRunNoCompletion) {
 }
 
 // A Back during the opening animation is not lost: the dismissal comes once the presentation is
-// over. One asked again while the dismissal runs finds nothing left to close.
+// over, while the presenter shows again from the next frame. One asked again while the dismissal
+// runs finds nothing left to close. The screen shows whole when presented again.
 TEST_F(ViewControllerTest, ADismissalAskedDuringATransitionComesWhenItIsOver) {
     auto a = controller("A");
     auto b = controller("B");
     showRoot(a);
+    a->view()->setBackgroundColor(plat::Color::redColor());
+    b->view()->setBackgroundColor(plat::Color::blueColor());
+    const plat::ui::Point centre{512, 384};
     plat::LogCapture log;
     int runs = 0;
     a->presentViewController(b, true, done("present", runs));
     clock.advance(0.1);
+    EXPECT_EQ(drawnColour(centre), 0x0000FFu);
     b->dismissViewControllerAnimated(true, done("back", runs));
-    clock.advance(0.2);
+    clock.advance(kFrame);
+    EXPECT_EQ(drawnColour(centre), 0xFF0000u) << "Back showed nothing";
+    clock.advance(0.2 - kFrame);
     EXPECT_EQ(a->presentedViewController(), b);
     ASSERT_NE(a->transitionCoordinator(), nullptr) << "the dismissal starts as the presentation ends";
     b->dismissViewControllerAnimated(true, done("back again", runs));
@@ -169,7 +176,12 @@ TEST_F(ViewControllerTest, ADismissalAskedDuringATransitionComesWhenItIsOver) {
                  [](const std::string& line) { return line.find(" done") != std::string::npos; });
     EXPECT_EQ(seen, done);
     EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{a->view()});
+    EXPECT_EQ(drawnColour(centre), 0xFF0000u);
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+
+    a->presentViewController(b, false);
+    clock.advance(kFrame);
+    EXPECT_EQ(drawnColour(centre), 0x0000FFu) << "presented again";
 }
 
 // Whoever finds a presentation or dismissal under way waits for its coordinator's completions,
