@@ -11,6 +11,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plat::ui {
 
@@ -104,6 +105,9 @@ void PopoverController::show(const std::shared_ptr<Window>& window, const Rect& 
     m_background->setPopoverFrame(m_frame);
     auto content = m_content->view();
     content->setFrame(m_frame);
+    if (std::exchange(m_contentHiddenByClose, false)) {
+        content->setHidden(false);
+    }
     window->addSubview(m_background);
     window->addSubview(content);
     m_visible = true;
@@ -125,12 +129,23 @@ void PopoverController::close(bool animated) {
     m_background->removeFromSuperview();
     m_background.reset();
     m_content->beginAppearanceTransition(false, animated);
+    // Gone from the next frame; the view leaves the window when the transition ends.
+    const auto content = m_content->view();
+    const bool hides = !content->isHidden();
+    m_contentHiddenByClose = m_contentHiddenByClose || hides;
+    content->setHidden(true);
     std::weak_ptr<PopoverController> weak = weak_from_this();
     auto controller = m_content;
-    afterTransition(animated, [weak, controller] {
+    afterTransition(animated, [weak, controller, hides] {
         auto self = weak.lock();
         if (!self || !self->m_visible) {  // not shown again meanwhile
             controller->view()->removeFromSuperview();
+            if (hides) {
+                controller->view()->setHidden(false);
+            }
+            if (self) {
+                self->m_contentHiddenByClose = false;
+            }
         }
         controller->endAppearanceTransition();
     });

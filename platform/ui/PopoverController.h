@@ -1,7 +1,8 @@
 #pragma once
 // A controller's view in a popover over the key window, pointing at a rectangle of a view or at a
 // bar item. A tap outside it asks the delegate, closes it and tells the delegate it closed; closing
-// it by code tells the delegate nothing. The content controller appears and disappears with it.
+// it by code tells the delegate nothing. The content controller appears and disappears with it;
+// closed, it is out of sight from the next frame and leaves the window when the transition ends.
 // A popover released while visible closes silently.
 
 #include "platform/ui/Geometry.h"
@@ -61,6 +62,7 @@ private:
     std::weak_ptr<PopoverControllerDelegate> m_delegate;
     std::shared_ptr<PopoverBackground> m_background;
     bool m_visible = false;
+    bool m_contentHiddenByClose = false;  // out of sight until a close's transition ends
     unsigned m_arrows = PopoverArrowDirectionAny;
     Rect m_frame;
 };

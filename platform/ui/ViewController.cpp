@@ -402,13 +402,35 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
     for (const auto& c : chain) {
         busy = busy ? busy : c->m_transition;
     }
-    if (busy) {
-        std::weak_ptr<ViewController> weak = shared_from_this();
-        busy->animateAlongsideTransition({}, [weak, animated, completion = std::move(completion)]() mutable {
-            if (auto self = weak.lock()) {
-                self->dismissViewControllerAnimated(animated, std::move(completion));
+    // The leaving screens (with a sheet's shade or a popover's background) out of sight and deaf to
+    // touches; answers the views it hid, to be shown again once they have left.
+    const auto hideLeaving = [&chain] {
+        std::vector<std::shared_ptr<View>> hid;
+        for (const auto& c : chain) {
+            const std::shared_ptr<View> layers[] = {c->m_view, c->m_popoverBackground, c->m_dimmingView};
+            for (const auto& layer : layers) {
+                if (layer && !layer->isHidden()) {
+                    layer->setHidden(true);
+                    hid.push_back(layer);
+                }
             }
-        });
+        }
+        return hid;
+    };
+    if (busy) {
+        // The presenter still in the window shows at once all the same.
+        auto hid =
+            presenter->m_view && presenter->m_view->window() ? hideLeaving() : std::vector<std::shared_ptr<View>>{};
+        std::weak_ptr<ViewController> weak = shared_from_this();
+        busy->animateAlongsideTransition(
+            {}, [weak, hid = std::move(hid), animated, completion = std::move(completion)]() mutable {
+                for (const auto& view : hid) {
+                    view->setHidden(false);
+                }
+                if (auto self = weak.lock()) {
+                    self->dismissViewControllerAnimated(animated, std::move(completion));
+                }
+            });
         return;
     }
     auto window = chain.back()->view()->window();
@@ -429,8 +451,11 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
         (*c)->beginAppearanceTransition(false, animated);
     }
     presenter->beginAppearanceTransition(true, animated);
+    // The presenter shows from the next frame: the chain stays in the window, out of sight, until
+    // the transition ends.
+    auto hid = hideLeaving();
     presenter->m_transition->runAnimations();
-    afterTransition(animated, [presenter, chain, completion = std::move(completion)] {
+    afterTransition(animated, [presenter, chain, hid = std::move(hid), completion = std::move(completion)] {
         for (const auto& c : chain) {
             c->m_view->removeFromSuperview();
             if (auto background = std::exchange(c->m_popoverBackground, nullptr)) {
@@ -439,6 +464,9 @@ void ViewController::dismissViewControllerAnimated(bool animated, Completion com
             if (auto dimming = std::exchange(c->m_dimmingView, nullptr)) {
                 dimming->removeFromSuperview();
             }
+        }
+        for (const auto& view : hid) {
+            view->setHidden(false);
         }
         // The links go first, so the presenter may present again from its viewDidAppear.
         presenter->m_presentedViewController.reset();

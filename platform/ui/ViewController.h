@@ -4,17 +4,17 @@
 // viewWillAppear/viewWillDisappear and then viewDidAppear/viewDidDisappear once per change; a
 // container passes each step on to the children it shows, after its own callback.
 //
-// presentViewController shows another controller over this one's window, asked of the outermost
-// container: full screen takes the presenter off screen, a form or page sheet on a pad (or an
-// over-full-screen, custom or popover presentation) leaves it showing and silent. A sheet is
-// clipped to its frame, over a shade that dims the rest of the window and takes its touches, so
-// nothing behind the sheet answers until it is dismissed. Dismissing
-// closes the presented controller and every controller it presents in turn. In both directions
-// the outgoing controllers' will-callbacks come first, then the incoming one's; after the
-// transition the incoming controller's did-callback comes first, then the outgoing ones', then
-// the completion, once. Presenting from a controller that already presents, that is in a
-// transition or whose view is in no window is refused with a logged warning and no completion,
-// as UIKit does. viewDidUnload is never called. Everything runs on the main thread.
+// presentViewController shows another controller over this one's window, asked of the outermost container: full
+// screen takes the presenter off screen, a form or page sheet on a pad (or an over-full-screen, custom or popover
+// presentation) leaves it showing and silent. A sheet is clipped to its frame, over a shade that dims the rest of the
+// window and takes its touches, so nothing behind the sheet answers until it is dismissed. Dismissing closes the
+// presented controller and every controller it presents in turn; from its start they are hidden and take no
+// touches, so the window's next frame shows the presenter, and they leave the window when the transition ends.
+// In both directions the outgoing controllers' will-callbacks come first, then the incoming one's; after the
+// transition the incoming controller's did-callback comes first, then the outgoing ones', then the completion,
+// once. Presenting from a controller that already presents, that is in a transition or whose view is in no window
+// is refused with a logged warning and no completion, as UIKit does. viewDidUnload is never called. Everything
+// runs on the main thread.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/InterfaceOrientation.h"

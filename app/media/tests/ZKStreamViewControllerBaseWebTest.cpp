@@ -275,8 +275,13 @@ TEST_F(StreamBrowserWeb, APageChangingByItselfAfterAQuietSpellReachesTheWindowAn
 }
 
 // Back acts at once while the app's browser still starts (its first opening) and on a later
-// opening alike: the screen goes at once, and the page coming up meanwhile never brings it back.
+// opening alike: the window draws the screen below in its next frame, well within 0.3 s, and the
+// page coming up meanwhile never brings the web screen back.
 TEST_F(StreamBrowserWeb, BackActsAtOnceAlsoWhileTheBrowserStarts) {
+    root->view()->setBackgroundColor(plat::Color::greenColor());
+    const auto windowShowsTheScreenBelow = [&](plat::ui::Point point) {
+        return isColour(window->lastRender(), int(point.x), int(point.y), 0, 255, 0);
+    };
     for (int round = 0; round < 2; ++round) {
         if (round == 0) {
             plat::web::ChromiumBrowser::closeShared();
@@ -288,9 +293,17 @@ TEST_F(StreamBrowserWeb, BackActsAtOnceAlsoWhileTheBrowserStarts) {
         ASSERT_NE(std::find(screen->navigationItem().leftBarButtonItems().begin(),
                             screen->navigationItem().leftBarButtonItems().end(), back),
                   screen->navigationItem().leftBarButtonItems().end());
+        const plat::ui::Rect shown = page->convertRectToView(page->bounds(), nullptr);
+        const plat::ui::Point pageCentre{shown.midX(), shown.midY()};
         const double start = plat::Clock::realNow();
+        const auto renders = window->renderCount();
         driver.tapNavigationItem(navigation, back);
         EXPECT_LT(plat::Clock::realNow() - start, 0.3) << round << ": the tap waited";
+        clock.advance(1 / plat::ui::Window::kMaxRendersPerSecond);
+        EXPECT_GT(window->renderCount(), renders) << round;
+        EXPECT_TRUE(windowShowsTheScreenBelow(pageCentre)) << round << ": the page still shows";
+        EXPECT_TRUE(windowShowsTheScreenBelow({pageCentre.x, 10})) << round << ": the bar still shows";
+        EXPECT_LT(plat::Clock::realNow() - start, 0.3) << round << ": the screen below came late";
         clock.advance(0.3);
         EXPECT_EQ(root->presentedViewController(), nullptr) << round;
         EXPECT_FALSE(page->window()) << round;

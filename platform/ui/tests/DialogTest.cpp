@@ -101,17 +101,24 @@ public:
     int dismissed = 0;
 };
 
+// A popover's content shows in the window's next frame and is gone from the next frame after it
+// closes, while its disappearance calls come when the transition ends.
 TEST_F(DialogTest, PopoverClosedByATapOutsideTellsItsDelegateOnceAndByCodeNever) {
     auto p = controller("P");
     showRoot(p);
+    p->view()->setBackgroundColor(plat::Color::redColor());
     auto delegate = std::make_shared<RecordingPopoverDelegate>();
     auto content = controller("picker");
     content->setPreferredContentSize({320, 400});
     auto popover = plat::ui::PopoverController::create(content);
     popover->setDelegate(delegate);
+    const plat::ui::Point inside{160, 280};
 
     popover->presentPopoverFromRect(plat::ui::Rect(100, 50, 40, 30), p->view(), plat::ui::PopoverArrowDirectionAny,
                                     true);
+    content->view()->setBackgroundColor(plat::Color::blueColor());
+    clock.advance(kFrame);
+    EXPECT_EQ(drawnColour(inside), 0x0000FFu);
     EXPECT_EQ(after(0.3), (Lines{"picker viewDidLoad", "picker viewWillAppear", "picker viewDidAppear"}));
     EXPECT_TRUE(popover->isPopoverVisible());
     EXPECT_EQ(popover->frame(), plat::ui::Rect(0, 80, 320, 400));  // below the rectangle, kept on screen
@@ -119,13 +126,23 @@ TEST_F(DialogTest, PopoverClosedByATapOutsideTellsItsDelegateOnceAndByCodeNever)
 
     EXPECT_TRUE(driver.tapOutsidePopover());
     EXPECT_FALSE(driver.tapOutsidePopover());  // gone at once
+    clock.advance(kFrame);
+    EXPECT_EQ(drawnColour(inside), 0xFF0000u) << "the closing popover still shows";
     EXPECT_EQ(after(0.3), (Lines{"picker viewWillDisappear", "picker viewDidDisappear"}));
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(delegate->dismissed, 1);
 
     popover->presentPopoverFromRect(plat::ui::Rect(100, 50, 40, 30), p->view(), plat::ui::PopoverArrowDirectionAny,
                                     false);
-    after(0);
+    after(kFrame);
+    EXPECT_EQ(drawnColour(inside), 0x0000FFu) << "shown again";
+    popover->dismissPopoverAnimated(true);
+    popover->presentPopoverFromRect(plat::ui::Rect(100, 50, 40, 30), p->view(), plat::ui::PopoverArrowDirectionAny,
+                                    false);
+    after(kFrame);
+    EXPECT_EQ(drawnColour(inside), 0x0000FFu) << "shown again while closing";
+    after(0.3);
+    EXPECT_EQ(drawnColour(inside), 0x0000FFu) << "the earlier close took it away";
     popover->dismissPopoverAnimated(false);
     after(0);
     EXPECT_FALSE(content->view()->superview());

@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +62,14 @@ protected:
     Lines after(double seconds) {
         clock.advance(seconds);
         return std::exchange(lines, {});
+    }
+    // Time enough for the window to draw its next frame.
+    static constexpr double kFrame = 1 / plat::ui::Window::kMaxRendersPerSecond;
+    // The colour (0xRRGGBB) at a point of the picture the window drew last.
+    uint32_t drawnColour(plat::ui::Point point) const {
+        const auto& picture = window->lastRender();
+        const double scale = picture.width() / window->bounds().width();
+        return picture.pixel(int(point.x * scale), int(point.y * scale)) & 0xFFFFFF;
     }
 
     Lines lines;

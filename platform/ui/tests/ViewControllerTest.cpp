@@ -1,5 +1,7 @@
 #include "platform/core/ProgrammingError.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/TransitionCoordinator.h"
 #include "platform/ui/View.h"
@@ -143,17 +145,24 @@ TEST_F(ViewControllerTest, RefusedPresentationsLogAWarningAndRunNoCompletion) {
 }
 
 // A Back during the opening animation is not lost: the dismissal comes once the presentation is
-// over. One asked again while the dismissal runs finds nothing left to close.
+// over, while the presenter shows again from the next frame. One asked again while the dismissal
+// runs finds nothing left to close. The screen shows whole when presented again.
 TEST_F(ViewControllerTest, ADismissalAskedDuringATransitionComesWhenItIsOver) {
     auto a = controller("A");
     auto b = controller("B");
     showRoot(a);
+    a->view()->setBackgroundColor(plat::Color::redColor());
+    b->view()->setBackgroundColor(plat::Color::blueColor());
+    const plat::ui::Point centre{512, 384};
     plat::LogCapture log;
     int runs = 0;
     a->presentViewController(b, true, done("present", runs));
     clock.advance(0.1);
+    EXPECT_EQ(drawnColour(centre), 0x0000FFu);
     b->dismissViewControllerAnimated(true, done("back", runs));
-    clock.advance(0.2);
+    clock.advance(kFrame);
+    EXPECT_EQ(drawnColour(centre), 0xFF0000u) << "Back showed nothing";
+    clock.advance(0.2 - kFrame);
     EXPECT_EQ(a->presentedViewController(), b);
     ASSERT_NE(a->transitionCoordinator(), nullptr) << "the dismissal starts as the presentation ends";
     b->dismissViewControllerAnimated(true, done("back again", runs));
@@ -167,7 +176,12 @@ TEST_F(ViewControllerTest, ADismissalAskedDuringATransitionComesWhenItIsOver) {
                  [](const std::string& line) { return line.find(" done") != std::string::npos; });
     EXPECT_EQ(seen, done);
     EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{a->view()});
+    EXPECT_EQ(drawnColour(centre), 0xFF0000u);
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+
+    a->presentViewController(b, false);
+    clock.advance(kFrame);
+    EXPECT_EQ(drawnColour(centre), 0x0000FFu) << "presented again";
 }
 
 // Whoever finds a presentation or dismissal under way waits for its coordinator's completions,
@@ -249,6 +263,57 @@ TEST_F(ViewControllerTest, ATransitionsCoordinatorRunsItsAnimationsOrRefusesThem
     EXPECT_EQ(lines, (Lines{"B viewWillDisappear", "A viewWillAppear", "B animates out"}));
     EXPECT_EQ(after(0.3), (Lines{"B viewWillDisappear", "A viewWillAppear", "B animates out", "A viewDidAppear",
                                  "B viewDidDisappear", "B done out"}));
+}
+
+// A presentation and a dismissal each show their destination in the first frame the window draws:
+// the closing screen (a sheet with its shade too) is out of sight and takes no touch from the
+// start, while its calls, its completion and its removal still come when the transition ends. Shown
+// again, it shows whole.
+TEST_F(ViewControllerTest, ADismissalShowsThePresenterInItsFirstFrameAndEndsAfterTheTransition) {
+    plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
+    auto a = controller("A");
+    showRoot(a);
+    a->view()->setBackgroundColor(plat::Color::redColor());
+    const plat::ui::Point centre{512, 384}, corner{20, 20};
+    for (const auto style :
+         {plat::ui::ModalPresentationStyle::FullScreen, plat::ui::ModalPresentationStyle::FormSheet}) {
+        auto b = controller("B");
+        b->setModalPresentationStyle(style);
+        b->view()->setBackgroundColor(plat::Color::blueColor());
+        int taps = 0;
+        for (int round = 0; round < 2; ++round) {
+            const std::string what =
+                (style == plat::ui::ModalPresentationStyle::FullScreen ? "full screen, round " : "form sheet, round ") +
+                std::to_string(round);
+            a->presentViewController(b, true);
+            clock.advance(kFrame);
+            EXPECT_EQ(drawnColour(centre), 0x0000FFu) << what << ": the presentation's first frame";
+            clock.advance(0.3);
+            if (round == 0) {
+                auto button = plat::ui::Button::create(b->view()->bounds());
+                button->addTarget([&](plat::ui::Control&) { ++taps; }, plat::ui::ControlEventTouchUpInside);
+                b->view()->addSubview(button);
+                driver.tap(window, centre);
+                ASSERT_EQ(taps, 1) << what << ": the shown screen takes taps";
+            }
+            int runs = 0;
+            const auto renders = window->renderCount();
+            b->dismissViewControllerAnimated(true, done("back", runs));
+            clock.advance(kFrame);
+            ASSERT_EQ(window->renderCount(), renders + 1) << what;
+            EXPECT_EQ(drawnColour(centre), 0xFF0000u) << what << ": the dismissal's first frame";
+            EXPECT_EQ(drawnColour(corner), 0xFF0000u) << what << ": no shade left";
+            driver.tap(window, centre);
+            EXPECT_EQ(taps, 1) << what << ": the closing screen took a tap";
+            clock.advance(0.25);
+            EXPECT_EQ(runs, 0) << what;
+            EXPECT_EQ(a->presentedViewController(), b) << what;
+            clock.advance(0.05);
+            EXPECT_EQ(runs, 1) << what;
+            EXPECT_EQ(a->presentedViewController(), nullptr) << what;
+            EXPECT_EQ(windowLayers(), std::vector<std::shared_ptr<View>>{a->view()}) << what;
+        }
+    }
 }
 
 // A presenter whose presented screen closes may present the next one from its viewDidAppear.
