@@ -1,0 +1,31 @@
+#pragma once
+// How often a thread of this process, found by its name, has been switched to: a count that stays
+// put while the thread sleeps.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace support {
+
+// The times the process's thread of that name was switched to, or -1 when there is none.
+inline long switchesOfThread(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        if (!std::getline(comm, threadName) || threadName != name) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                switches += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+        return switches;
+    }
+    return -1;
+}
+
+}  // namespace support
