@@ -27,10 +27,12 @@
 #
 #   bench/idle_cpu.sh [build/release]
 #
-# LUMORA_IDLE_SECONDS (default 30) sets the rest; LUMORA_IDLE_SCREENS (e.g. "guide lobby") picks
-# screens; LUMORA_IDLE_SHOTS=DIR keeps a picture of each screen as measured; LUMORA_IDLE_CPUS
-# (default 0-1) pins the program, the X server and the web server alike (taskset); LUMORA_IDLE_EACH=1
-# lists each process's CPU time over the rest in ms (standard error); LUMORA_IDLE_TRACE=1 traces the script.
+# LUMORA_IDLE_SECONDS (default 30) sets the rest; LUMORA_IDLE_WINDOWS=N rests N times in a row,
+# a row each, the last one the screen's (how the rest settles); LUMORA_IDLE_SCREENS (e.g. "guide
+# lobby") picks screens; LUMORA_IDLE_SHOTS=DIR keeps a picture of each screen as measured;
+# LUMORA_IDLE_CPUS (default 0-1) pins the program, the X server and the web server alike (taskset);
+# LUMORA_IDLE_EACH=1 lists each process's CPU time over the rest in ms and its threads' (standard
+# error); LUMORA_IDLE_TRACE=1 traces the script.
 set -euo pipefail
 [ -z "${LUMORA_IDLE_TRACE:-}" ] || set -x
 cd "$(dirname "$0")/.."
@@ -173,6 +175,13 @@ page_shown() {
     awk -v s="$share" 'BEGIN { exit !(s > 0.3) }'
 }
 
+# A row of the table: screen, the tree's and the app's ns over the rest, SIGTERM and exit times, load.
+row() {
+    awk -v s="$1" -v t="$2" -v o="$3" -v r="$rest" -v a="$4" -v b="$5" -v l="$6" \
+        'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a)
+        printf "%-8s %10.2f %% %10.2f %% %10.1f %8s %6s\n", s, 100 * t / 1e9 / r, 100 * o / 1e9 / r, t / 1e6, q, l }'
+}
+
 printf "%-8s %12s %12s %10s %8s %6s\n" screen "idle CPU" "app alone" "CPU ms" "quit s" load
 for screen in $screens; do
     home="$work/home-$screen"
@@ -228,6 +237,11 @@ EOF
         import -window root "$shots/$screen.png"
     fi
     said=$work/$screen.out
+    # Earlier rests of the same screen, each a row of its own ("web@30" began 30 s into the rest).
+    for ((window = 1; window < ${LUMORA_IDLE_WINDOWS:-1}; window++)); do
+        read -r app_ns tree_ns < <(python3 bench/idle_tree.py measure "$app" "$rest" - "${helpers[@]}")
+        row "$screen@$(((window - 1) * rest))" "$tree_ns" "$app_ns" "" "" "$(cut -d' ' -f1 /proc/loadavg)"
+    done
     read -r app_ns tree_ns < <(python3 bench/idle_tree.py measure "$app" "$rest" \
         "$([ -n "${LUMORA_IDLE_EACH:-}" ] && echo "$work/$screen.each" || echo -)" "${helpers[@]}")
     if [ -n "${LUMORA_IDLE_EACH:-}" ]; then
@@ -250,7 +264,5 @@ EOF
     if [ -n "$shots" ]; then
         cp "$said" "$shots/$screen.out"
     fi
-    awk -v s="$screen" -v t="$tree_ns" -v o="$app_ns" -v r="$rest" -v a="$start" -v b="$end" -v l="$load" \
-        'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a)
-        printf "%-8s %10.2f %% %10.2f %% %10.1f %8s %6s\n", s, 100 * t / 1e9 / r, 100 * o / 1e9 / r, t / 1e6, q, l }'
+    row "$screen" "$tree_ns" "$app_ns" "$start" "$end" "$load"
 done

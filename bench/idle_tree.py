@@ -12,13 +12,15 @@ Time is each thread's run time in nanoseconds (/proc/PID/task/TID/schedstat). Wh
 process ended during the rest, its time is only in clock ticks (/proc/PID/stat: its process's own
 time keeps its ended threads', its parent's keeps its waited-for children's), so those processes
 are counted in ticks, each to within one tick. EACH names a file for each process's share, one
-"pid ms ticked name kinds" line each ("ticked" says a process counted in ticks), or is "-".
+"pid ms ticked name kinds" line each ("ticked" says a process counted in ticks) followed by its
+threads that ran ("ms runs name"), or is "-".
 """
 import os
 import sys
 import time
 
 TICK_NS = 10**9 // os.sysconf("SC_CLK_TCK")
+RUNS = {}  # tid -> its count of times on a processor at each snapshot
 
 
 def read(path):
@@ -66,7 +68,9 @@ def threads(pid):
     try:
         for tid in os.listdir(f"/proc/{pid}/task"):
             try:
-                times[int(tid)] = int(read(f"/proc/{pid}/task/{tid}/schedstat").split()[0])
+                stat = read(f"/proc/{pid}/task/{tid}/schedstat").split()
+                times[int(tid)] = int(stat[0])
+                RUNS[int(tid)] = RUNS.get(int(tid), []) + [int(stat[2])]
             except OSError:
                 pass
     except OSError:
@@ -77,6 +81,13 @@ def threads(pid):
 def snapshot(app, helpers):
     table = processes()
     return {pid: (table[pid], threads(pid)) for pid in tree(table, app, helpers)}
+
+
+def read_or(path, default="?"):
+    try:
+        return read(path).strip()
+    except OSError:
+        return default
 
 
 def name_of(pid):
@@ -124,6 +135,13 @@ def measure(app, seconds, each, helpers):
             for pid in sorted(result):
                 ns, ticked = result[pid]
                 out.write(f"{pid} {ns / 1e6:.1f} {'ticked' if ticked else '-'} {name_of(pid)}\n")
+                # Its threads that ran: ms, times woken, name.
+                times, old = after[pid][1] or {}, (before.get(pid, (None, {}))[1] or {})
+                for tid in sorted(times, key=lambda t: old.get(t, 0) - times[t]):
+                    woke = RUNS[tid][-1] - (RUNS[tid][0] if len(RUNS[tid]) > 1 else 0)
+                    if times[tid] > old.get(tid, 0):
+                        comm = read_or(f"/proc/{pid}/task/{tid}/comm")
+                        out.write(f"    {(times[tid] - old.get(tid, 0)) / 1e6:.1f} ms {woke} runs {comm}\n")
             if ended:
                 out.write(f"ended {ended / 1e6:.1f} ticked\n")
     print(result.get(app, (0, False))[0], sum(ns for ns, _ in result.values()) + ended)
