@@ -37,8 +37,10 @@ pids+=($!)
 helpers=("${pids[@]}")
 
 # The app's flags, but for the DevTools pipe (no client here) and the window it opens none in.
-mapfile -t flags < <(sed -n '/kFlags\[\] = {/,/^};/p' platform/web/ChromiumBrowser.cpp | grep -o '"--[^"]*"' |
-    tr -d '"' | grep -v -e '^--remote-debugging-pipe$' -e '^--no-startup-window$')
+# Adjacent string literals join, as the compiler joins them; comments go first.
+mapfile -t flags < <(sed -n '/kFlags\[\] = {/,/^};/p' platform/web/ChromiumBrowser.cpp | sed 's|//.*||' | tr '\n' ' ' |
+    sed 's/"[[:space:]]*"//g' | grep -o '"--[^"]*"' | tr -d '"' |
+    grep -v -e '^--remote-debugging-pipe$' -e '^--no-startup-window$')
 mkdir "$work/profile"
 "${pin[@]}" chromium "${flags[@]}" --user-data-dir="$work/profile" "http://127.0.0.1:$web_port/" \
     >"$work/chromium.log" 2>&1 &

@@ -48,7 +48,10 @@ const char* const kFlags[] = {
     // Every window would render its (never shown) address bar's popups in a renderer of their own.
     // At rest every process would wake every few seconds: to look for hung threads (HangWatcher)
     // and to hand freed memory back (PartitionAllocMemoryReclaimer, done on memory pressure still).
-    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,PartitionAllocMemoryReclaimer",
+    // Half a minute after its start the browser would fill the databases of its usage models
+    // (SegmentationPlatform), a few seconds of work for a browser UI no one sees.
+    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,PartitionAllocMemoryReclaimer,"
+    "SegmentationPlatform,SegmentationPlatformUkmEngine",
 };
 
 // A close-on-exec descriptor numbered kFirstFreeFd or above, so that moving the pipes onto 3 and
