@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # What the app costs while nothing happens, screen by screen: the release program in a window on
 # Xvfb, a fresh home for each screen, reached by clicks as a person would, then left alone. For
-# each screen: the share of one core the app and every process under it (the browser's processes
-# too) used over the rest (user and system time of every thread, from /proc), the share of the
-# app's own process alone, the time from SIGTERM to its exit, and the machine's load (the one-minute
-# average when the rest ends).
+# each screen: the share of one core the app and every process it started used over the rest (the
+# browser's processes too, and any its tree left behind: bench/idle_tree.py), the share of the
+# app's own process alone, their CPU time in ms, the time from SIGTERM to its exit, and the
+# machine's load (the one-minute average when the rest ends). Processes of the app's tree still
+# there 2 s after its exit are named on standard error and ended, so that no row pays for another.
 #
-# Everything runs in a network namespace of its own (root, or `unshare --net` allowed): loopback
+# Everything runs in network and PID namespaces of its own (root, or `unshare` allowed): loopback
 # and one veth pair, so that discovery broadcasts, the game's LAN pings and the web page stay
-# inside it. The web page comes from a loopback HTTP server named as cloudHost. The game's lobby is
+# inside it; the script is the first process, so what the app's processes leave behind is its own. The web page comes from a loopback HTTP server named as cloudHost. The game's lobby is
 # shown by lumora_game_demo of the same build, which opens the game as the Game tile does (the tile
 # itself needs a receiver that offers the game); it ends by itself, so it has no quit time. The table
 # row is a host's Black Jack table waiting for players, on a receiver: lumora_fake_receivers --game
@@ -26,10 +27,12 @@
 #
 #   bench/idle_cpu.sh [build/release]
 #
-# LUMORA_IDLE_SECONDS (default 10) sets the rest; LUMORA_IDLE_SCREENS (e.g. "guide lobby") picks
-# screens; LUMORA_IDLE_SHOTS=DIR keeps a picture of each screen as measured; LUMORA_IDLE_CPUS
-# (default 0-1) pins the program, the X server and the web server alike (taskset); LUMORA_IDLE_EACH=1
-# lists each process's ticks over the rest (standard error); LUMORA_IDLE_TRACE=1 traces the script.
+# LUMORA_IDLE_SECONDS (default 30) sets the rest; LUMORA_IDLE_WINDOWS=N rests N times in a row,
+# a row each, the last one the screen's (how the rest settles); LUMORA_IDLE_SCREENS (e.g. "guide
+# lobby") picks screens; LUMORA_IDLE_SHOTS=DIR keeps a picture of each screen as measured;
+# LUMORA_IDLE_CPUS (default 0-1) pins the program, the X server and the web server alike (taskset);
+# LUMORA_IDLE_EACH=1 lists each process's CPU time over the rest in ms and its threads' (standard
+# error); LUMORA_IDLE_TRACE=1 traces the script.
 set -euo pipefail
 [ -z "${LUMORA_IDLE_TRACE:-}" ] || set -x
 cd "$(dirname "$0")/.."
@@ -37,7 +40,7 @@ root=$(pwd)
 build=${1:-build/release}
 [[ "$build" = /* ]] || build="$root/$build"
 program="$build/apps/lumora/lumora"
-rest=${LUMORA_IDLE_SECONDS:-10}
+rest=${LUMORA_IDLE_SECONDS:-30}
 screens=${LUMORA_IDLE_SCREENS:-guide options grid web music lobby tile table dice}
 receivers=${LUMORA_IDLE_RECEIVERS:-$root/build/ci/tests/support/receivers/lumora_fake_receivers}
 cpus=${LUMORA_IDLE_CPUS:-0-1}
@@ -48,8 +51,10 @@ if [ -z "${LUMORA_IDLE_NETNS:-}" ]; then
         echo "no programs in $build: LUMORA_JOBS=3 scripts/build.sh release" >&2
         exit 1
     fi
-    exec env LUMORA_IDLE_NETNS=1 unshare --net --fork "$0" "$@"
+    exec env LUMORA_IDLE_NETNS=1 unshare --net --pid --mount-proc --fork "$0" "$@"
 fi
+# The first process of its namespace takes no signal it has no handler for.
+trap 'exit 130' INT TERM
 
 ip link set lo up
 ip link add bench0 type veth peer name bench1
@@ -170,52 +175,14 @@ page_shown() {
     awk -v s="$share" 'BEGIN { exit !(s > 0.3) }'
 }
 
-# utime + stime of every thread of a process, and "all" then the same summed over the process and
-# every process under it (its children, theirs, ...), in clock ticks. With a file, each process's
-# own ticks also go there, one "pid ticks name" line each.
-ticks() {
-    python3 - "$@" <<'PY'
-import os, sys
-root = int(sys.argv[1])
-each = sys.argv[2] if len(sys.argv) > 2 else None
-stats = {}
-for name in os.listdir("/proc"):
-    if not name.isdigit():
-        continue
-    try:
-        with open(f"/proc/{name}/stat") as stat:
-            text = stat.read()
-    except OSError:
-        continue
-    fields = text[text.rindex(")") + 2:].split()  # from the state on: the name may hold spaces
-    stats[int(name)] = (int(fields[1]), int(fields[11]) + int(fields[12]))
-under = {}
-for pid, (parent, _) in stats.items():
-    under.setdefault(parent, []).append(pid)
-total, todo, lines = 0, [root], []
-while todo:
-    pid = todo.pop()
-    total += stats.get(pid, (0, 0))[1]
-    todo += under.get(pid, [])
-    if each and pid in stats:
-        try:
-            with open(f"/proc/{pid}/comm") as comm, open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-                name, words = comm.read().strip(), cmdline.read().decode(errors="replace").replace("\0", " ").split()
-        except OSError:
-            name, words = "?", []
-        # Chromium's processes by their kind.
-        kinds = [w[7:] for w in words if w.startswith("--type=")]
-        kinds += [w[19:] for w in words if w.startswith("--utility-sub-type=")]
-        lines.append(" ".join([str(pid), str(stats[pid][1]), name] + kinds))
-if each:
-    with open(each, "w") as out:
-        out.write("\n".join(lines) + "\n")
-print(stats.get(root, (0, 0))[1], total)
-PY
+# A row of the table: screen, the tree's and the app's ns over the rest, SIGTERM and exit times, load.
+row() {
+    awk -v s="$1" -v t="$2" -v o="$3" -v r="$rest" -v a="$4" -v b="$5" -v l="$6" \
+        'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a)
+        printf "%-8s %10.2f %% %10.2f %% %10.1f %8s %6s\n", s, 100 * t / 1e9 / r, 100 * o / 1e9 / r, t / 1e6, q, l }'
 }
-hz=$(getconf CLK_TCK)
 
-printf "%-8s %12s %12s %10s %8s %6s\n" screen "idle CPU" "app alone" ticks "quit s" load
+printf "%-8s %12s %12s %10s %8s %6s\n" screen "idle CPU" "app alone" "CPU ms" "quit s" load
 for screen in $screens; do
     home="$work/home-$screen"
     mkdir -p "$home/Documents" "$home/Library/Preferences"
@@ -240,6 +207,7 @@ EOF
         run=("$build/apps/lumora/lumora_game_demo" $((rest + 30)))
         name='^Lumora game$'
     fi
+    helpers=("${pids[@]}") # the X server, the page server, the receivers
     "${pin[@]}" env LUMORA_HOME="$home" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/no-bus" \
         ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}" "${run[@]}" >"$work/$screen.out" 2>&1 &
     app=$!
@@ -269,13 +237,15 @@ EOF
         import -window root "$shots/$screen.png"
     fi
     said=$work/$screen.out
-    read -r app_before before < <(ticks "$app" "$work/$screen.each-before")
-    sleep "$rest"
-    read -r app_after after < <(ticks "$app" "$work/$screen.each-after")
+    # Earlier rests of the same screen, each a row of its own ("web@30" began 30 s into the rest).
+    for ((window = 1; window < ${LUMORA_IDLE_WINDOWS:-1}; window++)); do
+        read -r app_ns tree_ns < <(python3 bench/idle_tree.py measure "$app" "$rest" - "${helpers[@]}")
+        row "$screen@$(((window - 1) * rest))" "$tree_ns" "$app_ns" "" "" "$(cut -d' ' -f1 /proc/loadavg)"
+    done
+    read -r app_ns tree_ns < <(python3 bench/idle_tree.py measure "$app" "$rest" \
+        "$([ -n "${LUMORA_IDLE_EACH:-}" ] && echo "$work/$screen.each" || echo -)" "${helpers[@]}")
     if [ -n "${LUMORA_IDLE_EACH:-}" ]; then
-        # Each process's ticks over the rest (those that lived through it).
-        awk 'NR == FNR { was[$1] = $2; next } $1 in was { $2 -= was[$1]; print "  " $0 }' \
-            "$work/$screen.each-before" "$work/$screen.each-after" >&2
+        sed 's/^/  /' "$work/$screen.each" >&2
     fi
     load=$(cut -d' ' -f1 /proc/loadavg)
     # The shell's own clock: starting date(1) after the wait would count its start-up too.
@@ -284,10 +254,15 @@ EOF
     wait "$app" 2>/dev/null || true
     end=$EPOCHREALTIME
     [ "$screen" != lobby ] || end=
+    sleep 2
+    left=$(python3 bench/idle_tree.py left "${helpers[@]}")
+    if [ -n "$left" ]; then
+        echo "$screen: left behind 2 s after the exit: $left" >&2
+        ps -o pid=,args= -p "${left// /,}" | cut -c1-160 >&2 || true
+        kill -KILL $left 2>/dev/null || true
+    fi
     if [ -n "$shots" ]; then
         cp "$said" "$shots/$screen.out"
     fi
-    awk -v s="$screen" -v t=$((after - before)) -v o=$((app_after - app_before)) -v hz="$hz" -v r="$rest" \
-        -v a="$start" -v b="$end" -v l="$load" 'BEGIN { q = b == "" ? "-" : sprintf("%.2f", b - a)
-        printf "%-8s %10.2f %% %10.2f %% %10d %8s %6s\n", s, 100 * t / hz / r, 100 * o / hz / r, t, q, l }'
+    row "$screen" "$tree_ns" "$app_ns" "$start" "$end" "$load"
 done

@@ -27,7 +27,10 @@ Scheduler::EventId Scheduler::schedule(double deadline, std::function<void()> fi
     EventId id = m_nextId++;
     m_events.emplace(std::make_pair(deadline, id), std::move(fire));
     m_deadlines.emplace(id, deadline);
-    m_changed.notify_all();
+    // The thread sleeps until the first deadline: only a new first one changes its wait.
+    if (m_events.begin()->first.second == id) {
+        m_changed.notify_all();
+    }
     return id;
 }
 

@@ -41,8 +41,17 @@ const char* const kFlags[] = {
     "--hide-scrollbars",
     "--mute-audio",
     "--force-color-profile=srgb",
+    // No page of its own: each page is one a view asked for, so no idle renderer waits beside them.
+    "--no-startup-window",
+    // No extensions, and so no checks for their updates.
+    "--disable-extensions",
     // Every window would render its (never shown) address bar's popups in a renderer of their own.
-    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup",
+    // At rest every process would wake every few seconds: to look for hung threads (HangWatcher)
+    // and to hand freed memory back (PartitionAllocMemoryReclaimer, done on memory pressure still).
+    // Half a minute after its start the browser would fill the databases of its usage models
+    // (SegmentationPlatform), a few seconds of work for a browser UI no one sees.
+    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,PartitionAllocMemoryReclaimer,"
+    "SegmentationPlatform,SegmentationPlatformUkmEngine",
 };
 
 // A close-on-exec descriptor numbered kFirstFreeFd or above, so that moving the pipes onto 3 and
@@ -187,7 +196,6 @@ bool ChromiumBrowser::start(std::string* error) {
     options.arguments.push_back("chromium");
     options.arguments.insert(options.arguments.end(), std::begin(kFlags), std::end(kFlags));
     options.arguments.push_back("--user-data-dir=" + profile.string());
-    options.arguments.push_back("about:blank");
     options.output = ChildProcess::Output::File;
     options.outputFile = m_folder / "chromium.log";
     options.ownProcessGroup = true;  // its renderers and helpers go with it

@@ -10,6 +10,7 @@
 #include "tests/support/SilentTcpPeer.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/ThreadSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
-#include <utility>
 
 namespace {
 
@@ -169,42 +169,15 @@ TEST(HttpClient, SilentServerTimesOutAndCancelEnds) {
     clock.advance(20.0);  // the time-out of a finished request does nothing
 }
 
-// The times the process's thread of that name was switched to, or -1 when there is none.
-long switchesOfThread(const std::string& name) {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string threadName;
-        if (!std::getline(comm, threadName) || threadName != name) {
-            continue;
-        }
-        std::ifstream status(task.path() / "status");
-        long switches = 0;
-        for (std::string line; std::getline(status, line);) {
-            if (line.find("ctxt_switches:") != std::string::npos) {
-                switches += std::stol(line.substr(line.find(':') + 1));
-            }
-        }
-        return switches;
-    }
-    return -1;
-}
-
 // With no transfer the client's thread sleeps until a request comes, and then serves it at once.
 TEST(HttpClient, AnIdleClientSleepsUntilTheNextRequest) {
     AnsweringServer server("{}", "application/json");
     ASSERT_TRUE(sendAndWait(HttpClientRequest::get(server.url("/"))).ok());
     // The answer is handed over before the thread goes back to sleep: count from once it is asleep.
-    long before = switchesOfThread("plat.curl");
+    const long before = support::settledSwitchesOfThread("plat.curl");
     ASSERT_GE(before, 0);
-    for (int i = 0; i < 50; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const long now = std::exchange(before, switchesOfThread("plat.curl"));
-        if (now == before) {
-            break;
-        }
-    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_EQ(switchesOfThread("plat.curl"), before) << "the idle client woke";
+    EXPECT_EQ(support::switchesOfThread("plat.curl"), before) << "the idle client woke";
     const double start = plat::Clock::realNow();
     EXPECT_TRUE(sendAndWait(HttpClientRequest::get(server.url("/"))).ok());
     EXPECT_LT(plat::Clock::realNow() - start, 0.5);

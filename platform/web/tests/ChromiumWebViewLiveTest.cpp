@@ -236,10 +236,14 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
                                    });
     ASSERT_TRUE(waitUntil([&] { return answered; }, kLivePageSeconds));
     ASSERT_TRUE(targets);
+    // Nor a page of its own: the one blank page is the one made ahead (an idle renderer each).
+    int blank = 0;
     for (const auto& target : (*targets)["targetInfos"]) {
         EXPECT_TRUE(target["type"].asString() == "page" || target["type"].asString() == "tab")
             << target["type"].asString() << " " << target["url"].asString();
+        blank += target["type"].asString() == "page" && target["url"].asString() == "about:blank";
     }
+    EXPECT_EQ(blank, 1);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// How often a thread of this process, found by its name, has been switched to: a count that stays
+// put while the thread sleeps.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace support {
+
+// The times the process's thread of that name was switched to, or -1 when there is none.
+inline long switchesOfThread(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        if (!std::getline(comm, threadName) || threadName != name) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        long switches = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                switches += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+        return switches;
+    }
+    return -1;
+}
+
+// The count once the thread is asleep: unchanged over a tenth of a second (a thread that has just
+// handed something over may still be on its way back to its wait). Gives up after five seconds.
+inline long settledSwitchesOfThread(const std::string& name) {
+    long count = switchesOfThread(name);
+    for (int i = 0; i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long now = switchesOfThread(name);
+        if (now == count) {
+            break;
+        }
+        count = now;
+    }
+    return count;
+}
+
+}  // namespace support
