@@ -3,6 +3,7 @@
 #include "platform/core/Activity.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -84,6 +85,17 @@ struct ExitStops {
     }
 };
 
+// A thread started by one that gives up preempting (the I/O thread) would inherit that: each
+// starts with the usual scheduling instead.
+void scheduleAsUsual() {
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    if (pthread_getschedparam(pthread_self(), &policy, &param) == 0 && policy != SCHED_OTHER) {
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_OTHER, &none);
+    }
+}
+
 // Parks a thread whose owner let it go on the thread itself; the exit stops join it at the latest.
 void park(std::thread thread, std::shared_ptr<std::atomic<bool>> finished) {
     ExitStops::shared();
@@ -103,6 +115,7 @@ Thread::Thread(std::string name, std::function<void()> body, Counting counting)
         if (!name.empty()) {
             pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         }
+        scheduleAsUsual();
         if (counted) {
             Activity::Working working;
             body();

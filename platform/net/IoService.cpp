@@ -2,6 +2,9 @@
 
 #include <boost/asio/post.hpp>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <future>
 
 namespace plat {
@@ -15,8 +18,22 @@ IoService& IoService::shared() {
 IoService::IoService() {
     // Handlers block in the system, not in our waits: what they hand on counts where it lands.
     m_thread = Thread(
-        "plat.io", [this] { m_context.run(); }, Thread::Counting::Uncounted);
+        "plat.io",
+        [this] {
+            keepFromPreempting();
+            m_context.run();
+        },
+        Thread::Counting::Uncounted);
     Thread::stopAtExit(Thread::ExitStage::IoService, [this] { stop(); });
+}
+
+// A thread that hands the I/O thread work (a run of writes, say) on the core it runs on goes on
+// until it waits or its turn ends, instead of being put aside at each wake-up: the I/O thread then
+// finds the whole run queued and hands it to the system in one call. On an idle core it runs at
+// once as before, and its share of the processor is the same.
+void IoService::keepFromPreempting() {
+    sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 }
 
 void IoService::post(std::function<void()> work) {

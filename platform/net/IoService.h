@@ -29,6 +29,8 @@ public:
 private:
     IoService();
     void stop();
+    // On the I/O thread: its wake-ups do not preempt the thread running where it wakes.
+    static void keepFromPreempting();
 
     boost::asio::io_context m_context{1};
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> m_guard{m_context.get_executor()};

@@ -3,6 +3,8 @@
 #include "platform/core/Thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -125,6 +127,20 @@ void endAThreadOnItsOwn() {
     while (access(task.c_str(), F_OK) == 0) {
         std::this_thread::yield();
     }
+}
+
+// A thread started from one that gives up preempting (as the I/O thread does) is scheduled as usual.
+TEST(Thread, OneStartedFromABatchThreadIsScheduledAsUsual) {
+    int policy = -1;
+    std::thread starter([&policy] {
+        sched_param none{};
+        ASSERT_EQ(pthread_setschedparam(pthread_self(), SCHED_BATCH, &none), 0);
+        plat::Thread started(
+            "sched", [&policy] { policy = sched_getscheduler(0); }, plat::Thread::Counting::Uncounted);
+        started.join();
+    });
+    starter.join();
+    EXPECT_EQ(policy, SCHED_OTHER);
 }
 
 // A thread that lets itself go after the exit stops have joined the last such threads is not left
