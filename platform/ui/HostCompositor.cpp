@@ -9,7 +9,9 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace plat::ui {
 
@@ -105,22 +107,21 @@ Image HostCompositor::flatten(Window& window, double scale) const {
     return picture;
 }
 
+bool HostCompositor::takesCairoBytes() {
+    if (m_format == 0) {
+        const auto* extensions = reinterpret_cast<const char*>(gl::api().glGetString(GL_EXTENSIONS));
+        const bool bgra = std::endian::native == std::endian::little && extensions != nullptr &&
+                          std::strstr(extensions, "GL_EXT_texture_format_BGRA8888") != nullptr;
+        m_format = bgra ? GL_BGRA_EXT : GL_RGBA;
+    }
+    return m_format == GL_BGRA_EXT;
+}
+
 void HostCompositor::upload(const Image& picture) {
     const auto& gl = gl::api();
     const int w = picture.width();
     const int h = picture.height();
-    // Cairo's words (premultiplied ARGB) as the RGBA bytes GL takes, in a buffer kept between
-    // frames (every byte is written below).
-    std::vector<uint8_t>& rgba = m_rgba;
-    rgba.resize(size_t(w) * size_t(h) * 4);
-    const uint32_t* pixels = picture.pixels();
-    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-        const uint32_t p = pixels[i];
-        rgba[4 * i] = uint8_t(p >> 16);
-        rgba[4 * i + 1] = uint8_t(p >> 8);
-        rgba[4 * i + 2] = uint8_t(p);
-        rgba[4 * i + 3] = uint8_t(p >> 24);
-    }
+    const bool cairoBytes = takesCairoBytes();
     if (m_texture == 0) {
         gl.glGenTextures(1, &m_texture);
         m_rt.glGenFramebuffers(1, &m_framebuffer);
@@ -132,12 +133,27 @@ void HostCompositor::upload(const Image& picture) {
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(m_format), w, h, 0, m_format, GL_UNSIGNED_BYTE, nullptr);
         m_textureWidth = w;
         m_textureHeight = h;
-    } else {
-        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     }
+    if (cairoBytes) {
+        // Cairo's little-endian words are the BGRA bytes GL takes: the picture goes as it stands.
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, m_format, GL_UNSIGNED_BYTE, picture.pixels());
+        return;
+    }
+    // Cairo's words (premultiplied ARGB) as the RGBA bytes GL takes, in a buffer kept between
+    // frames (every byte is written below).
+    m_rgba.resize(size_t(w) * size_t(h) * 4);
+    const uint32_t* pixels = picture.pixels();
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+        const uint32_t p = pixels[i];
+        m_rgba[4 * i] = uint8_t(p >> 16);
+        m_rgba[4 * i + 1] = uint8_t(p >> 8);
+        m_rgba[4 * i + 2] = uint8_t(p);
+        m_rgba[4 * i + 3] = uint8_t(p >> 24);
+    }
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, m_format, GL_UNSIGNED_BYTE, m_rgba.data());
 }
 
 void HostCompositor::compose(const Image& picture, const Window* window, unsigned target, int width, int height) {
@@ -159,7 +175,8 @@ void HostCompositor::compose(const Image& picture, const Window* window, unsigne
         m_rt.glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
         m_rt.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
         const bool same = picture.width() == width && picture.height() == height;
-        // The picture's first row is its top: turned upside down into GL's rows.
+        // The picture's first row is its top: turned upside down into GL's rows (a window's rows
+        // lie top first in the software renderer's memory, so there this is a plain copy).
         m_rt.glBlitFramebuffer(0, 0, picture.width(), picture.height(), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                                same ? GL_NEAREST : GL_LINEAR);
     } else {

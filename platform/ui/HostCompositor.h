@@ -42,6 +42,8 @@ public:
     static bool hasViewsOverGL(const Window& window);
 
 private:
+    // Whether the texture takes the picture's bytes as they are (BGRA), rather than as RGBA.
+    bool takesCairoBytes();
     void upload(const Image& picture);
 
     const gl::RenderTargetFunctions& m_rt;
@@ -49,7 +51,8 @@ private:
     unsigned m_framebuffer = 0;
     int m_textureWidth = 0;
     int m_textureHeight = 0;
-    std::vector<uint8_t> m_rgba;  // the picture's bytes for GL
+    unsigned m_format = 0;        // the texture's GL format, once asked
+    std::vector<uint8_t> m_rgba;  // the picture's bytes for GL, where they need converting
 };
 
 }  // namespace plat::ui

@@ -27,6 +27,8 @@ namespace {
 constexpr int kCommandFd = 3;  // the browser reads commands here
 constexpr int kReplyFd = 4;    // and writes answers and events here
 constexpr int kFirstFreeFd = 5;
+// The reply pipe's size and the most the I/O thread reads at once: a screencast frame's message.
+constexpr int kReadSize = 1 << 20;
 
 const char* const kFlags[] = {
     "--headless",
@@ -180,6 +182,9 @@ bool ChromiumBrowser::start(std::string* error) {
         ::close(commands[1]);
         return fail("cannot make the reply pipe");
     }
+    // Room for a whole screencast frame: the browser writes it in one go and the I/O thread reads
+    // it in one wake-up (the frame is acknowledged sooner). The system's default stays otherwise.
+    fcntl(replies[0], F_SETPIPE_SZ, kReadSize);
     for (int* fd : {&commands[0], &commands[1], &replies[0], &replies[1]}) {
         *fd = raised(*fd);
     }
@@ -423,7 +428,7 @@ void ChromiumBrowser::closeSession(const std::string& sessionId) {
 
 void ChromiumBrowser::ioLoop() {
     std::string buffer;
-    char chunk[65536];
+    std::vector<char> chunk(kReadSize);
     bool firstAnswer = true;
     for (;;) {
         bool writes = false;
@@ -454,7 +459,7 @@ void ChromiumBrowser::ioLoop() {
         if (ready[0].revents == 0) {
             continue;
         }
-        ssize_t n = ::read(m_fromBrowser, chunk, sizeof chunk);
+        ssize_t n = ::read(m_fromBrowser, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -462,7 +467,7 @@ void ChromiumBrowser::ioLoop() {
             break;
         }
         const size_t unread = buffer.size();  // no message ends before the new bytes
-        buffer.append(chunk, size_t(n));
+        buffer.append(chunk.data(), size_t(n));
         // The browser answers once it holds its one instance: its profile (which a test's home
         // may take away before the browser is closed) links to the socket's folder by then.
         if (std::exchange(firstAnswer, false)) {

@@ -9,6 +9,7 @@
 #include "tests/support/BackgroundProcess.h"
 #include "tests/support/Subprocess.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,5 +28,16 @@ std::optional<XServer> startXServer(int firstDisplay, const std::string& screen 
 
 // xdotool with DISPLAY set to `display`.
 ProcessResult xdotool(const std::string& display, std::vector<std::string> arguments);
+
+// What the screen shows, as xwd reads it: one 0xRRGGBB word a pixel, rows from the top.
+struct ScreenPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+// The screen of `display`; none when xwd fails or reads a depth other than 24 or 32 bits.
+std::optional<ScreenPixels> screenPixels(const std::string& display);
 
 }  // namespace support

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -36,7 +37,8 @@ class WindowHostGl : public UiFixture {};
 
 // The window on an X server of the test's own. At rest nothing is drawn in a second of the clock;
 // a click comes through while the clock stands still, as the host reads the display's events when
-// they come rather than on a timer; a marked view gives one frame.
+// they come rather than on a timer; a marked view gives one frame, and the screen shows the view's
+// colour where the view is (neither upside down nor with its channels swapped).
 TEST_F(WindowHostGl, DrawsOnlyForAChangeAndReadsEventsAsTheyCome) {
     const auto server = support::startXServer(170, "1024x768x24");
     ASSERT_TRUE(server) << "no X server";
@@ -73,6 +75,23 @@ TEST_F(WindowHostGl, DrawsOnlyForAChangeAndReadsEventsAsTheyCome) {
     target->setBackgroundColor(plat::Color::redColor());
     clock.advance(1);
     EXPECT_EQ(host->framesShown(), before + 1);
+
+    const auto geometry = support::xdotool(server->display, {"getwindowgeometry", "--shell", id}).out;
+    const auto number = [&](const std::string& name) {
+        const auto at = geometry.find(name + "=");
+        return at == std::string::npos ? 0 : std::stoi(geometry.substr(at + name.size() + 1));
+    };
+    const int left = number("X");
+    const int top = number("Y");
+    std::optional<support::ScreenPixels> screen;
+    EXPECT_TRUE(plat::testing::waitUntil([&] {
+        screen = support::screenPixels(server->display);
+        return screen && screen->at(left + 100, top + 100) == 0xFF0000;
+    })) << std::hex
+        << (screen ? screen->at(left + 100, top + 100) : 0);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->at(left + 100, top + 600), 0xFFFFFFU);
+    EXPECT_EQ(screen->at(left + 600, top + 100), 0xFFFFFFU);
 }
 
 }  // namespace
