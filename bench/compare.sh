@@ -13,8 +13,9 @@
 # never overlap, then waits until the bench cores are quiet (bench/lib/busy.sh: at most BENCH_QUIET
 # percent busy for BENCH_QUIET_SECONDS seconds in a row, waiting at most BENCH_QUIET_WAIT seconds).
 # "others" is the share of the bench cores' time spent in programs other than the row's own
-# measured commands while the row ran (the cores' user time less theirs); a row is quiet when that
-# stays within BENCH_QUIET. "kernel" is the kernel's time on the cores not charged to those
+# measured commands while the row ran (the cores' user time less theirs, each command's whole
+# process tree counted as its own, what it leaves running too); a row is quiet when that stays
+# within BENCH_QUIET. "kernel" is the kernel's time on the cores not charged to those
 # commands: kernel threads (a memory monitor, deferred network work, the row's own loopback
 # traffic among it) and other programs' system calls.
 #

@@ -2,8 +2,10 @@
 #   bench_programs TARGET...   builds our bench programs when BENCH_BUILD=1 (on the cores outside
 #                              BENCH_CPUS) and sets $bin to their folder (BENCH_BIN when given) and
 #                              $tool_bin to this tree's (programs that time only the public side)
-#   pinned CMD...              runs CMD on the bench cores, niced like the rest; with
-#                              BENCH_CPU_LOG set, appends its CPU seconds ("user system") there
+#   pinned CMD...              runs CMD on the bench cores, niced like the rest, as the owner of
+#                              its whole process tree (bench/lib/own_tree.pl: what it leaves
+#                              behind is waited for and counts as its own); with BENCH_CPU_LOG
+#                              set, appends the tree's CPU seconds ("user system") there
 #   seconds CMD...             wall-clock seconds of CMD (its output thrown away)
 #   median N...                the median of the numbers given
 #   row NAME OURS TOOL UNIT TARGET
@@ -14,6 +16,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../../.."
 source bench/lib/cores.sh
 
 BENCH_RUNS=${BENCH_RUNS:-3}
+own_tree=$PWD/bench/lib/own_tree.pl
 
 bench_programs() {
     build_bench_targets "$@"
@@ -22,11 +25,7 @@ bench_programs() {
 }
 
 pinned() {
-    if [ -n "${BENCH_CPU_LOG:-}" ]; then
-        /usr/bin/time -a -o "$BENCH_CPU_LOG" -f '%U %S' taskset -c "$BENCH_CPUS" nice "$@"
-    else
-        taskset -c "$BENCH_CPUS" nice "$@"
-    fi
+    "$own_tree" ${BENCH_CPU_LOG:+-o "$BENCH_CPU_LOG"} taskset -c "$BENCH_CPUS" nice "$@"
 }
 
 seconds() {
