@@ -2,9 +2,10 @@
 """A bare DevTools client opening a page: starts headless Chromium on its DevTools pipe with the
 flags our web view starts it with (before any timing), serves the page of bench_WebOpenBench on
 127.0.0.1, and for each opening makes a page of 1024x680 (the Web tile's web view on a pad) with its
-screencast on, then times Page.navigate to the arrival of the first screencast frame that shows the
-page (its centre in the page's colour, as bench_WebOpenBench waits for: the browser may first send
-a blank frame of the new document). Prints the median seconds of the openings given (default 20).
+screencast on, lets it rest a second (as bench_WebOpenBench's page made ahead does), then times
+Page.navigate to the arrival of the first screencast frame that shows the page (its centre in the
+page's colour, as bench_WebOpenBench waits for: the browser may first send a blank frame of the new
+document). Prints the median seconds of the openings given (default 20).
 A thread reads the browser's messages, acknowledges each frame and takes its arrival time as it
 comes in; frames are decoded (djpeg) after that, so a decode never delays the next frame's time.
 
@@ -26,6 +27,7 @@ from devtools_screencast import remove_browser_folder, start_browser
 from page_server import page_handler
 
 PAGE_COLOUR = (40, 160, 90)
+REST_SECONDS = 1.0  # bench_WebOpenBench's rest between openings
 PAGE = ("<!DOCTYPE html><html><head><title>Open</title></head>"
         "<body style='margin:0;height:100vh;background:rgb(40,160,90)'></body></html>").encode()
 
@@ -114,6 +116,9 @@ def navigate(frames, session, url, start):
 def open_once(frames, url):
     target, session = new_page(frames)
     frames.next_frame()  # the blank page's one frame
+    # At rest before the navigation, as bench_WebOpenBench's page made ahead is: the new page's
+    # renderer settles (it may send another blank frame) and the page closed before goes.
+    time.sleep(REST_SECONDS)
     elapsed = navigate(frames, session, url, time.monotonic())
     frames.call("Page.stopScreencast", session=session)
     frames.call("Target.closeTarget", {"targetId": target})
@@ -146,7 +151,7 @@ def main():
             seconds = []
             for _ in range(openings):
                 seconds.append(first_open(url))
-                time.sleep(1.0)  # at rest between openings, as bench_WebOpenBench
+                time.sleep(REST_SECONDS)  # at rest between openings, as bench_WebOpenBench
             print(f"{statistics.median(seconds):.4f} seconds to the first frame (median of {openings} first openings)")
         finally:
             server.shutdown()

@@ -2,8 +2,9 @@
 # Opening a web page, the browser already running: from presenting the Web tile's browser screen
 # to the first picture of the page in the window (bench_WebOpenBench, median of 20 openings, a page
 # of its own each, the app at rest before each) next to a bare DevTools client's navigate to the
-# first screencast frame showing the same page on a new page of the same size, made before the
-# timing (bench/devtools_open.py, median of 20), on the same cores, alternating. Openings a second.
+# first screencast frame showing the same page on a new page of the same size, made and at rest a
+# second before the timing (bench/devtools_open.py, median of 20), on the same cores, alternating.
+# Openings a second.
 source "$(dirname "$0")/lib/row.sh"
 bench_programs bench_WebOpenBench
 

@@ -96,6 +96,20 @@ std::string pageReportScript() {
            " if (document.readyState === 'loading') addEventListener('DOMContentLoaded', watch); else watch(); })()";
 }
 
+// The page's bindings and its report script, before its first document of the view's.
+std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
+    std::vector<std::pair<std::string, plat::Value>> commands;
+    for (const char* name : {kPageMovedBinding, kPageTitleBinding}) {
+        plat::Value binding = plat::Value(Json::objectValue);
+        binding["name"] = name;
+        commands.emplace_back("Runtime.addBinding", binding);
+    }
+    plat::Value watch = plat::Value(Json::objectValue);
+    watch["source"] = pageReportScript();
+    commands.emplace_back("Page.addScriptToEvaluateOnNewDocument", watch);
+    return commands;
+}
+
 plat::Value evaluateParams(const std::string& script) {
     plat::Value params(Json::objectValue);
     params["expression"] = script;
@@ -213,14 +227,11 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
             self->handleEvent(method, params);
         }
     });
-    for (const char* name : {kPageMovedBinding, kPageTitleBinding}) {
-        plat::Value binding = object();
-        binding["name"] = name;
-        send("Runtime.addBinding", binding);
+    if (page.look.setup.empty()) {
+        for (const auto& [method, params] : sessionSetup()) {
+            send(method, params);
+        }
     }
-    plat::Value watch = object();
-    watch["source"] = pageReportScript();
-    send("Page.addScriptToEvaluateOnNewDocument", watch);
     askUserAgent();
     viewportDidChange();
     syncScreencast();
@@ -299,7 +310,8 @@ void ChromiumWebView::close() {
             plat::Value target = object();
             target["targetId"] = m_mainFrame;
             m_browser->send("Target.closeTarget", target);
-            ReadyPages::expectLook({m_firstDeviceMetrics, m_everLive ? screencastParams() : plat::Value()});
+            ReadyPages::expectLook(
+                {m_firstDeviceMetrics, m_everLive ? screencastParams() : plat::Value(), sessionSetup()});
             ReadyPages::prepare(m_browser);
         }
         m_browser.reset();

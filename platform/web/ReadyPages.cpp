@@ -96,10 +96,11 @@ void made(const std::weak_ptr<ChromiumBrowser>& weak, std::optional<ReadyPages::
 
 // Its domains on, then its look.
 void enable(const std::shared_ptr<ChromiumBrowser>& browser, ReadyPages::Page page) {
-    std::vector<std::pair<const char*, plat::Value>> commands = {{"Page.enable", {}},
+    std::vector<std::pair<std::string, plat::Value>> commands = {{"Page.enable", {}},
                                                                  {"Runtime.enable", {}},
                                                                  {"Network.enable", {}},
                                                                  {"Fetch.enable", documentRequestPatterns()}};
+    commands.insert(commands.end(), page.look.setup.begin(), page.look.setup.end());
     if (!page.look.metrics.isNull()) {
         commands.emplace_back("Emulation.setDeviceMetricsOverride", page.look.metrics);
     }

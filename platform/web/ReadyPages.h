@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plat::web {
 
@@ -26,6 +28,9 @@ public:
     struct Look {
         plat::Value metrics;     // Emulation.setDeviceMetricsOverride's parameters; null: the window's size
         plat::Value screencast;  // Page.startScreencast's parameters; null: no screencast
+        // Commands the page gets once its domains are on (its web view's bindings and scripts), so
+        // that they are not sent on the way to its first load; none: its web view sends its own.
+        std::vector<std::pair<std::string, plat::Value>> setup;
     };
     struct Page {
         std::string targetId;
