@@ -239,10 +239,13 @@ TEST_F(ChromiumBrowserLifeWeb, ABusyOrStoppedPageNeverHoldsTheMainThread) {
         double longestCall = 0;
         const double longestGap = longestTimerGap(2.0, [&] {
             const double start = plat::Clock::realNow();
+            const double queued = runQueueSeconds("/proc/thread-self/schedstat");
             title = view->stringByEvaluatingJavaScriptFromString("document.title");
             view->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
             view->pictureWithScale(0);
-            longestCall = std::max(longestCall, plat::Clock::realNow() - start);
+            // Less the time the machine's load kept the main thread from a processor, as for the gap.
+            const double waitedForCpu = runQueueSeconds("/proc/thread-self/schedstat") - queued;
+            longestCall = std::max(longestCall, plat::Clock::realNow() - start - waitedForCpu);
         });
         const std::string heldAnswer = askedMeanwhile;
         for (pid_t renderer : renderers) {
