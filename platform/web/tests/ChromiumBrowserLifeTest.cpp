@@ -53,6 +53,16 @@ double runQueueSeconds(const std::filesystem::path& schedstat) {
     return double(waiting) / 1e9;
 }
 
+// Seconds a thread has run or waited for a processor: what is left of a stretch of real time is
+// the time it slept, waiting on something.
+double runOrRunnableSeconds(const std::filesystem::path& schedstat) {
+    std::ifstream in(schedstat);
+    long long onCpu = 0;
+    long long waiting = 0;
+    in >> onCpu >> waiting;
+    return double(onCpu + waiting) / 1e9;
+}
+
 // The same for the main thread and for the scheduler's thread, which wakes the main thread for its
 // timers: on a busy machine a timer is late by both threads' waits.
 double mainQueueSeconds() {
@@ -236,23 +246,25 @@ TEST_F(ChromiumBrowserLifeWeb, ABusyOrStoppedPageNeverHoldsTheMainThread) {
         view->evaluateJavaScript("document.title",
                                  [&](const std::string& answer, const auto&) { askedMeanwhile = answer; });
         std::string title;
-        double longestCall = 0;
+        double longestWait = 0;
         const double longestGap = longestTimerGap(2.0, [&] {
             const double start = plat::Clock::realNow();
-            const double queued = runQueueSeconds("/proc/thread-self/schedstat");
+            const double busy = runOrRunnableSeconds("/proc/thread-self/schedstat");
             title = view->stringByEvaluatingJavaScriptFromString("document.title");
             view->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
             view->pictureWithScale(0);
-            // Less the time the machine's load kept the main thread from a processor, as for the gap.
-            const double waitedForCpu = runQueueSeconds("/proc/thread-self/schedstat") - queued;
-            longestCall = std::max(longestCall, plat::Clock::realNow() - start - waitedForCpu);
+            // The time the calls slept, waiting on something; their own work (a picture decoded
+            // under the sanitizers) counts in the timer's gap.
+            const double slept =
+                plat::Clock::realNow() - start - (runOrRunnableSeconds("/proc/thread-self/schedstat") - busy);
+            longestWait = std::max(longestWait, slept);
         });
         const std::string heldAnswer = askedMeanwhile;
         for (pid_t renderer : renderers) {
             kill(renderer, SIGCONT);
         }
         EXPECT_EQ(title, "Busy");
-        EXPECT_LT(longestCall, 0.05);
+        EXPECT_LT(longestWait, 0.05);
         EXPECT_LE(longestGap, 0.1);
         EXPECT_EQ(heldAnswer, "unanswered") << "the page answered: it was not held";
         EXPECT_TRUE(waitFor([&] { return askedMeanwhile == "Busy"; }));
