@@ -45,4 +45,13 @@ inline long settledSwitchesOfThread(const std::string& name) {
     return count;
 }
 
+// Seconds the calling thread has waited for a processor while runnable: a busy machine's delay.
+inline double runnableSecondsOfThisThread() {
+    std::ifstream in("/proc/thread-self/schedstat");
+    long long onCpu = 0;
+    long long waiting = 0;
+    in >> onCpu >> waiting;
+    return double(waiting) / 1e9;
+}
+
 }  // namespace support

@@ -15,6 +15,7 @@
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/Subprocess.h"
+#include "tests/support/ThreadSwitches.h"
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
@@ -295,15 +296,17 @@ TEST_F(StreamBrowserWeb, BackActsAtOnceAlsoWhileTheBrowserStarts) {
                   screen->navigationItem().leftBarButtonItems().end());
         const plat::ui::Rect shown = page->convertRectToView(page->bounds(), nullptr);
         const plat::ui::Point pageCentre{shown.midX(), shown.midY()};
-        const double start = plat::Clock::realNow();
+        // Real time less the time a busy machine kept the main thread from a processor.
+        const double start = plat::Clock::realNow() - support::runnableSecondsOfThisThread();
+        const auto since = [&] { return plat::Clock::realNow() - support::runnableSecondsOfThisThread() - start; };
         const auto renders = window->renderCount();
         driver.tapNavigationItem(navigation, back);
-        EXPECT_LT(plat::Clock::realNow() - start, 0.3) << round << ": the tap waited";
+        EXPECT_LT(since(), 0.3) << round << ": the tap waited";
         clock.advance(1 / plat::ui::Window::kMaxRendersPerSecond);
         EXPECT_GT(window->renderCount(), renders) << round;
         EXPECT_TRUE(windowShowsTheScreenBelow(pageCentre)) << round << ": the page still shows";
         EXPECT_TRUE(windowShowsTheScreenBelow({pageCentre.x, 10})) << round << ": the bar still shows";
-        EXPECT_LT(plat::Clock::realNow() - start, 0.3) << round << ": the screen below came late";
+        EXPECT_LT(since(), 0.3) << round << ": the screen below came late";
         clock.advance(0.3);
         EXPECT_EQ(root->presentedViewController(), nullptr) << round;
         EXPECT_FALSE(page->window()) << round;
