@@ -19,16 +19,7 @@ trap 'exit 130' INT TERM
 ip link set lo up
 rest=${LUMORA_IDLE_SECONDS:-30}
 pin=(taskset -c "${LUMORA_IDLE_CPUS:-0-1}")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source bench/lib/children.sh
 
 web_port=8765
 "${pin[@]}" python3 bench/page_server.py "$web_port" \

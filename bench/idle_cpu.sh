@@ -63,20 +63,7 @@ ip addr add 10.77.0.1/24 brd + dev bench0
 ip link set bench0 up
 ip route add default dev bench0
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    # A browser the program left behind may still write in its profile for a while.
-    for _ in 1 2 3 4 5; do
-        rm -rf "$work" 2>/dev/null && break
-        sleep 1
-    done
-}
-trap cleanup EXIT
+source bench/lib/children.sh
 pin=(taskset -c "$cpus")
 
 display=:$((90 + RANDOM % 100))
