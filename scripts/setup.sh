@@ -25,7 +25,6 @@ packages=(
     hyperfine
     libvips-tools
     bc
-    time
     libglm-dev
     libgles-dev
     libegl-dev
