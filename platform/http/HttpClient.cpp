@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/core/DispatchTimer.h"
 #include "platform/core/Semaphore.h"
 #include "platform/core/Thread.h"
 #include "platform/foundation/Settings.h"
@@ -28,6 +29,9 @@ struct Transfer {
     bool sinkRefused = false;
     uint64_t bodyLength = 0;  // bytes received, kept or given to the sink
     bool finished = false;    // worker thread only
+    // End the transfer unless it finished first; they go when it finishes, so none falls due later.
+    std::unique_ptr<DispatchTimer> timeout;
+    std::unique_ptr<DispatchTimer> connectTimeout;
 };
 
 size_t onBody(char* bytes, size_t size, size_t count, void* user) {
@@ -105,6 +109,8 @@ public:
             return;
         }
         transfer->finished = true;
+        transfer->timeout.reset();
+        transfer->connectTimeout.reset();
         HttpResult result;
         result.error = error ? error : judge(*transfer, code);
         if (transfer->easy) {
@@ -324,12 +330,18 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpClientRequest request, HttpComple
     transfer->caFile = Settings::shared().string(SettingKeys::httpsCAFile);
     std::weak_ptr<Transfer> weak = transfer;
     const auto& sent = transfer->request;
+    auto expiry = [&weak](double delay, bool unlessConnected) {
+        auto timer = std::make_unique<DispatchTimer>(
+            DispatchQueue::global(), 0.0,
+            [weak, unlessConnected] { CurlTask::expire(weak, HttpErrorCode::Timeout, unlessConnected); }, delay);
+        timer->start();
+        return timer;
+    };
     if (sent.timeout >= 0) {
-        DispatchQueue::global().after(sent.timeout, [weak] { CurlTask::expire(weak, HttpErrorCode::Timeout, false); });
+        transfer->timeout = expiry(sent.timeout, false);
     }
     if (sent.connectTimeout >= 0) {
-        DispatchQueue::global().after(sent.connectTimeout,
-                                      [weak] { CurlTask::expire(weak, HttpErrorCode::Timeout, true); });
+        transfer->connectTimeout = expiry(sent.connectTimeout, true);
     }
     CurlWorker::shared().post([transfer] { CurlWorker::shared().add(transfer); });
     return std::make_shared<CurlTask>(weak);
