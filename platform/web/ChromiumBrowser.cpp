@@ -48,12 +48,16 @@ const char* const kFlags[] = {
     // No extensions, and so no checks for their updates.
     "--disable-extensions",
     // Every window would render its (never shown) address bar's popups in a renderer of their own.
-    // At rest every process would wake every few seconds: to look for hung threads (HangWatcher)
-    // and to hand freed memory back (PartitionAllocMemoryReclaimer, done on memory pressure still).
-    // Half a minute after its start the browser would fill the databases of its usage models
-    // (SegmentationPlatform), a few seconds of work for a browser UI no one sees.
-    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,PartitionAllocMemoryReclaimer,"
-    "SegmentationPlatform,SegmentationPlatformUkmEngine",
+    // At rest every process would wake every few seconds: to look for hung threads (HangWatcher,
+    // the GPU process's too) and to hand freed memory back (PartitionAllocMemoryReclaimer, done on
+    // memory pressure still). Half a minute after its start the browser would fill the databases of
+    // its usage models (SegmentationPlatform), a few seconds of work for a browser UI no one sees.
+    // In the background it would ask Google for the time (NetworkTimeServiceQuerying) and for its
+    // page-load prediction models (OptimizationHints), and retry while unanswered; a web view needs
+    // neither (certificates are checked against the system's clock).
+    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,EnableHangWatcherOnGpuProcess,"
+    "PartitionAllocMemoryReclaimer,SegmentationPlatform,SegmentationPlatformUkmEngine,NetworkTimeServiceQuerying,"
+    "OptimizationHints",
 };
 
 // A close-on-exec descriptor numbered kFirstFreeFd or above, so that moving the pipes onto 3 and
