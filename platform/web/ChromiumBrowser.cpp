@@ -38,6 +38,10 @@ const char* const kFlags[] = {
     "--no-first-run",
     "--disable-background-networking",
     "--disable-component-update",
+    // Updates stay off, yet the browser still asks Google's update server for one component at its
+    // start, and while that goes unanswered its network service wakes four times a second: the name
+    // resolves to nothing here, so the request fails at once. No page needs that server.
+    "--host-resolver-rules=MAP update.googleapis.com ~NOTFOUND",
     "--disable-sync",
     "--remote-debugging-pipe",
     "--hide-scrollbars",
