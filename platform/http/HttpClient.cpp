@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace plat::http {
@@ -29,9 +30,10 @@ struct Transfer {
     bool sinkRefused = false;
     uint64_t bodyLength = 0;  // bytes received, kept or given to the sink
     bool finished = false;    // worker thread only
-    // End the transfer unless it finished first; they go when it finishes, so none falls due later.
-    std::unique_ptr<DispatchTimer> timeout;
-    std::unique_ptr<DispatchTimer> connectTimeout;
+    // End the transfer unless it finished first; worker thread only once sent. They go when it
+    // finishes, so none falls due later.
+    std::shared_ptr<DispatchTimer> timeout;
+    std::shared_ptr<DispatchTimer> connectTimeout;
 };
 
 size_t onBody(char* bytes, size_t size, size_t count, void* user) {
@@ -331,17 +333,20 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpClientRequest request, HttpComple
     std::weak_ptr<Transfer> weak = transfer;
     const auto& sent = transfer->request;
     auto expiry = [&weak](double delay, bool unlessConnected) {
-        auto timer = std::make_unique<DispatchTimer>(
+        return std::make_shared<DispatchTimer>(
             DispatchQueue::global(), 0.0,
             [weak, unlessConnected] { CurlTask::expire(weak, HttpErrorCode::Timeout, unlessConnected); }, delay);
-        timer->start();
-        return timer;
     };
-    if (sent.timeout >= 0) {
-        transfer->timeout = expiry(sent.timeout, false);
-    }
-    if (sent.connectTimeout >= 0) {
-        transfer->connectTimeout = expiry(sent.connectTimeout, true);
+    // Both are in place before either starts: from then on only the worker touches the transfer's
+    // (finish() lets them go), and these copies keep them alive until they are started.
+    auto timeout = sent.timeout >= 0 ? expiry(sent.timeout, false) : nullptr;
+    auto connectTimeout = sent.connectTimeout >= 0 ? expiry(sent.connectTimeout, true) : nullptr;
+    transfer->timeout = timeout;
+    transfer->connectTimeout = connectTimeout;
+    for (const auto& timer : {timeout, connectTimeout}) {
+        if (timer) {
+            timer->start();
+        }
     }
     CurlWorker::shared().post([transfer] { CurlWorker::shared().add(transfer); });
     return std::make_shared<CurlTask>(weak);
