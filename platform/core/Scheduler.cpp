@@ -40,8 +40,14 @@ bool Scheduler::cancel(EventId id) {
     if (it == m_deadlines.end()) {
         return false;
     }
+    const bool first = m_events.begin()->first.second == id;
     m_events.erase(std::make_pair(it->second, id));
     m_deadlines.erase(it);
+    // The thread sleeps until the first deadline: told now, it waits for the next one instead of
+    // waking for nothing then.
+    if (first) {
+        m_changed.notify_all();
+    }
     return true;
 }
 

@@ -27,7 +27,7 @@ public:
 
     // `deadline` is in Clock::now() time.
     EventId schedule(double deadline, std::function<void()> fire);
-    // True when the event was still waiting and will now never fire.
+    // True when the event was still waiting and will now never fire (nor wake the thread).
     bool cancel(EventId id);
 
     // Manual clock only, on the main thread: fires every event due up to `target` in order,

@@ -1,5 +1,6 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/core/DispatchTimer.h"
 #include "platform/core/Semaphore.h"
 #include "platform/core/Thread.h"
 #include "platform/foundation/Settings.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace plat::http {
@@ -28,6 +30,10 @@ struct Transfer {
     bool sinkRefused = false;
     uint64_t bodyLength = 0;  // bytes received, kept or given to the sink
     bool finished = false;    // worker thread only
+    // End the transfer unless it finished first; worker thread only once sent. They go when it
+    // finishes, so none falls due later.
+    std::shared_ptr<DispatchTimer> timeout;
+    std::shared_ptr<DispatchTimer> connectTimeout;
 };
 
 size_t onBody(char* bytes, size_t size, size_t count, void* user) {
@@ -105,6 +111,8 @@ public:
             return;
         }
         transfer->finished = true;
+        transfer->timeout.reset();
+        transfer->connectTimeout.reset();
         HttpResult result;
         result.error = error ? error : judge(*transfer, code);
         if (transfer->easy) {
@@ -324,12 +332,21 @@ std::shared_ptr<HttpTask> HttpClient::send(HttpClientRequest request, HttpComple
     transfer->caFile = Settings::shared().string(SettingKeys::httpsCAFile);
     std::weak_ptr<Transfer> weak = transfer;
     const auto& sent = transfer->request;
-    if (sent.timeout >= 0) {
-        DispatchQueue::global().after(sent.timeout, [weak] { CurlTask::expire(weak, HttpErrorCode::Timeout, false); });
-    }
-    if (sent.connectTimeout >= 0) {
-        DispatchQueue::global().after(sent.connectTimeout,
-                                      [weak] { CurlTask::expire(weak, HttpErrorCode::Timeout, true); });
+    auto expiry = [&weak](double delay, bool unlessConnected) {
+        return std::make_shared<DispatchTimer>(
+            DispatchQueue::global(), 0.0,
+            [weak, unlessConnected] { CurlTask::expire(weak, HttpErrorCode::Timeout, unlessConnected); }, delay);
+    };
+    // Both are in place before either starts: from then on only the worker touches the transfer's
+    // (finish() lets them go), and these copies keep them alive until they are started.
+    auto timeout = sent.timeout >= 0 ? expiry(sent.timeout, false) : nullptr;
+    auto connectTimeout = sent.connectTimeout >= 0 ? expiry(sent.connectTimeout, true) : nullptr;
+    transfer->timeout = timeout;
+    transfer->connectTimeout = connectTimeout;
+    for (const auto& timer : {timeout, connectTimeout}) {
+        if (timer) {
+            timer->start();
+        }
     }
     CurlWorker::shared().post([transfer] { CurlWorker::shared().add(transfer); });
     return std::make_shared<CurlTask>(weak);

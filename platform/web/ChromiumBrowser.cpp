@@ -38,6 +38,10 @@ const char* const kFlags[] = {
     "--no-first-run",
     "--disable-background-networking",
     "--disable-component-update",
+    // Updates stay off, yet the browser still asks Google's update server for one component at its
+    // start, and while that goes unanswered its network service wakes four times a second: the name
+    // resolves to nothing here, so the request fails at once. No page needs that server.
+    "--host-resolver-rules=MAP update.googleapis.com ~NOTFOUND",
     "--disable-sync",
     "--remote-debugging-pipe",
     "--hide-scrollbars",
@@ -48,12 +52,16 @@ const char* const kFlags[] = {
     // No extensions, and so no checks for their updates.
     "--disable-extensions",
     // Every window would render its (never shown) address bar's popups in a renderer of their own.
-    // At rest every process would wake every few seconds: to look for hung threads (HangWatcher)
-    // and to hand freed memory back (PartitionAllocMemoryReclaimer, done on memory pressure still).
-    // Half a minute after its start the browser would fill the databases of its usage models
-    // (SegmentationPlatform), a few seconds of work for a browser UI no one sees.
-    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,PartitionAllocMemoryReclaimer,"
-    "SegmentationPlatform,SegmentationPlatformUkmEngine",
+    // At rest every process would wake every few seconds: to look for hung threads (HangWatcher,
+    // the GPU process's too) and to hand freed memory back (PartitionAllocMemoryReclaimer, done on
+    // memory pressure still). Half a minute after its start the browser would fill the databases of
+    // its usage models (SegmentationPlatform), a few seconds of work for a browser UI no one sees.
+    // In the background it would ask Google for the time (NetworkTimeServiceQuerying) and for its
+    // page-load prediction models (OptimizationHints), and retry while unanswered; a web view needs
+    // neither (certificates are checked against the system's clock).
+    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,EnableHangWatcherOnGpuProcess,"
+    "PartitionAllocMemoryReclaimer,SegmentationPlatform,SegmentationPlatformUkmEngine,NetworkTimeServiceQuerying,"
+    "OptimizationHints",
 };
 
 // A close-on-exec descriptor numbered kFirstFreeFd or above, so that moving the pipes onto 3 and
@@ -236,7 +244,7 @@ void ChromiumBrowser::setEventHandler(const std::string& sessionId, EventHandler
 }
 
 long ChromiumBrowser::write(const std::string& method, const plat::Value& params, const std::string& sessionId,
-                            Answer answer) {
+                            Answer answer, double timeout) {
     long id = 0;
     {
         std::lock_guard lock(m_mutex);
@@ -248,6 +256,9 @@ long ChromiumBrowser::write(const std::string& method, const plat::Value& params
         pending->method = method;
         pending->sessionId = sessionId;
         pending->answer = std::move(answer);
+        if (pending->answer) {
+            pending->timeout = watchAnswer(id, timeout, Clock::realNow() + timeout);
+        }
         m_pending[id] = std::move(pending);
     }
     plat::Value message(Json::objectValue);
@@ -359,12 +370,10 @@ void ChromiumBrowser::send(const std::string& method, const plat::Value& params,
 
 long ChromiumBrowser::ask(const std::string& method, const plat::Value& params, const std::string& sessionId,
                           Answer answer, double timeout) {
-    long id = write(method, params, sessionId, answer);
+    long id = write(method, params, sessionId, answer, timeout);
     if (id == 0) {
         DispatchQueue::main().async([answer] { answer(std::nullopt, kNotRunning); });
-        return 0;
     }
-    watchAnswer(id, timeout, Clock::realNow() + timeout);
     return id;
 }
 
@@ -373,34 +382,43 @@ void ChromiumBrowser::abandon(long id) {
     m_pending.erase(id);
 }
 
+std::unique_ptr<DispatchTimer> ChromiumBrowser::watchAnswer(long id, double timeout, double realEnd) {
+    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
+    auto timer = std::make_unique<DispatchTimer>(
+        DispatchQueue::main(), 0.0,
+        [weak, id, realEnd] {
+            if (auto self = weak.lock()) {
+                self->answerTimedOut(id, realEnd);
+            }
+        },
+        timeout);
+    timer->start();
+    return timer;
+}
+
 // On a manual clock the answer also has the same span of real time: a test that moves the clock
 // far at once does not time out a page that answers in a few milliseconds.
-void ChromiumBrowser::watchAnswer(long id, double timeout, double realEnd) {
-    std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
-    DispatchQueue::main().after(timeout, [weak, id, realEnd] {
-        auto self = weak.lock();
-        if (!self) {
+void ChromiumBrowser::answerTimedOut(long id, double realEnd) {
+    std::shared_ptr<Pending> pending;
+    std::unique_ptr<DispatchTimer> fired;  // the timer running this, let go after the lock
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = m_pending.find(id);
+        if (found == m_pending.end()) {
             return;
         }
-        std::shared_ptr<Pending> pending;
-        {
-            std::lock_guard lock(self->m_mutex);
-            auto found = self->m_pending.find(id);
-            if (found == self->m_pending.end()) {
-                return;
-            }
-            if (Clock::isManual() && Clock::realNow() < realEnd) {
-                self->watchAnswer(id, realEnd - Clock::realNow(), realEnd);
-                return;
-            }
-            pending = found->second;
-            self->m_pending.erase(found);
+        if (Clock::isManual() && Clock::realNow() < realEnd) {
+            fired = std::exchange(found->second->timeout, watchAnswer(id, realEnd - Clock::realNow(), realEnd));
+            return;
         }
-        ++g_timeouts;
-        plat::log("chromium: " + pending->method + " timed out");
-        self->checkAlive();  // the page may be slow, or the browser gone quiet
-        pending->answer(std::nullopt, pending->method + " timed out");
-    });
+        pending = found->second;
+        fired = std::move(pending->timeout);
+        m_pending.erase(found);
+    }
+    ++g_timeouts;
+    plat::log("chromium: " + pending->method + " timed out");
+    checkAlive();  // the page may be slow, or the browser gone quiet
+    pending->answer(std::nullopt, pending->method + " timed out");
 }
 
 void ChromiumBrowser::approve(const std::string& sessionId, const std::string& url) {
@@ -560,6 +578,7 @@ void ChromiumBrowser::dispatch(std::string_view text) {
     std::weak_ptr<ChromiumBrowser> weak = weak_from_this();
     if (const plat::Value* id = plat::findMember(*message, "id"); id && id->isIntegral()) {
         std::shared_ptr<Pending> pending;
+        std::unique_ptr<DispatchTimer> timeout;  // answered: it never falls due
         {
             std::lock_guard lock(m_mutex);
             auto found = m_pending.find(long(id->asInt64()));
@@ -572,6 +591,7 @@ void ChromiumBrowser::dispatch(std::string_view text) {
                 found->second->error = (*message)["error"].get("message", "error").asString();
             }
             pending = found->second;
+            timeout = std::move(pending->timeout);
             m_pending.erase(found);
             if (!pending->answer) {
                 return;  // sent without waiting, answered before send() forgot it

@@ -21,9 +21,11 @@
 // Nothing here waits for the browser: a command is sent, and its answer handled on the main queue
 // when it comes (ask()). A navigation the app approved is continued here as it pauses. Answers
 // time out on plat::Clock (on a manual clock, also after the same span of real time, as a test
-// may move that clock far at once); time-outs are counted.
+// may move that clock far at once); an answer cancels its time-out, so none falls due at rest.
+// Time-outs are counted.
 
 #include "platform/core/ChildProcess.h"
+#include "platform/core/DispatchTimer.h"
 #include "platform/core/Thread.h"
 #include "platform/foundation/Value.h"
 
@@ -108,6 +110,8 @@ private:
         std::string method;
         std::string sessionId;
         Answer answer;  // set for ask(): runs on the main queue; none for send()
+        // ask()'s time-out: it goes with the question, so an answered one never falls due.
+        std::unique_ptr<DispatchTimer> timeout;
     };
     struct Session {
         EventHandler handler;
@@ -118,8 +122,9 @@ private:
 
     ChromiumBrowser() = default;
     bool start(std::string* error);
+    // An answer waited for (`answer` set) times out after `timeout` seconds.
     long write(const std::string& method, const plat::Value& params, const std::string& sessionId,
-               Answer answer = nullptr);
+               Answer answer = nullptr, double timeout = kCallTimeout);
     // Sends what it can now and leaves the rest to the I/O thread; never blocks.
     void post(std::string text);
     // Writes the outbox as far as the socket takes it (m_writeMutex held); false when the browser is gone.
@@ -132,7 +137,9 @@ private:
     void endStalled();
     void tellSessionsEnded();
     void answerDialog(const std::string& sessionId, const plat::Value& params);
-    void watchAnswer(long id, double timeout, double realEnd);
+    // Runs answerTimedOut() on the main queue after `timeout` seconds, unless destroyed first.
+    std::unique_ptr<DispatchTimer> watchAnswer(long id, double timeout, double realEnd);
+    void answerTimedOut(long id, double realEnd);
     void ioLoop();
     void dispatch(std::string_view text);
     // On the reader thread: whether a paused request was continued here (approved).

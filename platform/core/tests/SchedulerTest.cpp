@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -50,6 +51,23 @@ TEST(Scheduler, OnlyASoonerEventWakesItsThread) {
     }
     std::lock_guard lock(mutex);
     EXPECT_EQ(fired, std::vector<std::string>{"sooner"});
+}
+
+// A cancelled first event leaves its thread nothing to wake for: the thread waits for the next
+// deadline from then on, not for the cancelled one.
+TEST(Scheduler, ACancelledFirstEventDoesNotWakeItsThreadWhenDue) {
+    auto& scheduler = Scheduler::shared();
+    std::atomic<bool> fired = false;
+    const double start = plat::Clock::now();
+    const auto later = scheduler.schedule(start + 30, [&] { fired = true; });
+    const auto first = scheduler.schedule(start + 1.0, [&] { fired = true; });
+    support::settledSwitchesOfThread("plat.scheduler");  // asleep until the first deadline
+    ASSERT_TRUE(scheduler.cancel(first));
+    const long before = support::settledSwitchesOfThread("plat.scheduler");
+    std::this_thread::sleep_for(std::chrono::duration<double>(start + 1.4 - plat::Clock::now()));
+    EXPECT_EQ(support::switchesOfThread("plat.scheduler"), before) << "the cancelled event's deadline woke it";
+    EXPECT_TRUE(scheduler.cancel(later));
+    EXPECT_FALSE(fired);
 }
 
 }  // namespace

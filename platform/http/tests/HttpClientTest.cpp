@@ -169,10 +169,14 @@ TEST(HttpClient, SilentServerTimesOutAndCancelEnds) {
     clock.advance(20.0);  // the time-out of a finished request does nothing
 }
 
-// With no transfer the client's thread sleeps until a request comes, and then serves it at once.
+// With no transfer the client's thread sleeps until a request comes, and then serves it at once;
+// the time-outs of a request answered already wake nothing when they would have fallen due.
 TEST(HttpClient, AnIdleClientSleepsUntilTheNextRequest) {
     AnsweringServer server("{}", "application/json");
-    ASSERT_TRUE(sendAndWait(HttpClientRequest::get(server.url("/"))).ok());
+    auto answered = HttpClientRequest::get(server.url("/"));
+    answered.connectTimeout = 0.5;
+    answered.timeout = 1.0;
+    ASSERT_TRUE(sendAndWait(answered).ok());
     // The answer is handed over before the thread goes back to sleep: count from once it is asleep.
     const long before = support::settledSwitchesOfThread("plat.curl");
     ASSERT_GE(before, 0);

@@ -12,6 +12,7 @@
 #include "platform/web/tests/WebTestSupport.h"
 #include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/ThreadSwitches.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,26 @@ protected:
     webtest::PageServer server;
     std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
 };
+
+// A question answered takes its time-out with it: once the answers are in, nothing is left to fall
+// due and wake the scheduler's thread (a time-out that ran anyway would find nothing to do).
+TEST_F(ChromiumBrowserLifeWeb, AnAnsweredQuestionLeavesNothingToFallDue) {
+    auto browser = ChromiumBrowser::launch();
+    ASSERT_TRUE(browser);
+    int answered = 0;
+    auto count = [&](std::optional<plat::Value> result, const std::string&) { answered += result ? 1 : 0; };
+    browser->ask("Browser.getVersion", plat::Value(), "", count, ChromiumBrowser::kStartTimeout);
+    ASSERT_TRUE(waitFor([&] { return answered == 1; }));
+    for (int i = 0; i < 3; ++i) {
+        browser->ask("Browser.getVersion", plat::Value(), "", count, 1.0);
+    }
+    ASSERT_TRUE(waitFor([&] { return answered == 4; }));
+    const long switches = support::settledSwitchesOfThread("plat.scheduler");
+    plat::RunLoop::main().runFor(1.5);  // past the time-outs
+    EXPECT_EQ(support::switchesOfThread("plat.scheduler"), switches) << "a time-out fell due";
+    EXPECT_EQ(answered, 4);
+    browser->close();
+}
 
 // Killed under a shown, scrolled page: the screen hears it once as a failed load, and the next
 // screen (opened before the dead one is closed) starts a browser of its own and loads its page.
