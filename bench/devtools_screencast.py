@@ -8,6 +8,7 @@ import base64
 import fcntl
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -75,18 +76,32 @@ def tree_cpu_seconds(root):
     return total / os.sysconf("SC_CLK_TCK")
 
 
+def browser_flags():
+    """The flags platform/web/ChromiumBrowser.cpp starts the browser with (its kFlags), read from it
+    each time, so that both sides always start the same browser."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web", "ChromiumBrowser.cpp")
+    with open(source) as text:
+        listed = re.search(r"kFlags\[\]\s*=\s*\{(.*?)\};", text.read(), re.S).group(1)
+    flags, parts = [], []
+    # Adjacent literals make one flag; commas outside them end it.
+    for token in re.findall(r'"(?:[^"\\]|\\.)*"|,', re.sub(r"//[^\n]*", "", listed)):
+        if token == ",":
+            flags.append("".join(parts))
+            parts = []
+        else:
+            parts.append(token[1:-1])
+    if parts:
+        flags.append("".join(parts))
+    return flags
+
+
 def start_browser(folder):
     """Chromium on its DevTools pipe, as platform/web/ChromiumBrowser.cpp starts it, its profile in
     the folder: the process and its pipe."""
     # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
     commands_read, commands_write, replies_read, replies_write = (
         fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (*os.pipe(), *os.pipe()))
-    # The flags platform/web/ChromiumBrowser.cpp starts the browser with.
-    flags = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-             "--remote-debugging-pipe", "--hide-scrollbars", "--mute-audio", "--force-color-profile=srgb",
-             "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup",
-             f"--user-data-dir={folder}/profile", "about:blank"]
+    flags = [*browser_flags(), f"--user-data-dir={folder}/profile"]
 
     def child_fds():
         os.dup2(commands_read, 3)

@@ -40,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace plat::web {
 
@@ -98,6 +99,9 @@ public:
     // it); its folder is renamed out of the way, for the next launch to remove.
     void close();
     bool isRunning() const;
+    // navigator.userAgent as its pages answer it, once one has ("" until then). Main thread.
+    const std::string& pageUserAgent() const { return m_pageUserAgent; }
+    void setPageUserAgent(std::string agent) { m_pageUserAgent = std::move(agent); }
     // Bytes of commands the browser has not taken yet.
     size_t unsentBytes() const;
     pid_t pid() const { return m_process ? m_process->pid() : -1; }
@@ -165,7 +169,8 @@ private:
     bool m_pipeOpen = false;
     bool m_closed = false;
     bool m_checkingAlive = false;
-    bool m_stalled = false;  // ended here for not answering
+    bool m_stalled = false;       // ended here for not answering
+    std::string m_pageUserAgent;  // main thread
 };
 
 }  // namespace plat::web

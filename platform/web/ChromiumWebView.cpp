@@ -243,10 +243,16 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     }
 }
 
-// Kept for the synchronous call. An ask that meets a navigation is answered with an error: the
-// agent is asked again at the next load's end, or when asked for while unknown.
+// Kept for the synchronous call. Every page of a browser has the same agent, which its first page
+// asked as it was made; the view asks only when that failed. An ask that meets a navigation is
+// answered with an error: the agent is asked again at the next load's end, or when asked for while
+// unknown.
 void ChromiumWebView::askUserAgent() {
-    if (!m_userAgent.empty() || m_userAgentAsked) {
+    if (!m_userAgent.empty() || m_userAgentAsked || !m_browser) {
+        return;
+    }
+    m_userAgent = m_browser->pageUserAgent();
+    if (!m_userAgent.empty()) {
         return;
     }
     m_userAgentAsked = true;
@@ -254,6 +260,7 @@ void ChromiumWebView::askUserAgent() {
         m_userAgentAsked = false;
         if (answer && !answer->isMember("exceptionDetails")) {
             m_userAgent = answerText((*answer)["result"]);
+            m_browser->setPageUserAgent(m_userAgent);
         }
     });
 }

@@ -94,12 +94,24 @@ void made(const std::weak_ptr<ChromiumBrowser>& weak, std::optional<ReadyPages::
     taken(std::move(page), "");
 }
 
-// Its domains on, then its look.
+plat::Value userAgentScript() {
+    plat::Value params = plat::Value(Json::objectValue);
+    params["expression"] = "navigator.userAgent";
+    params["returnByValue"] = true;
+    return params;
+}
+
+// Its domains on, then its look. The browser's first page also asks the user agent its pages
+// report, before a web view has it: no navigation meets the question.
 void enable(const std::shared_ptr<ChromiumBrowser>& browser, ReadyPages::Page page) {
     std::vector<std::pair<std::string, plat::Value>> commands = {{"Page.enable", {}},
                                                                  {"Runtime.enable", {}},
                                                                  {"Network.enable", {}},
                                                                  {"Fetch.enable", documentRequestPatterns()}};
+    const size_t agentAsk = browser->pageUserAgent().empty() ? commands.size() : size_t(-1);
+    if (agentAsk == commands.size()) {
+        commands.emplace_back("Runtime.evaluate", userAgentScript());
+    }
     commands.insert(commands.end(), page.look.setup.begin(), page.look.setup.end());
     if (!page.look.metrics.isNull()) {
         commands.emplace_back("Emulation.setDeviceMetricsOverride", page.look.metrics);
@@ -109,17 +121,24 @@ void enable(const std::shared_ptr<ChromiumBrowser>& browser, ReadyPages::Page pa
     }
     auto unanswered = std::make_shared<int>(int(commands.size()));
     std::weak_ptr<ChromiumBrowser> weak = browser;
-    for (const auto& [method, params] : commands) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto& [method, params] = commands[i];
+        const bool agent = i == agentAsk;
         browser->ask(
             method, params, page.sessionId,
-            [weak, page, unanswered](std::optional<plat::Value> result, const std::string& error) {
+            [weak, page, unanswered, agent](std::optional<plat::Value> result, const std::string& error) {
                 if (*unanswered <= 0) {
                     return;  // told already
                 }
                 if (!result) {
                     *unanswered = 0;
                     made(weak, std::nullopt, error);
-                } else if (--*unanswered == 0) {
+                    return;
+                }
+                if (auto owner = weak.lock(); agent && owner && (*result)["result"]["type"].asString() == "string") {
+                    owner->setPageUserAgent((*result)["result"]["value"].asString());
+                }
+                if (--*unanswered == 0) {
                     made(weak, page, "");
                 }
             },

@@ -187,6 +187,8 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
     const auto readyPage = [] {
         return waitUntil([] { return ReadyPages::hasReadyPage(ChromiumBrowser::shared()); }, kLivePageSeconds);
     };
+    const std::string agent = view->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
+    ASSERT_NE(agent, "");
     view->close();
     ASSERT_TRUE(readyPage());
 
@@ -196,6 +198,8 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
         const plat::ui::Rect bounds = shownIn;
         const std::string size = std::to_string(int(bounds.width())) + "x" + std::to_string(int(bounds.height()));
         auto next = ChromiumWebView::create(bounds);
+        // The browser's pages share its agent: a view knows it before its page is handed over.
+        EXPECT_EQ(next->stringByEvaluatingJavaScriptFromString("navigator.userAgent"), agent) << size;
         window->addSubview(next);
         next->setShowsLivePicture(live);
         auto seen = std::make_shared<webtest::LoggingWebDelegate>();
