@@ -45,13 +45,23 @@ inline long settledSwitchesOfThread(const std::string& name) {
     return count;
 }
 
-// Seconds the calling thread has waited for a processor while runnable: a busy machine's delay.
-inline double runnableSecondsOfThisThread() {
-    std::ifstream in("/proc/thread-self/schedstat");
+// A thread's times from its schedstat file, in seconds: run on a processor, and waited for one
+// while runnable (a busy machine's delay, not one of the thread's own waits).
+struct RunTimes {
+    double onCpu = 0;
+    double waiting = 0;
+};
+inline RunTimes runTimesOf(const std::filesystem::path& schedstat) {
+    std::ifstream in(schedstat);
     long long onCpu = 0;
     long long waiting = 0;
     in >> onCpu >> waiting;
-    return double(waiting) / 1e9;
+    return {double(onCpu) / 1e9, double(waiting) / 1e9};
+}
+
+// Seconds the calling thread has waited for a processor while runnable: a busy machine's delay.
+inline double runnableSecondsOfThisThread() {
+    return runTimesOf("/proc/thread-self/schedstat").waiting;
 }
 
 }  // namespace support

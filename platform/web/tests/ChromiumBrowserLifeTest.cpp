@@ -48,21 +48,14 @@ private:
 // Seconds a thread has waited for a processor while runnable: a busy machine's delay, not one of
 // the thread's own waits.
 double runQueueSeconds(const std::filesystem::path& schedstat) {
-    std::ifstream in(schedstat);
-    long long onCpu = 0;
-    long long waiting = 0;
-    in >> onCpu >> waiting;
-    return double(waiting) / 1e9;
+    return support::runTimesOf(schedstat).waiting;
 }
 
 // Seconds a thread has run or waited for a processor: what is left of a stretch of real time is
 // the time it slept, waiting on something.
 double runOrRunnableSeconds(const std::filesystem::path& schedstat) {
-    std::ifstream in(schedstat);
-    long long onCpu = 0;
-    long long waiting = 0;
-    in >> onCpu >> waiting;
-    return double(onCpu + waiting) / 1e9;
+    const auto times = support::runTimesOf(schedstat);
+    return times.onCpu + times.waiting;
 }
 
 // The same for the main thread and for the scheduler's thread, which wakes the main thread for its
