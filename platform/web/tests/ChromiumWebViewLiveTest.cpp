@@ -256,7 +256,7 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
 // the new page once it is in.
 TEST_F(ChromiumWebViewLive, GoingLiveWhileTheNextDocumentWaitsToComeInShowsIt) {
     server.html("/held.html", liveColourPage("#336699") +
-                                  "<script>addEventListener('pagehide', () => { const end = Date.now() + 2500;"
+                                  "<script>addEventListener('pagehide', () => { const end = Date.now() + 1500;"
                                   " while (Date.now() < end) {} });</script>");
     load("/held.html");
     const size_t served = server.paths().size();
@@ -267,7 +267,7 @@ TEST_F(ChromiumWebViewLive, GoingLiveWhileTheNextDocumentWaitsToComeInShowsIt) {
             return std::find(paths.begin() + long(served), paths.end(), "/red.html") != paths.end();
         },
         kLivePageSeconds));
-    waitUntil([] { return false; }, 0.5);  // the browser has the page; its document waits for the old one
+    waitUntil([] { return false; }, 0.3);  // the browser has the page; its document waits for the old one
     view->setShowsLivePicture(true);
     EXPECT_TRUE(waitUntil([&] { return nearColour(window->snapshot(1).pixel(512, 384), kLiveRed); }, kLivePageSeconds));
 }
