@@ -33,6 +33,10 @@ ChromiumWebView::RequestMonitor g_monitor;
 
 constexpr int kJpegQuality = 90;
 
+// The browser's answer to a page command that needs the page's document while the next document
+// is about to take its place (from the navigation's answer to its commit).
+constexpr const char* kBetweenDocuments = "Not attached to an active page";
+
 std::string schemeOf(const std::string& url) {
     auto colon = url.find(':');
     std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
@@ -283,20 +287,26 @@ void ChromiumWebView::send(const std::string& method, const plat::Value& params)
     }
 }
 
-long ChromiumWebView::ask(const std::string& method, const plat::Value& params, Answered answered) {
+long ChromiumWebView::ask(const std::string& method, const plat::Value& params, Answered answered,
+                          std::function<void()> refused) {
     if (!m_browser) {
         return 0;
     }
     if (m_opening) {
-        m_untilOpen.push_back([this, method, params, answered] { ask(method, params, answered); });
+        m_untilOpen.push_back([this, method, params, answered, refused] { ask(method, params, answered, refused); });
         return 0;
     }
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     return m_browser->ask(
         method, params, m_session,
-        [weak, method, answered = std::move(answered)](std::optional<plat::Value> result, const std::string& error) {
+        [weak, method, answered = std::move(answered), refused = std::move(refused)](std::optional<plat::Value> result,
+                                                                                     const std::string& error) {
             auto self = weak.lock();
             if (!self || !self->m_browser) {
+                return;
+            }
+            if (!result && refused && error == kBetweenDocuments) {
+                refused();
                 return;
             }
             if (!result) {
@@ -325,6 +335,7 @@ void ChromiumWebView::close() {
     }
     m_opening = false;
     m_untilOpen.clear();
+    m_untilDocumentIn.clear();
     m_loadWhenOpen.reset();
     m_frames.clear();
     m_history = plat::Value();  // no page to go back or forward in
@@ -423,12 +434,30 @@ bool ChromiumWebView::canGoForward() {
 }
 
 // Asked after each navigation of the main frame; the answer comes before its load's did-finish.
-void ChromiumWebView::refreshHistory() {
-    ask("Page.getNavigationHistory", object(), [this](const std::optional<plat::Value>& history) {
-        if (history) {
-            m_history = *history;
-        }
-    });
+// Asked as the new document commits, the page may refuse: it is asked again once that is in.
+void ChromiumWebView::refreshHistory(int refusals) {
+    ask(
+        "Page.getNavigationHistory", object(),
+        [this](const std::optional<plat::Value>& history) {
+            if (history) {
+                m_history = *history;
+            }
+        },
+        [this, refusals] {
+            if (refusals < kRefusedAsksAgain) {
+                whenDocumentIn([this, refusals] { refreshHistory(refusals + 1); });
+            }
+        });
+}
+
+void ChromiumWebView::whenDocumentIn(std::function<void()> work) {
+    m_untilDocumentIn.push_back(std::move(work));
+}
+
+void ChromiumWebView::documentIn() {
+    for (auto& work : std::exchange(m_untilDocumentIn, {})) {
+        work();
+    }
 }
 
 // The step counts at once: a second step before the page answers goes on from it.
@@ -503,9 +532,19 @@ void ChromiumWebView::evaluateJavaScript(const std::string& script, JavaScriptDo
 void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& params) {
     if (method == ChromiumBrowser::kBrowserEnded) {
         browserEnded();
+    } else if (method == "Runtime.executionContextCreated") {
+        const plat::Value& context = params["context"]["auxData"];
+        if (context["isDefault"].asBool() && context["frameId"].asString() == m_mainFrame) {
+            documentIn();
+        }
+    } else if (method == "Page.domContentEventFired" || method == "Page.loadEventFired") {
+        documentIn();
     } else if (method == "Page.frameStartedLoading") {
         frameStartedLoading(params["frameId"].asString());
     } else if (method == "Page.frameStoppedLoading") {
+        if (params["frameId"].asString() == m_mainFrame) {
+            documentIn();
+        }
         frameStoppedLoading(params["frameId"].asString());
     } else if (method == "Page.frameRequestedNavigation") {
         m_frames[params["frameId"].asString()].type = typeForReason(params["reason"].asString());
@@ -1021,12 +1060,31 @@ void ChromiumWebView::syncScreencast() {
     if (!m_browser || m_opening || m_live == m_screencasting) {
         return;
     }
+    askScreencast(0);
+}
+
+// An ask that meets a new document on its way in is refused, and the screencast neither starts
+// nor stops: the page would keep its first picture. What the live picture needs is asked again.
+void ChromiumWebView::askScreencast(int refusals) {
     m_screencasting = m_live;
-    if (m_live) {
-        send("Page.startScreencast", screencastParams());
-    } else {
-        send("Page.stopScreencast");
-    }
+    const unsigned long asked = ++m_screencastAsks;
+    ask(
+        m_live ? "Page.startScreencast" : "Page.stopScreencast", m_live ? screencastParams() : plat::Value(),
+        [](const auto&) {},
+        [this, asked, refusals] {
+            if (asked != m_screencastAsks) {
+                return;  // a newer ask decides
+            }
+            if (refusals >= kRefusedAsksAgain) {
+                plat::log("web view: the page refused its screencast");
+                return;
+            }
+            whenDocumentIn([this, asked, refusals] {
+                if (asked == m_screencastAsks) {
+                    askScreencast(refusals + 1);
+                }
+            });
+        });
 }
 
 // The browser object acknowledges the frame. A frame the view shows is decoded off the main thread

@@ -16,7 +16,8 @@
 // size set here is asked again. A page's did-finish is told once the scroll view has its layout.
 // Back and forward answer from the history the page last reported, the synchronous script call
 // from the title, user agent and address it last reported, and pictureWithScale(scale) from the
-// newest picture it sent.
+// newest picture it sent. While a new document is about to take the page's place, the page refuses
+// to start or stop its screencast or to tell its history: those are asked again once it is in.
 
 #include "platform/web/ReadyPages.h"
 #include "platform/web/WebView.h"
@@ -47,6 +48,8 @@ public:
     static constexpr int kViewportFrames = 60;
     // The longest a picture waits for the page to draw a scroll (a hidden page draws no frames).
     static constexpr int kPaintWaitMs = 2000;
+    // How often an ask the page refused between two documents goes again.
+    static constexpr int kRefusedAsksAgain = 4;
 
     // Sees the URL of every request the page makes (tests check where pages go).
     using RequestMonitor = std::function<void(const std::string& url)>;
@@ -123,14 +126,23 @@ private:
     void sessionOpened(const ReadyPages::Page& page);
     void sessionFailed(const std::string& error);
     void send(const std::string& method, const plat::Value& params = plat::Value());
-    // Asks the page; `answered` runs on the main queue while the view is open.
+    // Asks the page; `answered` runs on the main queue while the view is open. A page whose next
+    // document is about to take its place refuses what it cannot do for that document yet (a
+    // screencast, its history): `refused` then runs instead, if given.
     // Returns the command's id (0: not sent).
-    long ask(const std::string& method, const plat::Value& params, Answered answered);
+    long ask(const std::string& method, const plat::Value& params, Answered answered,
+             std::function<void()> refused = nullptr);
+    // Runs `work` once the page's new document is in place (the next sign of it).
+    void whenDocumentIn(std::function<void()> work);
+    void documentIn();
     // Sends a size, then lets the page take it (a few frames); `then` runs once it has, unless the
     // size changed again meanwhile.
     void applyViewport(const plat::Value& metrics, std::function<void()> then);
     // Starts or stops the page's screencast as the live picture asks.
     void syncScreencast();
+    // Asks for the screencast the live picture needs; a refused ask goes again once the page's
+    // new document is in, unless a newer one went meanwhile (kRefusedAsksAgain times at most).
+    void askScreencast(int refusals);
     // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
     // or size was set after it was asked (then it is asked again). One answer on its way at a time.
     void refreshPageMetrics();
@@ -179,7 +191,7 @@ private:
     void documentAllowed(const std::string& frameId, const std::string& url);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
-    void refreshHistory();
+    void refreshHistory(int refusals = 0);
     static int firstPageInHistory(const plat::Value& history);
     bool isApproved(const std::string& url);
     PageInput& pageInput();
@@ -187,9 +199,10 @@ private:
     std::shared_ptr<ChromiumBrowser> m_browser;
     std::shared_ptr<PageInput> m_pageInput;  // made on the first input
     std::string m_session;
-    bool m_opening = false;                          // the page session is on its way
-    std::vector<std::function<void()>> m_untilOpen;  // commands given meanwhile, in order
-    std::optional<std::string> m_loadWhenOpen;       // the newest load given meanwhile
+    bool m_opening = false;                                // the page session is on its way
+    std::vector<std::function<void()>> m_untilOpen;        // commands given meanwhile, in order
+    std::vector<std::function<void()>> m_untilDocumentIn;  // asks the page refused as it changed documents
+    std::optional<std::string> m_loadWhenOpen;             // the newest load given meanwhile
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
     std::optional<std::string> m_pendingURL;  // the main frame's document allowed last, until it stops loading
@@ -201,6 +214,7 @@ private:
     bool m_live = false;
     bool m_everLive = false;               // live at some time: the page made next screencasts
     bool m_screencasting = false;          // the page's screencast runs
+    unsigned long m_screencastAsks = 0;    // a refused ask goes again only if none went since
     plat::Value m_pageDeviceMetrics;       // the size last sent to the page (null: none)
     plat::Value m_firstDeviceMetrics;      // the first size the page had for this view
     bool m_stopPending = false;            // a stop ended loads: the next main-frame commit is stopped too

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -248,6 +249,27 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
         blank += target["type"].asString() == "page" && target["url"].asString() == "about:blank";
     }
     EXPECT_EQ(blank, 1);
+}
+
+// A page that holds its renderer as it is left (a long pagehide) keeps the next page's document
+// from coming in, and the page refuses a screencast asked meanwhile. Going live then still shows
+// the new page once it is in.
+TEST_F(ChromiumWebViewLive, GoingLiveWhileTheNextDocumentWaitsToComeInShowsIt) {
+    server.html("/held.html", liveColourPage("#336699") +
+                                  "<script>addEventListener('pagehide', () => { const end = Date.now() + 1500;"
+                                  " while (Date.now() < end) {} });</script>");
+    load("/held.html");
+    const size_t served = server.paths().size();
+    view->loadRequest(URLRequest(server.url("/red.html")));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto paths = server.paths();
+            return std::find(paths.begin() + long(served), paths.end(), "/red.html") != paths.end();
+        },
+        kLivePageSeconds));
+    waitUntil([] { return false; }, 0.3);  // the browser has the page; its document waits for the old one
+    view->setShowsLivePicture(true);
+    EXPECT_TRUE(waitUntil([&] { return nearColour(window->snapshot(1).pixel(512, 384), kLiveRed); }, kLivePageSeconds));
 }
 
 }  // namespace

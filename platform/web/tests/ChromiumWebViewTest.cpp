@@ -54,8 +54,8 @@ public:
     void scrollViewDidEndDragging(plat::ui::ScrollView&, bool) override { events.push_back("did-end-dragging"); }
 };
 
-// Every web test drives a real headless Chromium against pages served on 127.0.0.1, and fails
-// if the page asks for anything off that address.
+// Every web test drives a real headless Chromium against pages served on 127.0.0.1 (also named
+// localhost, another site to the browser), and fails if the page asks for anything off that address.
 class ChromiumWebViewWeb : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,7 +78,7 @@ protected:
         WebView::setDocumentResolver(nullptr);
         for (const auto& url : requested) {
             if (url.rfind("http", 0) == 0) {
-                EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+                EXPECT_TRUE(url.rfind("http://127.0.0.1:", 0) == 0 || url.rfind("http://localhost:", 0) == 0) << url;
             }
         }
     }
@@ -400,6 +400,20 @@ TEST_F(ChromiumWebViewWeb, HistoryAndClosing) {
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(std::filesystem::exists(singleton));
     EXPECT_TRUE(waitFor([&] { return !processMentions(folder.string()); }));
+}
+
+// A page of another site comes in as a new document, which gives its history only once it is in:
+// Back is known while the page still loads (an image of it never comes).
+TEST_F(ChromiumWebViewWeb, BackIsKnownWhileAPageOfAnotherSiteLoads) {
+    server.html("/one.html", "<title>One</title>");
+    server.html("/slow.html", "<img src='/never.png'>");
+    server.stall("/never.png");
+    load("/one.html");
+    std::string other = server.url("/slow.html");
+    other.replace(0, std::string("http://127.0.0.1").size(), "http://localhost");
+    view->loadRequest(URLRequest(other));
+    EXPECT_TRUE(waitFor([&] { return view->canGoBack(); }));
+    EXPECT_TRUE(view->isLoading());
 }
 
 }  // namespace
