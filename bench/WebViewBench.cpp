@@ -221,8 +221,7 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
     window->makeKeyAndVisible();
     view->setShowsLivePicture(true);
     view->loadHTMLString(kAnimatedPage);
-    runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
-             kLoadSeconds);
+    runUntil([&] { return support::pageAnswer(*view, "document.readyState") == "complete"; }, kLoadSeconds);
 
     const pid_t browser = view->browser() ? view->browser()->pid() : -1;
     double shown = 0;
