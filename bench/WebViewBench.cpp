@@ -234,7 +234,7 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
     for (auto _ : state) {
         const long first = view->liveFrameCount() + 1;
         runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
-        runUntil([] { return false; }, kWarmUpSeconds);
+        plat::RunLoop::main().runFor(kWarmUpSeconds);
         const unsigned long shownBefore = host->framesShown() + 1;
         runUntil([&] { return host->framesShown() >= shownBefore; }, kLoadSeconds);
         const long sentBefore = view->liveFrameCount();
@@ -244,7 +244,7 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
         const double ownBefore = ownCpuSeconds();
         const double start = plat::Clock::now();
         const char* counted = getenv("LUMORA_BENCH_SECONDS");
-        runUntil([] { return false; }, counted ? atof(counted) : kScreencastSeconds);
+        plat::RunLoop::main().runFor(counted ? atof(counted) : kScreencastSeconds);
         seconds += plat::Clock::now() - start;
         shown += double(host->framesShown() - shownBefore);
         sent += double(view->liveFrameCount() - sentBefore);
