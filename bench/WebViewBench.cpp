@@ -221,8 +221,7 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
     window->makeKeyAndVisible();
     view->setShowsLivePicture(true);
     view->loadHTMLString(kAnimatedPage);
-    runUntil([&] { return view->stringByEvaluatingJavaScriptFromString("document.readyState") == "complete"; },
-             kLoadSeconds);
+    runUntil([&] { return support::pageAnswer(*view, "document.readyState") == "complete"; }, kLoadSeconds);
 
     const pid_t browser = view->browser() ? view->browser()->pid() : -1;
     double shown = 0;
@@ -235,7 +234,7 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
     for (auto _ : state) {
         const long first = view->liveFrameCount() + 1;
         runUntil([&] { return view->liveFrameCount() >= first; }, kLoadSeconds);
-        runUntil([] { return false; }, kWarmUpSeconds);
+        plat::RunLoop::main().runFor(kWarmUpSeconds);
         const unsigned long shownBefore = host->framesShown() + 1;
         runUntil([&] { return host->framesShown() >= shownBefore; }, kLoadSeconds);
         const long sentBefore = view->liveFrameCount();
@@ -245,7 +244,7 @@ void BM_PageDrawnInAWindow(benchmark::State& state) {
         const double ownBefore = ownCpuSeconds();
         const double start = plat::Clock::now();
         const char* counted = getenv("LUMORA_BENCH_SECONDS");
-        runUntil([] { return false; }, counted ? atof(counted) : kScreencastSeconds);
+        plat::RunLoop::main().runFor(counted ? atof(counted) : kScreencastSeconds);
         seconds += plat::Clock::now() - start;
         shown += double(host->framesShown() - shownBefore);
         sent += double(view->liveFrameCount() - sentBefore);

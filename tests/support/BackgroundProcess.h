@@ -30,6 +30,8 @@ public:
     // The exit code once the program ended by itself within `seconds` of real time (-1 when a
     // signal ended it); none while it runs on.
     std::optional<int> waitForExit(double seconds);
+    // The program's process id.
+    pid_t pid() const { return m_process->pid(); }
 
 private:
     std::unique_ptr<plat::ChildProcess> m_process;

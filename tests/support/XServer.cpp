@@ -23,6 +23,14 @@ bool listensHere(int number) {
     return false;
 }
 
+// Whether display `number`'s lock file names the process: a server whose display another one
+// holds (one of another program's, in the same namespace) ends, but that other one listens meanwhile.
+bool holdsDisplay(int number, pid_t pid) {
+    std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
+    long holder = 0;
+    return lock >> holder && holder == long(pid);
+}
+
 // A big-endian 32-bit word of xwd's header.
 uint32_t headerWord(const std::string& bytes, size_t index) {
     uint32_t word = 0;
@@ -49,7 +57,7 @@ std::optional<XServer> startXServer(int firstDisplay, const std::string& screen)
         bool listens = false;
         plat::testing::waitUntil(
             [&] {
-                listens = listensHere(number);
+                listens = listensHere(number) && holdsDisplay(number, server.process->pid());
                 return listens || server.process->waitForExit(0).has_value();
             },
             30);

@@ -22,8 +22,8 @@ struct XServer {
     std::string display;  // ":<n>"
 };
 
-// The first display from `firstDisplay` on that a new server could take and that listens in this
-// thread's network namespace; none after 50 tries.
+// The first display from `firstDisplay` on that a new server took and that listens in this thread's
+// network namespace (never one another server holds); none after 50 tries.
 std::optional<XServer> startXServer(int firstDisplay, const std::string& screen = "1024x768x24");
 
 // xdotool with DISPLAY set to `display`.
