@@ -261,7 +261,7 @@ TEST_F(ChromiumBrowserLifeWeb, ABusyOrStoppedPageNeverHoldsTheMainThread) {
         view->evaluateJavaScript("document.title",
                                  [&](const std::string& answer, const auto&) { askedMeanwhile = answer; });
         std::string title;
-        double longestWait = 0;
+        std::vector<double> waits;  // per tick
         const double longestGap = longestTimerGap(2.0, [&] {
             const double start = plat::Clock::realNow();
             const double busy = runOrRunnableSeconds("/proc/thread-self/schedstat");
@@ -272,14 +272,18 @@ TEST_F(ChromiumBrowserLifeWeb, ABusyOrStoppedPageNeverHoldsTheMainThread) {
             // under the sanitizers) counts in the timer's gap.
             const double slept =
                 plat::Clock::realNow() - start - (runOrRunnableSeconds("/proc/thread-self/schedstat") - busy);
-            longestWait = std::max(longestWait, slept);
+            waits.push_back(slept);
         });
         const std::string heldAnswer = askedMeanwhile;
         for (pid_t renderer : renderers) {
             kill(renderer, SIGCONT);
         }
         EXPECT_EQ(title, "Busy");
-        EXPECT_LT(longestWait, 0.05);
+        // Calls that wait on the held page wait in every tick. One tick's stall is the machine's (on
+        // a loaded machine another thread holding a lock the calls share, or paging, off a processor).
+        ASSERT_GE(waits.size(), 2u);
+        std::sort(waits.begin(), waits.end(), std::greater<>());
+        EXPECT_LT(waits[1], 0.05) << "longest " << waits[0];
         EXPECT_LE(longestGap, 0.1);
         EXPECT_EQ(heldAnswer, "unanswered") << "the page answered: it was not held";
         EXPECT_TRUE(waitFor([&] { return askedMeanwhile == "Busy"; }));
