@@ -391,7 +391,7 @@ void ChromiumWebView::engineStopLoading() {
         reportDidFail(cancelledLoadError(*url));
         return;
     }
-    send("Page.stopLoading");
+    askOnceIn("Page.stopLoading", plat::Value());
     reportFinishAfterLayout();
     std::vector<std::string> loading;
     for (auto& [frameId, frame] : m_frames) {
@@ -435,19 +435,27 @@ bool ChromiumWebView::canGoForward() {
 
 // Asked after each navigation of the main frame; the answer comes before its load's did-finish.
 // Asked as the new document commits, the page may refuse: it is asked again once that is in.
-void ChromiumWebView::refreshHistory(int refusals) {
-    ask(
-        "Page.getNavigationHistory", object(),
-        [this](const std::optional<plat::Value>& history) {
-            if (history) {
-                m_history = *history;
-            }
-        },
-        [this, refusals] {
-            if (refusals < kRefusedAsksAgain) {
-                whenDocumentIn([this, refusals] { refreshHistory(refusals + 1); });
-            }
-        });
+void ChromiumWebView::refreshHistory() {
+    askOnceIn("Page.getNavigationHistory", object(), [this](const std::optional<plat::Value>& history) {
+        if (history) {
+            m_history = *history;
+        }
+    });
+}
+
+void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& params, Answered answered, int refusals) {
+    if (!answered) {
+        answered = [](const std::optional<plat::Value>&) {};
+    }
+    ask(method, params, answered, [this, method, params, answered, refusals] {
+        if (refusals >= kRefusedAsksAgain) {
+            plat::log("web view: " + method + ": " + kBetweenDocuments);
+            answered(std::nullopt);
+            return;
+        }
+        whenDocumentIn(
+            [this, method, params, answered, refusals] { askOnceIn(method, params, answered, refusals + 1); });
+    });
 }
 
 void ChromiumWebView::whenDocumentIn(std::function<void()> work) {
@@ -471,7 +479,7 @@ void ChromiumWebView::navigateHistory(int step) {
     plat::Value params = object();
     params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
     m_history["currentIndex"] = index;
-    send("Page.navigateToHistoryEntry", params);
+    askOnceIn("Page.navigateToHistoryEntry", params);
 }
 
 void ChromiumWebView::goBack() {
@@ -484,7 +492,7 @@ void ChromiumWebView::goForward() {
 
 void ChromiumWebView::reload() {
     m_frames[m_mainFrame].type = WebViewNavigationType::Reload;
-    send("Page.reload");
+    askOnceIn("Page.reload", plat::Value());
 }
 
 // Scripts
@@ -556,7 +564,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
             refreshHistory();
             if (m_stopPending) {
                 m_stopPending = false;
-                send("Page.stopLoading");
+                askOnceIn("Page.stopLoading", plat::Value());
             }
             // The browser drops a screenshot asked of the page before: the next tick asks again.
             if (m_pictureAsk != 0 && m_browser) {
@@ -925,17 +933,17 @@ void ChromiumWebView::capture(const std::string& format, std::function<void(plat
     }
     const long owed = owe([taken] { (*taken)(plat::Image()); });
     auto shoot = [this, format, owed, taken] {
-        ask("Page.captureScreenshot", screenshotParams(format),
-            [this, format, owed, taken](const std::optional<plat::Value>& shot) {
-                if (!settle(owed)) {
-                    return;
-                }
-                auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
-                if (picture) {
-                    screenshotTaken();
-                }
-                (*taken)(picture.value_or(plat::Image()));
-            });
+        askOnceIn("Page.captureScreenshot", screenshotParams(format),
+                  [this, format, owed, taken](const std::optional<plat::Value>& shot) {
+                      if (!settle(owed)) {
+                          return;
+                      }
+                      auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
+                      if (picture) {
+                          screenshotTaken();
+                      }
+                      (*taken)(picture.value_or(plat::Image()));
+                  });
     };
     if (std::exchange(m_scrollsUnflushed, false)) {
         ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });

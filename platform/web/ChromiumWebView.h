@@ -17,7 +17,8 @@
 // Back and forward answer from the history the page last reported, the synchronous script call
 // from the title, user agent and address it last reported, and pictureWithScale(scale) from the
 // newest picture it sent. While a new document is about to take the page's place, the page refuses
-// to start or stop its screencast or to tell its history: those are asked again once it is in.
+// what needs its document (its screencast, its history, a stop, a reload, a step back or forward,
+// a screenshot): those are asked again once the new document is in.
 
 #include "platform/web/ReadyPages.h"
 #include "platform/web/WebView.h"
@@ -127,11 +128,14 @@ private:
     void sessionFailed(const std::string& error);
     void send(const std::string& method, const plat::Value& params = plat::Value());
     // Asks the page; `answered` runs on the main queue while the view is open. A page whose next
-    // document is about to take its place refuses what it cannot do for that document yet (a
-    // screencast, its history): `refused` then runs instead, if given.
+    // document is about to take its place refuses what needs its document: `refused` then runs
+    // instead, if given.
     // Returns the command's id (0: not sent).
     long ask(const std::string& method, const plat::Value& params, Answered answered,
              std::function<void()> refused = nullptr);
+    // Asks as ask() does; one the page refuses as its next document comes in goes again once that
+    // is in, kRefusedAsksAgain times at most (then `answered`, if given, hears none).
+    void askOnceIn(const std::string& method, const plat::Value& params, Answered answered = nullptr, int refusals = 0);
     // Runs `work` once the page's new document is in place (the next sign of it).
     void whenDocumentIn(std::function<void()> work);
     void documentIn();
@@ -191,7 +195,7 @@ private:
     void documentAllowed(const std::string& frameId, const std::string& url);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
-    void refreshHistory(int refusals = 0);
+    void refreshHistory();
     static int firstPageInHistory(const plat::Value& history);
     bool isApproved(const std::string& url);
     PageInput& pageInput();
