@@ -100,7 +100,13 @@ std::string pageReportScript() {
            " if (document.readyState === 'loading') addEventListener('DOMContentLoaded', watch); else watch(); })()";
 }
 
-// The page's bindings and its report script, before its first document of the view's.
+// alert() is dismissed, confirm() and prompt() hear Cancel, in every frame, without a dialog: a
+// dialog that opens as the page's next document comes in cannot be answered, and holds the page.
+constexpr const char* kDialogScript =
+    "window.alert = function alert() {}; window.confirm = function confirm() { return false; };"
+    " window.prompt = function prompt() { return null; };";
+
+// The page's bindings, its report script and its dialogs, before its first document of the view's.
 std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
     std::vector<std::pair<std::string, plat::Value>> commands;
     for (const char* name : {kPageMovedBinding, kPageTitleBinding}) {
@@ -108,9 +114,11 @@ std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
         binding["name"] = name;
         commands.emplace_back("Runtime.addBinding", binding);
     }
-    plat::Value watch = plat::Value(Json::objectValue);
-    watch["source"] = pageReportScript();
-    commands.emplace_back("Page.addScriptToEvaluateOnNewDocument", watch);
+    for (const std::string& source : {pageReportScript(), std::string(kDialogScript)}) {
+        plat::Value script = plat::Value(Json::objectValue);
+        script["source"] = source;
+        commands.emplace_back("Page.addScriptToEvaluateOnNewDocument", script);
+    }
     return commands;
 }
 

@@ -8,7 +8,8 @@
 // browser object at once); navigations to other schemes (the pages' private callbacks) reach the delegate with the URL
 // as the page wrote it and load nothing. Did-start is told once a frame's document is allowed, so a refused navigation
 // tells nothing. A person's touches on the view and the keys typed while it has the focus go to the page (see
-// PageInput); with user interaction off the view takes none.
+// PageInput); with user interaction off the view takes none. The page's alert(), confirm() and
+// prompt() answer at once in the page, as the browser object answers dialogs, and open none.
 //
 // The main thread never waits on the page: what the page must answer (sizes, layout, pictures) is
 // asked, and its answer handled on the main queue when it comes. A size change keeps the last page
