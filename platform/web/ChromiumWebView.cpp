@@ -377,6 +377,7 @@ void ChromiumWebView::startLoad(const std::string& url) {
         return;
     }
     m_approvedURL = url;
+    ++m_pageMoves;
     m_browser->approve(m_session, url);
     plat::Value params = object();
     params["url"] = url;
@@ -399,7 +400,7 @@ void ChromiumWebView::engineStopLoading() {
         reportDidFail(cancelledLoadError(*url));
         return;
     }
-    askOnceIn("Page.stopLoading", plat::Value());
+    movePage("Page.stopLoading", plat::Value());
     reportFinishAfterLayout();
     std::vector<std::string> loading;
     for (auto& [frameId, frame] : m_frames) {
@@ -451,19 +452,28 @@ void ChromiumWebView::refreshHistory() {
     });
 }
 
-void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& params, Answered answered, int refusals) {
+void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& params, Answered answered,
+                                std::function<bool()> stillWanted, int refusals) {
     if (!answered) {
         answered = [](const std::optional<plat::Value>&) {};
     }
-    ask(method, params, answered, [this, method, params, answered, refusals] {
+    ask(method, params, answered, [this, method, params, answered, stillWanted, refusals] {
         if (refusals >= kRefusedAsksAgain) {
             plat::log("web view: " + method + ": " + kBetweenDocuments);
             answered(std::nullopt);
             return;
         }
-        whenDocumentIn(
-            [this, method, params, answered, refusals] { askOnceIn(method, params, answered, refusals + 1); });
+        whenDocumentIn([this, method, params, answered, stillWanted, refusals] {
+            if (!stillWanted || stillWanted()) {
+                askOnceIn(method, params, answered, stillWanted, refusals + 1);
+            }
+        });
     });
+}
+
+// A stop, reload or step refused meanwhile goes again only if the page was not moved since.
+void ChromiumWebView::movePage(const std::string& method, const plat::Value& params) {
+    askOnceIn(method, params, nullptr, [this, moved = ++m_pageMoves] { return moved == m_pageMoves; });
 }
 
 void ChromiumWebView::whenDocumentIn(std::function<void()> work) {
@@ -487,7 +497,7 @@ void ChromiumWebView::navigateHistory(int step) {
     plat::Value params = object();
     params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
     m_history["currentIndex"] = index;
-    askOnceIn("Page.navigateToHistoryEntry", params);
+    movePage("Page.navigateToHistoryEntry", params);
 }
 
 void ChromiumWebView::goBack() {
@@ -500,7 +510,7 @@ void ChromiumWebView::goForward() {
 
 void ChromiumWebView::reload() {
     m_frames[m_mainFrame].type = WebViewNavigationType::Reload;
-    askOnceIn("Page.reload", plat::Value());
+    movePage("Page.reload", plat::Value());
 }
 
 // Scripts
@@ -572,7 +582,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
             refreshHistory();
             if (m_stopPending) {
                 m_stopPending = false;
-                askOnceIn("Page.stopLoading", plat::Value());
+                movePage("Page.stopLoading", plat::Value());
             }
             // The browser drops a screenshot asked of the page before: the next tick asks again.
             if (m_pictureAsk != 0 && m_browser) {

@@ -135,8 +135,12 @@ private:
     long ask(const std::string& method, const plat::Value& params, Answered answered,
              std::function<void()> refused = nullptr);
     // Asks as ask() does; one the page refuses as its next document comes in goes again once that
-    // is in, kRefusedAsksAgain times at most (then `answered`, if given, hears none).
-    void askOnceIn(const std::string& method, const plat::Value& params, Answered answered = nullptr, int refusals = 0);
+    // is in, if still wanted, kRefusedAsksAgain times at most (then `answered`, if given, hears none).
+    void askOnceIn(const std::string& method, const plat::Value& params, Answered answered = nullptr,
+                   std::function<bool()> stillWanted = nullptr, int refusals = 0);
+    // Sends a command that moves the page (a stop, a reload, a step in its history); one refused
+    // goes again as askOnceIn() does, unless a load or another move was given since.
+    void movePage(const std::string& method, const plat::Value& params);
     // Runs `work` once the page's new document is in place (the next sign of it).
     void whenDocumentIn(std::function<void()> work);
     void documentIn();
@@ -223,6 +227,7 @@ private:
     plat::Value m_pageDeviceMetrics;       // the size last sent to the page (null: none)
     plat::Value m_firstDeviceMetrics;      // the first size the page had for this view
     bool m_stopPending = false;            // a stop ended loads: the next main-frame commit is stopped too
+    unsigned long m_pageMoves = 0;         // loads, stops, reloads and steps given: a refused one goes again if last
     bool m_scrollsUnflushed = false;       // scrolls sent since the last round trip to the page
     unsigned long m_viewportChanges = 0;   // an older size's steps stop
     bool m_viewportSettling = false;       // a size's steps are on their way; they ask for the layout at their end
