@@ -100,7 +100,13 @@ std::string pageReportScript() {
            " if (document.readyState === 'loading') addEventListener('DOMContentLoaded', watch); else watch(); })()";
 }
 
-// The page's bindings and its report script, before its first document of the view's.
+// alert() is dismissed, confirm() and prompt() hear Cancel, in every frame, without a dialog: a
+// dialog that opens as the page's next document comes in cannot be answered, and holds the page.
+constexpr const char* kDialogScript =
+    "window.alert = function alert() {}; window.confirm = function confirm() { return false; };"
+    " window.prompt = function prompt() { return null; };";
+
+// The page's bindings, its report script and its dialogs, before its first document of the view's.
 std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
     std::vector<std::pair<std::string, plat::Value>> commands;
     for (const char* name : {kPageMovedBinding, kPageTitleBinding}) {
@@ -108,9 +114,11 @@ std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
         binding["name"] = name;
         commands.emplace_back("Runtime.addBinding", binding);
     }
-    plat::Value watch = plat::Value(Json::objectValue);
-    watch["source"] = pageReportScript();
-    commands.emplace_back("Page.addScriptToEvaluateOnNewDocument", watch);
+    for (const std::string& source : {pageReportScript(), std::string(kDialogScript)}) {
+        plat::Value script = plat::Value(Json::objectValue);
+        script["source"] = source;
+        commands.emplace_back("Page.addScriptToEvaluateOnNewDocument", script);
+    }
     return commands;
 }
 
@@ -369,6 +377,7 @@ void ChromiumWebView::startLoad(const std::string& url) {
         return;
     }
     m_approvedURL = url;
+    ++m_pageMoves;
     m_browser->approve(m_session, url);
     plat::Value params = object();
     params["url"] = url;
@@ -391,7 +400,7 @@ void ChromiumWebView::engineStopLoading() {
         reportDidFail(cancelledLoadError(*url));
         return;
     }
-    send("Page.stopLoading");
+    movePage("Page.stopLoading", plat::Value());
     reportFinishAfterLayout();
     std::vector<std::string> loading;
     for (auto& [frameId, frame] : m_frames) {
@@ -435,19 +444,36 @@ bool ChromiumWebView::canGoForward() {
 
 // Asked after each navigation of the main frame; the answer comes before its load's did-finish.
 // Asked as the new document commits, the page may refuse: it is asked again once that is in.
-void ChromiumWebView::refreshHistory(int refusals) {
-    ask(
-        "Page.getNavigationHistory", object(),
-        [this](const std::optional<plat::Value>& history) {
-            if (history) {
-                m_history = *history;
-            }
-        },
-        [this, refusals] {
-            if (refusals < kRefusedAsksAgain) {
-                whenDocumentIn([this, refusals] { refreshHistory(refusals + 1); });
+void ChromiumWebView::refreshHistory() {
+    askOnceIn("Page.getNavigationHistory", object(), [this](const std::optional<plat::Value>& history) {
+        if (history) {
+            m_history = *history;
+        }
+    });
+}
+
+void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& params, Answered answered,
+                                std::function<bool()> stillWanted, int refusals) {
+    if (!answered) {
+        answered = [](const std::optional<plat::Value>&) {};
+    }
+    ask(method, params, answered, [this, method, params, answered, stillWanted, refusals] {
+        if (refusals >= kRefusedAsksAgain) {
+            plat::log("web view: " + method + ": " + kBetweenDocuments);
+            answered(std::nullopt);
+            return;
+        }
+        whenDocumentIn([this, method, params, answered, stillWanted, refusals] {
+            if (!stillWanted || stillWanted()) {
+                askOnceIn(method, params, answered, stillWanted, refusals + 1);
             }
         });
+    });
+}
+
+// A stop, reload or step refused meanwhile goes again only if the page was not moved since.
+void ChromiumWebView::movePage(const std::string& method, const plat::Value& params) {
+    askOnceIn(method, params, nullptr, [this, moved = ++m_pageMoves] { return moved == m_pageMoves; });
 }
 
 void ChromiumWebView::whenDocumentIn(std::function<void()> work) {
@@ -471,7 +497,7 @@ void ChromiumWebView::navigateHistory(int step) {
     plat::Value params = object();
     params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
     m_history["currentIndex"] = index;
-    send("Page.navigateToHistoryEntry", params);
+    movePage("Page.navigateToHistoryEntry", params);
 }
 
 void ChromiumWebView::goBack() {
@@ -484,7 +510,7 @@ void ChromiumWebView::goForward() {
 
 void ChromiumWebView::reload() {
     m_frames[m_mainFrame].type = WebViewNavigationType::Reload;
-    send("Page.reload");
+    movePage("Page.reload", plat::Value());
 }
 
 // Scripts
@@ -556,7 +582,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
             refreshHistory();
             if (m_stopPending) {
                 m_stopPending = false;
-                send("Page.stopLoading");
+                movePage("Page.stopLoading", plat::Value());
             }
             // The browser drops a screenshot asked of the page before: the next tick asks again.
             if (m_pictureAsk != 0 && m_browser) {
@@ -925,17 +951,17 @@ void ChromiumWebView::capture(const std::string& format, std::function<void(plat
     }
     const long owed = owe([taken] { (*taken)(plat::Image()); });
     auto shoot = [this, format, owed, taken] {
-        ask("Page.captureScreenshot", screenshotParams(format),
-            [this, format, owed, taken](const std::optional<plat::Value>& shot) {
-                if (!settle(owed)) {
-                    return;
-                }
-                auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
-                if (picture) {
-                    screenshotTaken();
-                }
-                (*taken)(picture.value_or(plat::Image()));
-            });
+        askOnceIn("Page.captureScreenshot", screenshotParams(format),
+                  [this, format, owed, taken](const std::optional<plat::Value>& shot) {
+                      if (!settle(owed)) {
+                          return;
+                      }
+                      auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
+                      if (picture) {
+                          screenshotTaken();
+                      }
+                      (*taken)(picture.value_or(plat::Image()));
+                  });
     };
     if (std::exchange(m_scrollsUnflushed, false)) {
         ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });

@@ -8,7 +8,8 @@
 // browser object at once); navigations to other schemes (the pages' private callbacks) reach the delegate with the URL
 // as the page wrote it and load nothing. Did-start is told once a frame's document is allowed, so a refused navigation
 // tells nothing. A person's touches on the view and the keys typed while it has the focus go to the page (see
-// PageInput); with user interaction off the view takes none.
+// PageInput); with user interaction off the view takes none. The page's alert(), confirm() and
+// prompt() answer at once in the page, as the browser object answers dialogs, and open none.
 //
 // The main thread never waits on the page: what the page must answer (sizes, layout, pictures) is
 // asked, and its answer handled on the main queue when it comes. A size change keeps the last page
@@ -17,7 +18,8 @@
 // Back and forward answer from the history the page last reported, the synchronous script call
 // from the title, user agent and address it last reported, and pictureWithScale(scale) from the
 // newest picture it sent. While a new document is about to take the page's place, the page refuses
-// to start or stop its screencast or to tell its history: those are asked again once it is in.
+// what needs its document (its screencast, its history, a stop, a reload, a step back or forward,
+// a screenshot): those are asked again once the new document is in.
 
 #include "platform/web/ReadyPages.h"
 #include "platform/web/WebView.h"
@@ -127,11 +129,18 @@ private:
     void sessionFailed(const std::string& error);
     void send(const std::string& method, const plat::Value& params = plat::Value());
     // Asks the page; `answered` runs on the main queue while the view is open. A page whose next
-    // document is about to take its place refuses what it cannot do for that document yet (a
-    // screencast, its history): `refused` then runs instead, if given.
+    // document is about to take its place refuses what needs its document: `refused` then runs
+    // instead, if given.
     // Returns the command's id (0: not sent).
     long ask(const std::string& method, const plat::Value& params, Answered answered,
              std::function<void()> refused = nullptr);
+    // Asks as ask() does; one the page refuses as its next document comes in goes again once that
+    // is in, if still wanted, kRefusedAsksAgain times at most (then `answered`, if given, hears none).
+    void askOnceIn(const std::string& method, const plat::Value& params, Answered answered = nullptr,
+                   std::function<bool()> stillWanted = nullptr, int refusals = 0);
+    // Sends a command that moves the page (a stop, a reload, a step in its history); one refused
+    // goes again as askOnceIn() does, unless a load or another move was given since.
+    void movePage(const std::string& method, const plat::Value& params);
     // Runs `work` once the page's new document is in place (the next sign of it).
     void whenDocumentIn(std::function<void()> work);
     void documentIn();
@@ -191,7 +200,7 @@ private:
     void documentAllowed(const std::string& frameId, const std::string& url);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
-    void refreshHistory(int refusals = 0);
+    void refreshHistory();
     static int firstPageInHistory(const plat::Value& history);
     bool isApproved(const std::string& url);
     PageInput& pageInput();
@@ -218,6 +227,7 @@ private:
     plat::Value m_pageDeviceMetrics;       // the size last sent to the page (null: none)
     plat::Value m_firstDeviceMetrics;      // the first size the page had for this view
     bool m_stopPending = false;            // a stop ended loads: the next main-frame commit is stopped too
+    unsigned long m_pageMoves = 0;         // loads, stops, reloads and steps given: a refused one goes again if last
     bool m_scrollsUnflushed = false;       // scrolls sent since the last round trip to the page
     unsigned long m_viewportChanges = 0;   // an older size's steps stop
     bool m_viewportSettling = false;       // a size's steps are on their way; they ask for the layout at their end

@@ -1,5 +1,6 @@
 // The browser is a child the app outlives: killed under a shown page, stopped while the app writes
-// to it, or held by a page's dialog, it never ends, blocks or stalls the app.
+// to it, or held by a page's dialog, it never ends, blocks or stalls the app, and a page's dialogs
+// never hold the page.
 
 #include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
@@ -354,6 +355,21 @@ TEST_F(ChromiumBrowserLifeWeb, APagesDialogsAreAnsweredAndThePageGoesOn) {
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Next");
     EXPECT_EQ(ChromiumBrowser::timeoutCount(), timeouts);
+}
+
+// A dialog that opens as the page's next document comes in cannot be answered, and held the page
+// for minutes: a page that alerts all the time lets the next page of its site in.
+TEST_F(ChromiumBrowserLifeWeb, APageAlertingAsItIsLeftLetsTheNextPageIn) {
+    plat::testing::ManualClock clock;
+    plat::ui::testing::Driver driver;
+    server.html("/alerts.html", "<title>Alerts</title><script>setInterval(() => alert('again'), 5);</script>");
+    server.html("/next.html", "<title>Next</title>");
+    webtest::ShownChromiumWebView shown;
+    auto& view = shown.view;
+    view->setDelegate(delegate);
+    load(view, "/alerts.html");
+    load(view, "/next.html");
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Next");
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -255,19 +254,9 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
 // from coming in, and the page refuses a screencast asked meanwhile. Going live then still shows
 // the new page once it is in.
 TEST_F(ChromiumWebViewLive, GoingLiveWhileTheNextDocumentWaitsToComeInShowsIt) {
-    server.html("/held.html", liveColourPage("#336699") +
-                                  "<script>addEventListener('pagehide', () => { const end = Date.now() + 1500;"
-                                  " while (Date.now() < end) {} });</script>");
+    server.html("/held.html", webtest::heldPage(liveColourPage("#336699")));
     load("/held.html");
-    const size_t served = server.paths().size();
-    view->loadRequest(URLRequest(server.url("/red.html")));
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto paths = server.paths();
-            return std::find(paths.begin() + long(served), paths.end(), "/red.html") != paths.end();
-        },
-        kLivePageSeconds));
-    waitUntil([] { return false; }, 0.3);  // the browser has the page; its document waits for the old one
+    ASSERT_TRUE(webtest::loadBehindHeldPage(*view, server, "/red.html", kLivePageSeconds));
     view->setShowsLivePicture(true);
     EXPECT_TRUE(waitUntil([&] { return nearColour(window->snapshot(1).pixel(512, 384), kLiveRed); }, kLivePageSeconds));
 }

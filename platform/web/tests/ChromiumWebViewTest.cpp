@@ -417,3 +417,46 @@ TEST_F(ChromiumWebViewWeb, BackIsKnownWhileAPageOfAnotherSiteLoads) {
 }
 
 }  // namespace
+
+// While a held page keeps the next page's document from coming in, the page refuses what needs its
+// document: a stop, a reload, Back and a picture asked then act once the new document is in.
+TEST_F(ChromiumWebViewWeb, WhatIsAskedWhileTheNextDocumentWaitsToComeInIsDone) {
+    server.html("/held.html", webtest::heldPage("<title>Held</title>"));
+    server.html("/next.html", "<body style='background:#c00'>");
+    server.html("/other.html", "<body style='background:#00c'>");
+    server.html("/slow.html", "<img src='/never.png'>");
+    server.stall("/never.png");
+    size_t served = 0;
+    std::optional<plat::Image> picture;
+    struct Case {
+        const char* name;
+        const char* next;  // the page whose document waits
+        std::function<void()> ask;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"stop", "/slow.html", [&] { view->stopLoading(); },
+         [&] {
+             return eval("location.pathname + ' ' + document.readyState") == "/slow.html complete" &&
+                    !view->isLoading();
+         }},
+        {"reload", "/next.html", [&] { view->reload(); },
+         [&] {
+             const auto paths = server.paths();
+             return std::count(paths.begin() + long(served), paths.end(), "/next.html") == 2;
+         }},
+        {"back", "/other.html", [&] { view->goBack(); },  // to the reload's page
+         [&] { return reported("location.href") == server.url("/next.html"); }},
+        {"picture", "/next.html",
+         [&] { view->pictureWithScale(0, [&](plat::Image taken) { picture = std::move(taken); }); },
+         [&] { return picture && !picture->isEmpty(); }},
+    };
+    for (const auto& [name, next, ask, done] : cases) {
+        ASSERT_TRUE(support::loadPage(*view, URLRequest(server.url("/held.html")))) << name;
+        served = server.paths().size();
+        ASSERT_TRUE(webtest::loadBehindHeldPage(*view, server, next, kBrowserSeconds)) << name;
+        ask();
+        EXPECT_TRUE(waitFor(done)) << name;
+        ASSERT_TRUE(waitFor([&] { return !view->isLoading(); })) << name;
+    }
+}

@@ -1,8 +1,9 @@
 #pragma once
 // What the web view tests share: a delegate that logs what it is asked and told, a page server on
-// 127.0.0.1 that serves pages by path and remembers every path asked for, and a colour match that
-// allows for JPEG's losses.
+// 127.0.0.1 that serves pages by path and remembers every path asked for, a page that holds the
+// next one's document back, and a colour match that allows for JPEG's losses.
 
+#include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/http/HttpConnection.h"
 #include "platform/http/HttpServer.h"
@@ -12,6 +13,7 @@
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -144,6 +146,29 @@ struct ShownChromiumWebView {
     std::shared_ptr<plat::ui::Window> window;
     std::shared_ptr<ChromiumWebView> view;
 };
+
+// A page that keeps its renderer busy 1.5 s as it is left (a long pagehide): the next page's
+// document waits to come in meanwhile.
+inline std::string heldPage(const std::string& body) {
+    return body +
+           "<script>addEventListener('pagehide', () => { const end = Date.now() + 1500; while (Date.now() < end) {}"
+           " });</script>";
+}
+
+// Loads `path` from a held page and returns once the server has answered it and its document
+// waits to come in (0.3 s later); false when the server was not asked for it in time.
+inline bool loadBehindHeldPage(WebView& view, const PageServer& server, const std::string& path, double seconds) {
+    const size_t served = server.paths().size();
+    view.loadRequest(URLRequest(server.url(path)));
+    const bool answered = plat::testing::waitUntil(
+        [&] {
+            const auto paths = server.paths();
+            return std::find(paths.begin() + long(served), paths.end(), path) != paths.end();
+        },
+        seconds);
+    plat::testing::waitUntil([] { return false; }, 0.3);
+    return answered;
+}
 
 // Each channel within 8 of the colour expected.
 inline bool nearColour(uint32_t pixel, uint32_t expected) {
