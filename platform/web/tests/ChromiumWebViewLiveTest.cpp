@@ -144,7 +144,9 @@ TEST_F(ChromiumWebViewLive, FramesNothingShowsAreDecodedOnlyWhenDrawn) {
     EXPECT_EQ(view->liveFrameDecodeCount(), decodes + 1);
 }
 
-// A view shown at a quarter of its size (320x180 on screen) decodes its 1280x720 frames at 1/4.
+// A view shown at a quarter of its size (320x180 on screen) decodes its 1280x720 frames at 1/4: never
+// at twice the size shown or more. (As the page takes its new size, the browser may send a frame of
+// it at a smaller scale, 1024x576 once: that one is decoded at 1/2.)
 TEST_F(ChromiumWebViewLive, FramesAreDecodedAtTheSizeShown) {
     view->setBounds({0, 0, 1280, 720});
     view->setTransform(plat::Transform::scale(0.25, 0.25));
@@ -157,8 +159,10 @@ TEST_F(ChromiumWebViewLive, FramesAreDecodedAtTheSizeShown) {
             return shown && nearColour(shown->pixel(shown->width() / 2, shown->height() / 2), kLiveBlue);
         },
         kLivePageSeconds));
-    EXPECT_EQ(shown->width(), 320);
-    EXPECT_EQ(shown->height(), 180);
+    EXPECT_GE(shown->width(), 320);
+    EXPECT_LT(shown->width(), 640);
+    EXPECT_GE(shown->height(), 180);
+    EXPECT_LT(shown->height(), 360);
     EXPECT_GT(view->liveFrameDecodeCount(), 0);
     EXPECT_TRUE(nearColour(window->snapshot(1).pixel(512, 384), kLiveBlue));
 }
