@@ -32,6 +32,7 @@ std::mutex g_monitorMutex;
 ChromiumWebView::RequestMonitor g_monitor;
 
 constexpr int kJpegQuality = 90;
+constexpr const char* kEmptyPage = "about:blank";
 
 // The browser's answer to a page command that needs the page's document while the next document
 // is about to take its place (from the navigation's answer to its commit).
@@ -229,6 +230,7 @@ void ChromiumWebView::openSession() {
 // Events before this are the blank page's own: the view hears none of them.
 void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     m_opening = false;
+    auto url = std::exchange(m_loadWhenOpen, std::nullopt);  // after the page's setup
     m_mainFrame = page.targetId;
     m_session = page.sessionId;
     m_pageDeviceMetrics = page.look.metrics;
@@ -250,8 +252,8 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     for (auto& work : std::exchange(m_untilOpen, {})) {
         work();
     }
-    if (auto url = std::exchange(m_loadWhenOpen, std::nullopt)) {
-        startLoad(*url);
+    if (url) {
+        navigate(*url);
     }
 }
 
@@ -288,6 +290,7 @@ void ChromiumWebView::sessionFailed(const std::string& error) {
 }
 
 void ChromiumWebView::send(const std::string& method, const plat::Value& params) {
+    sendWaitingLoad();
     if (m_browser && m_opening) {
         m_untilOpen.push_back([this, method, params] { send(method, params); });
     } else if (m_browser) {
@@ -304,6 +307,7 @@ long ChromiumWebView::ask(const std::string& method, const plat::Value& params, 
         m_untilOpen.push_back([this, method, params, answered, refused] { ask(method, params, answered, refused); });
         return 0;
     }
+    sendWaitingLoad();
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     return m_browser->ask(
         method, params, m_session,
@@ -376,12 +380,40 @@ void ChromiumWebView::startLoad(const std::string& url) {
         m_loadWhenOpen = url;  // the newest load goes once the page is ready
         return;
     }
+    // The empty page goes at the end of this turn, before anything sent later: a stop or the view's
+    // close meanwhile cancels it. A screen that closes its view empties it first, and the browser
+    // would start a renderer process (and another kept spare) for the empty page of a page it closes.
+    if (url == kEmptyPage) {
+        const bool waiting = m_loadWhenOpen.has_value();
+        m_loadWhenOpen = url;
+        if (!waiting) {
+            std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
+            DispatchQueue::main().async([weak] {
+                if (auto self = weak.lock()) {
+                    self->sendWaitingLoad();
+                }
+            });
+        }
+        return;
+    }
+    m_loadWhenOpen.reset();  // a newer load
+    navigate(url);
+}
+
+void ChromiumWebView::navigate(const std::string& url) {
     m_approvedURL = url;
     ++m_pageMoves;
     m_browser->approve(m_session, url);
     plat::Value params = object();
     params["url"] = url;
     send("Page.navigate", params);
+}
+
+void ChromiumWebView::sendWaitingLoad() {
+    if (!m_browser || m_opening || !m_loadWhenOpen) {
+        return;
+    }
+    navigate(*std::exchange(m_loadWhenOpen, std::nullopt));
 }
 
 bool ChromiumWebView::isApproved(const std::string& url) {
@@ -398,7 +430,9 @@ void ChromiumWebView::engineStopLoading() {
     if (auto url = std::exchange(m_loadWhenOpen, std::nullopt)) {
         reportDidStart();
         reportDidFail(cancelledLoadError(*url));
-        return;
+        if (m_opening || !m_browser) {
+            return;  // no load of the page's yet
+        }
     }
     movePage("Page.stopLoading", plat::Value());
     reportFinishAfterLayout();

@@ -3,7 +3,8 @@
 // the view is made and closed by close() or the view's end. The page opens without waiting: it is
 // one the browser made ahead (ReadyPages), else it comes once made (the app's first one once the
 // browser has started); meanwhile the view draws, loads and commands wait for it in order, and a
-// page that cannot open fails the load waiting for it. One page session: page and
+// page that cannot open fails the load waiting for it. The empty page goes at the end of the main
+// queue's turn, so that a stop or a close in the same turn (a closing screen's) cancels it. One page session: page and
 // frame navigations to http and https pause until the delegate has answered (a load the app started is continued by the
 // browser object at once); navigations to other schemes (the pages' private callbacks) reach the delegate with the URL
 // as the page wrote it and load nothing. Did-start is told once a frame's document is allowed, so a refused navigation
@@ -127,6 +128,9 @@ private:
     void openSession();
     void sessionOpened(const ReadyPages::Page& page);
     void sessionFailed(const std::string& error);
+    void navigate(const std::string& url);
+    // Sends the load that waits for the turn's end, ahead of what is sent next.
+    void sendWaitingLoad();
     void send(const std::string& method, const plat::Value& params = plat::Value());
     // Asks the page; `answered` runs on the main queue while the view is open. A page whose next
     // document is about to take its place refuses what needs its document: `refused` then runs
@@ -211,7 +215,8 @@ private:
     bool m_opening = false;                                // the page session is on its way
     std::vector<std::function<void()>> m_untilOpen;        // commands given meanwhile, in order
     std::vector<std::function<void()>> m_untilDocumentIn;  // asks the page refused as it changed documents
-    std::optional<std::string> m_loadWhenOpen;             // the newest load given meanwhile
+    // A load not sent yet: the newest given while the page opens, or the empty page until the turn's end.
+    std::optional<std::string> m_loadWhenOpen;
     std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
     std::optional<std::string> m_pendingURL;  // the main frame's document allowed last, until it stops loading

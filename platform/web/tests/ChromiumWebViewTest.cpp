@@ -204,6 +204,25 @@ TEST_F(ChromiumWebViewWeb, StoppingASlowLoadReportsCancelled) {
     EXPECT_TRUE(waitFor([&] { return !view->isLoading(); }));
 }
 
+// The empty page goes at the end of the turn: a stop given in the same turn (as a closing screen
+// gives it) cancels it, and the page stays as it was; otherwise it loads.
+TEST_F(ChromiumWebViewWeb, AnEmptyPageStoppedInItsTurnIsNeverLoaded) {
+    server.html("/first.html", "<title>First</title>");
+    load("/first.html");
+    delegate->take();
+    view->loadHTMLString("");
+    EXPECT_TRUE(view->isLoading());
+    view->stopLoading();
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start", "fail NSURLErrorDomain -999"}));
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(eval("location.href"), server.url("/first.html"));
+
+    view->loadHTMLString("");
+    ASSERT_TRUE(waitForEvent("finish"));
+    EXPECT_EQ(eval("location.href"), "about:blank");
+    EXPECT_EQ(view->request()->absoluteString(), "about:blank");
+}
+
 TEST_F(ChromiumWebViewWeb, PicturesShowThePageAtTheAskedScale) {
     server.html("/blue.html", "<body style='margin:0;background:#336699'></body>");
     load("/blue.html");
