@@ -274,6 +274,13 @@ long ChromiumBrowser::write(const std::string& method, const plat::Value& params
     return id;
 }
 
+plat::Value ChromiumBrowser::evaluateParams(const std::string& script) {
+    plat::Value params(Json::objectValue);
+    params["expression"] = script;
+    params["returnByValue"] = true;
+    return params;
+}
+
 void ChromiumBrowser::post(std::string text) {
     bool waits = false;
     {

@@ -99,6 +99,8 @@ public:
     // it); its folder is renamed out of the way, for the next launch to remove.
     void close();
     bool isRunning() const;
+    // Runtime.evaluate's parameters for `script`, its answer by value.
+    static plat::Value evaluateParams(const std::string& script);
     // navigator.userAgent as its pages answer it, once one has ("" until then). Main thread.
     const std::string& pageUserAgent() const { return m_pageUserAgent; }
     void setPageUserAgent(std::string agent) { m_pageUserAgent = std::move(agent); }

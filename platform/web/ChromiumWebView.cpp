@@ -123,13 +123,6 @@ std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
     return commands;
 }
 
-plat::Value evaluateParams(const std::string& script) {
-    plat::Value params(Json::objectValue);
-    params["expression"] = script;
-    params["returnByValue"] = true;
-    return params;
-}
-
 // Strings as they are, numbers and booleans as their script text, anything else "".
 std::string answerText(const plat::Value& result) {
     const std::string type = result["type"].asString();
@@ -270,13 +263,14 @@ void ChromiumWebView::askUserAgent() {
         return;
     }
     m_userAgentAsked = true;
-    ask("Runtime.evaluate", evaluateParams("navigator.userAgent"), [this](const std::optional<plat::Value>& answer) {
-        m_userAgentAsked = false;
-        if (answer && !answer->isMember("exceptionDetails")) {
-            m_userAgent = answerText((*answer)["result"]);
-            m_browser->setPageUserAgent(m_userAgent);
-        }
-    });
+    ask("Runtime.evaluate", ChromiumBrowser::evaluateParams("navigator.userAgent"),
+        [this](const std::optional<plat::Value>& answer) {
+            m_userAgentAsked = false;
+            if (answer && !answer->isMember("exceptionDetails")) {
+                m_userAgent = answerText((*answer)["result"]);
+                m_browser->setPageUserAgent(m_userAgent);
+            }
+        });
 }
 
 // The load waiting for the page fails as any other: the screen shows its error.
@@ -561,7 +555,7 @@ std::string ChromiumWebView::stringByEvaluatingJavaScriptFromString(const std::s
     if (script == "location.href" || script == "document.URL") {
         return m_currentURL.value_or("");
     }
-    send("Runtime.evaluate", evaluateParams(script));
+    send("Runtime.evaluate", ChromiumBrowser::evaluateParams(script));
     return "";
 }
 
@@ -572,19 +566,20 @@ void ChromiumWebView::evaluateJavaScript(const std::string& script, JavaScriptDo
         return;
     }
     const long owed = owe([answer] { (*answer)("", scriptUnansweredError("The web view closed.")); });
-    ask("Runtime.evaluate", evaluateParams(script), [this, owed, answer](const std::optional<plat::Value>& result) {
-        if (!settle(owed)) {
-            return;
-        }
-        if (!result) {
-            (*answer)("", scriptUnansweredError("The page did not answer."));
-        } else if (const plat::Value* exception = plat::findMember(*result, "exceptionDetails")) {
-            const plat::Value& thrown = (*exception)["exception"];
-            (*answer)("", scriptExceptionError(thrown.get("description", (*exception)["text"]).asString()));
-        } else {
-            (*answer)(answerText((*result)["result"]), std::nullopt);
-        }
-    });
+    ask("Runtime.evaluate", ChromiumBrowser::evaluateParams(script),
+        [this, owed, answer](const std::optional<plat::Value>& result) {
+            if (!settle(owed)) {
+                return;
+            }
+            if (!result) {
+                (*answer)("", scriptUnansweredError("The page did not answer."));
+            } else if (const plat::Value* exception = plat::findMember(*result, "exceptionDetails")) {
+                const plat::Value& thrown = (*exception)["exception"];
+                (*answer)("", scriptExceptionError(thrown.get("description", (*exception)["text"]).asString()));
+            } else {
+                (*answer)(answerText((*result)["result"]), std::nullopt);
+            }
+        });
 }
 
 // Events
@@ -1116,35 +1111,15 @@ void ChromiumWebView::setShowsLivePicture(bool shows) {
 }
 
 // A page made ahead may come with its screencast on.
+// An ask that meets a new document on its way in is refused, and the screencast neither starts
+// nor stops: the page would keep its first picture. It goes again then, unless a newer one went.
 void ChromiumWebView::syncScreencast() {
     if (!m_browser || m_opening || m_live == m_screencasting) {
         return;
     }
-    askScreencast(0);
-}
-
-// An ask that meets a new document on its way in is refused, and the screencast neither starts
-// nor stops: the page would keep its first picture. What the live picture needs is asked again.
-void ChromiumWebView::askScreencast(int refusals) {
     m_screencasting = m_live;
-    const unsigned long asked = ++m_screencastAsks;
-    ask(
-        m_live ? "Page.startScreencast" : "Page.stopScreencast", m_live ? screencastParams() : plat::Value(),
-        [](const auto&) {},
-        [this, asked, refusals] {
-            if (asked != m_screencastAsks) {
-                return;  // a newer ask decides
-            }
-            if (refusals >= kRefusedAsksAgain) {
-                plat::log("web view: the page refused its screencast");
-                return;
-            }
-            whenDocumentIn([this, asked, refusals] {
-                if (asked == m_screencastAsks) {
-                    askScreencast(refusals + 1);
-                }
-            });
-        });
+    askOnceIn(m_live ? "Page.startScreencast" : "Page.stopScreencast", m_live ? screencastParams() : plat::Value(),
+              nullptr, [this, asked = ++m_screencastAsks] { return asked == m_screencastAsks; });
 }
 
 // The browser object acknowledges the frame. A frame the view shows is decoded off the main thread

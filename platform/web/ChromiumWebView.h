@@ -153,9 +153,6 @@ private:
     void applyViewport(const plat::Value& metrics, std::function<void()> then);
     // Starts or stops the page's screencast as the live picture asks.
     void syncScreencast();
-    // Asks for the screencast the live picture needs; a refused ask goes again once the page's
-    // new document is in, unless a newer one went meanwhile (kRefusedAsksAgain times at most).
-    void askScreencast(int refusals);
     // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
     // or size was set after it was asked (then it is asked again). One answer on its way at a time.
     void refreshPageMetrics();

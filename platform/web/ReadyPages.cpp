@@ -94,13 +94,6 @@ void made(const std::weak_ptr<ChromiumBrowser>& weak, std::optional<ReadyPages::
     taken(std::move(page), "");
 }
 
-plat::Value userAgentScript() {
-    plat::Value params = plat::Value(Json::objectValue);
-    params["expression"] = "navigator.userAgent";
-    params["returnByValue"] = true;
-    return params;
-}
-
 // Its domains on, then its look. The browser's first page also asks the user agent its pages
 // report, before a web view has it: no navigation meets the question.
 void enable(const std::shared_ptr<ChromiumBrowser>& browser, ReadyPages::Page page) {
@@ -110,7 +103,7 @@ void enable(const std::shared_ptr<ChromiumBrowser>& browser, ReadyPages::Page pa
                                                                  {"Fetch.enable", documentRequestPatterns()}};
     const size_t agentAsk = browser->pageUserAgent().empty() ? commands.size() : size_t(-1);
     if (agentAsk == commands.size()) {
-        commands.emplace_back("Runtime.evaluate", userAgentScript());
+        commands.emplace_back("Runtime.evaluate", ChromiumBrowser::evaluateParams("navigator.userAgent"));
     }
     commands.insert(commands.end(), page.look.setup.begin(), page.look.setup.end());
     if (!page.look.metrics.isNull()) {
