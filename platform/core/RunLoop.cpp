@@ -61,7 +61,9 @@ RunLoop& RunLoop::current() {
 }
 
 bool RunLoop::isMainThread() {
-    return gettid() == getpid();
+    // Asked many times a frame: each thread asks the kernel once.
+    static thread_local const bool main = gettid() == getpid();
+    return main;
 }
 
 RunLoop::RunLoop(bool main) : m_main(main), m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}

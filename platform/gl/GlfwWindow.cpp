@@ -93,6 +93,17 @@ std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std:
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) { onChar(w, c); });
     glfwSetKeyCallback(window, [](GLFWwindow* w, int k, int s, int a, int m) { onKey(w, k, s, a, m); });
     glfwSetScrollCallback(window, [](GLFWwindow* w, double dx, double dy) { onScroll(w, dx, dy); });
+    // The sizes are kept as the server reports them: asking for them is a round trip to it.
+    glfwGetWindowSize(window, &result->m_windowWidth, &result->m_windowHeight);
+    glfwGetFramebufferSize(window, &result->m_framebufferWidth, &result->m_framebufferHeight);
+    glfwSetWindowSizeCallback(window, [](GLFWwindow* w, int width, int height) {
+        owner(w)->m_windowWidth = width;
+        owner(w)->m_windowHeight = height;
+    });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow* w, int width, int height) {
+        owner(w)->m_framebufferWidth = width;
+        owner(w)->m_framebufferHeight = height;
+    });
     glfwSetWindowRefreshCallback(window, [](GLFWwindow* w) {
         if (auto& refresh = owner(w)->m_onRefresh) {
             refresh();
@@ -160,11 +171,13 @@ bool GlfwWindow::isControlDown() const {
 }
 
 void GlfwWindow::windowSize(int& width, int& height) const {
-    glfwGetWindowSize(static_cast<GLFWwindow*>(m_window), &width, &height);
+    width = m_windowWidth;
+    height = m_windowHeight;
 }
 
 void GlfwWindow::framebufferSize(int& width, int& height) const {
-    glfwGetFramebufferSize(static_cast<GLFWwindow*>(m_window), &width, &height);
+    width = m_framebufferWidth;
+    height = m_framebufferHeight;
 }
 
 void GlfwWindow::onMouseButton(void* w, int button, int action, int) {

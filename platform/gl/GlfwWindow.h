@@ -56,7 +56,8 @@ public:
     // Whether a shift or control key is held now (read inside a handler: held with the event).
     bool isShiftDown() const;
     bool isControlDown() const;
-    // The window's size in the coordinates events use, and its framebuffer's in pixels.
+    // The window's size in the coordinates events use, and its framebuffer's in pixels, as the
+    // server last reported them (a change arrives with the events).
     void windowSize(int& width, int& height) const;
     void framebufferSize(int& width, int& height) const;
 
@@ -70,6 +71,10 @@ private:
 
     void* m_window = nullptr;  // GLFWwindow
     bool m_pressed = false;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    int m_framebufferWidth = 0;
+    int m_framebufferHeight = 0;
     GLFunctions m_functions{};
     RenderTargetFunctions m_renderTarget{};
     TouchHandler m_onTouch;

@@ -68,8 +68,13 @@ std::optional<XServer> startXServer(int firstDisplay, const std::string& screen)
     return std::nullopt;
 }
 
-std::optional<ScreenPixels> screenPixels(const std::string& display) {
-    const std::string bytes = runProcess({"xwd", "-root", "-silent", "-display", display}).out;
+std::optional<ScreenPixels> screenPixels(const std::string& display, const std::string& window) {
+    std::vector<std::string> argv{"xwd", "-silent", "-display", display, "-root"};
+    if (!window.empty()) {
+        argv.back() = "-id";
+        argv.push_back(window);
+    }
+    const std::string bytes = runProcess(argv).out;
     constexpr size_t kHeaderWords = 25;
     if (bytes.size() < kHeaderWords * 4) {
         return std::nullopt;

@@ -37,7 +37,9 @@ struct ScreenPixels {
     uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
-// The screen of `display`; none when xwd fails or reads a depth other than 24 or 32 bits.
-std::optional<ScreenPixels> screenPixels(const std::string& display);
+// The screen of `display`, or only the window given by its id (xwd writes the screen in a format
+// read here no more once a window was resized); none when xwd fails or reads a depth other than
+// 24 or 32 bits.
+std::optional<ScreenPixels> screenPixels(const std::string& display, const std::string& window = {});
 
 }  // namespace support

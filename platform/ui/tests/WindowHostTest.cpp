@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,32 +34,50 @@ public:
     int touches = 0;
 };
 
-class WindowHostGl : public UiFixture {};
+class WindowHostGl : public UiFixture {
+protected:
+    // The host's window on an X server of the test's own, white with `view` on it: false unless the
+    // server lists the window (its id then in `id`) and a frame was shown.
+    bool showWindow(int firstDisplay, const std::shared_ptr<View>& view) {
+        server = support::startXServer(firstDisplay, "1024x768x24");
+        if (!server) {
+            return false;
+        }
+        display.emplace("DISPLAY", server->display);
+        wayland.emplace("WAYLAND_DISPLAY", std::nullopt);
+        std::string error;
+        host = WindowHost::open("Lumora", &error);
+        if (!host) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        window = Window::create(Screen::mainScreen().bounds());
+        window->setBackgroundColor(plat::Color::whiteColor());
+        window->addSubview(view);
+        window->makeKeyAndVisible();
+        return plat::testing::waitUntil([&] {
+            clock.advance(0);
+            const auto found = support::xdotool(server->display, {"search", "--onlyvisible", "--name", "^Lumora$"});
+            id = found.out.substr(0, found.out.find('\n'));
+            return !id.empty() && host->framesShown() > 0;
+        });
+    }
+
+    std::optional<support::XServer> server;
+    std::optional<ScopedEnv> display;
+    std::optional<ScopedEnv> wayland;
+    std::unique_ptr<WindowHost> host;
+    std::shared_ptr<Window> window;
+    std::string id;
+};
 
 // The window on an X server of the test's own. At rest nothing is drawn in a second of the clock;
 // a click comes through while the clock stands still, as the host reads the display's events when
 // they come rather than on a timer; a marked view gives one frame, and the screen shows the view's
 // colour where the view is (neither upside down nor with its channels swapped).
 TEST_F(WindowHostGl, DrawsOnlyForAChangeAndReadsEventsAsTheyCome) {
-    const auto server = support::startXServer(170, "1024x768x24");
-    ASSERT_TRUE(server) << "no X server";
-    ScopedEnv display("DISPLAY", server->display);
-    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
-    std::string error;
-    auto host = WindowHost::open("Lumora", &error);
-    ASSERT_TRUE(host) << error;
-    auto window = Window::create(Screen::mainScreen().bounds());
-    window->setBackgroundColor(plat::Color::whiteColor());
     auto target = create<TouchedView>(Rect(0, 0, 200, 200));
-    window->addSubview(target);
-    window->makeKeyAndVisible();
-    std::string id;
-    ASSERT_TRUE(plat::testing::waitUntil([&] {
-        clock.advance(0);
-        const auto found = support::xdotool(server->display, {"search", "--onlyvisible", "--name", "^Lumora$"});
-        id = found.out.substr(0, found.out.find('\n'));
-        return !id.empty() && host->framesShown() > 0;
-    }));
+    ASSERT_TRUE(showWindow(170, target));
 
     clock.advance(0.5);
     const unsigned long frames = host->framesShown();
@@ -92,6 +111,30 @@ TEST_F(WindowHostGl, DrawsOnlyForAChangeAndReadsEventsAsTheyCome) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->at(left + 100, top + 600), 0xFFFFFFU);
     EXPECT_EQ(screen->at(left + 600, top + 100), 0xFFFFFFU);
+}
+
+// The window resized by the server: the next frames fill it at its new size, the picture scaled
+// down (the view's colour only in its scaled-down place), not drawn at the old size.
+TEST_F(WindowHostGl, AResizedWindowIsDrawnAtItsNewSize) {
+    auto target = create<View>(Rect(0, 0, 200, 200));
+    ASSERT_TRUE(showWindow(180, target));
+    support::xdotool(server->display, {"windowsize", id, "512", "384"});
+    for (const auto& [colour, expected] :
+         {std::pair{plat::Color::blueColor(), 0x0000FFU}, {plat::Color::greenColor(), 0x00FF00U}}) {
+        target->setBackgroundColor(colour);
+        const uint32_t rgb = expected;
+        std::optional<support::ScreenPixels> shown;
+        EXPECT_TRUE(plat::testing::waitUntil([&] {
+            clock.advance(0.1);
+            shown = support::screenPixels(server->display, id);
+            return shown && shown->width == 512 && shown->at(50, 50) == rgb;
+        })) << std::hex
+            << (shown ? shown->at(50, 50) : 0);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->at(150, 150), 0xFFFFFFU);
+        EXPECT_EQ(shown->at(150, 50), 0xFFFFFFU);
+        EXPECT_EQ(shown->at(500, 370), 0xFFFFFFU);
+    }
 }
 
 }  // namespace
