@@ -4,9 +4,12 @@
 #include "platform/core/Thread.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +184,23 @@ void exchange(Pipes& pipes, const std::string& input, ChildProcess::Result& resu
     pipes.in.closeEnd(1);
 }
 
+// Lowers the calling thread's priority by `steps` of niceness for good, and takes from it what would
+// let a program it starts raise its priority again. Returns the new niceness.
+int lowerThisThread(int steps) {
+    errno = 0;
+    const int niceness = std::min(getpriority(PRIO_PROCESS, 0) + steps, 19);
+    setpriority(PRIO_PROCESS, 0, niceness);
+    prctl(PR_CAPBSET_DROP, CAP_SYS_NICE, 0, 0, 0);  // fails harmlessly where we cannot have it
+    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, CAP_SYS_NICE, 0, 0);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, sets) == 0) {
+        sets[CAP_TO_INDEX(CAP_SYS_NICE)].inheritable &= ~CAP_TO_MASK(CAP_SYS_NICE);
+        syscall(SYS_capset, &header, sets);
+    }
+    return niceness;
+}
+
 // The child's number, or -1 (errno set).
 pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     if (options.arguments.empty()) {
@@ -221,7 +241,26 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    int spawned = 0;
+    if (options.lowerPriority > 0) {
+        // The child takes the spawning thread's niceness and capabilities: a thread of its own
+        // gives them up for it, so every thread the program ever starts has them from its start.
+        int niceness = 0;
+        Thread spawner(
+            "plat.spawn",
+            [&] {
+                niceness = lowerThisThread(options.lowerPriority);
+                spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+            },
+            Thread::Counting::Uncounted);
+        spawner.join();
+        if (spawned == 0) {
+            const rlimit floor{rlim_t(20 - niceness), rlim_t(20 - niceness)};  // nothing below `niceness`
+            prlimit(pid, RLIMIT_NICE, &floor, nullptr);
+        }
+    } else {
+        spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {

@@ -3,7 +3,8 @@
 // /dev/null or the given bytes, its output discarded, captured or written to a file, and further
 // descriptors of ours placed at the numbers the program expects. One reaper thread waits for all
 // children, so a child is always reaped, also one nobody waits for (release()). With its own
-// process group, kill() reaches whatever the program started in turn.
+// process group, kill() reaches whatever the program started in turn; it stays in our session, so
+// the scheduler weighs its niceness against ours.
 
 #include <sys/types.h>
 
@@ -27,6 +28,9 @@ public:
         std::filesystem::path outputFile;      // for Output::File, made private to the user
         std::vector<std::pair<int, int>> fds;  // {ours, the child's number}, above 2
         bool ownProcessGroup = false;
+        // Added to our niceness before the program runs: it and all it starts run below us, and
+        // cannot take a higher priority back (no CAP_SYS_NICE, RLIMIT_NICE at the new value).
+        int lowerPriority = 0;
     };
 
     // What a run to the end gave.

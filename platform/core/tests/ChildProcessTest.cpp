@@ -4,7 +4,9 @@
 #include "platform/core/ManualClock.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -45,6 +47,21 @@ TEST(ChildProcess, AMissingProgramDoesNotStart) {
     EXPECT_EQ(ChildProcess::start(program({"lumora-no-such-program"})), nullptr);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(ChildProcess::run(program({})).started);
+}
+
+// A program started below us stays there: it and what it starts run at our niceness plus the
+// steps, none can take a higher priority back (nice prints its niceness; the lowered one fails and
+// runs its command as it is), and our own thread keeps its niceness.
+TEST(ChildProcess, AProgramStartedBelowUsCannotRiseAgain) {
+    const int ours = getpriority(PRIO_PROCESS, 0);
+    auto options = program({"sh", "-c", "nice; nice -n -5 nice 2>/dev/null"});
+    options.output = ChildProcess::Output::Capture;
+    options.lowerPriority = 3;
+    auto ran = ChildProcess::run(options);
+    ASSERT_TRUE(ran.started);
+    const std::string below = std::to_string(std::min(ours + 3, 19)) + "\n";
+    EXPECT_EQ(ran.out, below + below);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), ours);
 }
 
 // The time-out runs on the project's clock: a manual clock reaches it without real waiting, and a
