@@ -29,6 +29,9 @@ constexpr int kReplyFd = 4;    // and writes answers and events here
 constexpr int kFirstFreeFd = 5;
 // The reply pipe's size and the most the I/O thread reads at once: a screencast frame's message.
 constexpr int kReadSize = 1 << 20;
+// Steps of niceness every process and thread of the browser runs below the app: a page that keeps
+// the processors busy waits for the app's own work (its input, its drawing, the page's frames).
+constexpr int kBelowTheApp = 2;
 
 const char* const kFlags[] = {
     "--headless",
@@ -212,6 +215,7 @@ bool ChromiumBrowser::start(std::string* error) {
     options.output = ChildProcess::Output::File;
     options.outputFile = m_folder / "chromium.log";
     options.ownProcessGroup = true;  // its renderers and helpers go with it
+    options.lowerPriority = kBelowTheApp;
     options.fds = {{commands[0], kCommandFd}, {replies[1], kReplyFd}};
     m_process = ChildProcess::start(options);
     int spawned = errno;

@@ -16,7 +16,9 @@
 #include "tests/support/ThreadSwitches.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,22 +97,66 @@ double longestTimerGap(double seconds, const std::function<void()>& tick) {
     return longest;
 }
 
+// The processes of a process group.
+std::vector<pid_t> processesOfGroup(pid_t group) {
+    std::vector<pid_t> processes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos && getpgid(pid_t(std::stol(name))) == group) {
+            processes.push_back(pid_t(std::stol(name)));
+        }
+    }
+    return processes;
+}
+
 // The renderers the browser started (its process group).
 std::vector<pid_t> renderersOf(pid_t browser) {
     std::vector<pid_t> renderers;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+    for (const pid_t pid : processesOfGroup(browser)) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
         const std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        const pid_t pid = pid_t(std::stol(name));
-        if (line.find("--type=renderer") != std::string::npos && getpgid(pid) == browser) {
+        if (line.find("--type=renderer") != std::string::npos) {
             renderers.push_back(pid);
         }
     }
     return renderers;
+}
+
+// How the scheduler weighs a thread: its niceness, its policy and the group its session is in.
+struct Priority {
+    std::string thread;  // "tid name"
+    int niceness = 0;
+    int policy = 0;
+    std::string autogroup;
+};
+
+std::string firstLineOf(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// Every thread of a process (a folder in /proc); a thread that ends meanwhile is left out.
+std::vector<Priority> threadPriorities(const std::filesystem::path& process) {
+    std::vector<Priority> priorities;
+    const std::string autogroup = firstLineOf(process / "autogroup");
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(process / "task", error)) {
+        const std::string stat = firstLineOf(task.path() / "stat");
+        const size_t afterName = stat.rfind(") ");
+        if (afterName == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(stat.substr(afterName + 2));  // from the state, the 3rd field
+        const std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+        if (field.size() < 39) {
+            continue;
+        }
+        priorities.push_back({task.path().filename().string() + " " + firstLineOf(task.path() / "comm"),
+                              std::stoi(field[16]), std::stoi(field[38]), autogroup.substr(0, autogroup.find(' '))});
+    }
+    return priorities;
 }
 
 class ChromiumBrowserLifeWeb : public ::testing::Test {
@@ -323,6 +370,46 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime
     EXPECT_NE(next->browser()->pid(), pid);
     view->close();
     next->close();
+}
+
+// The browser runs below the app: every thread of every process it starts (the renderers of pages
+// loaded from two sites among them, whatever the browser sets for its threads) is nicer than the app
+// and none is real-time, in the app's session's scheduling group so the two are weighed against
+// each other; the app's own threads keep their niceness.
+TEST_F(ChromiumBrowserLifeWeb, EveryProcessAndThreadOfTheBrowserRunsBelowTheApp) {
+    const int ours = getpriority(PRIO_PROCESS, 0);
+    server.html("/busy.html",
+                "<title>Busy</title><script>setInterval(() => document.title = Date.now(), 10);</script>");
+    webtest::ShownChromiumWebView shown(320, 240);
+    auto& view = shown.view;
+    view->setDelegate(delegate);
+    load(view, "/busy.html");
+    delegate->take();
+    std::string otherSite = server.url("/busy.html");  // a renderer started later, for another site
+    otherSite.replace(0, std::string("http://127.0.0.1").size(), "http://localhost");
+    view->loadRequest(URLRequest(otherSite));
+    ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
+    const pid_t browser = view->browser()->pid();
+    ASSERT_FALSE(renderersOf(browser).empty());
+
+    const auto app = threadPriorities("/proc/self");
+    size_t threads = 0;
+    for (const pid_t process : processesOfGroup(browser)) {
+        for (const auto& thread : threadPriorities("/proc/" + std::to_string(process))) {
+            ++threads;
+            EXPECT_GT(thread.niceness, ours) << thread.thread;
+            EXPECT_TRUE(thread.policy != SCHED_FIFO && thread.policy != SCHED_RR) << thread.thread;
+            EXPECT_EQ(thread.autogroup, app.front().autogroup) << thread.thread;
+        }
+    }
+    EXPECT_GT(threads, 20u);
+    const std::string mainThread = std::to_string(getpid()) + " ";
+    for (const auto& thread : app) {  // ours, not what a library starts at its own priority
+        if (thread.thread.rfind(mainThread, 0) == 0 || thread.thread.find(" plat.") != std::string::npos) {
+            EXPECT_EQ(thread.niceness, ours) << thread.thread;
+        }
+    }
+    view->close();
 }
 
 // A page's dialogs never hold it: alert() is dismissed, confirm() and prompt() hear Cancel, the
