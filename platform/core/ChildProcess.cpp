@@ -4,12 +4,9 @@
 #include "platform/core/Thread.h"
 
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +15,10 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <string>
 
 extern char** environ;
 
@@ -184,20 +183,12 @@ void exchange(Pipes& pipes, const std::string& input, ChildProcess::Result& resu
     pipes.in.closeEnd(1);
 }
 
-// Lowers the calling thread's priority by `steps` of niceness for good, and takes from it what would
-// let a program it starts raise its priority again. Returns the new niceness.
-int lowerThisThread(int steps) {
-    errno = 0;
-    const int niceness = std::min(getpriority(PRIO_PROCESS, 0) + steps, 19);
-    setpriority(PRIO_PROCESS, 0, niceness);
-    prctl(PR_CAPBSET_DROP, CAP_SYS_NICE, 0, 0, 0);  // fails harmlessly where we cannot have it
-    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_LOWER, CAP_SYS_NICE, 0, 0);
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
-    if (syscall(SYS_capget, &header, sets) == 0) {
-        sets[CAP_TO_INDEX(CAP_SYS_NICE)].inheritable &= ~CAP_TO_MASK(CAP_SYS_NICE);
-        syscall(SYS_capset, &header, sets);
-    }
+// The niceness of the scheduling group of our session (0 where the kernel keeps none).
+int sessionGroupNiceness() {
+    std::ifstream group("/proc/self/autogroup");  // "/autogroup-N nice K"
+    std::string name, word;
+    int niceness = 0;
+    group >> name >> word >> niceness;
     return niceness;
 }
 
@@ -231,7 +222,9 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     posix_spawn_file_actions_addclosefrom_np(&actions, firstFree);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (options.ownProcessGroup) {
+    if (options.lowerPriority > 0) {
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // its own group too
+    } else if (options.ownProcessGroup) {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
     }
@@ -241,25 +234,11 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
-    int spawned = 0;
-    if (options.lowerPriority > 0) {
-        // The child takes the spawning thread's niceness and capabilities: a thread of its own
-        // gives them up for it, so every thread the program ever starts has them from its start.
-        int niceness = 0;
-        Thread spawner(
-            "plat.spawn",
-            [&] {
-                niceness = lowerThisThread(options.lowerPriority);
-                spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-            },
-            Thread::Counting::Uncounted);
-        spawner.join();
-        if (spawned == 0) {
-            const rlimit floor{rlim_t(20 - niceness), rlim_t(20 - niceness)};  // nothing below `niceness`
-            prlimit(pid, RLIMIT_NICE, &floor, nullptr);
-        }
-    } else {
-        spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    if (spawned == 0 && options.lowerPriority > 0) {
+        // The session's group is one for all it ever holds: set once, it reaches every process.
+        std::ofstream group("/proc/" + std::to_string(pid) + "/autogroup");
+        group << std::min(sessionGroupNiceness() + options.lowerPriority, 19);
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -295,7 +274,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options) {
         errno = EINVAL;  // its pipes need run()
         return nullptr;
     }
-    return adopt(spawn(options, nullptr), options.ownProcessGroup);
+    return adopt(spawn(options, nullptr), options.ownProcessGroup || options.lowerPriority > 0);
 }
 
 ChildProcess::Result ChildProcess::run(const Options& options) {
@@ -303,7 +282,7 @@ ChildProcess::Result ChildProcess::run(const Options& options) {
     std::unique_ptr<ChildProcess> child;
     if (options.output == Output::Capture) {
         Pipes pipes;
-        child = adopt(spawn(options, &pipes), options.ownProcessGroup);
+        child = adopt(spawn(options, &pipes), options.ownProcessGroup || options.lowerPriority > 0);
         pipes.in.closeEnd(0);
         pipes.out.closeEnd(1);
         pipes.err.closeEnd(1);

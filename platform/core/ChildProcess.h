@@ -3,8 +3,7 @@
 // /dev/null or the given bytes, its output discarded, captured or written to a file, and further
 // descriptors of ours placed at the numbers the program expects. One reaper thread waits for all
 // children, so a child is always reaped, also one nobody waits for (release()). With its own
-// process group, kill() reaches whatever the program started in turn; it stays in our session, so
-// the scheduler weighs its niceness against ours.
+// process group, kill() reaches whatever the program started in turn.
 
 #include <sys/types.h>
 
@@ -28,8 +27,9 @@ public:
         std::filesystem::path outputFile;      // for Output::File, made private to the user
         std::vector<std::pair<int, int>> fds;  // {ours, the child's number}, above 2
         bool ownProcessGroup = false;
-        // Added to our niceness before the program runs: it and all it starts run below us, and
-        // cannot take a higher priority back (no CAP_SYS_NICE, RLIMIT_NICE at the new value).
+        // Steps of niceness below ours for the program and all it starts, taken as one: they run in
+        // a session of their own (and so a process group), whose scheduling group is that much
+        // nicer than our session's. Their own priorities then count only among themselves.
         int lowerPriority = 0;
     };
 

@@ -29,8 +29,9 @@ constexpr int kReplyFd = 4;    // and writes answers and events here
 constexpr int kFirstFreeFd = 5;
 // The reply pipe's size and the most the I/O thread reads at once: a screencast frame's message.
 constexpr int kReadSize = 1 << 20;
-// Steps of niceness every process and thread of the browser runs below the app: a page that keeps
-// the processors busy waits for the app's own work (its input, its drawing, the page's frames).
+// Steps of niceness the browser, all its processes taken as one, runs below the app: a page that
+// keeps the processors busy waits for the app's own work (its input, its drawing, the page's
+// frames), and the browser's own priorities among its threads still hold.
 constexpr int kBelowTheApp = 2;
 
 const char* const kFlags[] = {

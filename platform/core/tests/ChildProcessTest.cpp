@@ -2,13 +2,14 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
+#include "tests/support/SchedulingGroup.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,19 +50,25 @@ TEST(ChildProcess, AMissingProgramDoesNotStart) {
     EXPECT_FALSE(ChildProcess::run(program({})).started);
 }
 
-// A program started below us stays there: it and what it starts run at our niceness plus the
-// steps, none can take a higher priority back (nice prints its niceness; the lowered one fails and
-// runs its command as it is), and our own thread keeps its niceness.
-TEST(ChildProcess, AProgramStartedBelowUsCannotRiseAgain) {
-    const int ours = getpriority(PRIO_PROCESS, 0);
-    auto options = program({"sh", "-c", "nice; nice -n -5 nice 2>/dev/null"});
+// A program started below us runs with all it starts in a scheduling group of its own, nicer than
+// ours by the steps; ours stays as it was.
+TEST(ChildProcess, AProgramStartedBelowUsRunsInANicerGroupOfItsOwn) {
+    const auto ours = support::schedulingGroupOf("self");
+    if (ours.name.empty()) {
+        GTEST_SKIP() << "the kernel keeps no scheduling groups of sessions";
+    }
+    auto options = program({"sh", "-c", "cat /proc/$$/autogroup; sh -c 'cat /proc/$$/autogroup'"});
     options.output = ChildProcess::Output::Capture;
     options.lowerPriority = 3;
     auto ran = ChildProcess::run(options);
     ASSERT_TRUE(ran.started);
-    const std::string below = std::to_string(std::min(ours + 3, 19)) + "\n";
-    EXPECT_EQ(ran.out, below + below);
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), ours);
+    std::istringstream out(ran.out);
+    const auto child = support::schedulingGroupFrom(out);
+    const auto grandchild = support::schedulingGroupFrom(out);
+    EXPECT_NE(child.name, ours.name);
+    EXPECT_EQ(child.niceness, std::min(ours.niceness + 3, 19));
+    EXPECT_EQ(grandchild, child);
+    EXPECT_EQ(support::schedulingGroupOf("self"), ours);
 }
 
 // The time-out runs on the project's clock: a manual clock reaches it without real waiting, and a

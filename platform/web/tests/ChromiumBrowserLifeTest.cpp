@@ -12,13 +12,13 @@
 #include "platform/web/WebErrors.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "platform/web/tests/WebViewAnswers.h"
+#include "tests/support/SchedulingGroup.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ThreadSwitches.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,41 +122,25 @@ std::vector<pid_t> renderersOf(pid_t browser) {
     return renderers;
 }
 
-// How the scheduler weighs a thread: its niceness, its policy and the group its session is in.
-struct Priority {
-    std::string thread;  // "tid name"
-    int niceness = 0;
-    int policy = 0;
-    std::string autogroup;
-};
-
-std::string firstLineOf(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// Every thread of a process (a folder in /proc); a thread that ends meanwhile is left out.
-std::vector<Priority> threadPriorities(const std::filesystem::path& process) {
-    std::vector<Priority> priorities;
-    const std::string autogroup = firstLineOf(process / "autogroup");
+// The threads of a process (a folder in /proc) that run real-time, beating every niceness.
+std::vector<std::string> realTimeThreadsOf(const std::filesystem::path& process) {
+    std::vector<std::string> threads;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(process / "task", error)) {
-        const std::string stat = firstLineOf(task.path() / "stat");
+        std::ifstream in(task.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
         const size_t afterName = stat.rfind(") ");
         if (afterName == std::string::npos) {
-            continue;
+            continue;  // ended meanwhile
         }
         std::istringstream fields(stat.substr(afterName + 2));  // from the state, the 3rd field
         const std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
-        if (field.size() < 39) {
-            continue;
+        if (field.size() > 38 && (std::stoi(field[38]) == SCHED_FIFO || std::stoi(field[38]) == SCHED_RR)) {
+            threads.push_back(task.path().string());
         }
-        priorities.push_back({task.path().filename().string() + " " + firstLineOf(task.path() / "comm"),
-                              std::stoi(field[16]), std::stoi(field[38]), autogroup.substr(0, autogroup.find(' '))});
     }
-    return priorities;
+    return threads;
 }
 
 class ChromiumBrowserLifeWeb : public ::testing::Test {
@@ -372,12 +356,14 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime
     next->close();
 }
 
-// The browser runs below the app: every thread of every process it starts (the renderers of pages
-// loaded from two sites among them, whatever the browser sets for its threads) is nicer than the app
-// and none is real-time, in the app's session's scheduling group so the two are weighed against
-// each other; the app's own threads keep their niceness.
-TEST_F(ChromiumBrowserLifeWeb, EveryProcessAndThreadOfTheBrowserRunsBelowTheApp) {
-    const int ours = getpriority(PRIO_PROCESS, 0);
+// The browser runs below the app: every process it starts (the renderers of pages loaded from two
+// sites among them) is in one scheduling group, nicer than the app's by two steps, with no thread
+// real-time; the app's group stays as it was.
+TEST_F(ChromiumBrowserLifeWeb, EveryProcessOfTheBrowserRunsBelowTheApp) {
+    const auto ours = support::schedulingGroupOf("self");
+    if (ours.name.empty()) {
+        GTEST_SKIP() << "the kernel keeps no scheduling groups of sessions";
+    }
     server.html("/busy.html",
                 "<title>Busy</title><script>setInterval(() => document.title = Date.now(), 10);</script>");
     webtest::ShownChromiumWebView shown(320, 240);
@@ -392,23 +378,16 @@ TEST_F(ChromiumBrowserLifeWeb, EveryProcessAndThreadOfTheBrowserRunsBelowTheApp)
     const pid_t browser = view->browser()->pid();
     ASSERT_FALSE(renderersOf(browser).empty());
 
-    const auto app = threadPriorities("/proc/self");
-    size_t threads = 0;
-    for (const pid_t process : processesOfGroup(browser)) {
-        for (const auto& thread : threadPriorities("/proc/" + std::to_string(process))) {
-            ++threads;
-            EXPECT_GT(thread.niceness, ours) << thread.thread;
-            EXPECT_TRUE(thread.policy != SCHED_FIFO && thread.policy != SCHED_RR) << thread.thread;
-            EXPECT_EQ(thread.autogroup, app.front().autogroup) << thread.thread;
-        }
+    const auto processes = processesOfGroup(browser);
+    EXPECT_GT(processes.size(), 3u);
+    const auto group = support::schedulingGroupOf(std::to_string(browser));
+    EXPECT_NE(group.name, ours.name);
+    EXPECT_EQ(group.niceness, ours.niceness + 2);
+    for (const pid_t process : processes) {
+        EXPECT_EQ(support::schedulingGroupOf(std::to_string(process)), group) << process;
+        EXPECT_EQ(realTimeThreadsOf("/proc/" + std::to_string(process)), std::vector<std::string>{});
     }
-    EXPECT_GT(threads, 20u);
-    const std::string mainThread = std::to_string(getpid()) + " ";
-    for (const auto& thread : app) {  // ours, not what a library starts at its own priority
-        if (thread.thread.rfind(mainThread, 0) == 0 || thread.thread.find(" plat.") != std::string::npos) {
-            EXPECT_EQ(thread.niceness, ours) << thread.thread;
-        }
-    }
+    EXPECT_EQ(support::schedulingGroupOf("self"), ours);
     view->close();
 }
 
