@@ -15,10 +15,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <string>
 
 extern char** environ;
 
@@ -183,15 +181,6 @@ void exchange(Pipes& pipes, const std::string& input, ChildProcess::Result& resu
     pipes.in.closeEnd(1);
 }
 
-// The niceness of the scheduling group of our session (0 where the kernel keeps none).
-int sessionGroupNiceness() {
-    std::ifstream group("/proc/self/autogroup");  // "/autogroup-N nice K"
-    std::string name, word;
-    int niceness = 0;
-    group >> name >> word >> niceness;
-    return niceness;
-}
-
 // The child's number, or -1 (errno set).
 pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     if (options.arguments.empty()) {
@@ -222,9 +211,7 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     posix_spawn_file_actions_addclosefrom_np(&actions, firstFree);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (options.lowerPriority > 0) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);  // its own group too
-    } else if (options.ownProcessGroup) {
+    if (options.ownProcessGroup) {
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
     }
@@ -235,11 +222,6 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     argv.push_back(nullptr);
     pid_t pid = -1;
     int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-    if (spawned == 0 && options.lowerPriority > 0) {
-        // The session's group is one for all it ever holds: set once, it reaches every process.
-        std::ofstream group("/proc/" + std::to_string(pid) + "/autogroup");
-        group << std::min(sessionGroupNiceness() + options.lowerPriority, 19);
-    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
@@ -274,7 +256,7 @@ std::unique_ptr<ChildProcess> ChildProcess::start(const Options& options) {
         errno = EINVAL;  // its pipes need run()
         return nullptr;
     }
-    return adopt(spawn(options, nullptr), options.ownProcessGroup || options.lowerPriority > 0);
+    return adopt(spawn(options, nullptr), options.ownProcessGroup);
 }
 
 ChildProcess::Result ChildProcess::run(const Options& options) {
@@ -282,7 +264,7 @@ ChildProcess::Result ChildProcess::run(const Options& options) {
     std::unique_ptr<ChildProcess> child;
     if (options.output == Output::Capture) {
         Pipes pipes;
-        child = adopt(spawn(options, &pipes), options.ownProcessGroup || options.lowerPriority > 0);
+        child = adopt(spawn(options, &pipes), options.ownProcessGroup);
         pipes.in.closeEnd(0);
         pipes.out.closeEnd(1);
         pipes.err.closeEnd(1);

@@ -27,10 +27,6 @@ public:
         std::filesystem::path outputFile;      // for Output::File, made private to the user
         std::vector<std::pair<int, int>> fds;  // {ours, the child's number}, above 2
         bool ownProcessGroup = false;
-        // Steps of niceness below ours for the program and all it starts, taken as one: they run in
-        // a session of their own (and so a process group), whose scheduling group is that much
-        // nicer than our session's. Their own priorities then count only among themselves.
-        int lowerPriority = 0;
     };
 
     // What a run to the end gave.

@@ -29,10 +29,6 @@ constexpr int kReplyFd = 4;    // and writes answers and events here
 constexpr int kFirstFreeFd = 5;
 // The reply pipe's size and the most the I/O thread reads at once: a screencast frame's message.
 constexpr int kReadSize = 1 << 20;
-// Steps of niceness the browser, all its processes taken as one, runs below the app: a page that
-// keeps the processors busy waits for the app's own work (its input, its drawing, the page's
-// frames), and the browser's own priorities among its threads still hold.
-constexpr int kBelowTheApp = 2;
 
 const char* const kFlags[] = {
     "--headless",
@@ -216,7 +212,6 @@ bool ChromiumBrowser::start(std::string* error) {
     options.output = ChildProcess::Output::File;
     options.outputFile = m_folder / "chromium.log";
     options.ownProcessGroup = true;  // its renderers and helpers go with it
-    options.lowerPriority = kBelowTheApp;
     options.fds = {{commands[0], kCommandFd}, {replies[1], kReplyFd}};
     m_process = ChildProcess::start(options);
     int spawned = errno;

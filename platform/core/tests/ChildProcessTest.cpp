@@ -2,14 +2,11 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/ManualClock.h"
-#include "tests/support/SchedulingGroup.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,27 +45,6 @@ TEST(ChildProcess, AMissingProgramDoesNotStart) {
     EXPECT_EQ(ChildProcess::start(program({"lumora-no-such-program"})), nullptr);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_FALSE(ChildProcess::run(program({})).started);
-}
-
-// A program started below us runs with all it starts in a scheduling group of its own, nicer than
-// ours by the steps; ours stays as it was.
-TEST(ChildProcess, AProgramStartedBelowUsRunsInANicerGroupOfItsOwn) {
-    const auto ours = support::schedulingGroupOf("self");
-    if (ours.name.empty()) {
-        GTEST_SKIP() << "the kernel keeps no scheduling groups of sessions";
-    }
-    auto options = program({"sh", "-c", "cat /proc/$$/autogroup; sh -c 'cat /proc/$$/autogroup'"});
-    options.output = ChildProcess::Output::Capture;
-    options.lowerPriority = 3;
-    auto ran = ChildProcess::run(options);
-    ASSERT_TRUE(ran.started);
-    std::istringstream out(ran.out);
-    const auto child = support::schedulingGroupFrom(out);
-    const auto grandchild = support::schedulingGroupFrom(out);
-    EXPECT_NE(child.name, ours.name);
-    EXPECT_EQ(child.niceness, std::min(ours.niceness + 3, 19));
-    EXPECT_EQ(grandchild, child);
-    EXPECT_EQ(support::schedulingGroupOf("self"), ours);
 }
 
 // The time-out runs on the project's clock: a manual clock reaches it without real waiting, and a

@@ -12,12 +12,10 @@
 #include "platform/web/WebErrors.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "platform/web/tests/WebViewAnswers.h"
-#include "tests/support/SchedulingGroup.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ThreadSwitches.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -28,7 +26,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,50 +94,22 @@ double longestTimerGap(double seconds, const std::function<void()>& tick) {
     return longest;
 }
 
-// The processes of a process group.
-std::vector<pid_t> processesOfGroup(pid_t group) {
-    std::vector<pid_t> processes;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") == std::string::npos && getpgid(pid_t(std::stol(name))) == group) {
-            processes.push_back(pid_t(std::stol(name)));
-        }
-    }
-    return processes;
-}
-
 // The renderers the browser started (its process group).
 std::vector<pid_t> renderersOf(pid_t browser) {
     std::vector<pid_t> renderers;
-    for (const pid_t pid : processesOfGroup(browser)) {
-        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
         const std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        if (line.find("--type=renderer") != std::string::npos) {
+        const pid_t pid = pid_t(std::stol(name));
+        if (line.find("--type=renderer") != std::string::npos && getpgid(pid) == browser) {
             renderers.push_back(pid);
         }
     }
     return renderers;
-}
-
-// The threads of a process (a folder in /proc) that run real-time, beating every niceness.
-std::vector<std::string> realTimeThreadsOf(const std::filesystem::path& process) {
-    std::vector<std::string> threads;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(process / "task", error)) {
-        std::ifstream in(task.path() / "stat");
-        std::string stat;
-        std::getline(in, stat);
-        const size_t afterName = stat.rfind(") ");
-        if (afterName == std::string::npos) {
-            continue;  // ended meanwhile
-        }
-        std::istringstream fields(stat.substr(afterName + 2));  // from the state, the 3rd field
-        const std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
-        if (field.size() > 38 && (std::stoi(field[38]) == SCHED_FIFO || std::stoi(field[38]) == SCHED_RR)) {
-            threads.push_back(task.path().string());
-        }
-    }
-    return threads;
 }
 
 class ChromiumBrowserLifeWeb : public ::testing::Test {
@@ -354,41 +323,6 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime
     EXPECT_NE(next->browser()->pid(), pid);
     view->close();
     next->close();
-}
-
-// The browser runs below the app: every process it starts (the renderers of pages loaded from two
-// sites among them) is in one scheduling group, nicer than the app's by two steps, with no thread
-// real-time; the app's group stays as it was.
-TEST_F(ChromiumBrowserLifeWeb, EveryProcessOfTheBrowserRunsBelowTheApp) {
-    const auto ours = support::schedulingGroupOf("self");
-    if (ours.name.empty()) {
-        GTEST_SKIP() << "the kernel keeps no scheduling groups of sessions";
-    }
-    server.html("/busy.html",
-                "<title>Busy</title><script>setInterval(() => document.title = Date.now(), 10);</script>");
-    webtest::ShownChromiumWebView shown(320, 240);
-    auto& view = shown.view;
-    view->setDelegate(delegate);
-    load(view, "/busy.html");
-    delegate->take();
-    std::string otherSite = server.url("/busy.html");  // a renderer started later, for another site
-    otherSite.replace(0, std::string("http://127.0.0.1").size(), "http://localhost");
-    view->loadRequest(URLRequest(otherSite));
-    ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); }));
-    const pid_t browser = view->browser()->pid();
-    ASSERT_FALSE(renderersOf(browser).empty());
-
-    const auto processes = processesOfGroup(browser);
-    EXPECT_GT(processes.size(), 3u);
-    const auto group = support::schedulingGroupOf(std::to_string(browser));
-    EXPECT_NE(group.name, ours.name);
-    EXPECT_EQ(group.niceness, ours.niceness + 2);
-    for (const pid_t process : processes) {
-        EXPECT_EQ(support::schedulingGroupOf(std::to_string(process)), group) << process;
-        EXPECT_EQ(realTimeThreadsOf("/proc/" + std::to_string(process)), std::vector<std::string>{});
-    }
-    EXPECT_EQ(support::schedulingGroupOf("self"), ours);
-    view->close();
 }
 
 // A page's dialogs never hold it: alert() is dismissed, confirm() and prompt() hear Cancel, the
