@@ -95,6 +95,9 @@ TEST(DiceTvNetns, TheDongleShowsEveryChangeOfTheTableAndNothingMore) {
 
     lumo2d::Director& director = *lumo2d::Director::getInstance();
     rig.run(1.0);
+    // A picture sent in that second may still be on its way: the rest counts from when the
+    // projector has every picture sent.
+    ASSERT_TRUE(TvCaughtUp(projector, kDiceTvPictureTag, beforeBid, frame));
     const unsigned drawn = director.getTotalFrames();
     const TvCount resting = CountTv(projector, kDiceTvPictureTag);
     rig.run(2.0);
