@@ -2,7 +2,8 @@
 #   bench_programs TARGET...   builds our bench programs when BENCH_BUILD=1 (on the cores outside
 #                              BENCH_CPUS) and sets $bin to their folder (BENCH_BIN when given) and
 #                              $tool_bin to this tree's (programs that time only the public side)
-#   pinned CMD...              runs CMD on the bench cores, niced like the rest, as the owner of
+#   pinned CMD...              runs CMD on the bench cores, niced like the rest and without the
+#                              right to raise its threads above that, as the owner of
 #                              its whole process tree (bench/lib/own_tree.pl: what it leaves
 #                              behind is waited for and counts as its own); with BENCH_CPU_LOG
 #                              set, appends the tree's CPU seconds ("user system") there
@@ -24,8 +25,11 @@ bench_programs() {
     bin=${BENCH_BIN:-$tool_bin}
 }
 
+# Both sides get the say over scheduling a plain user has: a browser run by root would otherwise
+# raise its own threads above the rest on the cores (its I/O threads to -8), which no user's does.
 pinned() {
-    "$own_tree" ${BENCH_CPU_LOG:+-o "$BENCH_CPU_LOG"} taskset -c "$BENCH_CPUS" nice "$@"
+    "$own_tree" ${BENCH_CPU_LOG:+-o "$BENCH_CPU_LOG"} setpriv --bounding-set -sys_nice --inh-caps -sys_nice \
+        taskset -c "$BENCH_CPUS" nice "$@"
 }
 
 seconds() {
