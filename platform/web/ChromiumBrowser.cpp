@@ -46,6 +46,9 @@ const char* const kFlags[] = {
     "--remote-debugging-pipe",
     "--hide-scrollbars",
     "--mute-audio",
+    // A key scrolls the page at once: a smooth scroll drops the scroll of a key that comes as it
+    // ends (End pressed as Space's glide stops did nothing).
+    "--disable-smooth-scrolling",
     "--force-color-profile=srgb",
     // No page of its own: each page is one a view asked for, so no idle renderer waits beside them.
     "--no-startup-window",

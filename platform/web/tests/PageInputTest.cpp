@@ -138,9 +138,13 @@ TEST_F(PageInputWeb, TheScrollViewFollowsThePageScrollingAndGrowingByItself) {
         return y > 0 && eval("scrollY") == std::to_string(int(y));
     })) << scroll->contentOffset().y;
 
-    driver.pressKey(plat::ui::View::EditKey::end);
+    // Each key as soon as the scroll view shows where the one before took the page: none is lost.
+    using Key = plat::ui::View::EditKey;
     const double end = 6000 - 768;
-    EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y == end; })) << scroll->contentOffset().y;
+    for (const auto& press : {std::pair{Key::end, end}, {Key::home, 0.0}, {Key::end, end}}) {
+        driver.pressKey(press.first);
+        EXPECT_TRUE(waitFor([&] { return scroll->contentOffset().y == press.second; })) << scroll->contentOffset().y;
+    }
 
     driver.drag(view, {512, 300}, {512, 500}, false);
     const double y = scroll->contentOffset().y;
