@@ -69,10 +69,11 @@ std::optional<XServer> startXServer(int firstDisplay, const std::string& screen)
 }
 
 std::optional<ScreenPixels> screenPixels(const std::string& display, const std::string& window) {
-    std::vector<std::string> argv{"xwd", "-silent", "-display", display, "-root"};
-    if (!window.empty()) {
-        argv.back() = "-id";
-        argv.push_back(window);
+    std::vector<std::string> argv{"xwd", "-silent", "-display", display};
+    if (window.empty()) {
+        argv.push_back("-root");
+    } else {
+        argv.insert(argv.end(), {"-id", window});
     }
     const std::string bytes = runProcess(argv).out;
     constexpr size_t kHeaderWords = 25;

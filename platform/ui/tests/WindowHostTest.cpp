@@ -41,6 +41,7 @@ protected:
     bool showWindow(int firstDisplay, const std::shared_ptr<View>& view) {
         server = support::startXServer(firstDisplay, "1024x768x24");
         if (!server) {
+            ADD_FAILURE() << "no X server";
             return false;
         }
         display.emplace("DISPLAY", server->display);
