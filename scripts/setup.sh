@@ -25,6 +25,7 @@ packages=(
     hyperfine
     libvips-tools
     bc
+    util-linux
     libglm-dev
     libgles-dev
     libegl-dev
