@@ -12,7 +12,10 @@ comes in; frames are decoded (djpeg) after that, so a decode never delays the ne
     devtools_open.py [N]           N openings in one running browser, its start not timed
     devtools_open.py --first [N]   N first openings (default 7): each starts a browser of its own and
                                    is timed from starting it, its page sized and its screencast on
-                                   before the navigation as above, with no wait for a blank frame"""
+                                   before the navigation as above, with no wait for a blank frame
+    --pause-documents [...]        (before the others) each page's document requests pause and are
+                                   continued as they come in, as our web view's pause for its
+                                   delegate (Fetch): the client with the pause our web view needs"""
 import base64
 import http.server
 import queue
@@ -28,6 +31,8 @@ from page_server import page_handler
 
 PAGE_COLOUR = (40, 160, 90)
 REST_SECONDS = 1.0  # bench_WebOpenBench's rest between openings
+# Set by --pause-documents.
+PAUSE_DOCUMENTS = False
 PAGE = ("<!DOCTYPE html><html><head><title>Open</title></head>"
         "<body style='margin:0;height:100vh;background:rgb(40,160,90)'></body></html>").encode()
 
@@ -48,7 +53,10 @@ class Frames:
         try:
             while True:
                 message = self.pipe.receive()
-                if message.get("method") == "Page.screencastFrame":
+                if message.get("method") == "Fetch.requestPaused":
+                    self.send("Fetch.continueRequest", {"requestId": message["params"]["requestId"]},
+                              message.get("sessionId"))
+                elif message.get("method") == "Page.screencastFrame":
                     arrived = time.monotonic()
                     self.send("Page.screencastFrameAck", {"sessionId": message["params"]["sessionId"]},
                               message.get("sessionId"))
@@ -96,6 +104,9 @@ def new_page(frames):
     target = frames.call("Target.createTarget", {"url": "about:blank"})["targetId"]
     session = frames.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
     frames.call("Page.enable", session=session)
+    if PAUSE_DOCUMENTS:
+        frames.call("Fetch.enable", {"patterns": [{"urlPattern": "*", "resourceType": "Document",
+                                                   "requestStage": "Request"}]}, session)
     frames.call("Emulation.setDeviceMetricsOverride",
                 {"width": 1024, "height": 680, "deviceScaleFactor": 1, "mobile": False}, session)
     # As our web view does, the screencast runs before the page loads (a page that has drawn sends
@@ -140,8 +151,13 @@ def first_open(url):
 
 
 def main():
-    first = sys.argv[1:2] == ["--first"]
-    arguments = sys.argv[2:] if first else sys.argv[1:]
+    global PAUSE_DOCUMENTS
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--pause-documents"]:
+        PAUSE_DOCUMENTS = True
+        arguments = arguments[1:]
+    first = arguments[:1] == ["--first"]
+    arguments = arguments[1:] if first else arguments
     openings = int(arguments[0]) if arguments else 7 if first else 20
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), page_handler(PAGE))
     threading.Thread(target=server.serve_forever, daemon=True).start()

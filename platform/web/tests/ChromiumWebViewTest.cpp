@@ -188,6 +188,35 @@ TEST_F(ChromiumWebViewWeb, MediaLinksAskTheDelegateFirst) {
     EXPECT_TRUE(waitForEvent("fail WebKitErrorDomain 204"));
 }
 
+// The app's own load goes without waiting on the delegate, which it has answered already; where
+// that load is sent on, the delegate is asked for the new address, and a refused one never shows.
+// A link to the address the app loaded is asked as any other.
+TEST_F(ChromiumWebViewWeb, TheAppsOwnLoadsRedirectsAndLaterLinksAreAsked) {
+    server.redirect("/jump", "/b.html");
+    server.html("/b.html", "<title>B</title><a id='self' href='/b.html'>again</a>");
+    server.redirect("/refused", "/c.html");
+    server.html("/c.html", "<title>C</title>");
+    load("/jump");
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"ask " + server.url("/jump"), "start",
+                                                          "ask " + server.url("/b.html"), "finish"}));
+    EXPECT_EQ(eval("document.title"), "B");
+    EXPECT_EQ(view->request()->absoluteString(), server.url("/b.html"));
+
+    delegate->allow = [&](const std::string& url) { return url != server.url("/c.html"); };
+    view->loadRequest(URLRequest(server.url("/refused")));
+    EXPECT_TRUE(waitForEvent("ask " + server.url("/c.html")));
+    EXPECT_TRUE(waitFor([&] { return !view->isLoading(); }));
+    waitUntil([] { return false; }, 0.5);
+    EXPECT_EQ(eval("document.title"), "B");
+    EXPECT_TRUE(delegate->errors.empty());
+
+    delegate->allow = [](const std::string&) { return false; };
+    delegate->take();
+    eval("document.getElementById('self').click()");
+    EXPECT_TRUE(waitForEvent("ask " + server.url("/b.html")));
+    EXPECT_EQ(eval("document.title"), "B");
+}
+
 // A slow page's address is the one loading from its start, while the page before still shows.
 TEST_F(ChromiumWebViewWeb, StoppingASlowLoadReportsCancelled) {
     server.html("/first.html", "<title>First</title>");
