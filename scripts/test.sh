@@ -87,7 +87,7 @@ if [ $status -ne 0 ]; then
     echo "--- failed tests ---" >&2
     grep -E '^\[  (FAILED|TIMEOUT) +\] [^ ]+\.[^ ]+( \(| did)' build/ci/ctest.log | sort -u >&2 || true
     echo "--- failing output ---" >&2
-    grep -vE '^ +[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed|^\[       OK \]' build/ci/ctest.log |
+    grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed|^ +Start +[0-9]+: |^\[       OK \]' build/ci/ctest.log |
         tail -n 400 >&2
 fi
 phase "test"

@@ -471,7 +471,7 @@ struct SlowPeer {
 };
 
 // What a paced reader took before its stream ended: the bytes, whether it ended cleanly (not with
-// a reset), the real seconds from its start, and from its last read that brought bytes, to the
+// a reset), the real seconds from the close, and from its last read that brought bytes, to the
 // end, and the longest it went without bytes while it read (its pace, unless it was starved).
 struct ReaderRecord {
     plat::Data stream;
@@ -481,16 +481,19 @@ struct ReaderRecord {
     double longestGap = 0;
 };
 
-// Reads up to 64 KiB every `pace` seconds of real time, for `readFor` seconds (then nothing more
-// until the stream ends), as a receiver busy with each piece does.
-ReaderRecord readPaced(int connection, double pace, double readFor = 1e9) {
+// Reads every `pace` seconds of real time, for `readFor` seconds (then nothing more until the
+// stream ends), as a receiver busy with each piece does. Each read takes all the peer holds, so
+// that each opens its window and lets more bytes reach it: reads of less could leave it shut, and
+// the sender would see nothing arrive for two paces or more.
+ReaderRecord readPaced(int connection, std::chrono::steady_clock::time_point closedAt, double pace,
+                       double readFor = 1e9) {
     ReaderRecord record;
     const auto start = std::chrono::steady_clock::now();
     auto lastBytes = start;
     const auto since = [](auto from) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
     };
-    std::vector<uint8_t> chunk(64 * 1024);
+    std::vector<uint8_t> chunk(4 * SlowPeer::kReceiveBuffer);
     for (;;) {
         if (since(start) >= readFor) {
             pollfd watched{connection, POLLRDHUP, 0};
@@ -513,7 +516,7 @@ ReaderRecord readPaced(int connection, double pace, double readFor = 1e9) {
         lastBytes = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(pace));
     }
-    record.endedAfter = since(start);
+    record.endedAfter = since(closedAt);
     record.quietBeforeEnd = since(lastBytes);
     return record;
 }
@@ -529,7 +532,7 @@ TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
     const plat::Data goodbye = bytesOf("goodbye");
     const plat::Data reported = support::randomBytes(512 << 10, 7);
     struct Row {
-        double pace;           // real seconds between reads of 64 KiB
+        double pace;           // real seconds between reads
         bool writtenBefore;    // the write was reported written before the close
         size_t largeBytes;     // of `large`, queued with the drained write and the goodbye
         double readFor = 1e9;  // then the peer reads nothing more
@@ -540,7 +543,7 @@ TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
         {0.160, false, 1 << 20},
         {0.005, true, 0},
         {0.040, true, 0},
-        {0.160, true, 0},
+        {0.250, true, 0},
         {0.040, false, large.size(), 0.5},
         {0.040, false, large.size(), 0.0},
     };
@@ -567,10 +570,11 @@ TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
             bytes.insert(bytes.end(), goodbye.begin(), goodbye.end());
         }
         expected.push_back(std::move(bytes));
+        const auto closedAt = std::chrono::steady_clock::now();
         peer.client->disconnect();
         EXPECT_TRUE(peer.client->isClosing());
         EXPECT_GT(plat::Farewells::pending(), farewellsBefore) << "the close holds the quit";
-        readers.push_back(std::async(std::launch::async, readPaced, peer.connection, row.pace, row.readFor));
+        readers.push_back(std::async(std::launch::async, readPaced, peer.connection, closedAt, row.pace, row.readFor));
     }
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE("reading every " + std::to_string(rows[i].pace) + " s" +
@@ -579,8 +583,8 @@ TEST(TcpSocket, DisconnectLetsWritesLeaveWhileThePeerReads) {
         EXPECT_TRUE(peers[i]->recorder->waitForDisconnect());
         EXPECT_EQ(peers[i]->recorder->failuresNow(), std::vector{SocketFailure::None});
         if (rows[i].readFor < 1e9) {
-            // Its last progress came at its last read at the latest (a read too small to open
-            // the window brings none), and no earlier than the close for a peer that never reads.
+            // Its last progress came as its last read opened the window, and no earlier than the
+            // close for a peer that never reads.
             EXPECT_FALSE(record.clean) << "a peer that stops reading is reset";
             EXPECT_LT(record.stream.size(), expected[i].size());
             EXPECT_GE(record.endedAfter, TcpSocket::kCloseLinger - 0.05) << "not before the bound";
