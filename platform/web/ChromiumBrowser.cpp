@@ -366,7 +366,7 @@ void ChromiumBrowser::endStalled() {
         return;
     }
     m_stalled = true;
-    plat::log("chromium: the browser stopped answering; it is ended");
+    plat::logDebug("chromium: the browser stopped answering; it is ended");
     if (m_process) {
         m_process->kill(SIGKILL);  // its pipes close: the I/O thread tells the end
     }
@@ -426,7 +426,7 @@ void ChromiumBrowser::answerTimedOut(long id, double realEnd) {
         m_pending.erase(found);
     }
     ++g_timeouts;
-    plat::log("chromium: " + pending->method + " timed out");
+    plat::logDebug("chromium: " + pending->method + " timed out");
     checkAlive();  // the page may be slow, or the browser gone quiet
     pending->answer(std::nullopt, pending->method + " timed out");
 }
@@ -549,7 +549,7 @@ void ChromiumBrowser::ioLoop() {
         });
     }
     if (endedByItself) {
-        plat::log(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
+        plat::logDebug(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
         tellSessionsEnded();
     }
 }

@@ -190,7 +190,7 @@ void ChromiumWebView::init() {
     std::string error;
     m_browser = ChromiumBrowser::shared(&error);
     if (!m_browser) {
-        plat::log("web view: " + error);
+        plat::logDebug("web view: " + error);
         return;
     }
     openSession();
@@ -275,7 +275,7 @@ void ChromiumWebView::askUserAgent() {
 
 // The load waiting for the page fails as any other: the screen shows its error.
 void ChromiumWebView::sessionFailed(const std::string& error) {
-    plat::log("web view: the browser session did not open: " + error);
+    plat::logDebug("web view: the browser session did not open: " + error);
     auto url = std::exchange(m_loadWhenOpen, std::nullopt);
     close();
     if (url) {
@@ -316,7 +316,7 @@ long ChromiumWebView::ask(const std::string& method, const plat::Value& params, 
                 return;
             }
             if (!result) {
-                plat::log("web view: " + method + ": " + error);
+                plat::logDebug("web view: " + method + ": " + error);
             }
             answered(result);
         },
@@ -347,6 +347,9 @@ void ChromiumWebView::close() {
     m_history = plat::Value();  // no page to go back or forward in
     m_pictureOnItsWay = false;
     m_pictureArrived = nullptr;
+    // The last picture stands for no page any more: a cast gets none until a page shows again.
+    m_newestFrame.reset();
+    distrustLiveFrames();
     // Answers still on their way are none; their callers hear so from the main queue.
     for (auto& owed : std::exchange(m_owed, {})) {
         DispatchQueue::main().async(std::move(owed.second));
@@ -487,7 +490,7 @@ void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& pa
     }
     ask(method, params, answered, [this, method, params, answered, stillWanted, refusals] {
         if (refusals >= kRefusedAsksAgain) {
-            plat::log("web view: " + method + ": " + kBetweenDocuments);
+            plat::logDebug("web view: " + method + ": " + kBetweenDocuments);
             answered(std::nullopt);
             return;
         }
@@ -645,9 +648,10 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
     }
 }
 
-// The screen hears it once, as a failed load; the view is closed, and the next one starts a browser.
+// The screen hears it once, as a failed load, and says so to the person; the view is closed, and the
+// next one starts a browser.
 void ChromiumWebView::browserEnded() {
-    plat::log("web view: the browser ended under the page");
+    plat::logDebug("web view: the browser ended under the page");
     const std::string url = m_currentURL.value_or("");
     close();
     reportDidFail(browserEndedLoadError(url));
