@@ -71,16 +71,8 @@ TEST(LumoraProcessNetns, AConnectionAPhotoAndAQuitExitWithZeroAndSayOnlyWhatTheR
     ASSERT_TRUE(lumora);
 
     auto said = [&] { return support::textOf(plat::files::readFile(output).value_or(plat::Data())); };
-    std::string window;
-    ASSERT_TRUE(plat::testing::waitUntil(
-        [&] {
-            const auto found = support::xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
-            window = found.out.substr(0, found.out.find('\n'));
-            return !window.empty() || lumora->exited();
-        },
-        60))
-        << said();
-    ASSERT_FALSE(lumora->exited()) << said();
+    const std::string window = programWindow(display, *lumora);
+    ASSERT_FALSE(window.empty()) << said();
     auto& dongle = world.dongle->dongle();
     // A scan that found nothing leaves the options screen up: click again until the row connects.
     const bool connected = plat::testing::waitUntil(

@@ -2,6 +2,8 @@
 // What the tests of the lumora program as a child share: clicks in its window, and the lines the
 // README's "On the terminal" section names (a run of the program may write no other).
 
+#include "platform/core/ChildProcess.h"
+#include "platform/core/ManualClock.h"
 #include "platform/foundation/Files.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/XServer.h"
@@ -16,6 +18,20 @@
 #include <vector>
 
 namespace {
+
+// The program's window once it shows (its id), or "" when the program ended first or none came
+// within a minute.
+inline std::string programWindow(const std::string& display, plat::ChildProcess& program) {
+    std::string window;
+    plat::testing::waitUntil(
+        [&] {
+            const auto found = support::xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
+            window = found.out.substr(0, found.out.find('\n'));
+            return !window.empty() || program.exited();
+        },
+        60);
+    return program.exited() ? "" : window;
+}
 
 // A click at window pixels `at` of window `window`.
 inline void click(const std::string& display, const std::string& window, const int (&at)[2]) {

@@ -87,15 +87,8 @@ TEST(LumoraProcessWindowWeb, QuitOnAWebPageOrAfterItsBrowserWasKilledSaysOnlyWha
         auto lumora = plat::ChildProcess::start(options);
         ASSERT_TRUE(lumora);
         auto said = [&] { return support::textOf(plat::files::readFile(output).value_or(plat::Data())); };
-        std::string window;
-        ASSERT_TRUE(plat::testing::waitUntil(
-            [&] {
-                const auto found = support::xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
-                window = found.out.substr(0, found.out.find('\n'));
-                return !window.empty() || lumora->exited();
-            },
-            60));
-        ASSERT_FALSE(lumora->exited()) << said();
+        const std::string window = programWindow(display, *lumora);
+        ASSERT_FALSE(window.empty()) << said();
         const auto pixel = [&](const int(&at)[2]) {
             const auto screen = support::screenPixels(display);
             return screen ? screen->at(at[0], at[1]) : 0u;
