@@ -155,7 +155,7 @@ void ChromiumBrowser::endStalled() {
         return;
     }
     m_stalled = true;
-    plat::log("chromium: the browser stopped answering; it is ended");
+    plat::logDebug("chromium: the browser stopped answering; it is ended");
     m_process.kill();  // its pipes close: the I/O thread tells the end
 }
 
@@ -206,7 +206,7 @@ void ChromiumBrowser::ended() {
         m_router->runFor("", [answer = std::move(answer)] { answer(std::nullopt, kNotRunning); });
     }
     if (endedByItself) {
-        plat::log(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
+        plat::logDebug(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
         // After the failed answers: each session hears once that its page has gone.
         m_router->tellEveryone(kBrowserEnded);
     }
