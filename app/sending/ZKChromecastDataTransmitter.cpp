@@ -631,28 +631,26 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnectToApplication(Dev
         m_remoteSuccessBlock = nullptr;
     });
     clearPendingOperations();
-    // A launch that fails during a connect ends the connect.
-    if (remoteFailure) {
-        const auto device = connectedDevice();
-        setConnectedDevice(nullptr);
-        remoteFailure(transmitterError(kConnectError), device);
-        deviceDisconnected();
-        return;
-    }
-    // Later the device stays connected and the next picture or media launches again. A refused
-    // media receiver fails the media call waiting for it; a refused picture receiver ends the
-    // display with its error.
-    if (useOfficalReceiver()) {
-        failMedia();
-        return;
-    }
-    if (!isWIFIDisplayOn()) {
-        return;
-    }
-    stopMJPEGServer();
+    const auto device = connectedDevice();
+    const auto failure = takeBlock(m_connectionFailureBlock);
     takeBlock(m_connectionSuccessBlock);
-    runOnce(m_connectionFailureBlock, transmitterError(kConnectError));
-    runOnce(m_afterDisconnectBlock);
+    // Whoever hears of the failure finds the device gone, and the display with it.
+    setConnectedDevice(nullptr);
+    stopMJPEGServer();
+    if (remoteFailure) {
+        remoteFailure(transmitterError(kConnectError), device);
+    }
+    if (failure) {
+        failure(transmitterError(kConnectError));
+    } else if (!remoteFailure) {
+        // Nobody else says it: the media call waiting for the launch does.
+        if (const auto url = copyBlock(m_mediaURL)) {
+            runOnce(m_mediaStreamingFailureBlock, transmitterError(kConnectError), *url);
+        }
+    }
+    // The session ends here, goodbye included; the device hears nothing more of it.
+    deviceDisconnected();
+    manager.disconnect();
 }
 
 void ZKChromecastDataTransmitter::deviceManagerDidDisconnectFromApplication(DeviceManager& manager,

@@ -13,9 +13,10 @@
 // is connected. An application counts as running only while this sender is connected to it: after
 // its session ended (or one from before, or another sender's), the next frame or play launches it
 // anew, and a new picture receiver is told where the stream is while the display is on. Only the
-// picture receiver is sent "display". A launch that fails ends a connect; later the device stays
-// connected: a refused media receiver fails the play, a refused picture receiver ends the display
-// with error 1000, and the next frame or play launches again.
+// picture receiver is sent "display". A launch or join that fails (refused, or unanswered within
+// the device manager's bound) ends the session: the connect's or the display's failure block gets
+// error 1000 (with neither, a media call waiting for the launch does), the device is let go with
+// its goodbye and the disconnection steps run.
 
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"

@@ -225,8 +225,9 @@ void ZKMediaPlayerCore::notifyPlayDidEnd(const std::optional<plat::Error>& error
     const bool atLastTrack = nextTrack(1).row == 0;
     if (error) {
         showError(*error);
-        // After an error the list is never wrapped.
-        if (error->code == kPlaylistEmpty || atLastTrack) {
+        // After an error the list is never wrapped, and a receiver that is gone is tried no more.
+        const bool receiverGone = m_transmitter && !m_transmitter->connectedDevice();
+        if (error->code == kPlaylistEmpty || atLastTrack || receiverGone) {
             return;
         }
         playNextTrack();
