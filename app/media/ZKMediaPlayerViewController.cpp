@@ -110,6 +110,17 @@ void ZKMediaPlayerViewController::viewDidLoad() {
     m_device = registry->selectedDevice();
     m_transmitter = registry->dataTransmitterForCurrentDevice();
     setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
+    if (m_transmitter) {
+        plat::NotificationCenter::defaultCenter().addObserver(
+            std::weak_ptr<void>(self()), kZKDataTransmitterMediaPlayStateDidChangeNotification, m_transmitter.get(),
+            [weak = std::weak_ptr(self())](const plat::Notification&) {
+                mediaPlayerOnMainQueue([weak] {
+                    if (auto screen = weak.lock()) {
+                        screen->followReportedPlayState();
+                    }
+                });
+            });
+    }
     m_playsNothing = NoReceiverNote::appliesTo(m_transmitter);
     if (m_playsNothing) {
         m_noTimeLabel->setText(NoReceiverNote::text());
@@ -207,6 +218,8 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
         }
         disablePlayerComponents();
         showNoTimeNote(false);
+        m_paused = false;
+        m_pauseResumeButton->setSelected(false);
     }
     if (m_playStopButton) {
         m_playStopButton->setSelected(m_playing);
@@ -216,6 +229,7 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
 void ZKMediaPlayerViewController::startPlaying() {
     const uint64_t item = ++m_playItem;
     m_playOver = false;
+    m_playTaken = false;
     m_timeReported = false;
     showNoTimeNote(false);
     plat::DispatchQueue::main().after(kTimeReportWait, [weak = std::weak_ptr(self()), item] {
@@ -272,7 +286,13 @@ void ZKMediaPlayerViewController::sendToReceiver(uint64_t item) {
     };
     m_transmitter->playMediaWithURL(
         *m_mediaURL, !m_isMusicFile, findSubtitleFileForMedia(*m_mediaURL),
-        [report](const plat::URL&) { report([](ZKMediaPlayerViewController& s) { s.setIsBuffering(true); }); },
+        [report](const plat::URL&) {
+            report([](ZKMediaPlayerViewController& s) {
+                s.m_playTaken = true;
+                s.setIsBuffering(true);
+                s.followReportedPlayState();
+            });
+        },
         [report](const std::optional<plat::Error>& error, const plat::URL&) {
             report([error](ZKMediaPlayerViewController& s) { s.playDidFail(error); });
         },
@@ -336,10 +356,25 @@ void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
     m_timeSlider->setValue(double(seconds));
 }
 
+void ZKMediaPlayerViewController::followReportedPlayState() {
+    const auto state = m_transmitter ? m_transmitter->mediaPlayState() : std::nullopt;
+    if (!state || !m_playing || m_playOver || !m_playTaken) {
+        return;
+    }
+    if (*state == ZKMediaPlayState::Idle) {
+        // Stopped or ended on the TV's side.
+        returnToIdle();
+        return;
+    }
+    m_paused = *state == ZKMediaPlayState::Paused;
+    m_pauseResumeButton->setSelected(m_paused);
+}
+
 void ZKMediaPlayerViewController::returnToIdle() {
     m_playOver = true;
     showNoTimeNote(false);
     m_playing = false;
+    m_paused = false;
     castStartImage();
     disablePlayerComponents();
     if (m_isBuffering) {

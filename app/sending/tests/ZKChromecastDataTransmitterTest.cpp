@@ -361,15 +361,28 @@ TEST_F(ChromecastTransmitterTest, RemoteURLsLoadAsVideoAndOneTimerRuns) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& line) { return line.rfind("elapsed", 0) == 0; }), 2);
 }
 
+// Media controls act on a media item while it runs; the volume goes to the stream then, and to the
+// device before the first item and after a stop, never to the session that ended.
 TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
     FakeCastReceiver fake;
     connect(fake);
     std::vector<float> notified;
-    transmitter->setVolumeUp(true, [&](float level) { notified.push_back(level); });
-    EXPECT_TRUE(notified.empty());
+    const auto volumesOn = [&](const std::string& nameSpace) {
+        std::vector<double> levels;
+        for (const auto& message : messagesOf(fake, nameSpace, "SET_VOLUME")) {
+            levels.push_back(message["volume"]["level"].asDouble());
+        }
+        return levels;
+    };
+    const float before = transmitter->currentVolumeLevel();
+    transmitter->setVolumeUp(false, [&](float level) { notified.push_back(level); });
+    ASSERT_TRUE(waitUntil([&] { return volumesOn(plat::cast::kReceiverNamespace).size() == 1; }));
+    EXPECT_NEAR(volumesOn(plat::cast::kReceiverNamespace)[0], std::max(0.0, before - 0.1), 1e-6);
+    EXPECT_EQ(transmitter->mediaPlayState(), ZKMediaPlayState::Idle);
     std::vector<std::string> log;
     play("http://127.0.0.1:9/a.mp4", true, log);
     ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(transmitter->mediaPlayState(), ZKMediaPlayState::Playing);
 
     const struct {
         float from;
@@ -381,8 +394,8 @@ TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
         ASSERT_TRUE(waitUntil([&] { return std::abs(transmitter->currentVolumeLevel() - step.from) < 1e-6; }));
         transmitter->setVolumeUp(step.up, [&](float level) { notified.push_back(level); });
         ASSERT_TRUE(waitUntil([&] {
-            auto volumes = messagesOf(fake, plat::cast::kMediaNamespace, "SET_VOLUME");
-            return !volumes.empty() && std::abs(volumes.back()["volume"]["level"].asDouble() - step.sent) < 1e-6;
+            auto volumes = volumesOn(plat::cast::kMediaNamespace);
+            return !volumes.empty() && std::abs(volumes.back() - step.sent) < 1e-6;
         })) << "from "
             << step.from;
         EXPECT_NEAR(notified.back(), step.sent, 1e-6);
@@ -393,9 +406,21 @@ TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
         101, [&] { keySent = true; }, nullptr);
     EXPECT_TRUE(keySent);
     transmitter->seekToTime(12.5);
+    transmitter->pausePlayingMedia(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return transmitter->mediaPlayState() == ZKMediaPlayState::Paused; }));
     transmitter->stopPlayingMedia();
-    ASSERT_TRUE(waitUntil([&] { return !messagesOf(fake, plat::cast::kMediaNamespace, "STOP").empty(); }));
+    const auto deviceVolumes = volumesOn(plat::cast::kReceiverNamespace).size();
+    transmitter->setVolumeUp(true, nullptr);  // before the stop's answer
+    ASSERT_TRUE(waitUntil([&] { return fake.mediaState().empty(); }));
+    EXPECT_EQ(transmitter->mediaPlayState(), ZKMediaPlayState::Idle);
+    transmitter->setVolumeUp(true, nullptr);
+    transmitter->pausePlayingMedia(nullptr);
+    transmitter->seekToTime(3);
+    ASSERT_TRUE(waitUntil([&] { return volumesOn(plat::cast::kReceiverNamespace).size() == deviceVolumes + 2; }));
+    EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "STOP").size(), 1u);
+    EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "SEEK").size(), 1u);
     EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "SEEK").at(0)["currentTime"].asDouble(), 12.5);
+    EXPECT_TRUE(fake.refusedMediaRequests().empty()) << ::testing::PrintToString(fake.refusedMediaRequests());
 }
 
 // The messages the fake received after the last CLOSE to the device itself, and whether one came.
