@@ -1,6 +1,7 @@
 #include "app/media/ZKMediaPlayerViewController.h"
 
 #include "app/media/DemoOverlayPlacement.h"
+#include "app/media/MediaPlayerWaitSign.h"
 #include "app/media/NoReceiverNote.h"
 #include "app/media/PlayerTimeString.h"
 #include "app/media/ZKFBShareController.h"
@@ -22,6 +23,7 @@
 #include "platform/media/MediaProbe.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Create.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Nib.h"
@@ -216,6 +218,8 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
         if (m_transmitter) {
             m_transmitter->stopPlayingMedia();
         }
+        // Ended here at once, whether or not the receiver still answers.
+        plat::ui::ProgressHUD::hideAllHUDsForView(view(), false);
         disablePlayerComponents();
         showNoTimeNote(false);
         m_paused = false;
@@ -318,10 +322,17 @@ void ZKMediaPlayerViewController::timeReportGap(uint64_t item, uint64_t report) 
     if (!isCurrentPlay(item) || !m_playing || m_paused || report != m_timeReports) {
         return;
     }
-    // The receiver stopped telling its time: it may be gone, and the person sees the wait.
+    // The receiver stopped telling its time: it may be gone, and the person sees the wait. Stop
+    // and Done stay live under it; Pause has nothing to act on until the time comes back.
     if (!plat::ui::ProgressHUD::HUDForView(view())) {
-        plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
+        auto hud = plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
+        hud->setUserInteractionEnabled(false);
+        auto sign = plat::ui::create<MediaPlayerWaitSign>();
+        hud->setCustomView(sign);
+        hud->setMode(plat::ui::ProgressHUDMode::CustomView);
+        sign->startTurning();
     }
+    m_pauseResumeButton->setEnabled(false);
 }
 
 void ZKMediaPlayerViewController::showNoTimeNote(bool shown) {
