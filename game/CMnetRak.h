@@ -36,7 +36,8 @@ public:
     // Makes the peer and attaches to it; StartPeer() or StartServer() starts it.
     virtual void Startup();
     // Tells every connected system goodbye and lets the peer go; it is closed in the background
-    // (see Peer::ShutdownInBackground), so the main loop never waits for the others' answers.
+    // (see Peer::ShutdownInBackground), so the main loop never waits for the others' answers, and
+    // a peer started on its port meanwhile takes the port over at once.
     virtual void Shutdown();
     // Hands every waiting packet to OnReceive, while running.
     virtual void Update();
@@ -71,6 +72,8 @@ public:
     static bool ReadString(plat::peer::BitStream& stream, char* buffer, int size);
 
     plat::peer::Peer* GetPeer() const { return m_pPeer.get(); }
+    // The peer is made and bound to its port.
+    bool IsStarted() const { return m_pPeer && m_pPeer->IsActive(); }
 
 protected:
     std::unique_ptr<plat::peer::Peer> m_pPeer;
