@@ -239,14 +239,52 @@ TEST(GameBridgeNetns, NoTVGivesTheBoxAndNoHost) {
     }
 }
 
+// The TV taken but the host's port held by another program: the host does not start, the person
+// is told so, the TV goes again, and nothing is announced or joined; a later try, the port free,
+// hosts.
+TEST(GameBridgeNetns, AHostThatCannotStartSaysSoAndAnnouncesNothing) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = SelectScriptedTV();
+    rig.start();
+    CAppDice& app = *CAppDice::GetApp();
+    {
+        PortListener other(CAppDice::kHostPort);
+        const size_t released = transmitter->calls("stopWifiDisplay").size();
+        HostDice(rig, *transmitter);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(rig.log.contains("Server Start [Fail]"));
+        EXPECT_FALSE(BusyShown());
+        ASSERT_NE(app.m_pUIMessage, nullptr);
+        EXPECT_TRUE(app.m_pUIMessage->IsOpen(false));
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "A_tt"), "Server Start [Fail]");
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "B_tt"), "Please try again.");
+        EXPECT_TRUE(app.m_pUILobby->IsOpen(false)) << "the lobby under the box";
+        EXPECT_TRUE(app.m_pUIRoomHost == nullptr || !app.m_pUIRoomHost->IsOpen(false));
+        EXPECT_EQ(CAppDice::GetHost(), nullptr) << "no host published";
+        EXPECT_FALSE(app.IsHostActive());
+        EXPECT_EQ(app.m_bHosting, 0);
+        EXPECT_GT(transmitter->calls("stopWifiDisplay").size(), released) << "the TV released";
+        rig.run(2.0);
+        EXPECT_EQ(other.drain(true), 0) << "the own client tried to join a host that is not running";
+    }
+    ASSERT_TRUE(rig.tap(*app.m_pUIMessage, "b_iN"));
+    rig.run(0.5);
+    EXPECT_FALSE(app.m_pUIMessage->IsOpen(false));
+    HostDice(rig, *transmitter);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(app.IsHostActive()) << "the port free again, the host starts";
+    ASSERT_NE(app.m_pUIRoomHost, nullptr);
+    EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+}
+
 // A receiver that takes the table: the host starts once, a lost display is only logged, the
 // background releases the TV and stops the engine's frames, the foreground takes the TV again
 // without a second host, and a size change reaches the engine only when the size differs.
 TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     rig.start();
     CAppDice& app = *CAppDice::GetApp();
     HostDice(rig, *transmitter);
@@ -400,8 +438,7 @@ std::vector<std::string> GameThreads() {
 TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAgain) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     const auto host = [&] {
         HostDice(rig, *transmitter);
         ASSERT_FALSE(HasFatalFailure());
@@ -426,7 +463,12 @@ TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAga
     EXPECT_EQ(CAppDice::GetApp(), nullptr);
     EXPECT_EQ(rig.root->presentedViewController(), nullptr);
     EXPECT_EQ(GamePortsOpen(), std::vector<unsigned>{});
-    EXPECT_FALSE(rig.log.contains("Attempt to dismiss"));
+    // The game's end, started by the outside close, dismissed nothing more of its own: its screen
+    // went once, the game ended once, and the UI kit saw no transition over another.
+    EXPECT_EQ(TimesIn(output, "viewWillDisappear"), 1u);
+    EXPECT_EQ(TimesIn(output, "viewDidDisappear"), 1u);
+    EXPECT_EQ(TimesIn(output, "--- Free CAppDice"), 1u);
+    EXPECT_EQ(TimesIn(output, "Warning: Attempt to"), 0u);
     EXPECT_EQ(GameThreads(), std::vector<std::string>{});
     rig.start();
     ASSERT_NE(CAppDice::GetApp(), nullptr);
@@ -440,8 +482,7 @@ TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAga
 TEST(GameBridgeNetns, AScreenPresentedOverTheGameLeavesItRunning) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     rig.start();
     CAppDice* app = CAppDice::GetApp();
     ASSERT_NE(app, nullptr);
@@ -478,8 +519,7 @@ TEST(GameBridgeNetns, AScreenPresentedOverTheGameLeavesItRunning) {
 TEST(GameBridgeNetns, LeavingEndsTheGameAndASecondStartWorks) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     rig.start();
     const auto first = rig.game;
     const size_t released = transmitter->calls("stopWifiDisplay").size();
