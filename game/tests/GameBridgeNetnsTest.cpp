@@ -18,6 +18,7 @@
 #include "game/tests/PortListener.h"
 #include "game/tests/TableDongle.h"
 #include "game3d/ui/CWinHUD.h"
+#include "platform/core/Farewells.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GLBackedView.h"
@@ -26,6 +27,7 @@
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/SelectedReceiver.h"
 #include "tests/support/game3d/FakeGameHost.h"
+#include "tests/support/game3d/FakeGamePlayer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,8 +38,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -474,6 +478,51 @@ TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAga
     ASSERT_NE(CAppDice::GetApp(), nullptr);
     EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
     host();
+}
+
+// Hosting with a player gone silent (a locked handset): the game's screen closed from outside
+// ends the game, and the next start hosts again at once, while the old host's goodbye to the
+// silent player still waits for its bound. The new host gets its port and takes a new player.
+TEST(GameBridgeNetns, AGameEndedWhileHostingHostsAgainAtOnceBesideASilentPlayer) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = SelectScriptedTV();
+    const auto runUntil = [&](support::FakeGamePlayer& player, const std::function<bool()>& done) {
+        for (double t = 0.0; t < 10.0 && !done(); t += 1.0 / 60) {
+            rig.run(1.0 / 60);
+            player.pump();
+        }
+        return done();
+    };
+    rig.start();
+    HostDice(rig, *transmitter);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string password = std::string("Liar's Dice") + CAppDice::GetVersion();
+    support::FakeGamePlayer silent("Silent");
+    ASSERT_TRUE(silent.join(password));
+    ASSERT_TRUE(runUntil(silent, [] { return CAppDice::GetHost()->GetPlayers().size() == 2; }));
+
+    rig.root->dismissViewControllerAnimated(true);
+    rig.run(0.1);  // the player, silent from now on, answers no goodbye
+    ASSERT_EQ(CAppDice::GetApp(), nullptr);
+    EXPECT_GT(plat::Farewells::pending(), 0) << "the silent player's goodbye is still on its way";
+    const size_t logged = rig.log.lines().size();
+    // Hosted as the lobby's "BV01" hosts, before the lobby has even shown: 0.5 s after the end.
+    rig.start(0.3);
+    std::memcpy(CAppDice::GetApp()->m_gameCode, "LD--", 4);
+    CAppDice::GetController()->OccupyTV(true);
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.1);
+    CThreadWait::Join();
+    EXPECT_GT(plat::Farewells::pending(), 0) << "hosted within the old close's bound";
+    rig.run(0.6);
+    EXPECT_EQ(TimesIn(LogText(rig.log, logged), "Server Start [Success]"), 1u);
+    ASSERT_TRUE(CAppDice::GetApp()->IsHostActive());
+    support::FakeGamePlayer next("Next");
+    ASSERT_TRUE(next.join(password));
+    EXPECT_TRUE(runUntil(next, [] { return CAppDice::GetHost()->GetPlayers().size() == 2; }))
+        << "a new player joins the new host";
+    EXPECT_EQ(plat::Farewells::pending(), 0) << "the silent player's goodbye given up at its bound";
 }
 
 // A full-screen screen presented over the game's only covers it: the game, its engine's view and
