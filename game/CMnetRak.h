@@ -58,7 +58,8 @@ public:
     // Starts the peer for `maxIncoming` callers who give `password` (m_szPassword when null),
     // which also answers offline pings until the host sets its advertisement.
     bool StartServer(unsigned short maxIncoming, unsigned short port, const char* password, bool ipv4);
-    // Stops the peer, waiting up to `seconds` for the notices; keeps it for a later start.
+    // Stops the peer at once; its notices are awaited up to `seconds` in the background (see
+    // Peer::StopInBackground). Keeps it for a later start.
     void Disconnect(double seconds);
     // An offline ping to every host of the LAN on `port`: the setting "gameBroadcastAddress", or
     // the limited broadcast address.

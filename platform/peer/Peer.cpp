@@ -172,6 +172,23 @@ void Peer::ShutdownInBackground(std::unique_ptr<Peer> peer, unsigned blockDurati
     ClosingPeers::shared().add(std::shared_ptr<Peer>(std::move(peer)), port);
 }
 
+void Peer::StopInBackground(unsigned blockDurationMs) {
+    auto closing = std::make_unique<Peer>();
+    {
+        std::lock_guard guard(m_mutex);
+        if (!m_host) {
+            return;
+        }
+        std::lock_guard handedOver(closing->m_mutex);
+        closing->m_host = std::exchange(m_host, nullptr);
+        closing->m_connections = std::exchange(m_connections, {});
+        closing->m_farewell = std::move(m_farewell);
+        closing->m_maxConnections = m_maxConnections;
+        m_queue.clear();
+    }
+    ShutdownInBackground(std::move(closing), blockDurationMs);
+}
+
 bool Peer::adopt(Peer& closing, unsigned short maxConnections) {
     std::lock_guard guard(closing.m_mutex);
     if (!closing.m_host || closing.m_host->peerCount < maxConnections + 1u) {

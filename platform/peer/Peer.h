@@ -87,6 +87,10 @@ public:
     // passed on plat::Clock; then it ends. The close is a plat::Farewells goodbye, so that a quit
     // waits for it; a Startup() on its port takes its socket and its goodbyes over.
     static void ShutdownInBackground(std::unique_ptr<Peer> peer, unsigned blockDurationMs);
+    // Shutdown() without the wait, for a peer that may start again: it stops at once, its
+    // goodbyes go on in the background as ShutdownInBackground's do, and a Startup() on the same
+    // port takes the port (and what is left of them) straight back.
+    void StopInBackground(unsigned blockDurationMs);
     bool IsActive() const;
 
     // Plugins are not owned: detach one before it goes.

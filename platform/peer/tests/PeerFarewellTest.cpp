@@ -127,4 +127,24 @@ TEST(PeerFarewell, AStartNeedingMoreRoomFinishesTheCloseFirst) {
     EXPECT_EQ(plat::Farewells::pending(), 0);
 }
 
+// A host stopped for the lobby with a player gone silent: the stop does not wait, the same peer
+// starts again on its port at once and takes a caller, and the old goodbye is given up at its
+// bound through the started peer's own service.
+TEST(PeerFarewell, APeerStoppedInTheBackgroundStartsAgainOnItsPortAtOnce) {
+    Station host(7, 6);
+    const unsigned short port = host.port();
+    Station silent;
+    joinFarewellHost(host, silent);
+    const double start = plat::Clock::now();
+    host.peer.StopInBackground(600);
+    EXPECT_FALSE(host.peer.IsActive());
+    EXPECT_EQ(host.peer.Startup(7, port), RAKNET_STARTED);
+    EXPECT_LT(plat::Clock::now() - start, 0.1) << "the stop or the start waited";
+    Station caller;
+    joinFarewellHost(host, caller);
+    ASSERT_TRUE(pumpUntil({&host}, [] { return plat::Farewells::pending() == 0; }));
+    EXPECT_GE(plat::Clock::now() - start, 0.59);
+    EXPECT_EQ(host.peer.GetConnectionList(), std::vector<SystemAddress>{caller.address()});
+}
+
 }  // namespace
