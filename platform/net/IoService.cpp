@@ -31,9 +31,15 @@ IoService::IoService() {
 // until it waits or its turn ends, instead of being put aside at each wake-up: the I/O thread then
 // finds the whole run queued and hands it to the system in one call. On an idle core it runs at
 // once as before, and its share of the processor is the same.
+// Only the I/O thread itself: what it starts (a library's thread, a child) is reset to the usual
+// scheduling (SCHED_RESET_ON_FORK). A program a person started with a policy of their choosing
+// (chrt) keeps it on this thread too.
 void IoService::keepFromPreempting() {
+    if (Thread::programScheduling().policy != SCHED_OTHER) {
+        return;
+    }
     sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    sched_setscheduler(0, SCHED_BATCH | SCHED_RESET_ON_FORK, &none);
 }
 
 void IoService::post(std::function<void()> work) {
