@@ -84,7 +84,7 @@ std::string BrowserArguments::program() {
         }
         return candidate.string();
     }
-    return "chromium";  // not found: its start says so
+    return access(kDistributionProgram, X_OK) == 0 ? kDistributionProgram : "chromium";  // else its start says so
 }
 
 std::vector<std::string> BrowserArguments::forProfile(const std::filesystem::path& profile, bool asRoot) {

@@ -19,7 +19,8 @@ public:
     static constexpr const char* kDistributionProgram = "/usr/lib/chromium/chromium";
     static constexpr const char* kNoSandbox = "--no-sandbox";
 
-    // The first chromium on the PATH; for the distribution's launcher, the program it starts.
+    // The first chromium on the PATH; for the distribution's launcher, or when there is none on
+    // the PATH, the distribution's program.
     static std::string program();
     // The arguments after the program for a browser on `profile`.
     static std::vector<std::string> forProfile(const std::filesystem::path& profile, bool asRoot);

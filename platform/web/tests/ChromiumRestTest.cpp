@@ -35,6 +35,7 @@ constexpr double kPageSeconds = 20;  // real time a page may take
 class NamespaceResolver {
 public:
     explicit NamespaceResolver(const support::NetNamespace& space) : m_folder("/etc/netns/" + space.name()) {
+        removeStale();
         std::filesystem::create_directories(m_folder);
         std::ofstream(m_folder / "resolv.conf") << "nameserver 127.0.0.1\n";
     }
@@ -44,6 +45,17 @@ public:
     }
 
 private:
+    // Those of namespaces gone with a test process that died (its namespaces are removed by now).
+    static void removeStale() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/etc/netns", ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("lumora-test-", 0) == 0 && !std::filesystem::exists("/run/netns/" + name, ignored)) {
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+    }
+
     std::filesystem::path m_folder;
 };
 
