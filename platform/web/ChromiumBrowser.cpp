@@ -156,7 +156,7 @@ void ChromiumBrowser::endStalled() {
         return;
     }
     m_stalled = true;
-    plat::log("chromium: the browser stopped answering; it is ended");
+    plat::logDebug("chromium: the browser stopped answering; it is ended");
     m_process.kill();  // its pipes close: the I/O thread tells the end
 }
 
@@ -209,7 +209,7 @@ void ChromiumBrowser::ended() {
         why = std::string(kNoSandbox) + failure;
         plat::logOnce("chromium: " + why);
     } else if (endedByItself) {
-        plat::log(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
+        plat::logDebug(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
     }
     {
         std::lock_guard lock(m_mutex);
