@@ -92,16 +92,21 @@ Thread::Scheduling currentScheduling() {
     return {policy < 0 ? SCHED_OTHER : policy & ~SCHED_RESET_ON_FORK, param.sched_priority};
 }
 
-// Read as the program starts, on its main thread, before any thread of ours changes its own.
-const Thread::Scheduling g_programScheduling = currentScheduling();
+// Read as the program starts, on its main thread, before any thread of ours changes its own (or
+// at the first use, should a thread start before this file's statics are made).
+const Thread::Scheduling& programScheduling() {
+    static const Thread::Scheduling scheduling = currentScheduling();
+    return scheduling;
+}
+[[maybe_unused]] const Thread::Scheduling& g_readAtStart = programScheduling();
 
 // A thread started by one that gives up preempting (the I/O thread) would inherit that: each
 // starts as the program started instead.
 void scheduleAsProgram() {
     if (Thread::schedulingDiffers()) {
         sched_param param{};
-        param.sched_priority = g_programScheduling.priority;
-        sched_setscheduler(0, g_programScheduling.policy, &param);
+        param.sched_priority = programScheduling().priority;
+        sched_setscheduler(0, programScheduling().policy, &param);
     }
 }
 
@@ -167,12 +172,13 @@ void Thread::join() {
 }
 
 Thread::Scheduling Thread::programScheduling() {
-    return g_programScheduling;
+    return plat::programScheduling();
 }
 
 bool Thread::schedulingDiffers() {
     const Scheduling now = currentScheduling();
-    return now.policy != g_programScheduling.policy || now.priority != g_programScheduling.priority;
+    const Scheduling& program = plat::programScheduling();
+    return now.policy != program.policy || now.priority != program.priority;
 }
 
 void Thread::stopAtExit(ExitStage stage, std::function<void()> stop) {
