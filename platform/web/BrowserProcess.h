@@ -1,9 +1,9 @@
 #pragma once
 // The browser's process and its private folder under the app's temporary folder (mode 0700), which
 // holds its profile and its output. Its pages run in the browser's sandbox unless the app runs as
-// root, which is said once on the terminal. The process runs in a group of its own, so that its renderers
-// and helpers go with it. A closed browser's folder is renamed out of the way, for the next launch
-// to remove off the caller's thread.
+// root, which is said once on the terminal. The process runs in a group of its own, so that its
+// renderers and helpers go with it. A closed browser's folder is renamed out of the way, for the
+// next launch to remove off the caller's thread.
 
 #include "platform/core/ChildProcess.h"
 
