@@ -196,7 +196,7 @@ void ChromiumWebView::sessionFailed(const std::string& error) {
     auto url = std::exchange(m_loadWhenOpen, std::nullopt);
     close();
     if (url) {
-        reportDidFail(networkLoadError("the browser did not start", *url));
+        reportDidFail(networkLoadError("the browser did not start: " + error, *url));
     }
 }
 

@@ -35,6 +35,7 @@ namespace {
 
 using namespace plat::web;
 using plat::testing::waitUntil;
+using webtest::renderersOf;
 
 constexpr double kBrowserLifeSeconds = 20;  // real time a page may take
 
@@ -94,24 +95,6 @@ double longestTimerGap(double seconds, const std::function<void()>& tick) {
     plat::RunLoop::main().runUntil(start + seconds);
     timer->invalidate();
     return longest;
-}
-
-// The renderers the browser started (its process group).
-std::vector<pid_t> renderersOf(pid_t browser) {
-    std::vector<pid_t> renderers;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        const pid_t pid = pid_t(std::stol(name));
-        if (line.find("--type=renderer") != std::string::npos && getpgid(pid) == browser) {
-            renderers.push_back(pid);
-        }
-    }
-    return renderers;
 }
 
 class ChromiumBrowserLifeWeb : public ::testing::Test {
