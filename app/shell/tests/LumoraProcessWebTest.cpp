@@ -125,8 +125,8 @@ TEST(LumoraProcessWindowWeb, QuitOnAWebPageOrAfterItsBrowserWasKilledSaysOnlyWha
         ASSERT_TRUE(lumora->waitRealTime(120));
         const std::string reported = said();
         EXPECT_EQ(lumora->exitCode(), 0) << reported;
-        for (const char* line :
-             {"chromium:", "web view:", "ffmpeg", "moov atom", "AddressSanitizer", "runtime error"}) {
+        for (const char* line : {"the browser ended", "the browser was ended", "web view:", "not running", "ffmpeg",
+                                 "moov atom", "AddressSanitizer", "runtime error"}) {
             EXPECT_EQ(reported.find(line), std::string::npos) << line << " in " << reported;
         }
         expectOnlyReadmeLines(reported);
