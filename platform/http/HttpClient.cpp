@@ -9,6 +9,9 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,6 +86,7 @@ class CurlWorker {
 public:
     static constexpr int kBusyWait = 1000;          // ms
     static constexpr int kIdleWait = 24 * 3600000;  // ms: a day
+    static constexpr int kExitHoldSeconds = 2;      // the longest a step of curl's keeps the exit waiting
 
     static CurlWorker& shared() {
         static CurlWorker* worker = new CurlWorker;  // lives for the process
@@ -148,16 +152,31 @@ private:
         m_multi = curl_multi_init();
         // It waits in curl's poll, not in ours: completions count once they reach their queue. It
         // lasts as long as the process: ended at exit, it would leave the TLS library's state for
-        // its thread behind.
+        // its thread behind. At exit it stops between two steps before the TLS library's own
+        // clean-up runs (registered before this, so run after it), which a transfer on its way
+        // would otherwise use as it frees.
         m_thread = Thread(
             "plat.curl", [this] { run(); }, Thread::Counting::Uncounted);
+        std::atexit([] { shared().holdForExit(); });
+    }
+
+    void holdForExit() {
+        std::unique_lock lock(m_mutex);
+        m_exiting = true;
+        curl_multi_wakeup(m_multi);
+        m_held.wait_for(lock, std::chrono::seconds(kExitHoldSeconds), [this] { return m_heldForExit; });
     }
 
     void run() {
         for (;;) {
             std::vector<std::function<void()>> commands;
             {
-                std::lock_guard lock(m_mutex);
+                std::unique_lock lock(m_mutex);
+                if (m_exiting) {
+                    m_heldForExit = true;
+                    m_held.notify_all();
+                    m_held.wait(lock, [] { return false; });  // the process ends around it
+                }
                 commands.swap(m_commands);
             }
             for (auto& command : commands) {
@@ -298,6 +317,9 @@ private:
     std::mutex m_mutex;  // guards m_commands
     std::vector<std::function<void()>> m_commands;
     std::map<CURL*, std::shared_ptr<Transfer>> m_transfers;  // worker thread only
+    std::condition_variable m_held;
+    bool m_exiting = false;      // the process exits: the thread stops at its next step
+    bool m_heldForExit = false;  // it has stopped
     Thread m_thread;
 };
 

@@ -256,7 +256,7 @@ void ChromiumBrowser::dispatch(std::string_view text) {
             answerPausedRequest(sessionId, params["requestId"]);
             params["continued"] = true;
         }
-    } else if (name == DialogPolicy::kOpening) {
+    } else if (name == DialogPolicy::kOpening && DialogPolicy::answersHere((*message)["params"])) {
         send(DialogPolicy::kAnswer, DialogPolicy::answerTo((*message)["params"]), sessionId);
     }
     m_router->deliver(sessionId, name, std::move(*message));

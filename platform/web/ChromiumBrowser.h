@@ -9,8 +9,8 @@
 // the answers to ask(), in order with the events. Screencast frames are acknowledged here as they
 // are taken in (the browser draws the next one meanwhile); a frame that a newer one of its session
 // overtakes before the main queue gets to it is dropped, so frames never pile up behind a busy
-// main queue. A page's dialogs (alert, confirm, prompt, leaving the page) are answered here as
-// they open, so the page goes on whoever waits on the main queue.
+// main queue. A page asking before it is left is answered here as it asks, so the page goes on
+// whoever waits on the main queue; its alert, confirm and prompt go to its session's handler.
 //
 // The browser is a child the app outlives. Commands go out on a socket that never raises SIGPIPE
 // and never blocks: what the browser does not read now waits in an outbox the I/O thread writes

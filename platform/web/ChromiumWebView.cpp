@@ -7,6 +7,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumBrowser.h"
+#include "platform/web/PageDialogs.h"
 #include "platform/web/PageNavigation.h"
 #include "platform/web/PagePictures.h"
 #include "platform/web/ReadyPages.h"
@@ -53,13 +54,7 @@ std::string pageReportScript() {
            " if (document.readyState === 'loading') addEventListener('DOMContentLoaded', watch); else watch(); })()";
 }
 
-// alert() is dismissed, confirm() and prompt() hear Cancel, in every frame, without a dialog: a
-// dialog that opens as the page's next document comes in cannot be answered, and holds the page.
-constexpr const char* kDialogScript =
-    "window.alert = function alert() {}; window.confirm = function confirm() { return false; };"
-    " window.prompt = function prompt() { return null; };";
-
-// The page's bindings, its report script and its dialogs, before its first document of the view's.
+// The page's bindings and its report script, before its first document of the view's.
 std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
     std::vector<std::pair<std::string, plat::Value>> commands;
     for (const char* name : {kPageMovedBinding, kPageTitleBinding}) {
@@ -67,11 +62,9 @@ std::vector<std::pair<std::string, plat::Value>> sessionSetup() {
         binding["name"] = name;
         commands.emplace_back("Runtime.addBinding", binding);
     }
-    for (const std::string& source : {pageReportScript(), std::string(kDialogScript)}) {
-        plat::Value script = plat::Value(Json::objectValue);
-        script["source"] = source;
-        commands.emplace_back("Page.addScriptToEvaluateOnNewDocument", script);
-    }
+    plat::Value script = plat::Value(Json::objectValue);
+    script["source"] = pageReportScript();
+    commands.emplace_back("Page.addScriptToEvaluateOnNewDocument", script);
     return commands;
 }
 
@@ -109,6 +102,8 @@ void ChromiumWebView::init() {
     WebView::init();
     m_pictures = std::make_unique<PagePictures>(*this);
     m_navigation = std::make_unique<PageNavigation>(*this);
+    m_dialogs =
+        PageDialogs::create([this](const std::string& method, const plat::Value& params) { send(method, params); });
     std::string error;
     m_browser = ChromiumBrowser::shared(&error);
     if (!m_browser) {
@@ -247,6 +242,9 @@ long ChromiumWebView::ask(const std::string& method, const plat::Value& params, 
 
 // The page closes; the browser stays for the next web view, and makes its page now.
 void ChromiumWebView::close() {
+    if (m_dialogs) {
+        m_dialogs->close();  // answered before the page goes
+    }
     if (m_browser) {
         if (!m_session.empty()) {
             m_browser->closeSession(m_session);
@@ -436,6 +434,10 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
         }
     } else if (method == "Page.domContentEventFired" || method == "Page.loadEventFired") {
         documentIn();
+    } else if (method == PageDialogs::kOpening) {
+        m_dialogs->opened(params);
+    } else if (method == PageDialogs::kClosed) {
+        m_dialogs->closedByPage();
     } else if (method == "Page.frameStartedLoading") {
         m_navigation->frameStartedLoading(params["frameId"].asString());
     } else if (method == "Page.frameStoppedLoading") {
@@ -451,6 +453,7 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
             m_pageTitle.clear();  // the new document tells its own
             m_navigation->mainFrameNavigated();
+            m_dialogs->documentIn();
             m_pictures->documentReplaced();
         }
         m_pictures->distrustLiveFrames();
@@ -632,6 +635,10 @@ void ChromiumWebView::setPageScale(double scale) {
         m_metrics->pageScale = scale;
     }
     m_pictures->distrustLiveFrames();
+}
+
+std::shared_ptr<ui::AlertView> ChromiumWebView::dialogAlert() const {
+    return m_dialogs ? m_dialogs->shownAlert() : nullptr;
 }
 
 // Pictures (PagePictures)

@@ -10,7 +10,7 @@
 // as the page wrote it and load nothing. Did-start is told once a frame's document is allowed, so a refused navigation
 // tells nothing. A person's touches on the view and the keys typed while it has the focus go to the page (see
 // PageInput); with user interaction off the view takes none. The page's alert(), confirm() and
-// prompt() answer at once in the page, as the browser object answers dialogs, and open none.
+// prompt() ask the person (PageDialogs).
 //
 // The main thread never waits on the page: what the page must answer (sizes, layout, pictures) is
 // asked, and its answer handled on the main queue when it comes. A size change keeps the last page
@@ -34,9 +34,14 @@
 #include <utility>
 #include <vector>
 
+namespace plat::ui {
+class AlertView;
+}
+
 namespace plat::web {
 
 class ChromiumBrowser;
+class PageDialogs;
 class PageInput;
 class PageNavigation;
 class PagePictures;
@@ -96,6 +101,8 @@ public:
     long screenshotCount() const;
     // A picture for casting is on its way from the page.
     bool pictureOnItsWay() const;
+    // The alert standing for the page's dialog, null when none shows.
+    std::shared_ptr<ui::AlertView> dialogAlert() const;
     // The browser process, null after close() or when it could not start.
     const std::shared_ptr<ChromiumBrowser>& browser() const { return m_browser; }
 
@@ -181,6 +188,7 @@ private:
     bool m_userAgentAsked = false;
     std::unique_ptr<PagePictures> m_pictures;
     std::unique_ptr<PageNavigation> m_navigation;
+    std::shared_ptr<PageDialogs> m_dialogs;
 };
 
 }  // namespace plat::web

@@ -4,10 +4,13 @@
 
 namespace plat::web::DialogPolicy {
 
+bool answersHere(const plat::Value& params) {
+    return params["type"].asString() == "beforeunload";
+}
+
 plat::Value answerTo(const plat::Value& params) {
     plat::Value answer(Json::objectValue);
-    const std::string type = params["type"].asString();
-    answer["accept"] = type == "alert" || type == "beforeunload";
+    answer["accept"] = answersHere(params);
     return answer;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// How a page's dialog is answered as it opens, so the page goes on whoever waits on the main queue.
-// No dialog is shown: an alert is dismissed, confirm() and prompt() hear Cancel (false and null),
-// and a page asking before it is left is left, as the person asked for a new page or the screen.
+// Which of a page's dialogs the browser answers itself as it opens, so the page goes on whoever
+// waits on the main queue: a page asking before it is left is left, as the person asked for a new
+// page or the screen. Its alert(), confirm() and prompt() go to the page's view, which asks the
+// person (PageDialogs).
 
 #include "platform/foundation/Value.h"
 
@@ -10,7 +11,9 @@ namespace plat::web::DialogPolicy {
 inline constexpr const char* kOpening = "Page.javascriptDialogOpening";
 inline constexpr const char* kAnswer = "Page.handleJavaScriptDialog";
 
-// The parameters of kAnswer for the dialog that kOpening's `params` describe.
+// Whether the dialog that kOpening's `params` describe is answered here.
+bool answersHere(const plat::Value& params);
+// The parameters of kAnswer for such a dialog.
 plat::Value answerTo(const plat::Value& params);
 
 }  // namespace plat::web::DialogPolicy

@@ -2,6 +2,7 @@
 
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/PageDialogs.h"
 #include "platform/web/WebErrors.h"
 
 #include <algorithm>
@@ -57,6 +58,7 @@ PageNavigation::RequestMonitor PageNavigation::setRequestMonitor(RequestMonitor 
 }
 
 void PageNavigation::navigate(const std::string& url) {
+    m_view.m_dialogs->pageLeaving();
     m_approvedURL = url;
     ++m_pageMoves;
     m_view.m_browser->approve(m_view.m_session, url);
@@ -132,6 +134,9 @@ void PageNavigation::refreshHistory() {
 
 // A stop, reload or step refused meanwhile goes again only if the page was not moved since.
 void PageNavigation::movePage(const std::string& method, const plat::Value& params) {
+    if (method != "Page.stopLoading") {
+        m_view.m_dialogs->pageLeaving();
+    }
     m_view.askOnceIn(method, params, nullptr, [this, moved = ++m_pageMoves] { return moved == m_pageMoves; });
 }
 
@@ -187,6 +192,7 @@ void PageNavigation::documentAllowed(const std::string& frameId, const std::stri
 void PageNavigation::frameStoppedLoading(const std::string& frameId) {
     if (frameId == m_view.m_mainFrame) {
         m_pendingURL.reset();
+        m_view.m_dialogs->documentIn();  // a move that brought no new document ended too
     }
     auto found = m_frames.find(frameId);
     if (found == m_frames.end() || !found->second.loading) {

@@ -8,6 +8,7 @@
 #include "app/media/ZKMediaPlayerViewController.h"
 #include "app/media/tests/StreamBrowserFixture.h"
 #include "app/receivers/ZKRemoteHost.h"
+#include "platform/core/RunLoop.h"
 #include "platform/foundation/Files.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/TextField.h"
@@ -20,6 +21,8 @@
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/LoopbackHttpService.h"
 #include "tests/support/peers/MockCloud.h"
+
+#include <signal.h>
 
 #include <algorithm>
 
@@ -273,6 +276,27 @@ TEST_F(StreamBrowserWeb, APageChangingByItselfAfterAQuietSpellReachesTheWindowAn
     ASSERT_TRUE(plat::testing::waitUntil([&] { return windowShows(40, 160, 90); }, 30)) << "the window missed it";
     castNext();
     expectColour(lastCast(), 512, 400, 40, 160, 90);
+}
+
+// The browser killed under a cast page: the TV gets nothing more from the dead page, tick after
+// tick; the page opened again casts again.
+TEST_F(StreamBrowserWeb, ABrowserEndedUnderTheCastPageSendsNothingMoreUntilAPageShowsAgain) {
+    openAndCastOnce();
+    castNext();
+    const auto page = std::dynamic_pointer_cast<plat::web::ChromiumWebView>(screen->webview());
+    ASSERT_TRUE(page && page->browser());
+    ASSERT_EQ(kill(page->browser()->pid(), SIGKILL), 0);
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return !page->browser(); }, 30));
+    const size_t dead = casts();
+    for (int tick = 0; tick < 5; ++tick) {
+        clock.advance(1.0);
+        plat::RunLoop::main().runFor(0.05);
+    }
+    EXPECT_EQ(casts(), dead);
+
+    close();
+    openAndCastOnce();
+    EXPECT_GT(casts(), dead);
 }
 
 // Back acts at once while the app's browser still starts (its first opening) and on a later

@@ -5,6 +5,7 @@
 // handlers take the main thread's queue list), and the terminal shows no line but those the README
 // names.
 
+#include "app/shell/tests/LumoraProcessSupport.h"
 #include "app/shell/tests/MainJobNetnsWorld.h"
 #include "platform/core/ChildProcess.h"
 #include "platform/core/ManualClock.h"
@@ -40,51 +41,6 @@ constexpr int kCameraItem[2] = {958, 22};
 constexpr int kAllPhotosRow[2] = {744, 110};
 constexpr int kFirstPhoto[2] = {744, 128};
 
-void click(const std::string& display, const std::string& window, const int (&at)[2]) {
-    support::xdotool(display,
-                     {"mousemove", "--window", window, std::to_string(at[0]), std::to_string(at[1]), "click", "1"});
-}
-
-// The lines the README's "On the terminal" names, each cut at its "…" wildcards.
-std::vector<std::vector<std::string>> terminalLines() {
-    const char* bundle = std::getenv("LUMORA_BUNDLE");
-    const auto readme = std::filesystem::path(bundle ? bundle : "resources").parent_path() / "README.md";
-    std::istringstream text(support::textOf(plat::files::readFile(readme).value_or(plat::Data())));
-    std::vector<std::vector<std::string>> patterns;
-    bool inSection = false;
-    for (std::string line; std::getline(text, line);) {
-        if (line.rfind("## ", 0) == 0) {
-            inSection = line == "## On the terminal";
-        } else if (inSection && line.rfind("    ", 0) == 0) {
-            std::vector<std::string> parts;
-            const std::string wildcard = "\u2026";
-            std::string rest = line.substr(4);
-            for (size_t at; (at = rest.find(wildcard)) != std::string::npos; rest = rest.substr(at + wildcard.size())) {
-                parts.push_back(rest.substr(0, at));
-            }
-            parts.push_back(rest);
-            patterns.push_back(parts);
-        }
-    }
-    return patterns;
-}
-
-bool matches(const std::string& line, const std::vector<std::string>& parts) {
-    if (line.rfind(parts.front(), 0) != 0) {
-        return false;
-    }
-    size_t at = parts.front().size();
-    for (size_t i = 1; i < parts.size(); ++i) {
-        const size_t found =
-            i + 1 == parts.size() ? line.size() - std::min(line.size(), parts[i].size()) : line.find(parts[i], at);
-        if (found == std::string::npos || found < at || line.compare(found, parts[i].size(), parts[i]) != 0) {
-            return false;
-        }
-        at = found + parts[i].size();
-    }
-    return parts.size() > 1 || line.size() == parts.front().size();
-}
-
 TEST(LumoraProcessNetns, AConnectionAPhotoAndAQuitExitWithZeroAndSayOnlyWhatTheReadmeNames) {
     TestHome home;
     MainJobNetnsWorld world(home, "10.93.0");  // this thread is the app's host from here on
@@ -115,16 +71,8 @@ TEST(LumoraProcessNetns, AConnectionAPhotoAndAQuitExitWithZeroAndSayOnlyWhatTheR
     ASSERT_TRUE(lumora);
 
     auto said = [&] { return support::textOf(plat::files::readFile(output).value_or(plat::Data())); };
-    std::string window;
-    ASSERT_TRUE(plat::testing::waitUntil(
-        [&] {
-            const auto found = support::xdotool(display, {"search", "--onlyvisible", "--name", "^Lumora$"});
-            window = found.out.substr(0, found.out.find('\n'));
-            return !window.empty() || lumora->exited();
-        },
-        60))
-        << said();
-    ASSERT_FALSE(lumora->exited()) << said();
+    const std::string window = programWindow(display, *lumora);
+    ASSERT_FALSE(window.empty()) << said();
     auto& dongle = world.dongle->dongle();
     // A scan that found nothing leaves the options screen up: click again until the row connects.
     const bool connected = plat::testing::waitUntil(
@@ -167,16 +115,7 @@ TEST(LumoraProcessNetns, AConnectionAPhotoAndAQuitExitWithZeroAndSayOnlyWhatTheR
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error"}) {
         EXPECT_EQ(reported.find(report), std::string::npos) << reported;
     }
-    const auto named = terminalLines();
-    ASSERT_FALSE(named.empty()) << "no lines in the README";
-    std::istringstream lines(reported);
-    for (std::string line; std::getline(lines, line);) {
-        bool found = false;
-        for (const auto& parts : named) {
-            found = found || matches(line, parts);
-        }
-        EXPECT_TRUE(found) << "not named in the README: " << line;
-    }
+    expectOnlyReadmeLines(reported);
 }
 
 }  // namespace

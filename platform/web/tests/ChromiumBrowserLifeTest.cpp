@@ -320,31 +320,34 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserThatStopsForGoodIsEndedWithinTheStallTime
     next->close();
 }
 
-// A page's dialogs never hold it: alert() is dismissed, confirm() and prompt() hear Cancel, the
-// title is read at once after them, and a tapped link is followed though the page asks before
-// it is left.
-TEST_F(ChromiumBrowserLifeWeb, APagesDialogsAreAnsweredAndThePageGoesOn) {
+// A page's alert shows as the app's alert over the web screen with the page's text, and holds the
+// page until OK; then the page goes on (its title set after the alert), a tapped link is followed
+// though the page asks before it is left, and no call to the browser timed out meanwhile.
+TEST_F(ChromiumBrowserLifeWeb, APagesAlertShowsOverTheScreenAndOkLetsThePageGoOn) {
     plat::testing::ManualClock clock;
     plat::ui::testing::Driver driver;
     const long timeouts = ChromiumBrowser::timeoutCount();
-    server.html("/dialogs.html",
-                "<title>Dialogs</title><body style='margin:0'>"
+    server.html("/alert.html",
+                "<title>Alert</title><body style='margin:0'>"
                 "<a href='/next.html' style='display:block;height:384px'>next</a><script>"
                 "addEventListener('beforeunload', e => { e.preventDefault(); e.returnValue = 'stay'; });"
-                "addEventListener('load', () => setTimeout(() => { alert('hello');"
-                " document.title = String(confirm('sure?')) + ',' + String(prompt('name?', 'x')); }, 0));"
+                "addEventListener('load', () => setTimeout(() => { alert('x'); document.title = 'after'; }, 0));"
                 "</script></body>");
     server.html("/next.html", "<title>Next</title>");
     webtest::ShownChromiumWebView shown;
     auto& view = shown.view;
     view->setDelegate(delegate);
-    load(view, "/dialogs.html");
-    ASSERT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.title") != "Dialogs"; }));
+    view->loadRequest(URLRequest(server.url("/alert.html")));
+    ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); }));
+    EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{{"", "x", {"OK"}}}));
+    EXPECT_EQ(view->dialogAlert(), driver.alertViews().back());
+    plat::RunLoop::main().runFor(0.2);
+    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Alert") << "the page waits";
 
-    const double asked = plat::Clock::realNow();
-    EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "false,null");
-    EXPECT_LT(plat::Clock::realNow() - asked, 0.5);
-
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    ASSERT_TRUE(waitFor([&] { return view->stringByEvaluatingJavaScriptFromString("document.title") == "after"; }));
+    EXPECT_TRUE(driver.alerts().empty());
+    EXPECT_FALSE(view->dialogAlert());
     driver.tap(view, plat::ui::Point{300, 200});
     ASSERT_TRUE(waitFor([&] { return view->request()->absoluteString() == server.url("/next.html"); }));
     ASSERT_TRUE(waitFor([&] { return !view->isLoading(); }));
@@ -352,8 +355,102 @@ TEST_F(ChromiumBrowserLifeWeb, APagesDialogsAreAnsweredAndThePageGoesOn) {
     EXPECT_EQ(ChromiumBrowser::timeoutCount(), timeouts);
 }
 
+// The page hears the person's answer: confirm() OK as true and Cancel as false, prompt() the typed
+// text (its field holding the page's default first) or null; Return and Escape answer as the
+// preferred and the cancel button. Two dialogs in a row show one after the other.
+TEST_F(ChromiumBrowserLifeWeb, ConfirmAndPromptHearThePersonsAnswer) {
+    plat::testing::ManualClock clock;
+    plat::ui::testing::Driver driver;
+    server.html("/plain.html", "<title>Plain</title>");
+    webtest::ShownChromiumWebView shown;
+    auto& view = shown.view;
+    view->setDelegate(delegate);
+    load(view, "/plain.html");
+    struct Case {
+        const char* script;
+        std::vector<std::string> buttons;
+        std::function<bool()> answer;
+        const char* heard;
+    };
+    const auto retype = [&](const std::string& text) {
+        const auto field = driver.alertViews().back()->textFieldAtIndex(0);
+        EXPECT_EQ(field->text(), "x");
+        return driver.typeIntoAlertField(0, "") && driver.backspace() && driver.type(text) &&
+               driver.tapAlertButton("OK");
+    };
+    const std::vector<Case> cases{
+        {"confirm('sure?')", {"Cancel", "OK"}, [&] { return driver.tapAlertButton("OK"); }, "true"},
+        {"confirm('sure?')", {"Cancel", "OK"}, [&] { return driver.tapAlertButton("Cancel"); }, "false"},
+        {"confirm('sure?')", {"Cancel", "OK"}, [&] { return driver.pressReturn(); }, "true"},
+        {"confirm('sure?')", {"Cancel", "OK"}, [&] { return driver.pressEscape(); }, "false"},
+        {"prompt('sure?', 'x')", {"Cancel", "OK"}, [&] { return retype("Ann \u00e9"); }, "Ann \u00e9"},
+        {"prompt('sure?', 'x')", {"Cancel", "OK"}, [&] { return driver.pressEscape(); }, "null"},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::string> heard;
+        view->evaluateJavaScript(std::string("String(") + c.script + ")",
+                                 [&](const std::string& result, const std::optional<plat::Error>&) { heard = result; });
+        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); })) << c.script;
+        EXPECT_EQ(driver.alerts().back(), (plat::ui::testing::ShownAlert{"", "sure?", c.buttons})) << c.script;
+        ASSERT_TRUE(c.answer()) << c.script;
+        ASSERT_TRUE(waitFor([&] { return heard.has_value(); })) << c.script;
+        EXPECT_EQ(*heard, c.heard) << c.script;
+        EXPECT_TRUE(driver.alerts().empty());
+    }
+
+    std::optional<std::string> heard;
+    view->evaluateJavaScript("alert('one'); alert('two'); 'done'",
+                             [&](const std::string& result, const std::optional<plat::Error>&) { heard = result; });
+    for (const char* message : {"one", "two"}) {
+        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); })) << message;
+        EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{{"", message, {"OK"}}}));
+        ASSERT_TRUE(driver.tapAlertButton("OK"));
+    }
+    ASSERT_TRUE(waitFor([&] { return heard.has_value(); }));
+    EXPECT_EQ(*heard, "done");
+}
+
+// A dialog's alert goes with its page: the app loading another page, the screen closing the view,
+// the browser ending under it. Each time the page goes on (or goes), and the alert is taken down.
+// While the alert shows, the main queue's timer keeps firing every 20 ms.
+TEST_F(ChromiumBrowserLifeWeb, ADialogsAlertGoesWithItsPageAndNeverHoldsTheMainThread) {
+    plat::ui::testing::Driver driver;
+    server.html("/ask.html",
+                "<title>Ask</title><script>addEventListener('load', () => setTimeout(() =>"
+                " { document.title = String(confirm('stay?')); }, 0));</script>");
+    server.html("/next.html", "<title>Next</title>");
+    webtest::ShownChromiumWebView shown;
+    auto& view = shown.view;
+    view->setDelegate(delegate);
+    for (int round = 0; round < 2; ++round) {
+        view->loadRequest(URLRequest(server.url("/ask.html")));
+        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); }));
+        if (round == 0) {
+            EXPECT_LT(longestTimerGap(1.0, [] {}), 0.1);
+        }
+        load(view, "/next.html");
+        EXPECT_TRUE(driver.alerts().empty());
+        EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Next");
+    }
+
+    view->loadRequest(URLRequest(server.url("/ask.html")));
+    ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); }));
+    view->close();
+    EXPECT_TRUE(driver.alerts().empty());
+
+    auto next = ChromiumWebView::create({0, 0, 1024, 768});
+    shown.window->addSubview(next);
+    next->setDelegate(delegate);
+    next->loadRequest(URLRequest(server.url("/ask.html")));
+    ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); }));
+    ASSERT_EQ(kill(next->browser()->pid(), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !next->browser(); }));
+    EXPECT_TRUE(driver.alerts().empty());
+    next->close();
+}
+
 // A dialog that opens as the page's next document comes in cannot be answered, and held the page
-// for minutes: a page that alerts all the time lets the next page of its site in.
+// for minutes: a page that alerts all the time (each alert shown) lets the next page of its site in.
 TEST_F(ChromiumBrowserLifeWeb, APageAlertingAsItIsLeftLetsTheNextPageIn) {
     plat::testing::ManualClock clock;
     plat::ui::testing::Driver driver;
@@ -362,8 +459,10 @@ TEST_F(ChromiumBrowserLifeWeb, APageAlertingAsItIsLeftLetsTheNextPageIn) {
     webtest::ShownChromiumWebView shown;
     auto& view = shown.view;
     view->setDelegate(delegate);
-    load(view, "/alerts.html");
+    view->loadRequest(URLRequest(server.url("/alerts.html")));
+    ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); }));
     load(view, "/next.html");
+    EXPECT_TRUE(driver.alerts().empty());
     EXPECT_EQ(view->stringByEvaluatingJavaScriptFromString("document.title"), "Next");
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+// A page's alert(), confirm() and prompt() as the app's own alert over its screen, with the page's
+// text: an alert has OK, a confirm Cancel and OK, a prompt a text field holding the page's default
+// with Cancel and OK (Return and Escape answer as on every alert). The page hears the person's
+// answer when it comes; meanwhile the browser holds the page, and nothing here waits. Dialogs come
+// one after the other, as the page opens them. A dialog of a page the app leaves or closes, or that
+// the page itself takes down (its document left), is taken down and answered Cancel; a document
+// the app leaves opens no more dialogs (one that opens as the next document comes in could not be
+// answered, and would hold the page), and those it opened meanwhile are answered Cancel unseen. The browser answers a
+// page's ask before it is left by itself.
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/AlertViewDelegate.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace plat::ui {
+class AlertView;
+}
+
+namespace plat::web {
+
+class PageDialogs : public ui::AlertViewDelegate, public std::enable_shared_from_this<PageDialogs> {
+public:
+    static constexpr const char* kOpening = "Page.javascriptDialogOpening";
+    static constexpr const char* kClosed = "Page.javascriptDialogClosed";
+
+    // Sends a command of the page's session without waiting for its answer.
+    using Sender = std::function<void(const std::string& method, const plat::Value& params)>;
+
+    static std::shared_ptr<PageDialogs> create(Sender send);
+    ~PageDialogs() override;
+    PageDialogs(const PageDialogs&) = delete;
+    PageDialogs& operator=(const PageDialogs&) = delete;
+
+    // kOpening's parameters.
+    void opened(const plat::Value& params);
+    // kClosed: the page's dialog is gone, answered or taken down with its document.
+    void closedByPage();
+    // The app moves the page to another document (a load, a step in its history, a reload).
+    void pageLeaving();
+    // The page's next document came in (or the move ended without one).
+    void documentIn();
+    // The view closes.
+    void close();
+
+    // The alert standing for the page's dialog, null when none shows.
+    const std::shared_ptr<ui::AlertView>& shownAlert() const { return m_shown; }
+
+    void alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) override;
+
+private:
+    struct Dialog {
+        std::string type;  // alert, confirm or prompt
+        std::string message;
+        std::string defaultPrompt;
+    };
+
+    explicit PageDialogs(Sender send) : m_send(std::move(send)) {}
+    void showNext();
+    void answer(bool accept, const std::optional<std::string>& promptText = std::nullopt);
+    // Takes the shown alert down and answers its dialog Cancel; the waiting ones too.
+    void cancelAll();
+
+    Sender m_send;
+    std::deque<Dialog> m_waiting;            // opened while another shows
+    std::shared_ptr<ui::AlertView> m_shown;  // the alert of the dialog the page waits on
+    std::string m_shownType;
+    bool m_leaving = false;  // the app moved the page: its dialogs no longer show
+};
+
+}  // namespace plat::web
