@@ -20,6 +20,7 @@ endif()
 # Per-test time-outs (seconds), kept by the test main's watchdog; ctest's own is only a backstop.
 set(unit_timeout 120)
 set(other_timeout 300)
+set(alone_suites "^(WindowHostGl)$")
 
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
@@ -55,6 +56,11 @@ foreach(suite IN LISTS suites)
     # scanner keyed by address would take another test's service for its own: one at a time.
     if(label STREQUAL "mdns")
         set(lock " RESOURCE_LOCK avahi")
+    endif()
+    # Suites that time how long a person's input takes to arrive, against a bound of a few frames:
+    # with every core busy with other suites, the main thread may wait that long for a core.
+    if(suite MATCHES "${alone_suites}")
+        string(APPEND lock " RUN_SERIAL ON")
     endif()
     # Long suites first, so that on few cores they do not start last (a fresh clone has no timings).
     set(weight 1)
