@@ -23,21 +23,24 @@
 // time out on plat::Clock (on a manual clock, also after the same span of real time, as a test
 // may move that clock far at once); an answer cancels its time-out, so none falls due at rest.
 // Time-outs are counted.
+//
+// The pieces: BrowserProcess (the process and its folder), DevToolsPipe (the connection and its
+// I/O thread), AnswerTable (questions and their time-outs), SessionRouter (events, answers and
+// frames to their sessions), FetchPolicy and DialogPolicy (what is answered on the I/O thread).
+// Stall detection is here, where the pipe and the table meet.
 
-#include "platform/core/ChildProcess.h"
-#include "platform/core/DispatchTimer.h"
-#include "platform/core/Thread.h"
 #include "platform/foundation/Value.h"
+#include "platform/web/AnswerTable.h"
+#include "platform/web/BrowserProcess.h"
+#include "platform/web/DevToolsPipe.h"
+#include "platform/web/FetchPolicy.h"
+#include "platform/web/SessionRouter.h"
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,18 +49,18 @@ namespace plat::web {
 
 class ChromiumBrowser : public std::enable_shared_from_this<ChromiumBrowser> {
 public:
-    using EventHandler = std::function<void(const std::string& method, const plat::Value& params)>;
+    using EventHandler = SessionRouter::EventHandler;
     static constexpr double kCallTimeout = 5.0;
     // Starting a browser and its first page takes longer on a busy machine.
     static constexpr double kStartTimeout = 30.0;
-    static constexpr const char* kScreencastFrame = "Page.screencastFrame";
+    static constexpr const char* kScreencastFrame = SessionRouter::kScreencastFrame;
     // Told once to every session when the browser ended by itself or stopped answering.
     static constexpr const char* kBrowserEnded = "ChromiumBrowser.ended";
     // How long the browser may leave commands unread, or a question to itself unanswered.
     static constexpr double kStallTimeout = 8.0;
 
     // The answer's result, or nothing and why.
-    using Answer = std::function<void(std::optional<plat::Value> result, const std::string& error)>;
+    using Answer = AnswerTable::Answer;
 
     // Nothing when the browser cannot be started; `error` says why.
     static std::shared_ptr<ChromiumBrowser> launch(std::string* error = nullptr);
@@ -106,69 +109,32 @@ public:
     void setPageUserAgent(std::string agent) { m_pageUserAgent = std::move(agent); }
     // Bytes of commands the browser has not taken yet.
     size_t unsentBytes() const;
-    pid_t pid() const { return m_process ? m_process->pid() : -1; }
-    const std::filesystem::path& folder() const { return m_folder; }
+    pid_t pid() const { return m_process.pid(); }
+    const std::filesystem::path& folder() const { return m_process.folder(); }
 
 private:
-    struct Pending {
-        std::optional<plat::Value> result;
-        std::string error;
-        std::string method;
-        std::string sessionId;
-        Answer answer;  // set for ask(): runs on the main queue; none for send()
-        // ask()'s time-out: it goes with the question, so an answered one never falls due.
-        std::unique_ptr<DispatchTimer> timeout;
-    };
-    struct Session {
-        EventHandler handler;
-        uint64_t framesTaken = 0;             // screencast frames taken in; the newest waits in newestFrame
-        plat::Value newestFrame;              // for the main queue, until it takes it
-        std::optional<std::string> approved;  // continued here when its document request pauses
-    };
-
     ChromiumBrowser() = default;
     bool start(std::string* error);
     // An answer waited for (`answer` set) times out after `timeout` seconds.
     long write(const std::string& method, const plat::Value& params, const std::string& sessionId,
                Answer answer = nullptr, double timeout = kCallTimeout);
-    // Sends what it can now and leaves the rest to the I/O thread; never blocks.
-    void post(std::string text);
-    // Writes the outbox as far as the socket takes it (m_writeMutex held); false when the browser is gone.
-    bool flushOutbox();
-    void wake();
     // Something waits on the browser: unless a check runs already, it is asked a question only it
     // answers, and ended when that stays unanswered for kStallTimeout.
     void checkAlive();
     // The browser stopped answering: it is killed, and its end is told as if it had ended itself.
     void endStalled();
-    void tellSessionsEnded();
-    void answerDialog(const std::string& sessionId, const plat::Value& params);
-    // Runs answerTimedOut() on the main queue after `timeout` seconds, unless destroyed first.
-    std::unique_ptr<DispatchTimer> watchAnswer(long id, double timeout, double realEnd);
-    void answerTimedOut(long id, double realEnd);
-    void ioLoop();
+    // On the I/O thread, once the browser's pipe has closed.
+    void ended();
     void dispatch(std::string_view text);
-    // On the reader thread: whether a paused request was continued here (approved).
-    bool takePausedRequest(const std::string& sessionId, plat::Value& message);
-    void deliverFrame(const std::string& sessionId, plat::Value message);
     void acknowledgeFrame(const plat::Value& message);
 
-    std::unique_ptr<ChildProcess> m_process;
-    int m_toBrowser = -1;  // a socket: writes to it never raise SIGPIPE
-    int m_fromBrowser = -1;
-    int m_wake = -1;  // an event that wakes the I/O thread: more to write, or close()
-    std::filesystem::path m_folder;
-    // Where the browser keeps its one-instance socket (known once it has answered; reader thread
-    // until it has stopped).
-    std::filesystem::path m_singletonFolder;
-    Thread m_reader;
-    mutable std::mutex m_writeMutex;  // guards the outbox and the socket's writes
-    std::string m_outbox;             // bytes the browser has not taken yet, in order
-    mutable std::mutex m_mutex;       // guards what follows
-    std::map<long, std::shared_ptr<Pending>> m_pending;
-    std::map<std::string, Session> m_sessions;  // by session id
-    long m_nextId = 1;
-    bool m_pipeOpen = false;
+    BrowserProcess m_process;  // killed under m_mutex until closed
+    DevToolsPipe m_pipe;
+    std::shared_ptr<AnswerTable> m_answers = AnswerTable::create();
+    std::shared_ptr<SessionRouter> m_router = SessionRouter::create();
+    FetchPolicy m_fetch;
+    bool m_answeredOnce = false;  // I/O thread
+    mutable std::mutex m_mutex;   // guards what follows
     bool m_closed = false;
     bool m_checkingAlive = false;
     bool m_stalled = false;       // ended here for not answering
