@@ -77,9 +77,9 @@ def tree_cpu_seconds(root):
 
 
 def browser_flags():
-    """The flags platform/web/ChromiumBrowser.cpp starts the browser with (its kFlags), read from it
+    """The flags platform/web/BrowserProcess.cpp starts the browser with (its kFlags), read from it
     each time, so that both sides always start the same browser."""
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web", "ChromiumBrowser.cpp")
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web", "BrowserProcess.cpp")
     with open(source) as text:
         listed = re.search(r"kFlags\[\]\s*=\s*\{(.*?)\};", text.read(), re.S).group(1)
     flags, parts = [], []
@@ -96,7 +96,7 @@ def browser_flags():
 
 
 def start_browser(folder):
-    """Chromium on its DevTools pipe, as platform/web/ChromiumBrowser.cpp starts it, its profile in
+    """Chromium on its DevTools pipe, as platform/web/BrowserProcess.cpp starts it, its profile in
     the folder: the process and its pipe."""
     # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
     commands_read, commands_write, replies_read, replies_write = (
