@@ -356,7 +356,18 @@ void CAppDice::PublishClient(CDiceClient* client) {
 }
 
 void CAppDice::StartHost() {
-    PublishHost(StartHostPeer(TakeHost(), std::string(m_gameCode, 2)));
+    PublishStartedHost(StartHostPeer(TakeHost(), std::string(m_gameCode, 2)));
+}
+
+bool CAppDice::PublishStartedHost(CDiceServer* server) {
+    if (server->IsStarted()) {
+        PublishHost(server);
+        return true;
+    }
+    server->Shutdown();
+    delete server;
+    FailHost();
+    return false;
 }
 
 CDiceServer* CAppDice::TakeHost() {
@@ -390,8 +401,13 @@ void CAppDice::PublishHost(CDiceServer* server) {
     s_pServer->ResetTurns();
 }
 
+void CAppDice::FailHost() {
+    GoLobby();
+    ShowMessage(nullptr, "Server Start [Fail]", "Please try again.");
+}
+
 bool CAppDice::IsHostActive() const {
-    return s_pServer != nullptr && s_pServer->GetPeer() != nullptr && s_pServer->GetPeer()->IsActive();
+    return s_pServer != nullptr && s_pServer->IsStarted();
 }
 
 std::string CAppDice::GetHostPingPong() const {

@@ -80,6 +80,12 @@ public:
     // also sets the hosting flag and a new round count.
     void PublishClient(CDiceClient* client);
     void PublishHost(CDiceServer* server);
+    // A host peer that runs is published; one that could not start is let go and nothing is
+    // announced (FailHost). True when published.
+    bool PublishStartedHost(CDiceServer* server);
+    // The host could not start (its port taken, or any other failure): the TV released, the lobby
+    // opened and the common box saying so over it.
+    void FailHost();
     // Takes the host peer out of the frame pump while a start-up thread starts it.
     static CDiceServer* TakeHost();
     bool IsHostActive() const;

@@ -176,7 +176,8 @@ bool CMnetRak::StartServer(unsigned short maxIncoming, unsigned short port, cons
 
 void CMnetRak::Disconnect(double seconds) {
     if (m_pPeer) {
-        m_pPeer->Shutdown(static_cast<unsigned>(std::lround(std::max(0.0, seconds) * 1000.0)));
+        // The main loop waits for no answer; a later start on the port takes it straight back.
+        m_pPeer->StopInBackground(static_cast<unsigned>(std::lround(std::max(0.0, seconds) * 1000.0)));
     }
 }
 

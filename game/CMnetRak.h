@@ -36,7 +36,8 @@ public:
     // Makes the peer and attaches to it; StartPeer() or StartServer() starts it.
     virtual void Startup();
     // Tells every connected system goodbye and lets the peer go; it is closed in the background
-    // (see Peer::ShutdownInBackground), so the main loop never waits for the others' answers.
+    // (see Peer::ShutdownInBackground), so the main loop never waits for the others' answers, and
+    // a peer started on its port meanwhile takes the port over at once.
     virtual void Shutdown();
     // Hands every waiting packet to OnReceive, while running.
     virtual void Update();
@@ -57,7 +58,8 @@ public:
     // Starts the peer for `maxIncoming` callers who give `password` (m_szPassword when null),
     // which also answers offline pings until the host sets its advertisement.
     bool StartServer(unsigned short maxIncoming, unsigned short port, const char* password, bool ipv4);
-    // Stops the peer, waiting up to `seconds` for the notices; keeps it for a later start.
+    // Stops the peer at once; its notices are awaited up to `seconds` in the background (see
+    // Peer::StopInBackground). Keeps it for a later start.
     void Disconnect(double seconds);
     // An offline ping to every host of the LAN on `port`: the setting "gameBroadcastAddress", or
     // the limited broadcast address.
@@ -71,6 +73,8 @@ public:
     static bool ReadString(plat::peer::BitStream& stream, char* buffer, int size);
 
     plat::peer::Peer* GetPeer() const { return m_pPeer.get(); }
+    // The peer is made and bound to its port.
+    bool IsStarted() const { return m_pPeer && m_pPeer->IsActive(); }
 
 protected:
     std::unique_ptr<plat::peer::Peer> m_pPeer;

@@ -68,13 +68,20 @@ void CThreadWait::FuncHost(CDiceServer* server, const std::string& gameCode) {
             delete server;
             return;
         }
-        app->PublishHost(server);
-        if (CDiceClient* client = CAppDice::GetClient()) {
-            client->m_strHost = app->GetHostPingPong();
-            client->m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
-            client->Connect(true);
-        }
-        FinishStart([app] { app->GoRoomHost(); }, "static void *CThreadWait::FuncHost(void *)");
+        FinishStart(
+            [app, server] {
+                // A host that did not start is joined by nobody; the lobby says so.
+                if (!app->PublishStartedHost(server)) {
+                    return;
+                }
+                if (CDiceClient* client = CAppDice::GetClient()) {
+                    client->m_strHost = app->GetHostPingPong();
+                    client->m_addrHost = plat::peer::SystemAddress("127.0.0.1", CAppDice::kHostPort);
+                    client->Connect(true);
+                }
+                app->GoRoomHost();
+            },
+            "static void *CThreadWait::FuncHost(void *)");
     });
 }
 

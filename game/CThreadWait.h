@@ -15,7 +15,8 @@ class CThreadWait {
 public:
     // Main thread. The host waiting room made when missing and set up for the chosen game,
     // "Start Host..." shown, the host's peer started on a thread; then the own client joins it at
-    // 127.0.0.1:55015 and the host waiting room opens.
+    // 127.0.0.1:55015 and the host waiting room opens. A host that could not start is announced
+    // nowhere and joined by nobody: the lobby says so (CAppDice::FailHost).
     static void StartHostThread();
     // Main thread. "Start Client...", the client's peer started on a thread; then the lobby.
     static void StartClientThread();

@@ -83,6 +83,7 @@ void CUIJackPoker::DealSlot(CardSlot& slot, int8_t code, float x, float y) {
     if (slot.picture == nullptr) {
         return;
     }
+    slot.shown = code;
     slot.picture->Show(false, 0.0f);
     slot.picture->SetTexture(CardTexture(code));
     if (Hollo3D::CBodyImage* image = slot.picture->GetBodyImage()) {
@@ -137,14 +138,19 @@ void CUIJackPoker::Update(double dt) {
     if (!appeared) {
         return;
     }
+    ShowTotal(ShownCards());
+}
+
+std::vector<int8_t> CUIJackPoker::ShownCards() const {
     std::vector<int8_t> shown;
-    for (size_t i = 0; i < kSlots; ++i) {
-        const Hollo3D::CWidgetPicture* picture = m_slots[i].picture;
-        if (picture != nullptr && (picture->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0 && i < m_cards.size()) {
-            shown.push_back(m_cards[i]);
+    for (size_t i = 0; i < kSlots && i < m_cards.size(); ++i) {
+        const CardSlot& slot = m_slots[i];
+        if (slot.picture != nullptr && (slot.picture->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0 &&
+            slot.shown != kCardBack) {
+            shown.push_back(slot.shown);
         }
     }
-    ShowTotal(shown);
+    return shown;
 }
 
 void CUIJackPoker::ShowTotal(const std::vector<int8_t>& cards) {

@@ -5,7 +5,8 @@
 // + rank (suits club, diamond, heart, spade; rank 0 the ace, 10 to 12 jack, queen, king); 52 is
 // the back. Their pictures are those of the application's player screen, which must exist before
 // a card is added. All hand views share one deal delay, so cards dealt in one burst, to any hand,
-// show 0.5 s apart.
+// show 0.5 s apart. The total and its marks count the cards shown face up only: a hole card shown
+// by its back gives nothing away until it turns; the rules (Total) count the real cards.
 
 #include "game/CUIBase.h"
 
@@ -37,6 +38,7 @@ public:
         Hollo3D::CWidgetPicture* picture = nullptr;  // not owned
         double delay = 0.0;                          // seconds until the card shows
         bool pending = false;
+        int8_t shown = kCardBack;  // the code its picture shows
     };
 
     explicit CUIJackPoker(const char* layoutFile);
@@ -70,6 +72,8 @@ public:
     void SettleInsurance(bool dealerBlackJack);
 
     int Total() const { return HandTotal(m_cards); }
+    // The cards of the hand on show face up, in slot order.
+    std::vector<int8_t> ShownCards() const;
 
     CardSlot m_slots[kSlots];
     Hollo3D::CBodyImage* m_pGainBody = nullptr;  // not owned: the image of "$+-t"

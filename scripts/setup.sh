@@ -31,6 +31,7 @@ packages=(
     libegl-dev
     libglfw3-dev
     libx11-dev
+    libxtst-dev
     libcairo2-dev
     libpango1.0-dev
     fontconfig

@@ -1,6 +1,7 @@
 #include "app/media/ZKMediaPlayerViewController.h"
 
 #include "app/media/DemoOverlayPlacement.h"
+#include "app/media/MediaPlayerWaitSign.h"
 #include "app/media/NoReceiverNote.h"
 #include "app/media/PlayerTimeString.h"
 #include "app/media/ZKFBShareController.h"
@@ -22,6 +23,7 @@
 #include "platform/media/MediaProbe.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Create.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Nib.h"
@@ -110,6 +112,17 @@ void ZKMediaPlayerViewController::viewDidLoad() {
     m_device = registry->selectedDevice();
     m_transmitter = registry->dataTransmitterForCurrentDevice();
     setEdgesForExtendedLayout(plat::ui::RectEdgeNone);
+    if (m_transmitter) {
+        plat::NotificationCenter::defaultCenter().addObserver(
+            std::weak_ptr<void>(self()), kZKDataTransmitterMediaPlayStateDidChangeNotification, m_transmitter.get(),
+            [weak = std::weak_ptr(self())](const plat::Notification&) {
+                mediaPlayerOnMainQueue([weak] {
+                    if (auto screen = weak.lock()) {
+                        screen->followReportedPlayState();
+                    }
+                });
+            });
+    }
     m_playsNothing = NoReceiverNote::appliesTo(m_transmitter);
     if (m_playsNothing) {
         m_noTimeLabel->setText(NoReceiverNote::text());
@@ -205,8 +218,12 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
         if (m_transmitter) {
             m_transmitter->stopPlayingMedia();
         }
+        // Ended here at once, whether or not the receiver still answers.
+        plat::ui::ProgressHUD::hideAllHUDsForView(view(), false);
         disablePlayerComponents();
         showNoTimeNote(false);
+        m_paused = false;
+        m_pauseResumeButton->setSelected(false);
     }
     if (m_playStopButton) {
         m_playStopButton->setSelected(m_playing);
@@ -216,6 +233,7 @@ void ZKMediaPlayerViewController::playStop(const std::shared_ptr<plat::ui::Butto
 void ZKMediaPlayerViewController::startPlaying() {
     const uint64_t item = ++m_playItem;
     m_playOver = false;
+    m_playTaken = false;
     m_timeReported = false;
     showNoTimeNote(false);
     plat::DispatchQueue::main().after(kTimeReportWait, [weak = std::weak_ptr(self()), item] {
@@ -272,7 +290,13 @@ void ZKMediaPlayerViewController::sendToReceiver(uint64_t item) {
     };
     m_transmitter->playMediaWithURL(
         *m_mediaURL, !m_isMusicFile, findSubtitleFileForMedia(*m_mediaURL),
-        [report](const plat::URL&) { report([](ZKMediaPlayerViewController& s) { s.setIsBuffering(true); }); },
+        [report](const plat::URL&) {
+            report([](ZKMediaPlayerViewController& s) {
+                s.m_playTaken = true;
+                s.setIsBuffering(true);
+                s.followReportedPlayState();
+            });
+        },
         [report](const std::optional<plat::Error>& error, const plat::URL&) {
             report([error](ZKMediaPlayerViewController& s) { s.playDidFail(error); });
         },
@@ -298,10 +322,17 @@ void ZKMediaPlayerViewController::timeReportGap(uint64_t item, uint64_t report) 
     if (!isCurrentPlay(item) || !m_playing || m_paused || report != m_timeReports) {
         return;
     }
-    // The receiver stopped telling its time: it may be gone, and the person sees the wait.
+    // The receiver stopped telling its time: it may be gone, and the person sees the wait. Stop
+    // and Done stay live under it; Pause has nothing to act on until the time comes back.
     if (!plat::ui::ProgressHUD::HUDForView(view())) {
-        plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
+        auto hud = plat::ui::ProgressHUD::showHUDAddedTo(view(), true);
+        hud->setUserInteractionEnabled(false);
+        auto sign = plat::ui::create<MediaPlayerWaitSign>();
+        hud->setCustomView(sign);
+        hud->setMode(plat::ui::ProgressHUDMode::CustomView);
+        sign->startTurning();
     }
+    m_pauseResumeButton->setEnabled(false);
 }
 
 void ZKMediaPlayerViewController::showNoTimeNote(bool shown) {
@@ -336,10 +367,25 @@ void ZKMediaPlayerViewController::elapseTimeDidChange(int64_t seconds) {
     m_timeSlider->setValue(double(seconds));
 }
 
+void ZKMediaPlayerViewController::followReportedPlayState() {
+    const auto state = m_transmitter ? m_transmitter->mediaPlayState() : std::nullopt;
+    if (!state || !m_playing || m_playOver || !m_playTaken) {
+        return;
+    }
+    if (*state == ZKMediaPlayState::Idle) {
+        // Stopped or ended on the TV's side.
+        returnToIdle();
+        return;
+    }
+    m_paused = *state == ZKMediaPlayState::Paused;
+    m_pauseResumeButton->setSelected(m_paused);
+}
+
 void ZKMediaPlayerViewController::returnToIdle() {
     m_playOver = true;
     showNoTimeNote(false);
     m_playing = false;
+    m_paused = false;
     castStartImage();
     disablePlayerComponents();
     if (m_isBuffering) {

@@ -145,6 +145,8 @@ private:
     bool isCurrentPlay(uint64_t item) const { return item == m_playItem && !m_playOver; }
     void playDidFail(const std::optional<plat::Error>& error);
     void playDidEnd();
+    // The controls take the state the receiver reports of a play it has taken.
+    void followReportedPlayState();
     void totalTimeDidChange(int64_t seconds);
     void elapseTimeDidChange(int64_t seconds);
     // No elapsed report followed report `report` of play `item` within kTimeReportGap.
@@ -176,8 +178,9 @@ private:
     bool m_isSliderBeingTouch = false;
     bool m_isBuffering = false;
     double m_seekTarget = 0;
-    uint64_t m_playItem = 0;  // counts the plays started on this screen
-    bool m_playOver = true;   // the current play has ended, failed or not started
+    uint64_t m_playItem = 0;   // counts the plays started on this screen
+    bool m_playOver = true;    // the current play has ended, failed or not started
+    bool m_playTaken = false;  // the receiver has taken the current play (its success came)
     bool m_timeReported = false;
     uint64_t m_timeReports = 0;   // elapsed reports of the current play, for the gap watch
     bool m_playsNothing = false;  // the demo or the offline receiver is in use

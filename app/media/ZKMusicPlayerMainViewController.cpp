@@ -4,6 +4,7 @@
 #include "app/media/NoReceiverNote.h"
 #include "app/media/PlayerTimeString.h"
 #include "app/sending/SendToDevice.h"
+#include "platform/media/MediaProbe.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableView.h"
 
@@ -21,6 +22,8 @@ void ZKMusicPlayerMainViewController::commonInit() {
     setStartImage(std::nullopt);
     m_mediaPlayerCore =
         ZKMediaPlayerCore::create(std::dynamic_pointer_cast<ZKMusicPlayerMainViewController>(shared_from_this()));
+    // A file that only has a song's name never reaches the TV.
+    m_mediaPlayerCore->setPlayableFileCheck(plat::media::isPlayableMediaFile);
 }
 
 void ZKMusicPlayerMainViewController::viewDidLoad() {

@@ -68,9 +68,19 @@ void DiscoveryNotices::scanEnded(bool foundNothing) {
             return true;
         });
         if (show) {
-            plat::ui::AlertView::create(plat::localized("Error"), multicast, {}, plat::localized("OK"))->show();
+            showMulticastAlert(plat::localized("Error"), multicast);
         }
     });
+}
+
+void DiscoveryNotices::showMulticastAlert(const std::string& title, const std::string& message) {
+    auto alert = plat::ui::AlertView::create(title, message, {}, plat::localized("OK"));
+    const auto older = shared().m_state.with([&](State& state) { return std::exchange(state.multicastAlert, alert); });
+    // The newer state's words replace the older's.
+    if (const auto shown = older.lock(); shown && shown->isVisible()) {
+        shown->dismissWithClickedButtonIndex(0, false);
+    }
+    alert->show();
 }
 
 void DiscoveryNotices::multicastLost() {
@@ -78,12 +88,9 @@ void DiscoveryNotices::multicastLost() {
         return;
     }
     plat::DispatchQueue::main().async([] {
-        plat::ui::AlertView::create(
-            plat::localized("Error"),
-            plat::localized(
-                "Multicast DNS has stopped: screen boxes and Cast devices cannot be found until it is back."),
-            {}, plat::localized("OK"))
-            ->show();
+        showMulticastAlert(plat::localized("Error"),
+                           plat::localized("Multicast DNS has stopped: screen boxes and Cast devices cannot be found "
+                                           "until it is back."));
     });
 }
 
@@ -91,12 +98,11 @@ void DiscoveryNotices::multicastBack() {
     if (!m_state.with([](State& state) { return std::exchange(state.multicastGone, false); })) {
         return;
     }
+    // The receiver list keeps what it showed until it is pulled.
     plat::DispatchQueue::main().async([] {
-        plat::ui::AlertView::create(
-            plat::localized("Multicast DNS"),
-            plat::localized("Multicast DNS is back: screen boxes and Cast devices are looked for again."), {},
-            plat::localized("OK"))
-            ->show();
+        showMulticastAlert(plat::localized("Multicast DNS"),
+                           plat::localized("Multicast DNS is back: pull the receiver list down to find screen boxes "
+                                           "and Cast devices again."));
     });
 }
 

@@ -6,7 +6,8 @@
 // scan: while its alert is up the multicast one waits for the next empty scan, and never covers
 // it. Scanners note on any thread; the registry calls scanEnded when a scan's wait is over; the
 // alerts go up on the main queue. Multicast DNS going away during a scan, and coming back, is told
-// once each way however many scanners report it.
+// once each way however many scanners report it. One multicast DNS alert shows at a time: a newer
+// one closes the older.
 
 #include "platform/core/Guarded.h"
 #include "platform/foundation/Error.h"
@@ -48,8 +49,11 @@ private:
         bool multicastShown = false;
         bool multicastGone = false;                                     // told gone, not yet back
         std::vector<std::weak_ptr<plat::ui::AlertView>> settingAlerts;  // alive while shown
+        std::weak_ptr<plat::ui::AlertView> multicastAlert;              // the last one shown
     };
     // Whether a setting alert is coming or shown; drops those gone.
     static bool settingAlertUp(State& state);
+    // On the main queue.
+    static void showMulticastAlert(const std::string& title, const std::string& message);
     plat::Guarded<State> m_state;
 };

@@ -10,6 +10,7 @@
 #include "app/sending/ZKMediaStreamingError.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Bundle.h"
@@ -438,15 +439,38 @@ std::optional<std::string> ZKChromecastDataTransmitter::localMediaContentID(cons
 
 std::shared_ptr<MediaControlChannel> ZKChromecastDataTransmitter::loadedMediaChannel() const {
     const auto channel = mediaControlChannel();
-    if (channel && channel->mediaStatus() && channel->mediaStatus()->mediaSessionID != 0) {
+    const auto& status = channel ? channel->mediaStatus() : std::nullopt;
+    // A session that went idle has ended: what is sent to it is refused.
+    if (status && status->mediaSessionID != 0 && status->mediaSessionID != m_stoppedMediaSessionID &&
+        status->playerState != plat::cast::MediaPlayerState::Idle) {
         return channel;
     }
     return nullptr;
 }
 
+std::optional<ZKMediaPlayState> ZKChromecastDataTransmitter::mediaPlayState() const {
+    if (!loadedMediaChannel()) {
+        return ZKMediaPlayState::Idle;
+    }
+    return mediaControlChannel()->mediaStatus()->playerState == plat::cast::MediaPlayerState::Paused
+               ? ZKMediaPlayState::Paused
+               : ZKMediaPlayState::Playing;
+}
+
+void ZKChromecastDataTransmitter::mediaControlChannelDidUpdateStatus(MediaControlChannel& channel) {
+    if (mediaControlChannel().get() != &channel) {
+        return;
+    }
+    const auto state = mediaPlayState();
+    if (state != std::exchange(m_reportedMediaPlayState, state)) {
+        plat::NotificationCenter::defaultCenter().post(kZKDataTransmitterMediaPlayStateDidChangeNotification, this);
+    }
+}
+
 void ZKChromecastDataTransmitter::stopPlayingMedia() {
     if (auto channel = loadedMediaChannel()) {
         channel->stop();
+        m_stoppedMediaSessionID = channel->mediaStatus()->mediaSessionID;
         stopPositionTimer();
         m_mediaShare->setServedFile(std::nullopt);
     }
@@ -472,7 +496,8 @@ void ZKChromecastDataTransmitter::seekToTime(double seconds) {
 
 void ZKChromecastDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock notifyBlock) {
     const auto channel = loadedMediaChannel();
-    if (!channel) {
+    const auto manager = deviceManager();
+    if (!channel && !(manager && manager->isConnected())) {
         return;
     }
     float level = 0.0f;
@@ -481,7 +506,11 @@ void ZKChromecastDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock noti
         level = std::clamp(level, 0.0f, 1.0f);
         m_currentVolumeLevel = level;
     });
-    channel->setStreamVolume(level);
+    if (channel) {
+        channel->setStreamVolume(level);
+    } else {
+        manager->setVolume(level);
+    }
     if (notifyBlock) {
         notifyBlock(level);
     }
@@ -631,28 +660,26 @@ void ZKChromecastDataTransmitter::deviceManagerDidFailToConnectToApplication(Dev
         m_remoteSuccessBlock = nullptr;
     });
     clearPendingOperations();
-    // A launch that fails during a connect ends the connect.
-    if (remoteFailure) {
-        const auto device = connectedDevice();
-        setConnectedDevice(nullptr);
-        remoteFailure(transmitterError(kConnectError), device);
-        deviceDisconnected();
-        return;
-    }
-    // Later the device stays connected and the next picture or media launches again. A refused
-    // media receiver fails the media call waiting for it; a refused picture receiver ends the
-    // display with its error.
-    if (useOfficalReceiver()) {
-        failMedia();
-        return;
-    }
-    if (!isWIFIDisplayOn()) {
-        return;
-    }
-    stopMJPEGServer();
+    const auto device = connectedDevice();
+    const auto failure = takeBlock(m_connectionFailureBlock);
     takeBlock(m_connectionSuccessBlock);
-    runOnce(m_connectionFailureBlock, transmitterError(kConnectError));
-    runOnce(m_afterDisconnectBlock);
+    // Whoever hears of the failure finds the device gone, and the display with it.
+    setConnectedDevice(nullptr);
+    stopMJPEGServer();
+    if (remoteFailure) {
+        remoteFailure(transmitterError(kConnectError), device);
+    }
+    if (failure) {
+        failure(transmitterError(kConnectError));
+    } else if (!remoteFailure) {
+        // Nobody else says it: the media call waiting for the launch does.
+        if (const auto url = copyBlock(m_mediaURL)) {
+            runOnce(m_mediaStreamingFailureBlock, transmitterError(kConnectError), *url);
+        }
+    }
+    // The session ends here, goodbye included; the device hears nothing more of it.
+    deviceDisconnected();
+    manager.disconnect();
 }
 
 void ZKChromecastDataTransmitter::deviceManagerDidDisconnectFromApplication(DeviceManager& manager,

@@ -13,9 +13,10 @@
 // is connected. An application counts as running only while this sender is connected to it: after
 // its session ended (or one from before, or another sender's), the next frame or play launches it
 // anew, and a new picture receiver is told where the stream is while the display is on. Only the
-// picture receiver is sent "display". A launch that fails ends a connect; later the device stays
-// connected: a refused media receiver fails the play, a refused picture receiver ends the display
-// with error 1000, and the next frame or play launches again.
+// picture receiver is sent "display". A launch or join that fails (refused, or unanswered within
+// the device manager's bound) ends the session: the connect's or the display's failure block gets
+// error 1000 (with neither, a media call waiting for the launch does), the device is let go with
+// its goodbye and the disconnection steps run.
 
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -78,8 +79,10 @@ public:
     void pausePlayingMedia(ZKTransmitterBlock) override;
     void resumePlayingMedia(ZKTransmitterBlock) override;
     void seekToTime(double seconds) override;
-    // The notify block gets the level sent.
+    // The stream's volume while media runs, else the device's; the notify block gets the level sent.
     void setVolumeUp(bool up, ZKVolumeChangedBlock notifyBlock) override;
+    // From the media channel's last status: idle with no media, or media stopped or ended.
+    std::optional<ZKMediaPlayState> mediaPlayState() const override;
 
     // Nothing is sent; the success block runs at once.
     void sendKey(int64_t, ZKTransmitterBlock success, ZKTransmitterFailureBlock) override;
@@ -140,6 +143,7 @@ public:
 
     void mediaControlChannelDidCompleteLoad(plat::cast::MediaControlChannel& channel, int64_t mediaSessionID) override;
     void mediaControlChannelDidFailToLoad(plat::cast::MediaControlChannel& channel, const plat::Error& error) override;
+    void mediaControlChannelDidUpdateStatus(plat::cast::MediaControlChannel& channel) override;
 
 private:
     ZKChromecastDataTransmitter();
@@ -154,7 +158,7 @@ private:
     static void askCast(const std::weak_ptr<ZKChromecastDataTransmitter>& weak,
                         const std::shared_ptr<plat::cast::DeviceManager>& manager,
                         std::function<bool(plat::cast::DeviceManager&)> request);
-    // The media channel, when a media item is loaded on it.
+    // The media channel, when a media item runs on it: loaded, neither idle nor stopped by us.
     std::shared_ptr<plat::cast::MediaControlChannel> loadedMediaChannel() const;
 
     // Starts a new picture server and, when `announce`, tells the receiver where it is.
@@ -199,4 +203,6 @@ private:
 
     // Main thread only.
     std::shared_ptr<plat::Timer> m_updateStreamTimer;
+    int64_t m_stoppedMediaSessionID = 0;  // the media session our last stop ended
+    std::optional<ZKMediaPlayState> m_reportedMediaPlayState;
 };

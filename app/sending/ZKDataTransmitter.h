@@ -25,6 +25,13 @@
 #include <string>
 #include <utility>
 
+// The state of the media a receiver plays, as the receiver reports it.
+enum class ZKMediaPlayState { Idle, Playing, Paused };
+// Posted on the main queue, with the transmitter as object, when its receiver reports another state
+// of its media.
+inline const std::string kZKDataTransmitterMediaPlayStateDidChangeNotification =
+    "ZKDataTransmitterMediaPlayStateDidChangeNotification";
+
 class ZKDataTransmitter : public ZKDataTransmitterProtocol,
                           public ZKRemoteDataTransmitterProtocol,
                           public std::enable_shared_from_this<ZKDataTransmitter> {
@@ -65,6 +72,8 @@ public:
     // still waits: the pictures handed over so far have gone out (or been dropped). At once here,
     // where nothing waits.
     virtual void whenReadyForImage(ZKTransmitterBlock ready) { ready(); }
+    // What the receiver last reported of the media it plays; none where it reports nothing.
+    virtual std::optional<ZKMediaPlayState> mediaPlayState() const { return std::nullopt; }
 
     using ZKRemoteDataTransmitterProtocol::connectToRemoteDevice;
     // The same as the form with a host-control delegate, without one.

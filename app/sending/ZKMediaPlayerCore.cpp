@@ -4,6 +4,7 @@
 #include "app/receivers/ZKPrototypeDevice.h"
 #include "app/sending/ZKDataTransmitter.h"
 #include "app/sending/ZKMediaStreamingError.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Localized.h"
 #include "platform/foundation/Paths.h"
@@ -143,7 +144,38 @@ void ZKMediaPlayerCore::startPlayingMediaAtIndex(const plat::ui::IndexPath& inde
         screen->setCurrentPlayingHightlightedAtIndex(*m_currentPlayingIndex);
     }
     m_playingStatus = kPlaying;
-    startPlayingMedia(*fileURL);
+    if (!m_playableFileCheck) {
+        startPlayingMedia(*fileURL);
+        return;
+    }
+    if (auto screen = delegate()) {
+        screen->setPlayButton(true);
+    }
+    const uint64_t check = ++m_fileChecks;
+    plat::DispatchQueue::global().async(
+        [weak = weak_from_this(), check, playable = m_playableFileCheck, url = *fileURL] {
+            const bool ok = playable(url.path());
+            plat::DispatchQueue::main().async([weak, check, ok, url] {
+                auto core = weak.lock();
+                if (!core || core->m_fileChecks != check || core->m_playingStatus != kPlaying) {
+                    return;
+                }
+                if (ok) {
+                    core->startPlayingMedia(url);
+                } else {
+                    core->fileIsUnplayable(url);
+                }
+            });
+        });
+}
+
+void ZKMediaPlayerCore::fileIsUnplayable(const plat::URL& fileURL) {
+    m_playingStatus = kStopped;
+    m_isBuffering = false;
+    if (auto screen = delegate()) {
+        screen->setPlayButton(false);
+    }
+    notifyPlayDidEnd(ZKMediaStreamingError::stopError(ZKMediaStreamingError::kUnsupportedFile, fileURL.path(), true));
 }
 
 void ZKMediaPlayerCore::startPlayingMedia(const plat::URL& fileURL) {
@@ -225,8 +257,9 @@ void ZKMediaPlayerCore::notifyPlayDidEnd(const std::optional<plat::Error>& error
     const bool atLastTrack = nextTrack(1).row == 0;
     if (error) {
         showError(*error);
-        // After an error the list is never wrapped.
-        if (error->code == kPlaylistEmpty || atLastTrack) {
+        // After an error the list is never wrapped, and a receiver that is gone is tried no more.
+        const bool receiverGone = m_transmitter && !m_transmitter->connectedDevice();
+        if (error->code == kPlaylistEmpty || atLastTrack || receiverGone) {
             return;
         }
         playNextTrack();
@@ -242,6 +275,7 @@ void ZKMediaPlayerCore::notifyPlayDidEnd(const std::optional<plat::Error>& error
 }
 
 void ZKMediaPlayerCore::stopPlayingMedia() {
+    ++m_fileChecks;
     if (m_transmitter) {
         m_transmitter->stopPlayingMedia();
     }

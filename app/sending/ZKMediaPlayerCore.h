@@ -15,6 +15,8 @@
 #include "platform/ui/IndexPath.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,12 +91,18 @@ public:
     void setRepeat();
     static bool shouldAcceptMediaFile(const plat::URL& fileURL, bool isAudio,
                                       const std::shared_ptr<ZKPrototypeDevice>& device);
+    // Whether a file is a song the receiver may be given, asked off the main thread before each
+    // track goes out; one that is not is said as unsupported and skipped. None: every file goes.
+    using PlayableFileCheck = std::function<bool(const std::filesystem::path&)>;
+    void setPlayableFileCheck(PlayableFileCheck check) { m_playableFileCheck = std::move(check); }
     void showError(const plat::Error& error);
 
 private:
     ZKMediaPlayerCore();
     static plat::Error coreError(long code);
     void didFail(const std::optional<plat::Error>& error);
+    // The track at `fileURL` did not pass the file check.
+    void fileIsUnplayable(const plat::URL& fileURL);
 
     std::weak_ptr<ZKMediaPlayerCoreDelegate> m_delegate;
     std::vector<std::string> m_playlistFileArray;
@@ -110,4 +118,6 @@ private:
     std::optional<plat::Error> m_error;
     const std::shared_ptr<ZKPrototypeDevice> m_device;
     const std::shared_ptr<ZKDataTransmitter> m_transmitter;
+    PlayableFileCheck m_playableFileCheck;
+    uint64_t m_fileChecks = 0;  // counts the checks asked; a stop or a newer start drops an answer
 };

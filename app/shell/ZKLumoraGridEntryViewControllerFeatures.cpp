@@ -345,10 +345,17 @@ void ZKLumoraGridEntryViewController::subFunctionCommonPart(const std::shared_pt
             if (!said) {
                 return;
             }
-            plat::DispatchQueue::main().async([weak, description = error->localizedDescription] {
-                if (weak.lock()) {
-                    plat::ui::AlertView::create(plat::localized("Error"), description, {}, plat::localized("OK"))
-                        ->show();
+            // A Cast device that did not start its receiver application has ended the session.
+            const bool ended = error->domain == kZKChromecastDataTransmitterErrorDomain &&
+                               error->code == ZKChromecastDataTransmitter::kConnectError;
+            plat::DispatchQueue::main().async([weak, description = error->localizedDescription, ended] {
+                auto owner = weak.lock();
+                if (!owner) {
+                    return;
+                }
+                plat::ui::AlertView::create(plat::localized("Error"), description, {}, plat::localized("OK"))->show();
+                if (ended) {
+                    owner->returnToOptions();
                 }
             });
         };

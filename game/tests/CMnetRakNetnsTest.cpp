@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -70,6 +71,19 @@ struct GameNet : CMnetRak {
 template <typename Done>
 bool pumpNets(std::initializer_list<GameNet*> nets, Done done) {
     return plat::testing::waitUntil([&] {
+        for (GameNet* net : nets) {
+            net->Update();
+        }
+        return done();
+    });
+}
+
+// The same while the manual clock moves on, a hundredth of a second a round, as the frames move
+// it: the background close of a stopped peer runs on the clock.
+template <typename Done>
+bool pumpNetsWhileTicking(plat::testing::ManualClock& clock, std::initializer_list<GameNet*> nets, Done done) {
+    return plat::testing::waitUntil([&] {
+        clock.advance(0.01);
         for (GameNet* net : nets) {
             net->Update();
         }
@@ -153,10 +167,13 @@ TEST(CMnetRakNetns, DisconnectKeepsThePeerForAnotherStartAndShutdownEndsThePump)
     for (uint32_t uid = 1; uid <= 19; ++uid) {
         ASSERT_TRUE(host.SendBitStream(GameMessages::PlayerLeave(uid), UNASSIGNED_SYSTEM_ADDRESS, true));
     }
+    const auto stop = std::chrono::steady_clock::now();
     host.Disconnect(0.6);
+    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(100)) << "the stop waited";
     EXPECT_FALSE(host.GetPeer()->IsActive());
     EXPECT_EQ(host.closed, 0);
-    ASSERT_TRUE(pumpNets({&caller}, [&] { return caller.count(ID_DISCONNECTION_NOTIFICATION) == 1; }));
+    ASSERT_TRUE(pumpNetsWhileTicking(loopback.clock, {&caller},
+                                     [&] { return caller.count(ID_DISCONNECTION_NOTIFICATION) == 1; }));
     EXPECT_EQ(caller.count(MNET_PLAYER_LEAVE), 19u);
     EXPECT_EQ(caller.heard.back().identifier(), ID_DISCONNECTION_NOTIFICATION);
 

@@ -18,6 +18,7 @@
 #include "game/tests/PortListener.h"
 #include "game/tests/TableDongle.h"
 #include "game3d/ui/CWinHUD.h"
+#include "platform/core/Farewells.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/GLBackedView.h"
@@ -26,6 +27,7 @@
 #include "tests/support/app/LoopbackDongle.h"
 #include "tests/support/app/SelectedReceiver.h"
 #include "tests/support/game3d/FakeGameHost.h"
+#include "tests/support/game3d/FakeGamePlayer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,8 +38,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -239,14 +243,52 @@ TEST(GameBridgeNetns, NoTVGivesTheBoxAndNoHost) {
     }
 }
 
+// The TV taken but the host's port held by another program: the host does not start, the person
+// is told so, the TV goes again, and nothing is announced or joined; a later try, the port free,
+// hosts.
+TEST(GameBridgeNetns, AHostThatCannotStartSaysSoAndAnnouncesNothing) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = SelectScriptedTV();
+    rig.start();
+    CAppDice& app = *CAppDice::GetApp();
+    {
+        PortListener other(CAppDice::kHostPort);
+        const size_t released = transmitter->calls("stopWifiDisplay").size();
+        HostDice(rig, *transmitter);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(rig.log.contains("Server Start [Fail]"));
+        EXPECT_FALSE(BusyShown());
+        ASSERT_NE(app.m_pUIMessage, nullptr);
+        EXPECT_TRUE(app.m_pUIMessage->IsOpen(false));
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "A_tt"), "Server Start [Fail]");
+        EXPECT_EQ(TextOf(*rig.resource, *app.m_pUIMessage, "B_tt"), "Please try again.");
+        EXPECT_TRUE(app.m_pUILobby->IsOpen(false)) << "the lobby under the box";
+        EXPECT_TRUE(app.m_pUIRoomHost == nullptr || !app.m_pUIRoomHost->IsOpen(false));
+        EXPECT_EQ(CAppDice::GetHost(), nullptr) << "no host published";
+        EXPECT_FALSE(app.IsHostActive());
+        EXPECT_EQ(app.m_bHosting, 0);
+        EXPECT_GT(transmitter->calls("stopWifiDisplay").size(), released) << "the TV released";
+        rig.run(2.0);
+        EXPECT_EQ(other.drain(true), 0) << "the own client tried to join a host that is not running";
+    }
+    ASSERT_TRUE(rig.tap(*app.m_pUIMessage, "b_iN"));
+    rig.run(0.5);
+    EXPECT_FALSE(app.m_pUIMessage->IsOpen(false));
+    HostDice(rig, *transmitter);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(app.IsHostActive()) << "the port free again, the host starts";
+    ASSERT_NE(app.m_pUIRoomHost, nullptr);
+    EXPECT_TRUE(app.m_pUIRoomHost->IsOpen(false));
+}
+
 // A receiver that takes the table: the host starts once, a lost display is only logged, the
 // background releases the TV and stops the engine's frames, the foreground takes the TV again
 // without a second host, and a size change reaches the engine only when the size differs.
 TEST(GameBridgeNetns, HeldTVSurvivesLossBackgroundAndForeground) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     rig.start();
     CAppDice& app = *CAppDice::GetApp();
     HostDice(rig, *transmitter);
@@ -400,8 +442,7 @@ std::vector<std::string> GameThreads() {
 TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAgain) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     const auto host = [&] {
         HostDice(rig, *transmitter);
         ASSERT_FALSE(HasFatalFailure());
@@ -426,12 +467,62 @@ TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAga
     EXPECT_EQ(CAppDice::GetApp(), nullptr);
     EXPECT_EQ(rig.root->presentedViewController(), nullptr);
     EXPECT_EQ(GamePortsOpen(), std::vector<unsigned>{});
-    EXPECT_FALSE(rig.log.contains("Attempt to dismiss"));
+    // The game's end, started by the outside close, dismissed nothing more of its own: its screen
+    // went once, the game ended once, and the UI kit saw no transition over another.
+    EXPECT_EQ(TimesIn(output, "viewWillDisappear"), 1u);
+    EXPECT_EQ(TimesIn(output, "viewDidDisappear"), 1u);
+    EXPECT_EQ(TimesIn(output, "--- Free CAppDice"), 1u);
+    EXPECT_EQ(TimesIn(output, "Warning: Attempt to"), 0u);
     EXPECT_EQ(GameThreads(), std::vector<std::string>{});
     rig.start();
     ASSERT_NE(CAppDice::GetApp(), nullptr);
     EXPECT_EQ(CAppDice::GetController()->GetViewController(), rig.game.get());
     host();
+}
+
+// Hosting with a player gone silent (a locked handset): the game's screen closed from outside
+// ends the game, and the next start hosts again at once, while the old host's goodbye to the
+// silent player still waits for its bound. The new host gets its port and takes a new player.
+TEST(GameBridgeNetns, AGameEndedWhileHostingHostsAgainAtOnceBesideASilentPlayer) {
+    RegistryCleanup cleanup;
+    GameBridgeRig rig;
+    auto transmitter = SelectScriptedTV();
+    const auto runUntil = [&](support::FakeGamePlayer& player, const std::function<bool()>& done) {
+        for (double t = 0.0; t < 10.0 && !done(); t += 1.0 / 60) {
+            rig.run(1.0 / 60);
+            player.pump();
+        }
+        return done();
+    };
+    rig.start();
+    HostDice(rig, *transmitter);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string password = std::string("Liar's Dice") + CAppDice::GetVersion();
+    support::FakeGamePlayer silent("Silent");
+    ASSERT_TRUE(silent.join(password));
+    ASSERT_TRUE(runUntil(silent, [] { return CAppDice::GetHost()->GetPlayers().size() == 2; }));
+
+    rig.root->dismissViewControllerAnimated(true);
+    rig.run(0.1);  // the player, silent from now on, answers no goodbye
+    ASSERT_EQ(CAppDice::GetApp(), nullptr);
+    EXPECT_GT(plat::Farewells::pending(), 0) << "the silent player's goodbye is still on its way";
+    const size_t logged = rig.log.lines().size();
+    // Hosted as the lobby's "BV01" hosts, before the lobby has even shown: 0.5 s after the end.
+    rig.start(0.3);
+    std::memcpy(CAppDice::GetApp()->m_gameCode, "LD--", 4);
+    CAppDice::GetController()->OccupyTV(true);
+    ASSERT_TRUE(transmitter->fire<ZKTransmitterBlock>("startWifi.success"));
+    rig.run(0.1);
+    CThreadWait::Join();
+    EXPECT_GT(plat::Farewells::pending(), 0) << "hosted within the old close's bound";
+    rig.run(0.6);
+    EXPECT_EQ(TimesIn(LogText(rig.log, logged), "Server Start [Success]"), 1u);
+    ASSERT_TRUE(CAppDice::GetApp()->IsHostActive());
+    support::FakeGamePlayer next("Next");
+    ASSERT_TRUE(next.join(password));
+    EXPECT_TRUE(runUntil(next, [] { return CAppDice::GetHost()->GetPlayers().size() == 2; }))
+        << "a new player joins the new host";
+    EXPECT_EQ(plat::Farewells::pending(), 0) << "the silent player's goodbye given up at its bound";
 }
 
 // A full-screen screen presented over the game's only covers it: the game, its engine's view and
@@ -440,8 +531,7 @@ TEST(GameBridgeNetns, AScreenClosedFromOutsideEndsTheGameAndTheNextStartHostsAga
 TEST(GameBridgeNetns, AScreenPresentedOverTheGameLeavesItRunning) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     rig.start();
     CAppDice* app = CAppDice::GetApp();
     ASSERT_NE(app, nullptr);
@@ -478,8 +568,7 @@ TEST(GameBridgeNetns, AScreenPresentedOverTheGameLeavesItRunning) {
 TEST(GameBridgeNetns, LeavingEndsTheGameAndASecondStartWorks) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     rig.start();
     const auto first = rig.game;
     const size_t released = transmitter->calls("stopWifiDisplay").size();

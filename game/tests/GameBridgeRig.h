@@ -84,8 +84,9 @@ public:
     GameBridgeRig(const GameBridgeRig&) = delete;
     GameBridgeRig& operator=(const GameBridgeRig&) = delete;
 
-    // Starts the game through the bridge; its client's start-up thread done.
-    void start() {
+    // Starts the game through the bridge; its client's start-up thread done, then `settle` seconds
+    // of frames (by 1.2 s the presentation has ended and the lobby has opened).
+    void start(double settle = 1.2) {
         resource = new TextRecordingResource();
         Hollo3D::CAppEngine::m_pResource = resource;
         // What the resource manager reads from the director, which gets its view only now.
@@ -96,7 +97,7 @@ public:
         game = RootViewController::createDuvoReve();
         CThreadWait::Join();
         startOutput = LogText(log, logged);
-        run(1.2);  // the presentation ends, the lobby has opened
+        run(settle);
     }
     // Display-link frames of 1/60 s for `seconds`.
     void run(double seconds) {

@@ -4,6 +4,7 @@
 // The handsets play step files on the real clock; the test follows them through signal files,
 // watches the dongle's pictures and records the host's traffic with tshark.
 
+#include "game/tests/LogText.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Bundle.h"
 #include "tests/support/BackgroundProcess.h"
@@ -67,14 +68,6 @@ bool LinesInOrder(const std::string& text, const std::vector<std::string>& lines
         at += line.size();
     }
     return true;
-}
-
-size_t TimesIn(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
 }
 
 // The table pictures the dongle got: how many, and the last few.

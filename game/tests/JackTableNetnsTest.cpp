@@ -1,7 +1,7 @@
 // The Black Jack table as the TV gets it (Mesa, 1280 x 720): the seats at their places, drawn
 // from the last seat to the first where moved to overlap, a seat nobody sits at left out, the
-// dealer's total hidden while players act, and a dealt hand against its golden picture (its
-// texts left out).
+// dealer's total hidden while players act, a dealt hand against its golden picture (its texts
+// left out), and the dealer's hole card giving nothing away until it turns.
 
 #include "game/tests/JackTableRig.h"
 #include "tests/support/graphics/GoldenImage.h"
@@ -30,6 +30,21 @@ std::array<int, 3> JackTableColour(const plat::Image& image, int x, int y) {
 
 bool JackTableWhite(const std::array<int, 3>& c) {
     return c[0] > 220 && c[1] > 220 && c[2] > 220;
+}
+
+// The share of the widget's pixels that are red rather than the table's green: the Black Jack
+// and bust badges are red, the table under them green.
+double JackTableRed(const plat::Image& image, const Hollo3D::CWidget& widget) {
+    int red = 0;
+    int total = 0;
+    for (int y = static_cast<int>(widget.m_fY); y < static_cast<int>(widget.m_fY) + widget.m_nHeight; ++y) {
+        for (int x = static_cast<int>(widget.m_fX); x < static_cast<int>(widget.m_fX) + widget.m_nWidth; ++x) {
+            const auto c = JackTableColour(image, x, y);
+            red += c[0] > c[1] + 20 ? 1 : 0;
+            ++total;
+        }
+    }
+    return static_cast<double>(red) / total;
 }
 
 }  // namespace
@@ -92,6 +107,44 @@ TEST(JackTableNetns, DealtHandOnTheTvTable) {
     }
     rig.tick();
     support::expectGoldenImage(JackTableFrame(*rig.app), "jack-table-dealt");
+}
+
+// The dealer shows an ace over a hidden king, and insurance is offered: everyone sees the table,
+// so until the hole card turns the dealer's hand reads as the ace alone, with no Black Jack badge
+// on the picture; once it turns, the badge shows. The host still settles by the real cards: the
+// insured seat wins its bet.
+TEST(JackTableNetns, TheDealersHoleCardGivesNothingAwayUntilItTurns) {
+    JackTableRig rig;
+    CUIJackHost& table = rig.table();
+    const Hollo3D::CWidget& badge = *table.GetWidget(Hollo3D::MakeUID("r_bj"));
+    const auto badgeShown = [&] { return (badge.m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0; };
+    // Own seat a ten, the fake a five, the dealer the ace; then a seven, a six and the king.
+    rig.stack({9, 4, 0, 6, 5, 12});
+    rig.betAll(100, 50);
+    rig.advance(3.6);
+    ASSERT_EQ(table.m_nState, CUIJackHost::STATE_INSURANCE);
+    ASSERT_EQ(table.m_cards, (std::vector<int8_t>{0, 12}));
+    rig.tick();
+    const plat::Image offered = JackTableFrame(*rig.app);
+    EXPECT_EQ(table.ShownCards(), std::vector<int8_t>{0}) << "the hole card shows its back";
+    EXPECT_EQ(CUIJackPoker::HandTotal(table.ShownCards()), 11);
+    EXPECT_FALSE(badgeShown());
+    EXPECT_LT(JackTableRed(offered, badge), 0.01) << "no Black Jack badge on the TV";
+    EXPECT_EQ(table.Total(), 21) << "the host's rules still see the real cards";
+
+    rig.own().SendJackCode(GameMessages::JACK_INSURANCE_TAKE);
+    rig.fake().send({142, 12});
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return table.m_nState == CUIJackHost::STATE_INSURANCE_CLOSED; }));
+    EXPECT_FALSE(badgeShown()) << "the answers are in, the card not yet turned";
+    rig.advance(1.1);
+    ASSERT_EQ(table.m_nState, CUIJackHost::STATE_DEALER_DONE);
+    rig.advance(0.2);
+    rig.tick();
+    EXPECT_EQ(table.ShownCards(), (std::vector<int8_t>{0, 12}));
+    EXPECT_TRUE(badgeShown());
+    EXPECT_GT(JackTableRed(JackTableFrame(*rig.app), badge), 0.1) << "the badge on the TV";
+    EXPECT_EQ(rig.seat(0).m_nMoney, 3100) << "insured against the Black Jack: the bet won";
+    EXPECT_EQ(rig.seat(1).m_nMoney, 3000);
 }
 
 }  // namespace gametest

@@ -15,3 +15,12 @@ inline std::string LogText(const plat::LogCapture& log, size_t first = 0) {
     }
     return text;
 }
+
+// How often `part` occurs in `text`.
+inline size_t TimesIn(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}

@@ -1,10 +1,15 @@
 #pragma once
 // Datagrams that reach a UDP port on every address of the test's network namespace.
 
+#include "platform/peer/Peer.h"
+
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace gametest {
 
@@ -20,12 +25,16 @@ public:
     ~PortListener() { ::close(m_socket); }
     PortListener(const PortListener&) = delete;
     PortListener& operator=(const PortListener&) = delete;
-    // How many came since the last call.
-    int drain() {
+    // How many came since the last call; with `skipPings`, offline pings (a lobby's scan) left out,
+    // so what is counted is what a peer sends once it connects.
+    int drain(bool skipPings = false) {
         int count = 0;
-        char buffer[1500];
-        while (::recv(m_socket, buffer, sizeof buffer, 0) >= 0) {
-            ++count;
+        uint8_t buffer[1500];
+        const auto& magic = plat::peer::Peer::kOfflineMagic;
+        for (ssize_t length; (length = ::recv(m_socket, buffer, sizeof buffer, 0)) >= 0;) {
+            const bool ping =
+                static_cast<size_t>(length) >= magic.size() && std::equal(magic.begin(), magic.end(), buffer);
+            count += skipPings && ping ? 0 : 1;
         }
         return count;
     }

@@ -142,8 +142,7 @@ TEST(QuitMidGameNetns, APlayerLeavingMidHandTellsTheHostWithinASecond) {
 TEST(QuitMidGameNetns, AHostQuittingMidRoundTellsEveryPlayerBeforeTheQuitEnds) {
     RegistryCleanup cleanup;
     GameBridgeRig rig;
-    auto transmitter = support::ScriptedTransmitter::create();
-    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    auto transmitter = SelectScriptedTV();
     rig.start();
     CAppDice& app = *CAppDice::GetApp();
     HostDice(rig, *transmitter);

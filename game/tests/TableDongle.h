@@ -1,13 +1,16 @@
 #pragma once
 // A loopback dongle selected as the receiver with its display stopped, so the game's own start
-// of the display is what the projector sees; the receiver registry reset when a test ends; and
-// the wait for the projector to have the table as the game has it.
+// of the display is what the projector sees; a scripted receiver selected instead; the receiver
+// registry reset when a test ends; and the wait for the projector to have the table as the game
+// has it.
 
 #include "app/receivers/ZKDeviceController.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "game/CAppDice.h"
 #include "game/CDiceController.h"
 #include "tests/support/app/LoopbackDongle.h"
+#include "tests/support/app/ScriptedTransmitter.h"
+#include "tests/support/app/SelectedReceiver.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <chrono>
@@ -20,6 +23,13 @@ namespace gametest {
 struct RegistryCleanup {
     ~RegistryCleanup() { ZKDeviceController::resetForTesting(); }
 };
+
+// A scripted receiver selected as the TV; the test fires its display's answers.
+inline std::shared_ptr<support::ScriptedTransmitter> SelectScriptedTV() {
+    auto transmitter = support::ScriptedTransmitter::create();
+    support::selectScriptedReceiver(*ZKDeviceController::sharedDeviceController(), transmitter);
+    return transmitter;
+}
 
 // Null when the dongle did not connect or its display did not stop.
 inline std::shared_ptr<ZKGenericDeviceDataTransmitter> SelectIdleDongle(support::FakeDongleHost& dongle) {

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -211,9 +212,16 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     posix_spawn_file_actions_addclosefrom_np(&actions, firstFree);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
-    if (options.ownProcessGroup) {
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
+    short flags = options.ownProcessGroup ? POSIX_SPAWN_SETPGROUP : 0;
+    posix_spawnattr_setpgroup(&attributes, 0);
+    // Started from a thread that runs otherwise (the I/O thread), the child still runs as the
+    // program was started.
+    const bool reschedule = Thread::schedulingDiffers();
+    if (reschedule) {
+        sched_param param{};
+        param.sched_priority = Thread::programScheduling().priority;
+        posix_spawnattr_setschedpolicy(&attributes, Thread::programScheduling().policy);
+        posix_spawnattr_setschedparam(&attributes, &param);
     }
     std::vector<char*> argv;
     for (const auto& argument : options.arguments) {
@@ -221,7 +229,13 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     }
     argv.push_back(nullptr);
     pid_t pid = -1;
+    posix_spawnattr_setflags(&attributes, short(flags | (reschedule ? POSIX_SPAWN_SETSCHEDULER : 0)));
     int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    if (spawned == EPERM && reschedule) {
+        // A policy the thread may not set again (a real-time one given up): the thread's own.
+        posix_spawnattr_setflags(&attributes, flags);
+        spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {

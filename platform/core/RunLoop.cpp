@@ -174,13 +174,25 @@ void RunLoop::poll(double seconds) {
     std::vector<std::shared_ptr<FdSource>> sources;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_items.empty() || m_stop) {
+        for (auto& [id, source] : m_sources) {
+            sources.push_back(source);
+        }
+    }
+    // Asked outside the lock: a reader's queue is its own business.
+    std::vector<bool> held;
+    bool anyHeld = false;
+    for (const auto& source : sources) {
+        held.push_back(source->held && source->held());
+        anyHeld = anyHeld || held.back();
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_items.empty() || m_stop || anyHeld) {
             seconds = 0;
         }
         fds.push_back({m_wakeFd, POLLIN, 0});
-        for (auto& [id, source] : m_sources) {
+        for (const auto& source : sources) {
             fds.push_back({source->fd, source->events, 0});
-            sources.push_back(source);
         }
         if (seconds == 0 && sources.empty()) {
             return;
@@ -199,7 +211,7 @@ void RunLoop::poll(double seconds) {
     uint64_t drained = 0;
     [[maybe_unused]] auto got = read(m_wakeFd, &drained, sizeof drained);
     for (size_t i = 0; i < sources.size(); ++i) {
-        short revents = fds[i + 1].revents;
+        short revents = short(fds[i + 1].revents | (held[i] ? sources[i]->events : 0));
         if (revents == 0) {
             continue;
         }
@@ -281,10 +293,10 @@ void RunLoop::stop() {
     }
 }
 
-int RunLoop::addFdSource(int fd, short events, FdHandler handler) {
+int RunLoop::addFdSource(int fd, short events, FdHandler handler, std::function<bool()> held) {
     std::lock_guard lock(m_mutex);
     int id = m_nextSource++;
-    m_sources.emplace(id, std::make_shared<FdSource>(FdSource{fd, events, std::move(handler)}));
+    m_sources.emplace(id, std::make_shared<FdSource>(FdSource{fd, events, std::move(handler), std::move(held)}));
     if (m_sleeping) {
         signalWake();
     }

@@ -41,8 +41,11 @@ public:
     void runUntil(double deadline);
     void stop();
 
-    // Calls `handler` on this loop's thread whenever poll() reports `events` on `fd`.
-    int addFdSource(int fd, short events, FdHandler handler);
+    // Calls `handler` on this loop's thread whenever poll() reports `events` on `fd`. A source whose
+    // reader keeps a queue of its own (a library that may read the descriptor inside other calls)
+    // gives `held`: asked before each wait, and while it answers true the handler runs at once, as
+    // the descriptor would not turn readable for what was read already.
+    int addFdSource(int fd, short events, FdHandler handler, std::function<bool()> held = {});
     void removeFdSource(int id);
 
     // Runs the blocks posted so far and the ready descriptors, without waiting.
@@ -58,6 +61,7 @@ private:
         int fd;
         short events;
         FdHandler handler;
+        std::function<bool()> held;
     };
     class Level;
 

@@ -85,14 +85,28 @@ struct ExitStops {
     }
 };
 
-// A thread started by one that gives up preempting (the I/O thread) would inherit that: each
-// starts with the usual scheduling instead.
-void scheduleAsUsual() {
-    int policy = SCHED_OTHER;
+Thread::Scheduling currentScheduling() {
     sched_param param{};
-    if (pthread_getschedparam(pthread_self(), &policy, &param) == 0 && policy != SCHED_OTHER) {
-        sched_param none{};
-        pthread_setschedparam(pthread_self(), SCHED_OTHER, &none);
+    const int policy = sched_getscheduler(0);
+    sched_getparam(0, &param);
+    return {policy < 0 ? SCHED_OTHER : policy & ~SCHED_RESET_ON_FORK, param.sched_priority};
+}
+
+// Read as the program starts, on its main thread, before any thread of ours changes its own (or
+// at the first use, should a thread start before this file's statics are made).
+const Thread::Scheduling& programScheduling() {
+    static const Thread::Scheduling scheduling = currentScheduling();
+    return scheduling;
+}
+[[maybe_unused]] const Thread::Scheduling& g_readAtStart = programScheduling();
+
+// A thread started by one that gives up preempting (the I/O thread) would inherit that: each
+// starts as the program started instead.
+void scheduleAsProgram() {
+    if (Thread::schedulingDiffers()) {
+        sched_param param{};
+        param.sched_priority = programScheduling().priority;
+        sched_setscheduler(0, programScheduling().policy, &param);
     }
 }
 
@@ -115,7 +129,7 @@ Thread::Thread(std::string name, std::function<void()> body, Counting counting)
         if (!name.empty()) {
             pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
         }
-        scheduleAsUsual();
+        scheduleAsProgram();
         if (counted) {
             Activity::Working working;
             body();
@@ -155,6 +169,16 @@ void Thread::join() {
     if (m_thread.joinable() && !isCurrent()) {
         m_thread.join();
     }
+}
+
+Thread::Scheduling Thread::programScheduling() {
+    return plat::programScheduling();
+}
+
+bool Thread::schedulingDiffers() {
+    const Scheduling now = currentScheduling();
+    const Scheduling& program = plat::programScheduling();
+    return now.policy != program.policy || now.priority != program.priority;
 }
 
 void Thread::stopAtExit(ExitStage stage, std::function<void()> stop) {

@@ -29,6 +29,12 @@ class Thread {
 public:
     enum class Counting { Counted, Uncounted };
     enum class ExitStage { IoService = 0 };
+    // The scheduling the program was started with (a person may have chosen one with chrt), read
+    // as the program starts: each Thread and each child starts with it, whichever thread starts it.
+    struct Scheduling {
+        int policy = 0;  // SCHED_OTHER
+        int priority = 0;
+    };
 
     Thread() = default;
     // `name` (at most 15 bytes are kept) shows in debuggers and sanitizer reports.
@@ -48,6 +54,10 @@ public:
 
     // `stop` ends a process-wide thread and joins it; stops run once, at exit, by stage.
     static void stopAtExit(ExitStage stage, std::function<void()> stop);
+
+    static Scheduling programScheduling();
+    // Whether the calling thread runs otherwise than the program started (the I/O thread does).
+    static bool schedulingDiffers();
 
 private:
     std::thread m_thread;

@@ -65,6 +65,13 @@ void pinGlDrivers() {
         nullptr);
 }
 
+Display* x11Display() {
+    Display* display = glfwGetX11Display();
+    // Without the X11 platform GLFW reports an error and answers null.
+    glfwGetError(nullptr);
+    return display;
+}
+
 }  // namespace
 
 std::unique_ptr<GlfwWindow> GlfwWindow::create(int width, int height, const std::string& title, std::string* error) {
@@ -150,10 +157,15 @@ void GlfwWindow::pollEvents() {
 }
 
 int GlfwWindow::eventDescriptor() const {
-    Display* display = glfwGetX11Display();
-    // Without the X11 platform GLFW reports an error and answers null.
-    glfwGetError(nullptr);
+    Display* display = x11Display();
     return display != nullptr ? ConnectionNumber(display) : -1;
+}
+
+bool GlfwWindow::hasHeldEvents() const {
+    Display* display = x11Display();
+    // Not QueuedAlready: that counts only Xlib's queue, and events read by a call that waited for
+    // a reply may still sit in the queue of the connection under it.
+    return display != nullptr && XEventsQueued(display, QueuedAfterReading) > 0;
 }
 
 bool GlfwWindow::shouldClose() const {

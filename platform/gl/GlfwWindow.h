@@ -4,7 +4,9 @@
 // stands for one finger and the keyboard for the on-screen one: their events (and the wheel's) go
 // to the handlers while pollEvents() runs. Events wait in the display connection until then:
 // eventDescriptor() turns readable when new ones come, so that an owner reads them when they come
-// instead of polling.
+// instead of polling. Any call to the display (a swap, a round trip while an event is handled) may
+// read events off the connection into the X library's queue, where they no longer make the
+// descriptor readable: hasHeldEvents() tells of those.
 
 #include "platform/gl/Context.h"
 
@@ -44,6 +46,9 @@ public:
     // The display connection's descriptor (X11), readable when events come; -1 when there is none
     // to watch, and the owner polls.
     int eventDescriptor() const;
+    // Whether events were read off the connection already and wait for pollEvents(); reads what
+    // the connection has without waiting.
+    bool hasHeldEvents() const;
     bool shouldClose() const;
     void setTouchHandler(TouchHandler handler) { m_onTouch = std::move(handler); }
     void setTextHandler(TextHandler handler) { m_onText = std::move(handler); }

@@ -1,5 +1,7 @@
 #include "platform/media/AudioDecoder.h"
 
+#include "platform/media/MediaLibraryLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -113,6 +115,7 @@ std::optional<DecodedAudio> decodeAudioFile(const std::filesystem::path& file, i
     AVFormatContext* opened = nullptr;
     // "file:" keeps a colon in the name from reading as a protocol.
     const std::string url = "file:" + file.string();
+    routeMediaLibraryLog();
     int status = avformat_open_input(&opened, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {

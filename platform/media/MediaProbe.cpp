@@ -1,5 +1,7 @@
 #include "platform/media/MediaProbe.h"
 
+#include "platform/media/MediaLibraryLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -26,6 +28,7 @@ bool isPlayableMediaFile(const std::filesystem::path& file) {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* opened = nullptr;
+    routeMediaLibraryLog();
     const int status = avformat_open_input(&opened, file.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {

@@ -1,5 +1,6 @@
 #include "platform/media/MovieDecoder.h"
 
+#include "platform/media/MediaLibraryLog.h"
 #include "platform/media/MoviePictureMemory.h"
 #include "platform/media/MovieScaler.h"
 
@@ -159,6 +160,7 @@ void MovieDecoder::decode(const std::string& url, Source source, double startTim
         return static_cast<MovieDecoder*>(decoder)->m_stopping.load() ? 1 : 0;
     };
     opened->interrupt_callback.opaque = this;
+    routeMediaLibraryLog();
     int status = avformat_open_input(&opened, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {

@@ -1,6 +1,7 @@
 #include "platform/media/MovieExport.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/media/MediaLibraryLog.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -59,6 +60,7 @@ std::optional<URL> exportMovie(const std::filesystem::path& source, Error* error
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* opened = nullptr;
+    routeMediaLibraryLog();
     int status = avformat_open_input(&opened, source.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (status < 0) {

@@ -2,7 +2,6 @@
 
 #include <boost/asio/post.hpp>
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <future>
@@ -31,9 +30,15 @@ IoService::IoService() {
 // until it waits or its turn ends, instead of being put aside at each wake-up: the I/O thread then
 // finds the whole run queued and hands it to the system in one call. On an idle core it runs at
 // once as before, and its share of the processor is the same.
+// Only the I/O thread itself: a thread of ours or a child it starts runs as the program was
+// started (plat::Thread, plat::ChildProcess). A program a person started with a policy of their
+// choosing (chrt) keeps it on this thread too.
 void IoService::keepFromPreempting() {
+    if (Thread::programScheduling().policy != SCHED_OTHER) {
+        return;
+    }
     sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    sched_setscheduler(0, SCHED_BATCH, &none);
 }
 
 void IoService::post(std::function<void()> work) {

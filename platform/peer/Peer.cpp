@@ -1,10 +1,9 @@
 #include "platform/peer/Peer.h"
 
 #include "platform/core/Clock.h"
-#include "platform/core/DispatchQueue.h"
-#include "platform/core/Farewells.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/NetworkInterface.h"
+#include "platform/peer/ClosingPeers.h"
 #include "platform/peer/EnetLibrary.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/PeerPlugin.h"
@@ -20,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat::peer {
 
@@ -110,6 +110,14 @@ StartupResult Peer::Startup(unsigned short maxConnections, unsigned short port) 
     if (!EnetLibrary::available()) {
         return SOCKET_FAILED_TO_BIND;
     }
+    if (port != 0) {
+        if (std::shared_ptr<Peer> closing = ClosingPeers::shared().take(port)) {
+            if (adopt(*closing, maxConnections)) {
+                return RAKNET_STARTED;
+            }
+            closing->Shutdown(closing->remainingFarewellMs());
+        }
+    }
     auto enet = EnetLibrary::enter();
     ENetAddress any{ENET_HOST_ANY, port};
     // One slot more than the maximum, so that an extra caller can hear "no free connection".
@@ -140,6 +148,7 @@ void Peer::ShutdownInBackground(std::unique_ptr<Peer> peer, unsigned blockDurati
     if (!peer) {
         return;
     }
+    unsigned short port = 0;
     {
         std::lock_guard guard(peer->m_mutex);
         if (!peer->m_host) {
@@ -147,14 +156,105 @@ void Peer::ShutdownInBackground(std::unique_ptr<Peer> peer, unsigned blockDurati
         }
         auto enet = EnetLibrary::enter();
         peer->closeAll();
+        peer->m_closing = true;
+        peer->m_queue.clear();
+        const double closeBy = Clock::now() + blockDurationMs / 1000.0;
+        for (auto& [enetPeer, connection] : peer->m_connections) {
+            connection.closeBy = closeBy;
+        }
+        if (peer->m_connections.empty()) {
+            peer->destroyHost();
+            return;
+        }
+        peer->m_farewell = Farewells::begin();
+        port = peer->m_host->address.port;
     }
-    // The block holds the goodbye until the peer is gone; both are shared only to fit a copyable block.
-    auto farewell = std::make_shared<Farewells::Token>(Farewells::begin());
-    std::shared_ptr<Peer> closing(std::move(peer));
-    DispatchQueue::global().async([closing, farewell, blockDurationMs] {
-        closing->Shutdown(blockDurationMs);
-        farewell->done();
-    });
+    ClosingPeers::shared().add(std::shared_ptr<Peer>(std::move(peer)), port);
+}
+
+void Peer::StopInBackground(unsigned blockDurationMs) {
+    auto closing = std::make_unique<Peer>();
+    {
+        std::lock_guard guard(m_mutex);
+        if (!m_host) {
+            return;
+        }
+        std::lock_guard handedOver(closing->m_mutex);
+        closing->m_host = std::exchange(m_host, nullptr);
+        closing->m_connections = std::exchange(m_connections, {});
+        closing->m_farewell = std::move(m_farewell);
+        closing->m_maxConnections = m_maxConnections;
+        m_queue.clear();
+    }
+    ShutdownInBackground(std::move(closing), blockDurationMs);
+}
+
+bool Peer::adopt(Peer& closing, unsigned short maxConnections) {
+    std::lock_guard guard(closing.m_mutex);
+    if (!closing.m_host || closing.m_host->peerCount < maxConnections + 1u) {
+        return false;
+    }
+    m_host = std::exchange(closing.m_host, nullptr);
+    m_connections = std::exchange(closing.m_connections, {});
+    m_farewell = std::move(closing.m_farewell);
+    m_maxConnections = maxConnections;
+    return true;
+}
+
+unsigned Peer::remainingFarewellMs() const {
+    std::lock_guard guard(m_mutex);
+    double last = Clock::now();
+    for (const auto& [peer, connection] : m_connections) {
+        last = std::max(last, connection.closeBy.value_or(last));
+    }
+    return static_cast<unsigned>(std::ceil((last - Clock::now()) * 1000.0));
+}
+
+bool Peer::serviceFarewell() {
+    std::lock_guard guard(m_mutex);
+    if (!m_host) {
+        return true;
+    }
+    auto enet = EnetLibrary::enter();
+    service();
+    m_queue.clear();
+    if (farewellCount() > 0) {
+        return false;
+    }
+    destroyHost();
+    return true;
+}
+
+size_t Peer::farewellCount() const {
+    return std::count_if(m_connections.begin(), m_connections.end(),
+                         [](const auto& entry) { return entry.second.closeBy.has_value(); });
+}
+
+void Peer::expireFarewells() {
+    const double now = Clock::now();
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        // A nanosecond's slack, as for the attempts.
+        if (it->second.closeBy && now + 1e-9 >= *it->second.closeBy) {
+            enet_peer_disconnect_now(it->first, ID_DISCONNECTION_NOTIFICATION);
+            it = m_connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_farewell.isHeld() && farewellCount() == 0) {
+        m_farewell.done();
+    }
+}
+
+void Peer::destroyHost() {
+    for (auto& [peer, connection] : m_connections) {
+        enet_peer_disconnect_now(peer, ID_DISCONNECTION_NOTIFICATION);
+    }
+    enet_host_destroy(m_host);
+    m_host = nullptr;
+    m_connections.clear();
+    m_queue.clear();
+    m_farewell.done();
 }
 
 void Peer::Shutdown(unsigned blockDurationMs) {
@@ -190,13 +290,7 @@ void Peer::Shutdown(unsigned blockDurationMs) {
         }
         enet.lock();
     }
-    for (auto& [peer, connection] : m_connections) {
-        enet_peer_disconnect_now(peer, ID_DISCONNECTION_NOTIFICATION);
-    }
-    enet_host_destroy(m_host);
-    m_host = nullptr;
-    m_connections.clear();
-    m_queue.clear();
+    destroyHost();
 }
 
 void Peer::WaitForTraffic(unsigned timeoutMs) {
@@ -517,6 +611,7 @@ void Peer::service() {
     }
     t_servicing = nullptr;
     expireAttempts();
+    expireFarewells();
 }
 
 void Peer::flush() {
@@ -581,7 +676,7 @@ void Peer::handleOffline(const uint8_t* data, size_t length) {
     const uint8_t kind = length > kOfflineMagic.size() ? data[kOfflineMagic.size()] : 0;
     const uint8_t* rest = data + kOfflineMagic.size() + 1;
     if ((kind == ID_UNCONNECTED_PING || kind == ID_UNCONNECTED_PING_OPEN_CONNECTIONS) && length == kPingLength) {
-        if (kind == ID_UNCONNECTED_PING_OPEN_CONNECTIONS && incomingCount() >= m_maxIncoming) {
+        if (m_closing || (kind == ID_UNCONNECTED_PING_OPEN_CONNECTIONS && incomingCount() >= m_maxIncoming)) {
             return;
         }
         std::vector<uint8_t> pong(kOfflineMagic.begin(), kOfflineMagic.end());
@@ -655,7 +750,7 @@ void Peer::handleMessage(ENetPeer* peer, uint8_t channel, const uint8_t* data, s
     const std::string_view offered(reinterpret_cast<const char*>(data) + 1, length - 1);
     if (offered != m_password) {
         refuse(peer, connection, ID_INVALID_PASSWORD);
-    } else if (incomingCount() >= m_maxIncoming) {
+    } else if (m_closing || incomingCount() >= m_maxIncoming) {
         refuse(peer, connection, ID_NO_FREE_INCOMING_CONNECTIONS);
     } else {
         const uint8_t accepted = ID_CONNECTION_REQUEST_ACCEPTED;

@@ -31,6 +31,7 @@
 //   pinger gets 28, the stamp, then the response. Datagrams with the magic and any other
 //   length or kind are dropped.
 
+#include "platform/core/Farewells.h"
 #include "platform/peer/BitStream.h"
 #include "platform/peer/Packet.h"
 #include "platform/peer/PeerTypes.h"
@@ -72,7 +73,9 @@ public:
     Peer& operator=(const Peer&) = delete;
 
     // Binds every IPv4 address on `port` (0: any free port) for up to `maxConnections`
-    // connections, incoming and outgoing together. A taken port fails.
+    // connections, incoming and outgoing together. A port taken by another socket fails; one a
+    // peer of this process still holds while it closes in the background is handed over at once,
+    // with the goodbyes on their way, which this peer's own service then carries to their end.
     StartupResult Startup(unsigned short maxConnections, unsigned short port);
     // Closes every connection with a notice, sent once what was queued for it has gone out and
     // been acknowledged; waits up to `blockDurationMs` for that and for the other sides to
@@ -80,9 +83,14 @@ public:
     // clock the answers are real traffic and the wait real time, as plat::testing::waitUntil's.
     void Shutdown(unsigned blockDurationMs);
     // The same for a peer nobody uses any more, without waiting: the notices leave before it
-    // returns, and the wait for the answers (then the peer's end) runs on a global queue, held as
-    // a plat::Farewells goodbye so that a quit waits for it.
+    // returns, and a timer services the peer until every other side answered or `blockDurationMs`
+    // passed on plat::Clock; then it ends. The close is a plat::Farewells goodbye, so that a quit
+    // waits for it; a Startup() on its port takes its socket and its goodbyes over.
     static void ShutdownInBackground(std::unique_ptr<Peer> peer, unsigned blockDurationMs);
+    // Shutdown() without the wait, for a peer that may start again: it stops at once, its
+    // goodbyes go on in the background as ShutdownInBackground's do, and a Startup() on the same
+    // port takes the port (and what is left of them) straight back.
+    void StopInBackground(unsigned blockDurationMs);
     bool IsActive() const;
 
     // Plugins are not owned: detach one before it goes.
@@ -143,14 +151,31 @@ private:
         enum class Stage { Connecting, Handshaking, Connected, Closing };
         bool outgoing = false;
         Stage stage = Stage::Handshaking;
-        std::string password;  // outgoing: sent once ENet connects
-        double deadline = 0;   // until connected: when the attempt is given up
+        std::string password;           // outgoing: sent once ENet connects
+        double deadline = 0;            // until connected: when the attempt is given up
+        std::optional<double> closeBy;  // closing in the background: when the goodbye is given up
     };
 
     // At most this long between two runs of ENet's timers while a wait blocks.
     static constexpr double kLongestWaitSlice = 0.1;
 
+    friend class ClosingPeers;
+
     static int intercept(_ENetHost* host, _ENetEvent* event);
+    // Takes over the socket and the goodbyes of `closing`, a peer closing in the background; false,
+    // nothing taken, when its socket has fewer slots than `maxConnections` needs (its close is
+    // then finished first, within its bound).
+    bool adopt(Peer& closing, unsigned short maxConnections);
+    // The milliseconds until its last background goodbye is given up.
+    unsigned remainingFarewellMs() const;
+    // One timer step of a close in the background; true once the peer has ended.
+    bool serviceFarewell();
+    // Connections closing in the background that have not ended yet.
+    size_t farewellCount() const;
+    // Gives up the background goodbyes whose time is up, and lets the token go when none is left.
+    void expireFarewells();
+    // Lets the socket go, cutting whatever connection is left.
+    void destroyHost();
     // Closes every connection with a notice and sends what it can now.
     void closeAll();
     // Runs ENet: sends what is queued, takes what arrived and handles its events.
@@ -188,6 +213,8 @@ private:
     std::map<_ENetPeer*, Connection> m_connections;
     std::deque<Packet> m_queue;
     std::vector<PeerPlugin*> m_plugins;
+    Farewells::Token m_farewell;  // held while connections close in the background
+    bool m_closing = false;       // closing in the background: answers no ping, takes no caller
 };
 
 }  // namespace plat::peer

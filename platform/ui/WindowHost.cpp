@@ -73,7 +73,9 @@ std::unique_ptr<WindowHost> WindowHost::open(const std::string& title, std::stri
     host->m_glfw->setEscapeHandler([self] { self->deliver([] { HostInput::escape(); }); });
     host->m_glfw->setRefreshHandler([self] { self->m_dirty = true; });
     if (const int fd = host->m_glfw->eventDescriptor(); fd >= 0) {
-        host->m_eventSource = RunLoop::main().addFdSource(fd, POLLIN, [self](short) { self->readEvents(); });
+        // Before the loop waits, events the X library read meanwhile are read as well.
+        host->m_eventSource = RunLoop::main().addFdSource(
+            fd, POLLIN, [self](short) { self->readEvents(); }, [self] { return self->m_glfw->hasHeldEvents(); });
     } else {
         host->m_pollTimer = Timer::scheduledTimer(kFrameInterval, true, [self](Timer&) { self->readEvents(); });
     }

@@ -1,14 +1,15 @@
 #pragma once
 // The process's one window on the desktop (GLFW through platform/gl), sized to the screen times
-// its scale. It reads the mouse and keyboard when the display connection has events for it (every
-// 1/60 s where it cannot watch the connection) and, when the key window rendered, another window
-// became key or a GL-backed view presented a frame (FrameRequests), shows a new frame at most every
-// 1/60 s: the window's picture with the GL-backed views over it (under the alerts and sheets, or their
-// own subviews, while one shows: HostCompositor::flatten). Without a change nothing runs. The mouse and
-// keys reach the app (HostInput) from a block of their own on the main run loop, one event after the other, never from
-// inside the frame's timer: a handler that spins the run loop (a scan's second) leaves the window drawing its frames
-// meanwhile, and the events that come then wait until it returns. Closing the window ends the application through
-// will-terminate. Needs a display: open() answers null without one.
+// its scale. It reads the mouse and keyboard when the display connection has events for it, when
+// the X library holds events it read during another call (asked before the main run loop waits,
+// and after each frame's swap), and every 1/60 s where it cannot watch the connection; and, when the key window
+// rendered, another window became key or a GL-backed view presented a frame (FrameRequests), shows a new frame at most
+// every 1/60 s: the window's picture with the GL-backed views over it (under the alerts and sheets, or their own
+// subviews, while one shows: HostCompositor::flatten). Without a change nothing runs. The mouse and keys reach the app
+// (HostInput) from a block of their own on the main run loop, one event after the other, never from inside the frame's
+// timer: a handler that spins the run loop (a scan's second) leaves the window drawing its frames meanwhile, and the
+// events that come then wait until it returns. Closing the window ends the application through will-terminate. Needs a
+// display: open() answers null without one.
 
 #include "platform/gl/Context.h"
 #include "platform/ui/HostInput.h"

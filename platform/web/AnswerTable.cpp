@@ -122,7 +122,7 @@ void AnswerTable::timedOut(long id, double realEnd) {
         m_pending.erase(found);
     }
     ++g_answerTimeouts;
-    plat::log("chromium: " + pending->method + " timed out");
+    plat::logDebug("chromium: " + pending->method + " timed out");
     if (m_timedOut) {
         m_timedOut();  // the page may be slow, or the browser gone quiet
     }

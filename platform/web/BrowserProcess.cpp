@@ -1,55 +1,21 @@
 #include "platform/web/BrowserProcess.h"
 
 #include "platform/core/DispatchQueue.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/web/BrowserArguments.h"
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <iterator>
+#include <fstream>
 
 namespace plat::web {
 
 namespace {
-
-const char* const kFlags[] = {
-    "--headless",
-    "--no-sandbox",
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    // Updates stay off, yet the browser still asks Google's update server for one component at its
-    // start, and while that goes unanswered its network service wakes four times a second: the name
-    // resolves to nothing here, so the request fails at once. No page needs that server.
-    "--host-resolver-rules=MAP update.googleapis.com ~NOTFOUND",
-    "--disable-sync",
-    "--remote-debugging-pipe",
-    "--hide-scrollbars",
-    "--mute-audio",
-    // A key scrolls the page at once: a smooth scroll drops the scroll of a key that comes as it
-    // ends (End pressed as Space's glide stops did nothing).
-    "--disable-smooth-scrolling",
-    "--force-color-profile=srgb",
-    // No page of its own: each page is one a view asked for, so no idle renderer waits beside them.
-    "--no-startup-window",
-    // No extensions, and so no checks for their updates.
-    "--disable-extensions",
-    // Every window would render its (never shown) address bar's popups in a renderer of their own.
-    // At rest every process would wake every few seconds: to look for hung threads (HangWatcher,
-    // the GPU process's too) and to hand freed memory back (PartitionAllocMemoryReclaimer, done on
-    // memory pressure still). Half a minute after its start the browser would fill the databases of
-    // its usage models (SegmentationPlatform), a few seconds of work for a browser UI no one sees.
-    // In the background it would ask Google for the time (NetworkTimeServiceQuerying) and for its
-    // page-load prediction models (OptimizationHints), and retry while unanswered; a web view needs
-    // neither (certificates are checked against the system's clock).
-    "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,EnableHangWatcherOnGpuProcess,"
-    "PartitionAllocMemoryReclaimer,SegmentationPlatform,SegmentationPlatformUkmEngine,NetworkTimeServiceQuerying,"
-    "OptimizationHints",
-};
 
 constexpr const char* kGoneSuffix = ".gone";  // a closed browser's folder, renamed until it is removed
 
@@ -109,16 +75,32 @@ bool BrowserProcess::makeFolder(std::string* error) {
 }
 
 bool BrowserProcess::start(const std::vector<std::pair<int, int>>& fds) {
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        plat::logOnce(kRootLine);
+    }
     ChildProcess::Options options;
-    options.arguments.push_back("chromium");
-    options.arguments.insert(options.arguments.end(), std::begin(kFlags), std::end(kFlags));
-    options.arguments.push_back("--user-data-dir=" + (m_folder / "profile").string());
+    options.arguments.push_back(BrowserArguments::program());
+    for (auto& argument : BrowserArguments::forProfile(m_folder / "profile", asRoot)) {
+        options.arguments.push_back(std::move(argument));
+    }
     options.output = ChildProcess::Output::File;
     options.outputFile = m_folder / "chromium.log";
     options.ownProcessGroup = true;  // its renderers and helpers go with it
     options.fds = fds;
     m_process = ChildProcess::start(options);
     return m_process != nullptr;
+}
+
+std::string BrowserProcess::sandboxFailure() const {
+    std::ifstream output(m_folder / "chromium.log");
+    for (std::string line; std::getline(output, line);) {
+        const size_t said = line.find(kNoSandboxLine);
+        if (said != std::string::npos) {
+            return line.substr(said);
+        }
+    }
+    return "";
 }
 
 void BrowserProcess::kill() {

@@ -1,8 +1,9 @@
 #pragma once
 // The browser's process and its private folder under the app's temporary folder (mode 0700), which
-// holds its profile and its output. The process runs in a group of its own, so that its renderers
-// and helpers go with it. A closed browser's folder is renamed out of the way, for the next launch
-// to remove off the caller's thread.
+// holds its profile and its output. Its pages run in the browser's sandbox unless the app runs as
+// root, which is said once on the terminal. The process runs in a group of its own, so that its
+// renderers and helpers go with it. A closed browser's folder is renamed out of the way, for the
+// next launch to remove off the caller's thread.
 
 #include "platform/core/ChildProcess.h"
 
@@ -18,6 +19,12 @@ namespace plat::web {
 
 class BrowserProcess {
 public:
+    // Said once a run on the terminal: the browser runs without its page sandbox.
+    static constexpr const char* kRootLine =
+        "chromium: run as root, the browser runs without its page sandbox (--no-sandbox)";
+    // How the browser says, as it ends at its start, that it cannot sandbox its pages here.
+    static constexpr const char* kNoSandboxLine = "No usable sandbox!";
+
     // Folders of browsers closed before (by this run or one that ended first) go, off this thread.
     static void removeClosedFolders();
 
@@ -33,6 +40,8 @@ public:
     // The browser has answered: it holds its one instance by now, and its profile (which a test's
     // home may take away before the browser is closed) links to that instance's folder.
     void noteAnswered();
+    // The browser's own words, once it has ended, when it could not start its sandbox ("" otherwise).
+    std::string sandboxFailure() const;
     // Removes the instance's folder and moves the profile's folder out of the way.
     void removeFolder();
 

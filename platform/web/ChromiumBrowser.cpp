@@ -24,6 +24,7 @@ std::shared_ptr<ChromiumBrowser>& sharedBrowser() {
 }
 
 constexpr const char* kNotRunning = "the browser is not running";
+constexpr const char* kNoSandbox = "its page sandbox cannot start here: ";
 
 }  // namespace
 
@@ -155,7 +156,7 @@ void ChromiumBrowser::endStalled() {
         return;
     }
     m_stalled = true;
-    plat::log("chromium: the browser stopped answering; it is ended");
+    plat::logDebug("chromium: the browser stopped answering; it is ended");
     m_process.kill();  // its pipes close: the I/O thread tells the end
 }
 
@@ -202,11 +203,22 @@ void ChromiumBrowser::ended() {
             m_process.kill();  // what it started goes with it
         }
     }
+    // A browser that cannot sandbox its pages here ends at its start: what waited hears why.
+    std::string why = kNotRunning;
+    if (const std::string failure = endedByItself ? m_process.sandboxFailure() : ""; !failure.empty()) {
+        why = std::string(kNoSandbox) + failure;
+        plat::logOnce("chromium: " + why);
+    } else if (endedByItself) {
+        plat::logDebug(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_endReason = why;
+    }
     for (auto& answer : unanswered) {
-        m_router->runFor("", [answer = std::move(answer)] { answer(std::nullopt, kNotRunning); });
+        m_router->runFor("", [answer = std::move(answer), why] { answer(std::nullopt, why); });
     }
     if (endedByItself) {
-        plat::log(m_stalled ? "chromium: the browser was ended" : "chromium: the browser ended by itself");
         // After the failed answers: each session hears once that its page has gone.
         m_router->tellEveryone(kBrowserEnded);
     }
@@ -255,6 +267,11 @@ void ChromiumBrowser::acknowledgeFrame(const plat::Value& message) {
     plat::Value ack(Json::objectValue);
     ack["sessionId"] = message["params"]["sessionId"];
     send("Page.screencastFrameAck", ack, message.get("sessionId", "").asString());
+}
+
+std::string ChromiumBrowser::endReason() const {
+    std::lock_guard lock(m_mutex);
+    return m_endReason;
 }
 
 size_t ChromiumBrowser::unsentBytes() const {

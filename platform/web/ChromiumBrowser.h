@@ -102,6 +102,9 @@ public:
     // it); its folder is renamed out of the way, for the next launch to remove.
     void close();
     bool isRunning() const;
+    // Why the browser is no longer running ("" while it runs): that it ended, or why it could not
+    // start its page sandbox.
+    std::string endReason() const;
     // Runtime.evaluate's parameters for `script`, its answer by value.
     static plat::Value evaluateParams(const std::string& script);
     // navigator.userAgent as its pages answer it, once one has ("" until then). Main thread.
@@ -137,7 +140,8 @@ private:
     mutable std::mutex m_mutex;   // guards what follows
     bool m_closed = false;
     bool m_checkingAlive = false;
-    bool m_stalled = false;       // ended here for not answering
+    bool m_stalled = false;  // ended here for not answering
+    std::string m_endReason;
     std::string m_pageUserAgent;  // main thread
 };
 

@@ -2,25 +2,18 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/DispatchQueue.h"
-#include "platform/foundation/Base64.h"
 #include "platform/foundation/Log.h"
-#include "platform/graphics/JpegCodec.h"
-#include "platform/graphics/PngCodec.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumBrowser.h"
-#include "platform/web/LiveFrameDecoder.h"
+#include "platform/web/PageNavigation.h"
+#include "platform/web/PagePictures.h"
 #include "platform/web/ReadyPages.h"
-#include "platform/web/ScreencastFrame.h"
 #include "platform/web/WebErrors.h"
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
 #include <cmath>
-#include <limits>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -28,55 +21,14 @@ namespace plat::web {
 
 namespace {
 
-std::mutex g_monitorMutex;
-ChromiumWebView::RequestMonitor g_monitor;
-
-constexpr int kJpegQuality = 90;
 constexpr const char* kEmptyPage = "about:blank";
 
 // The browser's answer to a page command that needs the page's document while the next document
 // is about to take its place (from the navigation's answer to its commit).
 constexpr const char* kBetweenDocuments = "Not attached to an active page";
 
-std::string schemeOf(const std::string& url) {
-    auto colon = url.find(':');
-    std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return scheme;
-}
-
-bool isNetworkScheme(const std::string& scheme) {
-    return scheme == "http" || scheme == "https";
-}
-
-// Schemes the browser loads itself, without a network request to pause.
-bool isLocalScheme(const std::string& scheme) {
-    return scheme == "file" || scheme == "data" || scheme == "about" || scheme == "blob";
-}
-
-WebViewNavigationType typeForReason(const std::string& reason) {
-    if (reason == "anchorClick") {
-        return WebViewNavigationType::LinkClicked;
-    }
-    if (reason == "formSubmissionGet" || reason == "formSubmissionPost") {
-        return WebViewNavigationType::FormSubmitted;
-    }
-    if (reason == "reload") {
-        return WebViewNavigationType::Reload;
-    }
-    if (reason == "historySameDocument" || reason == "historyDifferentDocument") {
-        return WebViewNavigationType::BackForward;
-    }
-    return WebViewNavigationType::Other;
-}
-
 plat::Value object() {
     return plat::Value(Json::objectValue);
-}
-
-// The clock of the screencast frames' timestamps.
-double secondsSinceEpoch() {
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // The page tells the view when it scrolled, resized or grew by itself, once a frame at most: the
@@ -139,36 +91,6 @@ std::string answerText(const plat::Value& result) {
     return "";
 }
 
-plat::Value screencastParams() {
-    plat::Value params = object();
-    params["format"] = "jpeg";
-    params["quality"] = kJpegQuality;
-    params["everyNthFrame"] = 1;
-    return params;
-}
-
-plat::Value screenshotParams(const std::string& format) {
-    plat::Value params = object();
-    params["format"] = format;
-    params["optimizeForSpeed"] = true;
-    if (format == "jpeg") {
-        params["quality"] = kJpegQuality;
-    }
-    return params;
-}
-
-std::optional<plat::Image> decodedShot(const plat::Value& shot, const std::string& format) {
-    auto bytes = plat::base64Decode(shot["data"].asString());
-    if (!bytes) {
-        return std::nullopt;
-    }
-    auto image = format == "jpeg" ? plat::decodeJPEG(*bytes) : plat::decodePNG(*bytes);
-    if (image) {
-        image->setScale(ui::Screen::mainScreen().scale());
-    }
-    return image;
-}
-
 }  // namespace
 
 std::shared_ptr<ChromiumWebView> ChromiumWebView::create(const ui::Rect& frame) {
@@ -176,8 +98,7 @@ std::shared_ptr<ChromiumWebView> ChromiumWebView::create(const ui::Rect& frame) 
 }
 
 ChromiumWebView::RequestMonitor ChromiumWebView::setRequestMonitor(RequestMonitor monitor) {
-    std::lock_guard lock(g_monitorMutex);
-    return std::exchange(g_monitor, std::move(monitor));
+    return PageNavigation::setRequestMonitor(std::move(monitor));
 }
 
 ChromiumWebView::~ChromiumWebView() {
@@ -186,11 +107,12 @@ ChromiumWebView::~ChromiumWebView() {
 
 void ChromiumWebView::init() {
     WebView::init();
-    m_frameDecoder = LiveFrameDecoder::create();
+    m_pictures = std::make_unique<PagePictures>(*this);
+    m_navigation = std::make_unique<PageNavigation>(*this);
     std::string error;
     m_browser = ChromiumBrowser::shared(&error);
     if (!m_browser) {
-        plat::log("web view: " + error);
+        plat::logDebug("web view: " + error);
         return;
     }
     openSession();
@@ -227,7 +149,7 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     m_mainFrame = page.targetId;
     m_session = page.sessionId;
     m_pageDeviceMetrics = page.look.metrics;
-    m_screencasting = !page.look.screencast.isNull();
+    m_pictures->pageOpened(!page.look.screencast.isNull());
     std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
     m_browser->setEventHandler(m_session, [weak](const std::string& method, const plat::Value& params) {
         if (auto self = weak.lock()) {
@@ -241,12 +163,12 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
     }
     askUserAgent();
     viewportDidChange();
-    syncScreencast();
+    m_pictures->syncScreencast();
     for (auto& work : std::exchange(m_untilOpen, {})) {
         work();
     }
     if (url) {
-        navigate(*url);
+        m_navigation->navigate(*url);
     }
 }
 
@@ -275,11 +197,11 @@ void ChromiumWebView::askUserAgent() {
 
 // The load waiting for the page fails as any other: the screen shows its error.
 void ChromiumWebView::sessionFailed(const std::string& error) {
-    plat::log("web view: the browser session did not open: " + error);
+    plat::logDebug("web view: the browser session did not open: " + error);
     auto url = std::exchange(m_loadWhenOpen, std::nullopt);
     close();
     if (url) {
-        reportDidFail(networkLoadError("the browser did not start", *url));
+        reportDidFail(networkLoadError("the browser did not start: " + error, *url));
     }
 }
 
@@ -316,7 +238,7 @@ long ChromiumWebView::ask(const std::string& method, const plat::Value& params, 
                 return;
             }
             if (!result) {
-                plat::log("web view: " + method + ": " + error);
+                plat::logDebug("web view: " + method + ": " + error);
             }
             answered(result);
         },
@@ -333,8 +255,9 @@ void ChromiumWebView::close() {
             plat::Value target = object();
             target["targetId"] = m_mainFrame;
             m_browser->send("Target.closeTarget", target);
-            ReadyPages::expectLook(
-                {m_firstDeviceMetrics, m_everLive ? screencastParams() : plat::Value(), sessionSetup()});
+            ReadyPages::expectLook({m_firstDeviceMetrics,
+                                    m_pictures->everLive() ? PagePictures::screencastParams() : plat::Value(),
+                                    sessionSetup()});
             ReadyPages::prepare(m_browser);
         }
         m_browser.reset();
@@ -343,10 +266,8 @@ void ChromiumWebView::close() {
     m_untilOpen.clear();
     m_untilDocumentIn.clear();
     m_loadWhenOpen.reset();
-    m_frames.clear();
-    m_history = plat::Value();  // no page to go back or forward in
-    m_pictureOnItsWay = false;
-    m_pictureArrived = nullptr;
+    m_navigation->closed();
+    m_pictures->closed();
     // Answers still on their way are none; their callers hear so from the main queue.
     for (auto& owed : std::exchange(m_owed, {})) {
         DispatchQueue::main().async(std::move(owed.second));
@@ -391,93 +312,18 @@ void ChromiumWebView::startLoad(const std::string& url) {
         return;
     }
     m_loadWhenOpen.reset();  // a newer load
-    navigate(url);
-}
-
-void ChromiumWebView::navigate(const std::string& url) {
-    m_approvedURL = url;
-    ++m_pageMoves;
-    m_browser->approve(m_session, url);
-    plat::Value params = object();
-    params["url"] = url;
-    send("Page.navigate", params);
+    m_navigation->navigate(url);
 }
 
 void ChromiumWebView::sendWaitingLoad() {
     if (!m_browser || m_opening || !m_loadWhenOpen) {
         return;
     }
-    navigate(*std::exchange(m_loadWhenOpen, std::nullopt));
-}
-
-bool ChromiumWebView::isApproved(const std::string& url) {
-    if (m_approvedURL && *m_approvedURL == url) {
-        m_approvedURL.reset();
-        return true;
-    }
-    return false;
-}
-
-// The browser reports a stopped load late, or loses a stop that comes while a page is handed to
-// its renderer: the view ends its loads here, as cancelled, and stops a page committed after it.
-void ChromiumWebView::engineStopLoading() {
-    if (auto url = std::exchange(m_loadWhenOpen, std::nullopt)) {
-        reportDidStart();
-        reportDidFail(cancelledLoadError(*url));
-        if (m_opening || !m_browser) {
-            return;  // no load of the page's yet
-        }
-    }
-    movePage("Page.stopLoading", plat::Value());
-    reportFinishAfterLayout();
-    std::vector<std::string> loading;
-    for (auto& [frameId, frame] : m_frames) {
-        if (frame.loading && !frame.suppressed) {
-            if (!frame.failure) {
-                frame.failure = cancelledLoadError(m_currentURL.value_or(""));
-            }
-            loading.push_back(frameId);
-        }
-    }
-    for (const auto& frameId : loading) {
-        frameStoppedLoading(frameId);
-    }
-    m_stopPending = !loading.empty();
+    m_navigation->navigate(*std::exchange(m_loadWhenOpen, std::nullopt));
 }
 
 bool ChromiumWebView::engineIsLoading() const {
-    return m_loadWhenOpen.has_value() || m_finishAfterLayout ||
-           std::any_of(m_frames.begin(), m_frames.end(),
-                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
-}
-
-// The blank page a page made ahead starts on opens the history: no page to go back to.
-int ChromiumWebView::firstPageInHistory(const plat::Value& history) {
-    const plat::Value& entries = history["entries"];
-    int first = 0;
-    while (first < int(entries.size()) && entries[Json::ArrayIndex(first)]["url"].asString() == "about:blank") {
-        ++first;
-    }
-    return first;
-}
-
-// The history as the page last reported it: nothing here waits for the page.
-bool ChromiumWebView::canGoBack() {
-    return m_history["currentIndex"].asInt() > firstPageInHistory(m_history);
-}
-
-bool ChromiumWebView::canGoForward() {
-    return m_history["currentIndex"].asInt() + 1 < int(m_history["entries"].size());
-}
-
-// Asked after each navigation of the main frame; the answer comes before its load's did-finish.
-// Asked as the new document commits, the page may refuse: it is asked again once that is in.
-void ChromiumWebView::refreshHistory() {
-    askOnceIn("Page.getNavigationHistory", object(), [this](const std::optional<plat::Value>& history) {
-        if (history) {
-            m_history = *history;
-        }
-    });
+    return m_loadWhenOpen.has_value() || m_finishAfterLayout || m_navigation->isLoading();
 }
 
 void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& params, Answered answered,
@@ -487,7 +333,7 @@ void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& pa
     }
     ask(method, params, answered, [this, method, params, answered, stillWanted, refusals] {
         if (refusals >= kRefusedAsksAgain) {
-            plat::log("web view: " + method + ": " + kBetweenDocuments);
+            plat::logDebug("web view: " + method + ": " + kBetweenDocuments);
             answered(std::nullopt);
             return;
         }
@@ -497,11 +343,6 @@ void ChromiumWebView::askOnceIn(const std::string& method, const plat::Value& pa
             }
         });
     });
-}
-
-// A stop, reload or step refused meanwhile goes again only if the page was not moved since.
-void ChromiumWebView::movePage(const std::string& method, const plat::Value& params) {
-    askOnceIn(method, params, nullptr, [this, moved = ++m_pageMoves] { return moved == m_pageMoves; });
 }
 
 void ChromiumWebView::whenDocumentIn(std::function<void()> work) {
@@ -514,31 +355,32 @@ void ChromiumWebView::documentIn() {
     }
 }
 
-// The step counts at once: a second step before the page answers goes on from it.
-void ChromiumWebView::navigateHistory(int step) {
-    int index = m_history["currentIndex"].asInt() + step;
-    const plat::Value& entries = m_history["entries"];
-    if (index < firstPageInHistory(m_history) || index >= int(entries.size())) {
-        return;
-    }
-    m_frames[m_mainFrame].type = WebViewNavigationType::BackForward;
-    plat::Value params = object();
-    params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
-    m_history["currentIndex"] = index;
-    movePage("Page.navigateToHistoryEntry", params);
+bool ChromiumWebView::canGoBack() {
+    return m_navigation->canGoBack();
+}
+
+bool ChromiumWebView::canGoForward() {
+    return m_navigation->canGoForward();
 }
 
 void ChromiumWebView::goBack() {
-    navigateHistory(-1);
+    m_navigation->goBack();
 }
 
 void ChromiumWebView::goForward() {
-    navigateHistory(1);
+    m_navigation->goForward();
 }
 
 void ChromiumWebView::reload() {
-    m_frames[m_mainFrame].type = WebViewNavigationType::Reload;
-    movePage("Page.reload", plat::Value());
+    m_navigation->reload();
+}
+
+void ChromiumWebView::engineStopLoading() {
+    m_navigation->stopLoading();
+}
+
+std::optional<std::string> ChromiumWebView::pendingURL() const {
+    return m_loadWhenOpen ? m_loadWhenOpen : m_navigation->pendingURL();
 }
 
 // Scripts
@@ -595,49 +437,41 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
     } else if (method == "Page.domContentEventFired" || method == "Page.loadEventFired") {
         documentIn();
     } else if (method == "Page.frameStartedLoading") {
-        frameStartedLoading(params["frameId"].asString());
+        m_navigation->frameStartedLoading(params["frameId"].asString());
     } else if (method == "Page.frameStoppedLoading") {
         if (params["frameId"].asString() == m_mainFrame) {
             documentIn();
         }
-        frameStoppedLoading(params["frameId"].asString());
+        m_navigation->frameStoppedLoading(params["frameId"].asString());
     } else if (method == "Page.frameRequestedNavigation") {
-        m_frames[params["frameId"].asString()].type = typeForReason(params["reason"].asString());
+        m_navigation->frameRequestedNavigation(params["frameId"].asString(), params["reason"].asString());
     } else if (method == "Page.frameNavigated") {
         const plat::Value& frame = params["frame"];
         if (!frame.isMember("parentId")) {
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
             m_pageTitle.clear();  // the new document tells its own
-            refreshHistory();
-            if (m_stopPending) {
-                m_stopPending = false;
-                movePage("Page.stopLoading", plat::Value());
-            }
-            // The browser drops a screenshot asked of the page before: the next tick asks again.
-            if (m_pictureAsk != 0 && m_browser) {
-                m_browser->abandon(std::exchange(m_pictureAsk, 0));
-                m_pictureOnItsWay = false;
-            }
+            m_navigation->mainFrameNavigated();
+            m_pictures->documentReplaced();
         }
-        distrustLiveFrames();
+        m_pictures->distrustLiveFrames();
     } else if (method == "Page.navigatedWithinDocument") {
-        distrustLiveFrames();
+        m_pictures->distrustLiveFrames();
         if (params["frameId"].asString() == m_mainFrame) {
             m_currentURL = params["url"].asString();
-            refreshHistory();
+            m_navigation->navigatedWithinMainFrame();
         }
     } else if (method == "Page.frameDetached") {
-        m_frames.erase(params["frameId"].asString());
+        m_navigation->frameDetached(params["frameId"].asString());
     } else if (method == "Network.requestWillBeSent") {
-        requestWillBeSent(params);
+        m_navigation->requestWillBeSent(params);
     } else if (method == "Fetch.requestPaused") {
-        requestPaused(params);
+        m_navigation->requestPaused(params);
     } else if (method == "Network.responseReceived") {
-        responseReceived(params);
+        m_navigation->responseReceived(params);
     } else if (method == "Network.loadingFailed") {
-        loadingFailed(params);
+        m_navigation->loadingFailed(params);
     } else if (method == ChromiumBrowser::kScreencastFrame) {
-        screencastFrame(params);
+        m_pictures->screencastFrame(params);
     } else if (method == "Runtime.bindingCalled" && params["name"].asString() == kPageMovedBinding) {
         refreshPageMetrics();
     } else if (method == "Runtime.bindingCalled" && params["name"].asString() == kPageTitleBinding) {
@@ -645,77 +479,13 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
     }
 }
 
-// The screen hears it once, as a failed load; the view is closed, and the next one starts a browser.
+// The screen hears it once, as a failed load, and says so to the person; the view is closed, and the
+// next one starts a browser.
 void ChromiumWebView::browserEnded() {
-    plat::log("web view: the browser ended under the page");
+    plat::logDebug("web view: the browser ended under the page");
     const std::string url = m_currentURL.value_or("");
     close();
     reportDidFail(browserEndedLoadError(url));
-}
-
-void ChromiumWebView::frameStartedLoading(const std::string& frameId) {
-    if (frameId == m_mainFrame) {
-        m_stopPending = false;
-        reportFinishAfterLayout();  // the page before did finish
-    }
-    Frame& frame = m_frames[frameId];
-    if (frame.loading) {
-        return;  // the same load, told again as it commits in the page's new renderer
-    }
-    auto type = frame.type;
-    frame = Frame{};
-    frame.loading = true;
-    frame.type = type;
-}
-
-void ChromiumWebView::reportStartOnce(const std::string& frameId) {
-    Frame& frame = m_frames[frameId];
-    if (frame.startReported) {
-        return;
-    }
-    frame.startReported = true;
-    frame.suppressed = false;
-    if (frameId == m_mainFrame && takeStartAlreadyReported()) {
-        return;
-    }
-    reportDidStart();
-}
-
-void ChromiumWebView::documentAllowed(const std::string& frameId, const std::string& url) {
-    if (frameId == m_mainFrame) {
-        m_pendingURL = url;
-    }
-    reportStartOnce(frameId);
-}
-
-void ChromiumWebView::frameStoppedLoading(const std::string& frameId) {
-    if (frameId == m_mainFrame) {
-        m_pendingURL.reset();
-    }
-    auto found = m_frames.find(frameId);
-    if (found == m_frames.end() || !found->second.loading) {
-        return;
-    }
-    found->second.loading = false;
-    if (found->second.suppressed) {
-        return;
-    }
-    reportStartOnce(frameId);
-    std::optional<plat::Error> failure = found->second.failure;
-    if (frameId == m_mainFrame) {
-        refreshHistory();  // asked once the page has settled in its renderer
-        refreshPageMetrics();
-        askUserAgent();
-        if (!failure && m_metricsAsked) {
-            m_finishAfterLayout = true;  // told once the scroll view has the page's layout
-            return;
-        }
-    }
-    if (failure) {
-        reportDidFail(*failure);
-    } else {
-        reportDidFinish();
-    }
 }
 
 void ChromiumWebView::reportFinishAfterLayout() {
@@ -724,108 +494,13 @@ void ChromiumWebView::reportFinishAfterLayout() {
     }
 }
 
-WebViewNavigationType ChromiumWebView::typeFor(const std::string& frameId) {
-    auto& type = m_frames[frameId].type;
-    auto answer = type.value_or(WebViewNavigationType::Other);
-    type.reset();
-    return answer;
-}
-
-void ChromiumWebView::requestWillBeSent(const plat::Value& params) {
-    std::string url = params["request"]["url"].asString();
-    {
-        std::lock_guard lock(g_monitorMutex);
-        if (g_monitor) {
-            g_monitor(url);
-        }
-    }
-    if (params["type"].asString() != "Document") {
-        return;
-    }
-    std::string requestId = params["requestId"].asString();
-    std::string frameId = params["frameId"].asString();
-    m_documentRequests[requestId] = frameId;
-    std::string scheme = schemeOf(url);
-    if (isNetworkScheme(scheme)) {
-        return;  // it pauses for the delegate
-    }
-    if (isLocalScheme(scheme)) {
-        isApproved(url);
-        documentAllowed(frameId, url);
-        return;
-    }
-    // A page's private callback: the delegate sees it, nothing loads, the page stays.
-    m_ignoredFailures.insert(requestId);
-    Frame& frame = m_frames[frameId];
-    if (!frame.startReported) {
-        frame.suppressed = true;
-    }
-    if (!isApproved(url)) {
-        shouldStartLoad(url, typeFor(frameId));
-    }
-}
-
-void ChromiumWebView::requestPaused(const plat::Value& params) {
-    std::string url = params["request"]["url"].asString();
-    std::string frameId = params["frameId"].asString();
-    if (params["continued"].asBool()) {  // the app's own load, continued by the browser object
-        isApproved(url);
-        documentAllowed(frameId, url);
-        return;
-    }
-    bool allowed = isApproved(url) || shouldStartLoad(url, typeFor(frameId));
-    if (!m_browser) {
-        return;  // the delegate closed the view
-    }
-    if (allowed) {
-        documentAllowed(frameId, url);
-        m_browser->answerPausedRequest(m_session, params["requestId"]);
-        return;
-    }
-    m_ignoredFailures.insert(params["networkId"].asString());
-    Frame& frame = m_frames[frameId];
-    if (!frame.startReported) {
-        frame.suppressed = true;
-    }
-    m_browser->answerPausedRequest(m_session, params["requestId"], "Aborted");
-}
-
-void ChromiumWebView::responseReceived(const plat::Value& params) {
-    if (params["type"].asString() != "Document") {
-        return;
-    }
-    std::string mime = params["response"]["mimeType"].asString();
-    if (mime.rfind("video/", 0) == 0 || mime.rfind("audio/", 0) == 0) {
-        Frame& frame = m_frames[params["frameId"].asString()];
-        frame.failure = plugInHandledLoadError(params["response"]["url"].asString());
-    }
-}
-
-void ChromiumWebView::loadingFailed(const plat::Value& params) {
-    std::string requestId = params["requestId"].asString();
-    if (m_ignoredFailures.erase(requestId) > 0 || params["type"].asString() != "Document") {
-        return;
-    }
-    auto request = m_documentRequests.find(requestId);
-    if (request == m_documentRequests.end()) {
-        return;
-    }
-    auto frame = m_frames.find(request->second);
-    if (frame == m_frames.end() || frame->second.suppressed || frame->second.failure) {
-        return;
-    }
-    std::string url = m_currentURL.value_or("");
-    frame->second.failure =
-        params["canceled"].asBool() ? cancelledLoadError(url) : networkLoadError(params["errorText"].asString(), url);
-}
-
 // Layout and pictures
 
 void ChromiumWebView::viewportDidChange() {
     if (!m_browser || m_opening) {
         return;
     }
-    distrustLiveFrames();
+    m_pictures->distrustLiveFrames();
     ++m_viewportChanges;
     ++m_localSets;
     // Chromium reads a size of 0 as no override at all (its window's size): an empty view keeps
@@ -945,7 +620,7 @@ void ChromiumWebView::scrollPageTo(const ui::Point& cssPosition) {
     if (m_metrics) {
         m_metrics->scrollPosition = cssPosition;
     }
-    distrustLiveFrames();
+    m_pictures->distrustLiveFrames();
 }
 
 void ChromiumWebView::setPageScale(double scale) {
@@ -956,272 +631,45 @@ void ChromiumWebView::setPageScale(double scale) {
     if (m_metrics) {
         m_metrics->pageScale = scale;
     }
-    distrustLiveFrames();
+    m_pictures->distrustLiveFrames();
 }
 
-// Scrolls go to the page without waiting. A screenshot forces a frame at once, drawn with what is
-// painted by then (under load, not yet what the scroll uncovers): so the page first draws two
-// frames, as the second starts only once the first, with the scroll, is on screen.
-plat::Value ChromiumWebView::paintedScript() {
-    plat::Value painted = object();
-    painted["expression"] =
-        "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
-        "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
-    painted["awaitPromise"] = true;
-    return painted;
+// Pictures (PagePictures)
+
+long ChromiumWebView::liveFrameCount() const {
+    return m_pictures->liveFrameCount();
 }
 
-// The answer reaches `done` unless close() has given it its empty picture already.
+long ChromiumWebView::liveFrameDecodeCount() const {
+    return m_pictures->liveFrameDecodeCount();
+}
+
+long ChromiumWebView::screenshotCount() const {
+    return m_pictures->screenshotCount();
+}
+
+bool ChromiumWebView::pictureOnItsWay() const {
+    return m_pictures->pictureOnItsWay();
+}
+
 void ChromiumWebView::capture(const std::string& format, std::function<void(plat::Image)> done) {
-    auto taken = std::make_shared<std::function<void(plat::Image)>>(std::move(done));
-    if (!m_browser) {
-        DispatchQueue::main().async([taken] { (*taken)(plat::Image()); });
-        return;
-    }
-    const long owed = owe([taken] { (*taken)(plat::Image()); });
-    auto shoot = [this, format, owed, taken] {
-        askOnceIn("Page.captureScreenshot", screenshotParams(format),
-                  [this, format, owed, taken](const std::optional<plat::Value>& shot) {
-                      if (!settle(owed)) {
-                          return;
-                      }
-                      auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
-                      if (picture) {
-                          screenshotTaken();
-                      }
-                      (*taken)(picture.value_or(plat::Image()));
-                  });
-    };
-    if (std::exchange(m_scrollsUnflushed, false)) {
-        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
-    } else {
-        shoot();
-    }
+    m_pictures->capture(format, std::move(done));
 }
 
-std::optional<plat::Image> ChromiumWebView::trustedLiveFrame() const {
-    if (m_live && m_newestFrame && m_newestFrameTime >= m_framesTrustedAfter) {
-        if (auto frame = m_newestFrame->image()) {
-            return *frame;
-        }
-    }
-    return std::nullopt;
-}
-
-// Frames drawn from now on show the page the screenshot shows, or a later look of it. Later
-// screenshots leave the mark alone: a page at rest sends no frames, and its newest stays trusted.
-void ChromiumWebView::screenshotTaken() {
-    ++m_screenshots;
-    if (m_framesTrustedAfter == std::numeric_limits<double>::infinity()) {
-        m_framesTrustedAfter = secondsSinceEpoch();
-    }
-}
-
-// The newest picture the browser sent, where it stands for the page: a trusted frame while live,
-// else the last screenshot if nothing changed since it was asked. Otherwise none, and (as a page
-// that is not live may change unseen, also then) a new one is asked for, which a later call gets.
 plat::Image ChromiumWebView::capturePicture() {
-    if (auto frame = trustedLiveFrame()) {
-        return *frame;
-    }
-    std::shared_ptr<const plat::Image> standing;
-    if (!m_live && m_newestFrame && m_newestFrameChange == m_changes) {
-        standing = m_newestFrame->image();
-    }
-    askForPicture();
-    return standing ? *standing : plat::Image();
+    return m_pictures->capturePicture();
+}
+
+plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
+    return m_pictures->newestPicture(std::move(arrived));
 }
 
 void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
-    if (auto frame = trustedLiveFrame()) {
-        done(*frame);
-        return;
-    }
-    capture("png", std::move(done));
-}
-
-// While live, the newest picture the browser sent, once it stands for the page: a page at rest
-// costs nothing. Without frames (not live), a page may change unseen: each picture is taken anew,
-// and the one asked last is handed over while the next is on its way.
-plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
-    if (auto frame = trustedLiveFrame()) {
-        return *frame;
-    }
-    std::optional<plat::Image> finished;
-    if (!m_live && !m_pictureOnItsWay && m_newestFrame && m_newestFrameChange == m_changes) {
-        if (auto image = std::exchange(m_newestFrame, nullptr)->image()) {
-            finished = *image;
-        }
-    }
-    askForPicture();
-    if (finished) {
-        return *finished;
-    }
-    if (arrived) {
-        m_pictureArrived = std::move(arrived);
-    }
-    return {};
-}
-
-// The answer stands for the page only if nothing changed while it was on its way: then it is the
-// newest picture (the window's too, while live), and frames drawn after it stand for the page.
-void ChromiumWebView::askForPicture() {
-    if (!m_browser || m_opening || m_pictureOnItsWay) {
-        return;
-    }
-    m_pictureOnItsWay = true;
-    // A JPEG like the live frames'.
-    auto shoot = [this, change = m_changes] {
-        m_pictureAsk = ask("Page.captureScreenshot", screenshotParams("jpeg"),
-                           [this, change](const std::optional<plat::Value>& shot) {
-                               m_pictureOnItsWay = false;
-                               m_pictureAsk = 0;
-                               if (!shot || change != m_changes) {
-                                   return;
-                               }
-                               screenshotTaken();
-                               takeNewestPicture((*shot)["data"].asString(), secondsSinceEpoch());
-                               if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
-                                   arrived();
-                               }
-                           });
-    };
-    if (std::exchange(m_scrollsUnflushed, false)) {
-        ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
-    } else {
-        shoot();
-    }
-}
-
-void ChromiumWebView::distrustLiveFrames() {
-    ++m_changes;
-    m_framesTrustedAfter = std::numeric_limits<double>::infinity();
+    m_pictures->capturePictureLater(std::move(done));
 }
 
 void ChromiumWebView::setShowsLivePicture(bool shows) {
-    if (shows == m_live) {
-        return;
-    }
-    m_live = shows;
-    m_everLive = m_everLive || shows;
-    m_newestFrame.reset();
-    distrustLiveFrames();
-    dropFramesForLayer();
-    syncScreencast();
-}
-
-// A page made ahead may come with its screencast on.
-// An ask that meets a new document on its way in is refused, and the screencast neither starts
-// nor stops: the page would keep its first picture. It goes again then, unless a newer one went.
-void ChromiumWebView::syncScreencast() {
-    if (!m_browser || m_opening || m_live == m_screencasting) {
-        return;
-    }
-    m_screencasting = m_live;
-    askOnceIn(m_live ? "Page.startScreencast" : "Page.stopScreencast", m_live ? screencastParams() : plat::Value(),
-              nullptr, [this, asked = ++m_screencastAsks] { return asked == m_screencastAsks; });
-}
-
-// The browser object acknowledges the frame. A frame the view shows is decoded off the main thread
-// at the size it is shown at, unless a newer one overtakes it first; one that nothing shows is
-// decoded if something draws the layer. A picture for a cast decodes the newest at full size.
-void ChromiumWebView::screencastFrame(const plat::Value& params) {
-    if (!m_live) {
-        return;
-    }
-    ++m_liveFrames;
-    takeNewestPicture(params["data"].asString(), params["metadata"].get("timestamp", 0.0).asDouble());
-}
-
-// One place for the page's newest picture: what the window shows and what a cast sends. A picture
-// drawn before the newest is dropped; the same picture again only stays newer.
-void ChromiumWebView::takeNewestPicture(std::string base64Jpeg, double drawnAt) {
-    if (m_newestFrame && drawnAt < m_newestFrameTime) {
-        return;
-    }
-    m_newestFrameTime = drawnAt;
-    m_newestFrameChange = m_changes;
-    if (m_newestFrame && m_newestFrame->base64Jpeg() == base64Jpeg) {
-        return;
-    }
-    m_newestFrame =
-        std::make_shared<ScreencastFrame>(std::move(base64Jpeg), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
-    if (!m_live) {
-        return;
-    }
-    // The blank page a page made ahead starts on is no picture of the page.
-    if (m_currentURL && !m_currentURL->empty() && *m_currentURL != "about:blank") {
-        pageDidShow();
-    }
-    if (isShown()) {
-        decodeNewestFrameForLayer();
-    } else if (!m_layerWaitsForDraw) {
-        decodeNewestFrameWhenDrawn(layer()->contents());
-    }
-}
-
-void ChromiumWebView::decodeNewestFrameForLayer() {
-    if (!m_live || !m_newestFrame) {
-        return;
-    }
-    const auto [width, height] = shownPixelSize();
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    auto shown = m_layerWaitsForDraw ? nullptr : layer()->contents();
-    m_frameDecoder->decode(m_newestFrame, width, height, std::move(shown),
-                           [weak, epoch = m_layerFramesEpoch](std::shared_ptr<const plat::Image> picture) {
-                               auto self = weak.lock();
-                               if (!self || !picture || self->m_layerFramesEpoch != epoch) {
-                                   return;
-                               }
-                               if (self->m_layerWaitsForDraw) {
-                                   self->decodeNewestFrameWhenDrawn(std::move(picture));
-                               } else {
-                                   self->layer()->setContents(std::move(picture));
-                               }
-                           });
-}
-
-void ChromiumWebView::decodeNewestFrameWhenDrawn(std::shared_ptr<const plat::Image> shownMeanwhile) {
-    m_layerWaitsForDraw = true;
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(shared_from_this());
-    layer()->setContentsSource([weak, epoch = m_layerFramesEpoch, shownMeanwhile = std::move(shownMeanwhile)] {
-        auto self = weak.lock();
-        if (!self || self->m_layerFramesEpoch != epoch || !self->m_layerWaitsForDraw) {
-            return shownMeanwhile;
-        }
-        self->m_layerWaitsForDraw = false;
-        if (!self->m_live || !self->m_newestFrame) {
-            return shownMeanwhile;
-        }
-        // Decoded here, on the drawing thread: the draw shows the newest frame, not an older one.
-        const auto [width, height] = self->shownPixelSize();
-        auto newest = self->m_newestFrame->imageAtLeast(width, height);
-        return newest ? newest : shownMeanwhile;
-    });
-}
-
-std::pair<int, int> ChromiumWebView::shownPixelSize() const {
-    const ui::Rect shown = convertRectToView(bounds(), nullptr);
-    const double scale = ui::Screen::mainScreen().scale();
-    return {std::max(1, int(std::ceil(shown.width() * scale - 1e-6))),
-            std::max(1, int(std::ceil(shown.height() * scale - 1e-6)))};
-}
-
-void ChromiumWebView::dropFramesForLayer() {
-    ++m_layerFramesEpoch;
-    m_layerWaitsForDraw = false;
-}
-
-bool ChromiumWebView::isShown() const {
-    if (!window()) {
-        return false;
-    }
-    for (std::shared_ptr<const ui::View> view = shared_from_this(); view; view = view->superview()) {
-        if (view->isHidden()) {
-            return false;
-        }
-    }
-    return true;
+    m_pictures->setShowsLivePicture(shows);
 }
 
 }  // namespace plat::web

@@ -42,8 +42,9 @@ Maker* makerOf(const std::shared_ptr<ChromiumBrowser>& browser) {
             ++entry;
             continue;
         }
+        const std::string why = owner && !owner->endReason().empty() ? owner->endReason() : "the browser ended";
         for (auto& taken : entry->second.takers) {
-            DispatchQueue::main().async([taken = std::move(taken)] { taken(std::nullopt, "the browser ended"); });
+            DispatchQueue::main().async([taken = std::move(taken), why] { taken(std::nullopt, why); });
         }
         entry = all.erase(entry);
     }

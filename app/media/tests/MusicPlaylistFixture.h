@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
+#include "tests/support/SilentMp3.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/app/ScriptedTransmitter.h"
 #include "tests/support/app/SelectedReceiver.h"
@@ -66,10 +67,11 @@ protected:
         return plat::UserDefaults::standard().integerForKey(
             ZKMusicPlayerBaseViewController::kPlaylistLastPlayedIndexKey);
     }
+    // A song in the Documents folder at `relative`, its bytes its own.
     static void writeDocument(const std::string& relative) {
         const auto file = plat::paths::documents() / relative;
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << "audio of " << relative;
+        std::ofstream(file, std::ios::binary) << support::silentMp3("audio of " + relative);
     }
 
     template <typename Screen>

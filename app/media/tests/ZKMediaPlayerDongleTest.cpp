@@ -167,9 +167,9 @@ TEST_F(MediaPlayerOnADongle, WithoutPlayingTimesTheControlsComeBackWithinTheBoun
     clock.advance(1);
 }
 
-// 5000 random bytes named broken.mp4, played from the media list, twice: the player says the file
-// is unsupported or corrupted, gives Play back, and the dongle is asked for no stream; the real
-// film played next is the first stream it is asked for.
+// 5000 random bytes named broken.mp4 and the first 2000 bytes of a film, played from the media
+// list, twice each: the player says the file is unsupported or corrupted, gives Play back, and the
+// dongle is asked for no stream; the real film played next is the first stream it is asked for.
 TEST_F(MediaPlayerOnADongle, AFilmThatIsNoneIsSaidAndNeverSent) {
     std::mt19937 random(5000);
     std::string noise(5000, '\0');
@@ -177,8 +177,12 @@ TEST_F(MediaPlayerOnADongle, AFilmThatIsNoneIsSaidAndNeverSent) {
         byte = char(random());
     }
     std::ofstream(plat::paths::documents() / "broken.mp4", std::ios::binary) << noise;
+    std::ifstream film(plat::paths::documents() / "film.mp4", std::ios::binary);
+    std::string head(2000, '\0');
+    film.read(head.data(), std::streamsize(head.size()));
+    std::ofstream(plat::paths::documents() / "trunc.mp4", std::ios::binary) << head;
     ASSERT_TRUE(openList());
-    ASSERT_EQ(list->mediaFiles().size(), 2u);
+    ASSERT_EQ(list->mediaFiles().size(), 3u);
     const auto playRow = [&](const std::string& name) {
         auto player = openPlayer(name);
         if (player) {
@@ -188,12 +192,12 @@ TEST_F(MediaPlayerOnADongle, AFilmThatIsNoneIsSaidAndNeverSent) {
         return player;
     };
 
-    for (int visit = 0; visit < 2; ++visit) {
-        SCOPED_TRACE(visit);
-        auto player = playRow("broken.mp4");
+    for (const std::string name : {"broken.mp4", "trunc.mp4", "broken.mp4", "trunc.mp4"}) {
+        SCOPED_TRACE(name);
+        auto player = playRow(name);
         ASSERT_TRUE(player);
         ASSERT_EQ(driver.alerts().size(), 1u);
-        EXPECT_EQ(driver.alerts()[0].message, "(broken.mp4)Unsupported or corrupted file");
+        EXPECT_EQ(driver.alerts()[0].message, "(" + name + ")Unsupported or corrupted file");
         EXPECT_FALSE(player->playing());
         EXPECT_FALSE(player->playStopButton()->isSelected());
         EXPECT_TRUE(player->playStopButton()->isEnabled());

@@ -3,19 +3,14 @@
 
 #include "app/media/ZKMediaPlayerViewController.h"
 
-#include "app/receivers/ZKDeviceController.h"
+#include "app/media/tests/PlayerOnReceiver.h"
 #include "app/receivers/ZKScreenDevice.h"
 #include "app/sending/ZKScreenDataTransmitter.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Files.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Create.h"
-#include "platform/ui/Driver.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/Slider.h"
-#include "platform/ui/Window.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TestMovie.h"
 #include "tests/support/peers/FakeScreenBox.h"
@@ -36,38 +31,19 @@ TEST(MediaPlayerOnScreenBox, LocalMovieIsFetchedAndTheReportedTimesShow) {
     settings["wifiInterface"] = "lo";
     home.writeConfig(settings);
     plat::testing::ManualClock clock;
-    plat::ui::testing::Driver driver;
     support::FakeScreenBox box;
     const auto movie = home.path() / "clip.mp4";
     const auto made = support::makeTestMovie(movie);
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
-    ZKDeviceController::resetForTesting();
-    auto transmitter = ZKScreenDataTransmitter::create();
     ZKScreenDevice::Service service;
     service.name = "Box";
     service.addresses = {"127.0.0.1"};
     service.port = box.port();
-    auto device = ZKScreenDevice::create(nullptr, service, {});
-    auto registry = ZKDeviceController::sharedDeviceController();
-    registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                              {"ScreenBoxTransmitter", [transmitter] { return transmitter; }},
-                              ZKScreenDevice::kClassName);
-    registry->setSelectedDevice(device);
-    bool connected = false;
-    transmitter->connectToRemoteDevice(
-        device, [&](const auto&) { connected = true; }, [](const auto&, const auto&) {}, plat::Value());
-    ASSERT_TRUE(plat::testing::waitUntil([&] { return connected; }));
-
-    auto window = plat::ui::Window::create({0, 0, 768, 1024});
-    auto root = plat::ui::ViewController::create();
-    window->setRootViewController(root);
-    window->makeKeyAndVisible();
-    auto player = plat::ui::create<ZKMediaPlayerViewController>();
-    player->setMediaURL(plat::URL::fileURLWithPath(movie.string()));
-    player->setAutoPlay(true);
-    root->presentViewController(plat::ui::NavigationController::create(player), false);
-    clock.advance(0);
+    PlayerOnReceiver screens(clock, ZKScreenDataTransmitter::create(), ZKScreenDevice::create(nullptr, service, {}),
+                             "ScreenBoxTransmitter");
+    ASSERT_TRUE(screens.connected);
+    const auto player = screens.present(movie, true);
 
     ASSERT_TRUE(box.waitFor([&] { return !box.fetches().empty() && box.fetches()[0].status != 0; }));
     EXPECT_EQ(box.fetches()[0].body, plat::files::readFile(movie).value());
@@ -84,12 +60,6 @@ TEST(MediaPlayerOnScreenBox, LocalMovieIsFetchedAndTheReportedTimesShow) {
     box.notify("lumoraplayer.onend", plat::Value());
     ASSERT_TRUE(plat::testing::waitUntil([&] { return !player->playing(); }));
     EXPECT_FALSE(player->playStopButton()->isSelected());
-
-    root->dismissViewControllerAnimated(false);
-    transmitter->disconnectRemoteDevice();
-    clock.advance(5);
-    ZKDeviceController::resetForTesting();
-    plat::ui::Nib::resetForTesting();
 }
 
 }  // namespace

@@ -328,6 +328,27 @@ TEST_F(MusicPlayerOnADongle, NextAndPreviousSendEachTrackWhole) {
     EXPECT_EQ(mediaFrames(STOP), 2u);  // each switch stopped the track before it
 }
 
+// A text file named song.mp3 ahead of a real song: it is said as unsupported or corrupted and
+// never reaches the dongle, and the song after it plays whole.
+TEST_F(MusicPlayerOnADongle, ASongThatIsNoneIsSaidAndNeverSent) {
+    std::ofstream(plat::paths::documents() / "song.mp3") << "This is a text file, not a song, 45 bytes.\n";
+    ASSERT_GT(tone("one.mp3", 440, 3), 40000u);
+    store({"song.mp3", "one.mp3"}, 0);
+    dongle = support::selectLoopbackDongle(*ZKDeviceController::sharedDeviceController(), host);
+    ASSERT_TRUE(dongle);
+    auto player = push<ZKMusicPlayerMainViewController>();
+
+    player->playStop();
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    clock.advance(0);
+    ASSERT_EQ(driver.alerts(),
+              (std::vector<ShownAlert>{{"Warning", "(song.mp3)Unsupported or corrupted file", {"OK"}}}));
+    clock.advance(ZKMediaPlayerCore::kStartDelay);
+    EXPECT_EQ(receiveTrack(1, "one.mp3"), "");
+    EXPECT_EQ(mediaFrames(AUDIO_START), 1u);
+    EXPECT_EQ(player->playlistTableView()->indexPathForSelectedRow(), plat::ui::IndexPath::forRow(1, 0));
+}
+
 // A person's way through the feature: the Edit item, the adding screen's rows and Done, then the
 // band's buttons, each reaching the dongle; the screen can be read on the way.
 TEST_F(MusicPlayerOnADongle, SongsAddedThroughTheScreensPlayByTheBandsButtons) {

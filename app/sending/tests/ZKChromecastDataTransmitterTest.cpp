@@ -361,15 +361,28 @@ TEST_F(ChromecastTransmitterTest, RemoteURLsLoadAsVideoAndOneTimerRuns) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const auto& line) { return line.rfind("elapsed", 0) == 0; }), 2);
 }
 
+// Media controls act on a media item while it runs; the volume goes to the stream then, and to the
+// device before the first item and after a stop, never to the session that ended.
 TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
     FakeCastReceiver fake;
     connect(fake);
     std::vector<float> notified;
-    transmitter->setVolumeUp(true, [&](float level) { notified.push_back(level); });
-    EXPECT_TRUE(notified.empty());
+    const auto volumesOn = [&](const std::string& nameSpace) {
+        std::vector<double> levels;
+        for (const auto& message : messagesOf(fake, nameSpace, "SET_VOLUME")) {
+            levels.push_back(message["volume"]["level"].asDouble());
+        }
+        return levels;
+    };
+    const float before = transmitter->currentVolumeLevel();
+    transmitter->setVolumeUp(false, [&](float level) { notified.push_back(level); });
+    ASSERT_TRUE(waitUntil([&] { return volumesOn(plat::cast::kReceiverNamespace).size() == 1; }));
+    EXPECT_NEAR(volumesOn(plat::cast::kReceiverNamespace)[0], std::max(0.0, before - 0.1), 1e-6);
+    EXPECT_EQ(transmitter->mediaPlayState(), ZKMediaPlayState::Idle);
     std::vector<std::string> log;
     play("http://127.0.0.1:9/a.mp4", true, log);
     ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(transmitter->mediaPlayState(), ZKMediaPlayState::Playing);
 
     const struct {
         float from;
@@ -381,8 +394,8 @@ TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
         ASSERT_TRUE(waitUntil([&] { return std::abs(transmitter->currentVolumeLevel() - step.from) < 1e-6; }));
         transmitter->setVolumeUp(step.up, [&](float level) { notified.push_back(level); });
         ASSERT_TRUE(waitUntil([&] {
-            auto volumes = messagesOf(fake, plat::cast::kMediaNamespace, "SET_VOLUME");
-            return !volumes.empty() && std::abs(volumes.back()["volume"]["level"].asDouble() - step.sent) < 1e-6;
+            auto volumes = volumesOn(plat::cast::kMediaNamespace);
+            return !volumes.empty() && std::abs(volumes.back() - step.sent) < 1e-6;
         })) << "from "
             << step.from;
         EXPECT_NEAR(notified.back(), step.sent, 1e-6);
@@ -393,15 +406,41 @@ TEST_F(ChromecastTransmitterTest, MediaControlsActOnlyOnALoadedItem) {
         101, [&] { keySent = true; }, nullptr);
     EXPECT_TRUE(keySent);
     transmitter->seekToTime(12.5);
+    transmitter->pausePlayingMedia(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return transmitter->mediaPlayState() == ZKMediaPlayState::Paused; }));
     transmitter->stopPlayingMedia();
-    ASSERT_TRUE(waitUntil([&] { return !messagesOf(fake, plat::cast::kMediaNamespace, "STOP").empty(); }));
+    const auto deviceVolumes = volumesOn(plat::cast::kReceiverNamespace).size();
+    transmitter->setVolumeUp(true, nullptr);  // before the stop's answer
+    ASSERT_TRUE(waitUntil([&] { return fake.mediaState().empty(); }));
+    EXPECT_EQ(transmitter->mediaPlayState(), ZKMediaPlayState::Idle);
+    transmitter->setVolumeUp(true, nullptr);
+    transmitter->pausePlayingMedia(nullptr);
+    transmitter->seekToTime(3);
+    ASSERT_TRUE(waitUntil([&] { return volumesOn(plat::cast::kReceiverNamespace).size() == deviceVolumes + 2; }));
+    EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "STOP").size(), 1u);
+    EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "SEEK").size(), 1u);
     EXPECT_EQ(messagesOf(fake, plat::cast::kMediaNamespace, "SEEK").at(0)["currentTime"].asDouble(), 12.5);
+    EXPECT_TRUE(fake.refusedMediaRequests().empty()) << ::testing::PrintToString(fake.refusedMediaRequests());
 }
 
-// A failed launch ends a connect. Once connected the device stays so: a refused media receiver
-// fails the play, a refused picture receiver ends the display with its error, and the next play
-// or picture launches again; a reconnect launches what the last request asked for.
-TEST_F(ChromecastTransmitterTest, AFailedLaunchEndsAConnectButNotTheConnection) {
+// The messages the fake received after the last CLOSE to the device itself, and whether one came.
+std::optional<size_t> messagesAfterGoodbye(const FakeCastReceiver& fake) {
+    const auto received = fake.received();
+    for (size_t i = received.size(); i-- > 0;) {
+        const auto& message = received[i];
+        if (message.nameSpace == plat::cast::kConnectionNamespace && message.destinationId == plat::cast::kReceiverID &&
+            message.payloadUtf8.find("CLOSE") != std::string::npos) {
+            return received.size() - 1 - i;
+        }
+    }
+    return std::nullopt;
+}
+
+// A launch that fails, refused or unanswered within the bound, ends the session: during a connect
+// the connect fails; later the display's failure block gets 1000 (or, with no display, the play
+// that waited), the display's end runs, the device is let go with its goodbye and hears nothing
+// after it; a new connect launches again.
+TEST_F(ChromecastTransmitterTest, AFailedLaunchEndsTheSession) {
     {
         FakeCastReceiver noPicture(failing({kPictureAppID}));
         transmitter->connectToRemoteDevice(deviceOf(noPicture), events.connected(), events.connectFailed(), {}, {});
@@ -410,54 +449,63 @@ TEST_F(ChromecastTransmitterTest, AFailedLaunchEndsAConnectButNotTheConnection) 
         EXPECT_EQ(events.errors.back()->code, 1000);
         EXPECT_EQ(events.errors.back()->localizedDescription, "Fail to connect to remote device.");
         EXPECT_FALSE(transmitter->connectedDevice());
+        EXPECT_TRUE(waitUntil([&] { return noPicture.connectionsEnded() == 1; }));
+        EXPECT_EQ(messagesAfterGoodbye(noPicture), 0u);
     }
-    {
-        FakeCastReceiver fake(failing({kMediaAppID}));
+    const struct {
+        FakeCastReceiver::LaunchAnswer answer;
+        bool display;
+    } cases[] = {{FakeCastReceiver::LaunchAnswer::Refuses, true},
+                 {FakeCastReceiver::LaunchAnswer::Refuses, false},
+                 {FakeCastReceiver::LaunchAnswer::Silent, true},
+                 {FakeCastReceiver::LaunchAnswer::Silent, false}};
+    for (const auto& c : cases) {
+        const bool silent = c.answer == FakeCastReceiver::LaunchAnswer::Silent;
+        SCOPED_TRACE(std::string(silent ? "unanswered" : "refused") + (c.display ? ", display on" : ", no display"));
+        FakeCastReceiver fake;
+        fake.setLaunchAnswer(kMediaAppID, c.answer);
         connect(fake);
-        events.seen.clear();
-        transmitter->startWifi(nullptr, events.failed("display"), events.event("display ended"), {});
+        events = Events{};
+        if (c.display) {
+            transmitter->startWifi(nullptr, events.failed("display"), events.event("display ended"), {});
+        }
         std::vector<std::string> log;
         play("http://127.0.0.1:9/a.mp4", true, log);
-        ASSERT_TRUE(waitUntil([&] { return !log.empty(); }));
-        EXPECT_EQ(log, std::vector<std::string>{"failure 5 http://127.0.0.1:9/a.mp4"});
-        EXPECT_TRUE(events.seen.empty()) << ::testing::PrintToString(events.seen);
-        EXPECT_TRUE(transmitter->connectedDevice());
+        if (silent) {
+            ASSERT_TRUE(waitUntil([&] {
+                return !messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").empty() &&
+                       messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").back()["appId"].asString() ==
+                           kMediaAppID;
+            }));
+            for (int second = 1; second < int(plat::cast::DeviceManager::kLaunchTimeout); ++second) {
+                tick();
+            }
+            EXPECT_TRUE(transmitter->connectedDevice());
+            tick();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !transmitter->connectedDevice(); }));
+        if (c.display) {
+            EXPECT_EQ(events.seen, (std::vector<std::string>{"display failed", "display ended"}));
+            EXPECT_EQ(events.errors.back()->code, 1000);
+            EXPECT_EQ(events.errors.back()->localizedDescription, "Fail to connect to remote device.");
+            EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+        } else {
+            EXPECT_EQ(log, std::vector<std::string>{"failure 1000 http://127.0.0.1:9/a.mp4"});
+        }
+        EXPECT_FALSE(transmitter->deviceManager());
         EXPECT_FALSE(transmitter->isSwitching());
-
-        // Back to pictures; the device ends the picture receiver and refuses to start it again.
-        transmitter->stopWifiDisplay();
-        ASSERT_TRUE(waitUntil([&] { return fake.runningApplication() == kPictureAppID; }));
-        transmitter->startWifi(nullptr, events.failed("display"), events.event("display ended"), {});
-        ASSERT_TRUE(waitUntil([&] { return transmitter->applicationMetadata().has_value(); }));
-        fake.setLaunchAnswer(kPictureAppID, FakeCastReceiver::LaunchAnswer::Refuses);
-        fake.endApplication();
-        ASSERT_TRUE(waitUntil([&] { return !transmitter->applicationMetadata(); }));
-        transmitter->sendImageWithData(support::randomBytes(2000, 1));
-        ASSERT_TRUE(waitUntil([&] { return events.has("display ended"); }));
-        EXPECT_EQ(events.seen, (std::vector<std::string>{"display failed", "display ended"}));
-        EXPECT_EQ(events.errors.back()->code, 1000);
-        EXPECT_EQ(events.errors.back()->localizedDescription, "Fail to connect to remote device.");
         EXPECT_FALSE(transmitter->isWIFIDisplayOn());
-        EXPECT_TRUE(transmitter->connectedDevice());
-
-        fake.setLaunchAnswer(kPictureAppID, FakeCastReceiver::LaunchAnswer::Launches);
-        transmitter->startWifi(events.event("started"), events.failed("display"), nullptr, {});
-        const auto picture = support::randomBytes(2000, 2);
-        EXPECT_TRUE(waitUntil([&] {
-            transmitter->sendImageWithData(picture);
-            const auto shown = fake.screenFrames();
-            return !shown.empty() && shown.back() == picture;
-        }));
-        // Refused again: launched again, not dropped; the media receiver is what the reconnect wants.
-        transmitter->stopWifiDisplay();  // no frame left to ask for pictures after it
-        play("http://127.0.0.1:9/a.mp4", true, log);
-        ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
-        EXPECT_EQ(messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").back()["appId"].asString(), kMediaAppID);
+        ASSERT_TRUE(waitUntil([&] { return fake.connectionsEnded() == 1; }));
+        for (int i = 0; i < 3; ++i) {
+            clock.advance(plat::cast::DeviceManager::kHeartbeatInterval);
+        }
+        waitUntil([] { return false; }, 0.1);
+        EXPECT_EQ(messagesAfterGoodbye(fake), 0u);
+        EXPECT_EQ(fake.openConnections(), 0u);
+        transmitter->stopWifiDisplay();  // pictures next
     }
-    ASSERT_TRUE(waitUntil([&] { return !transmitter->connectedDevice(); }));  // switched off
-    events.seen.clear();
     FakeCastReceiver fake;
-    connect(fake, kMediaAppID);
+    connect(fake);
     std::vector<std::string> log;
     play("http://127.0.0.1:9/a.mp4", true, log);
     ASSERT_TRUE(waitUntil([&] { return log.size() == 2; }));
@@ -478,8 +526,8 @@ struct PlayerScreen : ZKMediaPlayerCoreDelegate {
 };
 
 // A media receiver the device refuses to launch, with no picture display running: the playlist
-// core's song fails once, with the error of a media load that failed, and the core leaves playing;
-// the device stays connected.
+// core's song fails once, with the connect error, the core leaves playing and tries no other song
+// on a device that is gone.
 TEST_F(ChromecastTransmitterTest, ARefusedMediaLaunchFailsThePlayOnceAndThePlayerStops) {
     FakeCastReceiver fake(failing({kMediaAppID}));
     connect(fake);
@@ -492,20 +540,21 @@ TEST_F(ChromecastTransmitterTest, ARefusedMediaLaunchFailsThePlayOnceAndThePlaye
                               ZKChromecastDevice::kClassName);
     registry->setSelectedDevice(transmitter->connectedDevice());
     std::ofstream(plat::paths::documents() / "song.mp3") << "ID3 song";
+    std::ofstream(plat::paths::documents() / "next.mp3") << "ID3 next";
     const auto screen = std::make_shared<PlayerScreen>();
     const auto core = ZKMediaPlayerCore::create(screen);
-    core->setPlaylistFileArray({"song.mp3"});
+    core->setPlaylistFileArray({"song.mp3", "next.mp3"});
 
     core->startPlayingMediaAtIndex(plat::ui::IndexPath::forRow(0, 0));
     EXPECT_EQ(core->playingStatus(), ZKMediaPlayerCore::kPlaying);
     ASSERT_TRUE(waitUntil([&] { return !screen->errors.empty(); }));
     waitUntil([] { return false; }, 0.2);
     clock.advance(2.0);
-    EXPECT_TRUE(transmitter->connectedDevice());
+    EXPECT_FALSE(transmitter->connectedDevice());
     ASSERT_EQ(screen->errors.size(), 1u);
-    EXPECT_EQ(screen->errors[0].domain, ZKMediaStreamingError::kDomain);
-    EXPECT_EQ(screen->errors[0].code, ZKMediaStreamingError::kUnsupportedFile);
-    EXPECT_EQ(screen->errors[0].localizedDescription, "Chromecast failed to play this file.");
+    EXPECT_EQ(screen->errors[0].domain, kZKChromecastDataTransmitterErrorDomain);
+    EXPECT_EQ(screen->errors[0].code, ZKChromecastDataTransmitter::kConnectError);
+    EXPECT_EQ(screen->errors[0].localizedDescription, "Fail to connect to remote device.");
     EXPECT_EQ(core->playingStatus(), ZKMediaPlayerCore::kStopped);
     EXPECT_EQ(messagesOf(fake, plat::cast::kReceiverNamespace, "LAUNCH").back()["appId"].asString(), kMediaAppID);
 }

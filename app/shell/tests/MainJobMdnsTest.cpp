@@ -334,10 +334,10 @@ TEST_F(MainJobMdns, ACastDeviceChosenAgainShowsEveryPhoto) {
 }
 
 // The picture receiver's session ends on the device while the viewer is open; the next launch is
-// refused, then left unanswered. Each time the person is told and the viewer closes to the main
-// screen, which keeps its tiles; the next photo launches again and shows. Last, a Back tapped while
-// the viewer still opens is not lost.
-TEST_F(MainJobMdns, APictureReceiverTheCastDeviceDoesNotStartIsSaidAndTheNextPhotoShows) {
+// refused, then left unanswered. Each time the person is told at once, the session ends with its
+// goodbye and the viewer and the tiles go for the options screen; the device chosen again shows the
+// next photo. Last, a Back tapped while the viewer still opens is not lost.
+TEST_F(MainJobMdns, APictureReceiverTheCastDeviceDoesNotStartIsSaidAndEndsTheSession) {
     REQUIRE_TEST_AVAHI();
     const std::string picture = "1A2B3C4D";
     const auto showsThePhoto = [this](size_t before) {
@@ -371,21 +371,31 @@ TEST_F(MainJobMdns, APictureReceiverTheCastDeviceDoesNotStartIsSaidAndTheNextPho
                 EXPECT_TRUE(driver.alerts().empty()) << "said before the bound, at " << second << " s";
                 clock.advance(1);
                 ASSERT_TRUE(settle([&] {
-                    const auto manager = transmitter->deviceManager();
-                    return manager && !manager->isAwaitingHeartbeat();
+                    const auto manager = transmitter->deviceManager();  // gone with the bound
+                    return !manager || !manager->isAwaitingHeartbeat();
                 }));
             }
         }
         ASSERT_TRUE(settle([this] { return !driver.alerts().empty(); }));
         EXPECT_EQ(driver.alerts(),
                   (std::vector<plat::ui::testing::ShownAlert>{{"Error", "Fail to connect to remote device.", {"OK"}}}));
-        clock.advance(1);  // the viewer's closing animation
-        EXPECT_TRUE(settle([this] { return driver.topController() == mainScreen(); }))
-            << (driver.topController() ? driver.topController()->description() : "none");
+        const size_t ended = cast->connectionsEnded();
+        std::shared_ptr<ZKLumoraOptionsViewController> options;
+        EXPECT_TRUE(settle([&] {
+            clock.advance(0.1);  // the viewer's closing animation
+            options = std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController());
+            return options != nullptr;
+        })) << (driver.topController() ? driver.topController()->description() : "none");
+        EXPECT_TRUE(mainScreenTiles().empty());
+        EXPECT_TRUE(settle([&] { return cast->openConnections() == 0; }));
+        EXPECT_GE(cast->connectionsEnded(), ended);
         ASSERT_TRUE(driver.tapAlertButton("OK"));
-        EXPECT_EQ(mainScreenTiles(), tiles);
+        ASSERT_TRUE(options);
 
         cast->setLaunchAnswer(picture, Answer::Launches);
+        chooseFrom(options, castName, castAddress);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(mainScreenTiles(), tiles);
         const size_t before = cast->screenFrames().size();
         tapMainScreenTile("Photo");
         viewer = featureOnTop<ZKPhotoViewerController>();

@@ -27,12 +27,14 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/media/CaptureDevice.h"
 #include "platform/media/PhotoLibrary.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/ProgressHUD.h"
@@ -48,6 +50,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -323,6 +326,55 @@ protected:
         leaveFeature(camera);
     }
 
+    // From the grid, the Video tile, the film's row and Play: the film plays on the dongle, its
+    // playing time shown each second for three seconds; `player` is its screen.
+    void playAFilmFromTheList(std::shared_ptr<ZKMediaPlayerViewController>& player) {
+        constexpr uint32_t kMediaTag = 8;
+        constexpr uint32_t kFileStart = 1;
+        constexpr uint32_t kPlayerGetTime = 9;
+        const auto made = support::makeTestMovie(plat::paths::documents() / "film.mp4");
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        walkToTheGrid();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(mainScreen()->wifiModeImageView()->isHidden());
+
+        tapMainScreenTile("Video");
+        std::shared_ptr<ZKMediaStreamingViewController> list;
+        ASSERT_TRUE(settle([&] {
+            clock.advance(0.1);  // the display's start and the presentation run on the clock
+            auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+            list = navigation
+                       ? std::dynamic_pointer_cast<ZKMediaStreamingViewController>(navigation->topViewController())
+                       : nullptr;
+            return list != nullptr;
+        }));
+        clock.advance(1);
+        driver.tapRow(list->tableView(), {0, 0});
+        ASSERT_TRUE(settle([&] {
+            clock.advance(0.1);
+            auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
+            player = navigation
+                         ? std::dynamic_pointer_cast<ZKMediaPlayerViewController>(navigation->topViewController())
+                         : nullptr;
+            return player != nullptr;
+        }));
+        clock.advance(1);
+        driver.tap(player->playStopButton());
+        ASSERT_TRUE(settle([&] {
+            const auto media = dongle->projector().framesWithTag(kMediaTag);
+            return std::any_of(media.begin(), media.end(),
+                               [&](const auto& frame) { return frame.words[0] == kFileStart; });
+        }));
+        // The film plays: a playing time each second.
+        for (uint64_t second = 1; second <= 3; ++second) {
+            dongle->projector().sendMediaCommand(kPlayerGetTime, 1, second);
+            ASSERT_TRUE(
+                settle([&] { return player->elapseTimeLabel()->text() == "00:00:0" + std::to_string(second); }));
+            clock.advance(1);
+        }
+        ASSERT_EQ(plat::ui::ProgressHUD::HUDForView(player->view()), nullptr);
+    }
+
     std::optional<MainJobNetnsWorld> world;
     support::FakeDongleHost* dongle = nullptr;
     std::shared_ptr<plat::ui::NavigationController> navigation;  // of the feature on top
@@ -496,48 +548,9 @@ TEST_F(MainJobNetns, TheReceiverGoingAwayLeadsBackToTheOptionsFromEveryFeature) 
 // alert of a receiver that closed, and the main screen keeps no connected look. Real time: about
 // 15 s.
 TEST_F(MainJobNetns, ADongleGoneSilentMidFilmIsSaidAsADisconnect) {
-    constexpr uint32_t kMediaTag = 8;
-    constexpr uint32_t kFileStart = 1;
-    constexpr uint32_t kPlayerGetTime = 9;
-    const auto made = support::makeTestMovie(plat::paths::documents() / "film.mp4");
-    ASSERT_EQ(made.exitCode, 0) << made.err;
-    walkToTheGrid();
-    ASSERT_FALSE(HasFatalFailure());
-    ASSERT_FALSE(mainScreen()->wifiModeImageView()->isHidden());
-
-    tapMainScreenTile("Video");
-    std::shared_ptr<ZKMediaStreamingViewController> list;
-    ASSERT_TRUE(settle([&] {
-        clock.advance(0.1);  // the display's start and the presentation run on the clock
-        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
-        list = navigation ? std::dynamic_pointer_cast<ZKMediaStreamingViewController>(navigation->topViewController())
-                          : nullptr;
-        return list != nullptr;
-    }));
-    clock.advance(1);
-    driver.tapRow(list->tableView(), {0, 0});
     std::shared_ptr<ZKMediaPlayerViewController> player;
-    ASSERT_TRUE(settle([&] {
-        clock.advance(0.1);
-        auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(driver.topController());
-        player = navigation ? std::dynamic_pointer_cast<ZKMediaPlayerViewController>(navigation->topViewController())
-                            : nullptr;
-        return player != nullptr;
-    }));
-    clock.advance(1);
-    driver.tap(player->playStopButton());
-    ASSERT_TRUE(settle([&] {
-        const auto media = dongle->projector().framesWithTag(kMediaTag);
-        return std::any_of(media.begin(), media.end(), [&](const auto& frame) { return frame.words[0] == kFileStart; });
-    }));
-    // The film plays: a playing time each second.
-    for (uint64_t second = 1; second <= 3; ++second) {
-        dongle->projector().sendMediaCommand(kPlayerGetTime, 1, second);
-        ASSERT_TRUE(settle([&] { return player->elapseTimeLabel()->text() == "00:00:0" + std::to_string(second); }));
-        clock.advance(1);
-    }
-    ASSERT_EQ(plat::ui::ProgressHUD::HUDForView(player->view()), nullptr);
-
+    playAFilmFromTheList(player);
+    ASSERT_FALSE(HasFatalFailure());
     world->hosts.host(1).ip({"link", "set", "eth0", "down"});
     clock.advance(ZKMediaPlayerViewController::kTimeReportGap - 1);
     EXPECT_NE(plat::ui::ProgressHUD::HUDForView(player->view()), nullptr) << "the player shows no wait";
@@ -559,6 +572,41 @@ TEST_F(MainJobNetns, ADongleGoneSilentMidFilmIsSaidAsADisconnect) {
         clock.advance(0.1);
         return std::dynamic_pointer_cast<ZKLumoraOptionsViewController>(driver.topController()) != nullptr;
     }));
+}
+
+// The view as the window shows it, its pixels in a row.
+std::vector<uint32_t> pixelsOf(const std::shared_ptr<plat::ui::View>& view) {
+    plat::beginImageContextWithOptions(view->bounds().size, false, 1);
+    view->layer()->renderInContext(*plat::currentContext());
+    const plat::Image image = plat::imageFromCurrentImageContext();
+    plat::endImageContext();
+    return {image.pixels(), image.pixels() + size_t(image.width()) * size_t(image.height())};
+}
+
+// The dongle's link goes down mid-film. While the player waits for it, its sign turns and Pause is
+// off; Stop under the wait ends the film on the screen at once, without waiting for the dongle.
+TEST_F(MainJobNetns, StopDuringTheWaitForAGoneDongleEndsTheFilmAtOnce) {
+    std::shared_ptr<ZKMediaPlayerViewController> player;
+    playAFilmFromTheList(player);
+    ASSERT_FALSE(HasFatalFailure());
+
+    world->hosts.host(1).ip({"link", "set", "eth0", "down"});
+    clock.advance(ZKMediaPlayerViewController::kTimeReportGap - 1);
+    ASSERT_NE(plat::ui::ProgressHUD::HUDForView(player->view()), nullptr) << "the player shows no wait";
+    EXPECT_FALSE(player->pauseResumeButton()->isEnabled());
+    const auto waiting = pixelsOf(player->view());
+    clock.advance(0.5);
+    EXPECT_TRUE(pixelsOf(player->view()) != waiting) << "the wait's sign stands still";
+
+    const auto tapped = std::chrono::steady_clock::now();
+    driver.tap(player->playStopButton());
+    ASSERT_TRUE(plat::testing::waitUntil([&] {
+        clock.advance(0);
+        return !player->playing() && !plat::ui::ProgressHUD::HUDForView(player->view());
+    }));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - tapped).count(), 0.3);
+    EXPECT_FALSE(player->playStopButton()->isSelected());
+    EXPECT_TRUE(player->playStopButton()->isEnabled());
 }
 
 // The main screen's back button and the Escape key each leave what it shows for the options

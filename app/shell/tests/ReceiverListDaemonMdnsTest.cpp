@@ -22,6 +22,13 @@ namespace {
 
 using plat::ui::testing::ShownAlert;
 
+const ShownAlert kStopped = {
+    "Error", "Multicast DNS has stopped: screen boxes and Cast devices cannot be found until it is back.", {"OK"}};
+const ShownAlert kBack = {
+    "Multicast DNS",
+    "Multicast DNS is back: pull the receiver list down to find screen boxes and Cast devices again.",
+    {"OK"}};
+
 class ReceiverListDaemonMdns : public ShellAppFixture {
 protected:
     ReceiverListDaemonMdns() {
@@ -90,7 +97,9 @@ protected:
 
 // Both scanners lose the daemon together and find it again together: the list says each once, its
 // receivers go with the daemon and come back with the announcements (the list shows them at its
-// next reload: it does not reload by itself). A pull meanwhile adds no word and loses no scanner.
+// next reload: it does not reload by itself, and the words of the return say to pull it). A pull
+// meanwhile adds no word and loses no scanner. A return while the loss is still said replaces its
+// alert.
 TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItIsBack) {
     REQUIRE_TEST_AVAHI();
     support::PrivateAvahi avahi;
@@ -113,11 +122,7 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
     avahi.stopDaemon();
     ASSERT_TRUE(settle([&] { return !driver.alerts().empty(); }));
     clock.advance(1);
-    EXPECT_EQ(driver.alerts(),
-              (std::vector<ShownAlert>{
-                  {"Error",
-                   "Multicast DNS has stopped: screen boxes and Cast devices cannot be found until it is back.",
-                   {"OK"}}}));
+    EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{kStopped});
     EXPECT_TRUE(driver.tapAlertButton("OK"));
     EXPECT_TRUE(allRows(*list)) << "the list does not reload by itself";
     EXPECT_FALSE(discovered(boxName, boxAddress) || discovered(castName, castAddress) ||
@@ -142,16 +147,25 @@ TEST_F(ReceiverListDaemonMdns, TheListSaysOnceWhenMulticastDNSGoesAndOnceWhenItI
     ASSERT_TRUE(settle([&] { return !driver.alerts().empty() && allFound(); }))
         << ::testing::PrintToString(driver.alerts());
     clock.advance(1);
-    EXPECT_EQ(
-        driver.alerts(),
-        (std::vector<ShownAlert>{
-            {"Multicast DNS", "Multicast DNS is back: screen boxes and Cast devices are looked for again.", {"OK"}}}));
+    EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{kBack});
     EXPECT_TRUE(driver.tapAlertButton("OK"));
     // The pull while the daemon was away emptied the table; the next one shows every receiver.
     pull(*list);
     EXPECT_TRUE(settle([this] { return allFound(); }));
     clock.advance(1);
     EXPECT_TRUE(allRows(*list));
+    EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{});
+
+    // Gone and back again before the first alert is answered: only the newer one is up.
+    avahi.stopDaemon();
+    ASSERT_TRUE(settle([&] { return !driver.alerts().empty(); }));
+    clock.advance(1);
+    EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{kStopped});
+    ASSERT_TRUE(avahi.startDaemon());
+    ASSERT_TRUE(settle([&] { return driver.alerts() == std::vector<ShownAlert>{kBack}; }))
+        << ::testing::PrintToString(driver.alerts());
+    EXPECT_TRUE(driver.tapAlertButton("OK"));
+    clock.advance(1);
     EXPECT_EQ(driver.alerts(), std::vector<ShownAlert>{});
 }
 

@@ -19,6 +19,7 @@
 #include "platform/services/cast/CastNamespaces.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/graphics/Contrast.h"
 #include "tests/support/peers/FakeCastReceiver.h"
@@ -80,6 +81,92 @@ protected:
             found.push_back(params["ip_address"].asString() + " " + params["result"].asString());
         }
         return found;
+    }
+    // Launches with a Cast device on `cast` selected, behind the real Chromecast transmitter.
+    std::shared_ptr<ZKChromecastDataTransmitter> launchOnCast(const support::FakeCastReceiver& cast) {
+        plat::Value castApps;
+        castApps["castPictureAppId"] = "1A2B3C4D";
+        castApps["castMediaAppId"] = "0A1B2C3D";
+        writeSettings(castApps);
+        auto chromecast = ZKChromecastDataTransmitter::create();
+        auto registry = ZKDeviceController::sharedDeviceController();
+        registry->registerScanner({"NoScanner", nullptr}, nullptr,
+                                  {ZKChromecastDataTransmitter::kClassName, [chromecast] { return chromecast; }},
+                                  ZKChromecastDevice::kClassName);
+        registry->setSelectedDevice(
+            ZKChromecastDevice::create({"fakecast0001", "Fake Cast", "127.0.0.1", cast.port(), "Fake Cast"}));
+        return chromecast;
+    }
+
+    // The destinations of the CLOSEs the Cast device received, in order.
+    static Texts closesTo(const support::FakeCastReceiver& cast) {
+        Texts destinations;
+        for (const auto& message : cast.received()) {
+            const auto payload = plat::parseJson(message.payloadUtf8);
+            if (message.nameSpace == plat::cast::kConnectionNamespace && payload &&
+                (*payload)["type"].asString() == "CLOSE") {
+                destinations.push_back(message.destinationId);
+            }
+        }
+        return destinations;
+    }
+    // Plays a film while a feature shows on a Cast device that answers its media receiver's
+    // launch with `answer`, and checks how the session ends.
+    void castLaunchFails(support::FakeCastReceiver::LaunchAnswer answer) {
+        support::FakeCastReceiver cast;
+        cast.setLaunchAnswer("0A1B2C3D", answer);
+        const auto chromecast = launchOnCast(cast);
+        ASSERT_TRUE(launch());
+        ASSERT_TRUE(settle([&] { return chromecast->applicationMetadata().has_value() && hudTexts().empty(); }));
+        screen()->bodyCellAppDataArray().push_back(std::make_shared<ZKLumoraGridEntryCellData>(std::nullopt, "Photo"));
+        screen()->subFunctionCommonPart(plat::ui::create<GridEntryStandIn>("feature"));
+        const auto featureShows = [&] {
+            for (const auto& controller : driver.presentedStack()) {
+                auto navigation = std::dynamic_pointer_cast<plat::ui::NavigationController>(controller);
+                auto first = navigation && !navigation->viewControllers().empty() ? navigation->viewControllers()[0]
+                                                                                  : controller;
+                auto standIn = std::dynamic_pointer_cast<GridEntryStandIn>(first);
+                if (standIn && standIn->name == "feature") {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(settle(featureShows));
+        clock.advance(1);  // its presentation is over
+
+        bool reported = false;
+        chromecast->playMediaWithURL(
+            plat::URL::parse("http://127.0.0.1:9/film.mp4").value(), true, std::nullopt,
+            [&](const plat::URL&) { reported = true; }, [&](const auto&, const plat::URL&) { reported = true; },
+            nullptr, nullptr, nullptr);
+        if (answer == support::FakeCastReceiver::LaunchAnswer::Silent) {
+            for (int second = 1; second < int(plat::cast::DeviceManager::kLaunchTimeout); ++second) {
+                clock.advance(1);
+                ASSERT_TRUE(settle([&] {
+                    const auto manager = chromecast->deviceManager();
+                    return !manager || !manager->isAwaitingHeartbeat();
+                }));
+            }
+            EXPECT_TRUE(driver.alerts().empty());
+            clock.advance(1);
+        }
+        ASSERT_TRUE(settle([&] { return !driver.alerts().empty(); }));
+        clock.advance(1);
+        EXPECT_EQ(driver.alerts(), (std::vector<ShownAlert>{{"Error", "Fail to connect to remote device.", {"OK"}}}));
+        EXPECT_TRUE(settle([&] { return presented() == Texts{ZKLumoraEntryStoryboards::kOptionsIdentifier}; }))
+            << ::testing::PrintToString(presented());
+        EXPECT_FALSE(featureShows());
+        EXPECT_TRUE(screen()->bodyCellAppDataArray().empty());
+        EXPECT_FALSE(chromecast->connectedDevice());
+        EXPECT_FALSE(reported);
+        ASSERT_TRUE(settle([&] { return cast.connectionsEnded() == 1; }));
+        EXPECT_EQ(closesTo(cast).back(), plat::cast::kReceiverID);
+        EXPECT_EQ(cast.received().back().destinationId, plat::cast::kReceiverID);
+        const auto received = cast.received().size();
+        clock.advance(2 * plat::cast::DeviceManager::kHeartbeatInterval);
+        settle([] { return true; });
+        EXPECT_EQ(cast.received().size(), received);
     }
     std::vector<ShownAlert> settledAlerts() {
         for (int i = 0; i < 5; ++i) {
@@ -509,29 +596,8 @@ TEST_F(GridEntryScreenTest, QuittingWhileAFilmPlaysSaysEveryGoodbye) {
 // CLOSE to the receiver, then TLS's close_notify before the connection's end.
 TEST_F(GridEntryScreenTest, QuittingEndsTheCastSessionAsBackDoes) {
     support::FakeCastReceiver cast;
-    plat::Value castApps;
-    castApps["castPictureAppId"] = "1A2B3C4D";
-    castApps["castMediaAppId"] = "0A1B2C3D";
-    writeSettings(castApps);
-    auto chromecast = ZKChromecastDataTransmitter::create();
-    auto registry = ZKDeviceController::sharedDeviceController();
-    registry->registerScanner({"NoScanner", nullptr}, nullptr,
-                              {ZKChromecastDataTransmitter::kClassName, [chromecast] { return chromecast; }},
-                              ZKChromecastDevice::kClassName);
-    registry->setSelectedDevice(
-        ZKChromecastDevice::create({"fakecast0001", "Fake Cast", "127.0.0.1", cast.port(), "Fake Cast"}));
+    launchOnCast(cast);
     ASSERT_TRUE(launch());
-    const auto closesTo = [&] {
-        Texts destinations;
-        for (const auto& message : cast.received()) {
-            const auto payload = plat::parseJson(message.payloadUtf8);
-            if (message.nameSpace == plat::cast::kConnectionNamespace && payload &&
-                (*payload)["type"].asString() == "CLOSE") {
-                destinations.push_back(message.destinationId);
-            }
-        }
-        return destinations;
-    };
     const auto connectedTo = [&](const std::string& destination) {
         for (const auto& message : cast.received()) {
             if (message.nameSpace == plat::cast::kConnectionNamespace && message.destinationId == destination) {
@@ -542,12 +608,23 @@ TEST_F(GridEntryScreenTest, QuittingEndsTheCastSessionAsBackDoes) {
     };
     ASSERT_TRUE(settle([&] { return !cast.transportID().empty() && connectedTo(cast.transportID()); }));
     const std::string application = cast.transportID();
-    ASSERT_TRUE(closesTo().empty());
+    ASSERT_TRUE(closesTo(cast).empty());
 
     driver.terminate();
     ASSERT_TRUE(settle([&] { return cast.connectionsEnded() == 1; }));
-    EXPECT_EQ(closesTo(), (Texts{application, plat::cast::kReceiverID}));
+    EXPECT_EQ(closesTo(cast), (Texts{application, plat::cast::kReceiverID}));
     EXPECT_EQ(cast.endings(), Texts{"close_notify"});
+}
+
+// A Cast device that refuses the media receiver while a feature shows, or leaves its launch
+// unanswered: the person is told at once with the connect failure's words, the feature and the
+// tiles go and the options screen shows; the device's last message is the goodbye.
+TEST_F(GridEntryScreenTest, ARefusedCastLaunchEndsTheSessionAndShowsTheOptions) {
+    castLaunchFails(support::FakeCastReceiver::LaunchAnswer::Refuses);
+}
+
+TEST_F(GridEntryScreenTest, AnUnansweredCastLaunchEndsTheSessionAndShowsTheOptions) {
+    castLaunchFails(support::FakeCastReceiver::LaunchAnswer::Silent);
 }
 
 // A first run shows the guide (the options screen asked in the same appearance is refused); once

@@ -1,13 +1,16 @@
 // A file plays when ffmpeg finds a sound or picture stream in it; what is named a film or a song
 // but is none (random bytes, text, a cut-off head, nothing at all) does not.
 
+#include "platform/foundation/Log.h"
 #include "platform/media/MediaProbe.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/TestMovie.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -43,9 +46,25 @@ TEST(MediaProbe, FilmsAndSongsPlayAndFilesNamedSoThatAreNoneDoNot) {
 
     EXPECT_TRUE(plat::media::isPlayableMediaFile(film));
     EXPECT_TRUE(plat::media::isPlayableMediaFile(song));
-    for (const char* name : {"noise.mp4", "text.mp3", "empty.mov", "head.mp4", "missing.mp4"}) {
-        EXPECT_FALSE(plat::media::isPlayableMediaFile(home.path() / name)) << name;
+    // What the media library says of them (a cut film's "moov atom not found") is a debug line,
+    // never the terminal's.
+    const bool debug = plat::setDebugLogEnabled(false);
+    std::string terminal;
+    {
+        support::StderrCapture stderrText;
+        for (const char* name : {"noise.mp4", "text.mp3", "empty.mov", "head.mp4", "missing.mp4"}) {
+            EXPECT_FALSE(plat::media::isPlayableMediaFile(home.path() / name)) << name;
+        }
+        terminal = stderrText.text();
     }
+    plat::setDebugLogEnabled(debug);
+    EXPECT_EQ(terminal, "");
+    plat::LogCapture log;
+    EXPECT_FALSE(plat::media::isPlayableMediaFile(home.path() / "head.mp4"));
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("ffmpeg: ", 0) == 0 && line.find("moov atom not found") != std::string::npos;
+    })) << lines.size();
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 #include "platform/ui/WindowHost.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
+#include "platform/core/RunLoop.h"
 #include "platform/ui/Create.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/tests/UiFixture.h"
 #include "tests/support/XServer.h"
 
+#include "platform/ui/tests/XTestBursts.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -136,6 +141,98 @@ TEST_F(WindowHostGl, AResizedWindowIsDrawnAtItsNewSize) {
         EXPECT_EQ(shown->at(150, 50), 0xFFFFFFU);
         EXPECT_EQ(shown->at(500, 370), 0xFFFFFFU);
     }
+}
+
+// A view that notes when each touch begins and ends on it and each key typed to it arrives, on the
+// real clock.
+class InputTimesView : public View {
+public:
+    using View::View;
+    bool canBecomeFirstResponder() const override { return true; }
+    void touchesBegan(const Touches&, const Event&) override { began.push_back(plat::Clock::realNow()); }
+    void touchesEnded(const Touches&, const Event&) override { ended.push_back(plat::Clock::realNow()); }
+    void insertText(const std::string&) override { typed.push_back(plat::Clock::realNow()); }
+    std::vector<double> began;
+    std::vector<double> ended;
+    std::vector<double> typed;
+};
+
+// Bursts of a click, a key and a wheel notch while the window rests and while a view changes every
+// frame (each frame drawn and swapped): every event reaches the view within 50 ms of going to the
+// server, none is lost, round after round. The X library reads events off the connection inside
+// other calls (a swap, the pointer asked while a click is handled), where the connection then shows
+// nothing new to read: the test makes such a call too, in every other pair of rounds.
+TEST_F(WindowHostGl, EveryClickKeyAndWheelNotchArrivesAtOnce) {
+    constexpr int kRounds = 200;
+    constexpr double kBound = 0.050;
+    auto target = create<InputTimesView>(Rect(0, 0, 400, 400));
+    ASSERT_TRUE(showWindow(190, target));
+    auto animated = create<View>(Rect(500, 0, 400, 400));
+    window->addSubview(animated);
+    ASSERT_TRUE(target->becomeFirstResponder());
+    support::xdotool(server->display, {"mousemove", "--sync", "--window", id, "200", "200"});
+    XTestBursts bursts(server->display);
+
+    const auto mode = [](bool moving, bool readMeanwhile) {
+        return std::string(moving ? " (drawing" : " (at rest") + (readMeanwhile ? ", read meanwhile)" : ")");
+    };
+    int late = 0;
+    int lost = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool moving = round % 2 == 1;
+        const bool readMeanwhile = round % 4 >= 2;
+        const unsigned long framesBefore = host->framesShown();
+        bursts.send(round % 3);
+        if (readMeanwhile) {
+            bursts.sentAt(round);
+            XTestBursts::roundTripOnWindowConnection();
+        }
+        const auto arrived = [&] {
+            return target->began.size() >= size_t(2 * round + 2) && target->ended.size() >= size_t(2 * round + 1) &&
+                   target->typed.size() >= size_t(round + 1);
+        };
+        for (const double end = plat::Clock::realNow() + 1; !arrived() && plat::Clock::realNow() < end;) {
+            if (moving) {
+                animated->setBackgroundColor(host->framesShown() % 2 == 0 ? plat::Color::redColor()
+                                                                          : plat::Color::blueColor());
+            }
+            clock.advance(moving ? WindowHost::kFrameInterval : 0);
+            plat::RunLoop::main().waitForWork(0.002);
+        }
+        const std::vector<double> sent = bursts.sentAt(round);
+        ASSERT_EQ(sent.size(), size_t(XTestBursts::kEvents));
+        const std::vector<std::pair<const std::vector<double>*, size_t>> received{
+            {&target->began, size_t(2 * round)},
+            {&target->ended, size_t(2 * round)},
+            {&target->typed, size_t(round)},
+            {&target->began, size_t(2 * round + 1)}};
+        for (size_t event = 0; event < received.size(); ++event) {
+            const auto& [times, index] = received[event];
+            if (times->size() <= index) {
+                ++lost;
+                ADD_FAILURE() << "round " << round << mode(moving, readMeanwhile) << ": event " << event
+                              << " did not arrive within a second";
+                continue;
+            }
+            const double delay = (*times)[index] - sent[event];
+            if (delay > kBound) {
+                ++late;
+                ADD_FAILURE() << "round " << round << mode(moving, readMeanwhile) << ": event " << event
+                              << " arrived after " << delay * 1000 << " ms";
+            }
+        }
+        if (moving) {
+            EXPECT_GT(host->framesShown(), framesBefore) << "round " << round << " drew no frame";
+        }
+        // The wheel's drag ends, so that the next notch begins a touch of its own.
+        clock.advance(0.2);
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return target->ended.size() >= size_t(2 * round + 2); }));
+        if (lost + late > 10) {
+            FAIL() << "stopped after round " << round;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(late, 0);
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include "platform/core/ManualClock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Driver.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/WebErrors.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "platform/web/tests/WebViewAnswers.h"
+#include "tests/support/StderrCapture.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/ThreadSwitches.h"
 
@@ -33,6 +35,7 @@ namespace {
 
 using namespace plat::web;
 using plat::testing::waitUntil;
+using webtest::renderersOf;
 
 constexpr double kBrowserLifeSeconds = 20;  // real time a page may take
 
@@ -94,24 +97,6 @@ double longestTimerGap(double seconds, const std::function<void()>& tick) {
     return longest;
 }
 
-// The renderers the browser started (its process group).
-std::vector<pid_t> renderersOf(pid_t browser) {
-    std::vector<pid_t> renderers;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        const pid_t pid = pid_t(std::stol(name));
-        if (line.find("--type=renderer") != std::string::npos && getpgid(pid) == browser) {
-            renderers.push_back(pid);
-        }
-    }
-    return renderers;
-}
-
 class ChromiumBrowserLifeWeb : public ::testing::Test {
 protected:
     void TearDown() override { ChromiumBrowser::closeShared(); }
@@ -160,7 +145,8 @@ TEST_F(ChromiumBrowserLifeWeb, AnAnsweredQuestionLeavesNothingToFallDue) {
     browser->close();
 }
 
-// Killed under a shown, scrolled page: the screen hears it once as a failed load, and the next
+// Killed under a shown, scrolled, live page: the screen hears it once as a failed load (and says
+// so itself: the terminal hears nothing), the dead page gives no more pictures to cast, and the next
 // screen (opened before the dead one is closed) starts a browser of its own and loads its page.
 TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNextViewWorks) {
     plat::testing::ManualClock clock;
@@ -174,8 +160,12 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
     auto browser = view->browser();
     ASSERT_TRUE(browser);
     const pid_t pid = browser->pid();
+    view->setShowsLivePicture(true);
+    ASSERT_TRUE(waitFor([&] { return !view->newestPictureWithScale(1, nullptr).isEmpty(); }));
 
     delegate->take();
+    const bool debug = plat::setDebugLogEnabled(false);
+    std::optional<support::StderrCapture> terminal(std::in_place);
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     for (int i = 1; i <= 20; ++i) {  // writes to the gone browser fail quietly
         view->scrollView()->setContentOffset({0, 1500.0 + i * 10});
@@ -188,6 +178,11 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
     plat::RunLoop::main().runFor(0.3);
     EXPECT_EQ(delegate->take(), std::vector<std::string>{"fail NSURLErrorDomain -1005"});
     EXPECT_FALSE(view->browser());
+    EXPECT_TRUE(view->newestPictureWithScale(1, nullptr).isEmpty());
+    EXPECT_TRUE(view->pictureWithScale(1).isEmpty());
+    EXPECT_EQ(terminal->text(), "");
+    terminal.reset();
+    plat::setDebugLogEnabled(debug);
 
     auto next = ChromiumWebView::create({0, 0, 1024, 768});
     shown.window->addSubview(next);

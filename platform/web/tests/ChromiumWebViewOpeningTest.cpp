@@ -31,27 +31,21 @@ constexpr double kOpeningSeconds = 20;  // real time a page may take
 // once the test says so, or ends there without a word.
 class GatedBrowser {
 public:
-    explicit GatedBrowser(const std::filesystem::path& folder) : m_gate(folder / "gate") {
-        ChromiumBrowser::closeShared();
-        mkfifo(m_gate.c_str(), 0600);
-        std::filesystem::path script = folder / "chromium";
-        std::ofstream(script) << "#!/bin/sh\nread go < '" << m_gate.string()
-                              << "'\n[ \"$go\" = open ] && exec /usr/bin/chromium \"$@\"\nexit 1\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        m_path = path ? std::optional<std::string>(path) : std::nullopt;
-        setenv("PATH", (folder.string() + ":" + m_path.value_or("/usr/bin")).c_str(), 1);
-    }
-    ~GatedBrowser() {
-        ChromiumBrowser::closeShared();
-        m_path ? setenv("PATH", m_path->c_str(), 1) : unsetenv("PATH");
-    }
+    explicit GatedBrowser(const std::filesystem::path& folder)
+        : m_gate(makeGate(folder)),
+          m_browser(folder, "read go < '" + m_gate.string() +
+                                "'\n[ \"$go\" = open ] && exec /usr/lib/chromium/chromium \"$@\"\nexit 1") {}
     void open() { std::ofstream(m_gate) << "open\n"; }
     void fail() { std::ofstream(m_gate) << "fail\n"; }
 
 private:
+    static std::filesystem::path makeGate(const std::filesystem::path& folder) {
+        mkfifo((folder / "gate").c_str(), 0600);
+        return folder / "gate";
+    }
+
     std::filesystem::path m_gate;
-    std::optional<std::string> m_path;
+    webtest::BrowserOnPath m_browser;
 };
 
 class ChromiumWebViewOpening : public ::testing::Test {

@@ -1,7 +1,8 @@
 #pragma once
 // What the web view tests share: a delegate that logs what it is asked and told, a page server on
 // 127.0.0.1 that serves pages by path and remembers every path asked for, a page that holds the
-// next one's document back, and a colour match that allows for JPEG's losses.
+// next one's document back, a colour match that allows for JPEG's losses, a chromium on the PATH
+// in front of the real one, and the browser's renderers.
 
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -9,17 +10,24 @@
 #include "platform/http/HttpServer.h"
 #include "platform/http/HttpStreamWriter.h"
 #include "platform/ui/Window.h"
+#include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
 #include "platform/web/WebView.h"
 #include "platform/web/WebViewDelegate.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +186,56 @@ inline bool nearColour(uint32_t pixel, uint32_t expected) {
         }
     }
     return true;
+}
+
+// While it lives, the browsers started run a shell script named chromium in `folder`, first on
+// the PATH: `body`, given the browser's arguments as "$@". The app's browser is closed on the way
+// in and out, so that the next one starts through it, and the one after without it.
+class BrowserOnPath {
+public:
+    BrowserOnPath(const std::filesystem::path& folder, const std::string& body) {
+        ChromiumBrowser::closeShared();
+        const std::filesystem::path script = folder / "chromium";
+        std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
+        const char* path = std::getenv("PATH");
+        m_path = path ? std::optional<std::string>(path) : std::nullopt;
+        setenv("PATH", (folder.string() + ":" + m_path.value_or("/usr/bin")).c_str(), 1);
+    }
+    ~BrowserOnPath() {
+        ChromiumBrowser::closeShared();
+        m_path ? setenv("PATH", m_path->c_str(), 1) : unsetenv("PATH");
+    }
+    BrowserOnPath(const BrowserOnPath&) = delete;
+    BrowserOnPath& operator=(const BrowserOnPath&) = delete;
+
+private:
+    std::optional<std::string> m_path;
+};
+
+inline std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The renderers the browser started (its process group).
+inline std::vector<pid_t> renderersOf(pid_t browser) {
+    std::vector<pid_t> renderers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const pid_t pid = pid_t(std::stol(name));
+        if (fileText(entry.path() / "cmdline").find("--type=renderer") != std::string::npos &&
+            getpgid(pid) == browser) {
+            renderers.push_back(pid);
+        }
+    }
+    return renderers;
 }
 
 }  // namespace webtest

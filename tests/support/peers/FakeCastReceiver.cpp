@@ -266,6 +266,7 @@ public:
     void media(Connection& connection, const CastMessage& message, const std::string& type, const Value& payload,
                const Value& requestID) {
         std::unique_lock lock(m_mutex);
+        bool stopped = false;
         if (type == "LOAD") {
             std::string content = payload["media"]["contentId"].asString();
             if (m_options.failingMedia.count(content)) {
@@ -282,6 +283,7 @@ public:
             m_since = plat::Clock::now();
         } else if (m_media.isNull() || payload["mediaSessionId"].asInt64() != m_mediaSessions) {
             if (type != "GET_STATUS") {
+                m_refusedMedia.push_back(type);
                 lock.unlock();
                 connection.send(message.destinationId, message.sourceId, cast::kMediaNamespace,
                                 typed("INVALID_REQUEST", requestID));
@@ -292,7 +294,7 @@ public:
             m_since = plat::Clock::now();
             m_playing = type == "PLAY";
             if (type == "STOP") {
-                m_media = Value();
+                stopped = true;
             }
         } else if (type == "SEEK") {
             m_position = payload["currentTime"].asDouble();
@@ -310,13 +312,19 @@ public:
         if (!m_media.isNull()) {
             Value entry(Json::objectValue);
             entry["mediaSessionId"] = Json::Int64(m_mediaSessions);
-            entry["playerState"] = m_playing ? "PLAYING" : "PAUSED";
+            entry["playerState"] = stopped ? "IDLE" : m_playing ? "PLAYING" : "PAUSED";
+            if (stopped) {
+                entry["idleReason"] = "CANCELLED";
+            }
             entry["currentTime"] = position();
             entry["playbackRate"] = 1;
             entry["volume"]["level"] = m_streamVolume;
             entry["volume"]["muted"] = false;
             entry["media"] = m_media;
             status["status"].append(entry);
+        }
+        if (stopped) {
+            m_media = Value();  // the session has ended: what is sent to it is refused
         }
         lock.unlock();
         connection.send(message.destinationId, message.sourceId, cast::kMediaNamespace, status);
@@ -361,6 +369,7 @@ public:
     MjpegPull m_screen;
     size_t m_ended = 0;
     std::vector<std::string> m_endings;
+    std::vector<std::string> m_refusedMedia;
     int m_sessions = 0;
     std::string m_application, m_session, m_transport;
     double m_volume = 1.0;
@@ -476,6 +485,16 @@ std::vector<FakeCastReceiver::ApplicationConnect> FakeCastReceiver::applicationC
 
 std::vector<plat::Data> FakeCastReceiver::screenFrames() const {
     return m_impl->m_screen.frames();
+}
+
+std::string FakeCastReceiver::mediaState() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_media.isNull() ? "" : m_impl->m_playing ? "PLAYING" : "PAUSED";
+}
+
+std::vector<std::string> FakeCastReceiver::refusedMediaRequests() const {
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_refusedMedia;
 }
 
 size_t FakeCastReceiver::openConnections() const {

@@ -2,12 +2,12 @@
 // A Cast device for tests: a TLS server on a free port with a certificate made at start. It speaks
 // the connection, heartbeat, receiver and media namespaces, launches and stops applications by id
 // with their own session and transport ids, keeps what the custom namespaces carry, and answers a
-// LOAD with a media status whose position moves with plat::Clock. A LAUNCH starts the application
-// anew, with a new session and transport, also when it runs already. The running application's
-// screen shows the motion-JPEG stream that "display" on `pictureNamespace` names (pulled from
-// `screenAddress`) until "stopDisplay" or the application's end. With `announce` and the test
-// Avahi daemon it is also announced as "_googlecast._tcp". Everything it hears is recorded;
-// readers may call from any thread.
+// LOAD with a media status whose position moves with plat::Clock; a STOP ends the media session
+// (its last status says IDLE) and what is sent to an ended session is refused with INVALID_REQUEST. A LAUNCH starts the
+// application anew, with a new session and transport, also when it runs already. The running application's screen shows
+// the motion-JPEG stream that "display" on `pictureNamespace` names (pulled from `screenAddress`) until "stopDisplay"
+// or the application's end. With `announce` and the test Avahi daemon it is also announced as "_googlecast._tcp".
+// Everything it hears is recorded; readers may call from any thread.
 
 #include "platform/foundation/Data.h"
 #include "platform/services/cast/CastMessage.h"
@@ -78,6 +78,10 @@ public:
     std::vector<ApplicationConnect> applicationConnects() const;
     // The frames the running application's screen has shown, over every session.
     std::vector<plat::Data> screenFrames() const;
+    // "PLAYING" or "PAUSED" while a media session runs, else "".
+    std::string mediaState() const;
+    // The types of the media requests refused for naming no running media session, in order.
+    std::vector<std::string> refusedMediaRequests() const;
     size_t openConnections() const;
     size_t connectionsEnded() const;
     // How each ended connection ended, in order: "close_notify" (the sender's TLS alert came

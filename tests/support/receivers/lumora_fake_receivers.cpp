@@ -6,9 +6,10 @@
 // that connects its host and lists its features, "game" among them.
 //
 // On SIGUSR1 the Cast device ends its application and refuses to launch the picture and media
-// receivers of the settings (LUMORA_CONFIG); on SIGUSR2 it launches them again.
+// receivers of the settings (LUMORA_CONFIG); on SIGUSR2 it launches them again. With
+// --cast-refuses-media it refuses the media receiver from the start, and launches the picture one.
 //
-//   lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--game]
+//   lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--cast-refuses-media] [--game]
 
 #include "platform/core/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -49,7 +50,8 @@ std::string describePicture(const support::ProjectorFrame& frame, int number) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--game]\n");
+    std::fprintf(stderr,
+                 "usage: lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--cast-refuses-media] [--game]\n");
     return 2;
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
         "LUMOREMOTE:vendor=lumora:family=lumora:model=LD1:lumora.service.ios=2003df:hostname=Living:srcvers=1.2";
     bool screenBox = false;
     bool cast = false;
+    bool refusesMedia = false;
     bool game = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--secret") == 0 && i + 1 < argc) {
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
             screenBox = true;
         } else if (std::strcmp(argv[i], "--cast") == 0) {
             cast = true;
+        } else if (std::strcmp(argv[i], "--cast-refuses-media") == 0) {
+            cast = refusesMedia = true;
         } else if (std::strcmp(argv[i], "--game") == 0) {
             game = true;
         } else {
@@ -141,6 +146,9 @@ int main(int argc, char** argv) {
         if (cast) {
             support::FakeCastReceiver::Options castOptions;
             castOptions.announce = true;
+            if (refusesMedia) {
+                castOptions.failingApplications.insert(plat::Settings::shared().castMediaAppId());
+            }
             castReceiver = std::make_unique<support::FakeCastReceiver>(castOptions);
         }
     } catch (const std::exception& error) {

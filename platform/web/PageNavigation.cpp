@@ -1,0 +1,340 @@
+#include "platform/web/PageNavigation.h"
+
+#include "platform/web/ChromiumBrowser.h"
+#include "platform/web/ChromiumWebView.h"
+#include "platform/web/WebErrors.h"
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace plat::web {
+
+namespace {
+
+std::mutex g_monitorMutex;
+PageNavigation::RequestMonitor g_monitor;
+
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    std::string scheme = colon == std::string::npos ? "" : url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
+}
+
+bool isNetworkScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+// Schemes the browser loads itself, without a network request to pause.
+bool isLocalScheme(const std::string& scheme) {
+    return scheme == "file" || scheme == "data" || scheme == "about" || scheme == "blob";
+}
+
+WebViewNavigationType typeForReason(const std::string& reason) {
+    if (reason == "anchorClick") {
+        return WebViewNavigationType::LinkClicked;
+    }
+    if (reason == "formSubmissionGet" || reason == "formSubmissionPost") {
+        return WebViewNavigationType::FormSubmitted;
+    }
+    if (reason == "reload") {
+        return WebViewNavigationType::Reload;
+    }
+    if (reason == "historySameDocument" || reason == "historyDifferentDocument") {
+        return WebViewNavigationType::BackForward;
+    }
+    return WebViewNavigationType::Other;
+}
+
+}  // namespace
+
+PageNavigation::RequestMonitor PageNavigation::setRequestMonitor(RequestMonitor monitor) {
+    std::lock_guard lock(g_monitorMutex);
+    return std::exchange(g_monitor, std::move(monitor));
+}
+
+void PageNavigation::navigate(const std::string& url) {
+    m_approvedURL = url;
+    ++m_pageMoves;
+    m_view.m_browser->approve(m_view.m_session, url);
+    plat::Value params = plat::Value(Json::objectValue);
+    params["url"] = url;
+    m_view.send("Page.navigate", params);
+}
+
+bool PageNavigation::isApproved(const std::string& url) {
+    if (m_approvedURL && *m_approvedURL == url) {
+        m_approvedURL.reset();
+        return true;
+    }
+    return false;
+}
+
+// The browser reports a stopped load late, or loses a stop that comes while a page is handed to
+// its renderer: the view ends its loads here, as cancelled, and stops a page committed after it.
+void PageNavigation::stopLoading() {
+    if (auto url = std::exchange(m_view.m_loadWhenOpen, std::nullopt)) {
+        m_view.reportDidStart();
+        m_view.reportDidFail(cancelledLoadError(*url));
+        if (m_view.m_opening || !m_view.m_browser) {
+            return;  // no load of the page's yet
+        }
+    }
+    movePage("Page.stopLoading", plat::Value());
+    m_view.reportFinishAfterLayout();
+    std::vector<std::string> loading;
+    for (auto& [frameId, frame] : m_frames) {
+        if (frame.loading && !frame.suppressed) {
+            if (!frame.failure) {
+                frame.failure = cancelledLoadError(m_view.m_currentURL.value_or(""));
+            }
+            loading.push_back(frameId);
+        }
+    }
+    for (const auto& frameId : loading) {
+        frameStoppedLoading(frameId);
+    }
+    m_stopPending = !loading.empty();
+}
+
+// The blank page a page made ahead starts on opens the history: no page to go back to.
+int PageNavigation::firstPageInHistory(const plat::Value& history) {
+    const plat::Value& entries = history["entries"];
+    int first = 0;
+    while (first < int(entries.size()) && entries[Json::ArrayIndex(first)]["url"].asString() == "about:blank") {
+        ++first;
+    }
+    return first;
+}
+
+// The history as the page last reported it: nothing here waits for the page.
+bool PageNavigation::canGoBack() const {
+    return m_history["currentIndex"].asInt() > firstPageInHistory(m_history);
+}
+
+bool PageNavigation::canGoForward() const {
+    return m_history["currentIndex"].asInt() + 1 < int(m_history["entries"].size());
+}
+
+// Asked after each navigation of the main frame; the answer comes before its load's did-finish.
+// Asked as the new document commits, the page may refuse: it is asked again once that is in.
+void PageNavigation::refreshHistory() {
+    m_view.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
+                     [this](const std::optional<plat::Value>& history) {
+                         if (history) {
+                             m_history = *history;
+                         }
+                     });
+}
+
+// A stop, reload or step refused meanwhile goes again only if the page was not moved since.
+void PageNavigation::movePage(const std::string& method, const plat::Value& params) {
+    m_view.askOnceIn(method, params, nullptr, [this, moved = ++m_pageMoves] { return moved == m_pageMoves; });
+}
+
+// The step counts at once: a second step before the page answers goes on from it.
+void PageNavigation::navigateHistory(int step) {
+    int index = m_history["currentIndex"].asInt() + step;
+    const plat::Value& entries = m_history["entries"];
+    if (index < firstPageInHistory(m_history) || index >= int(entries.size())) {
+        return;
+    }
+    m_frames[m_view.m_mainFrame].type = WebViewNavigationType::BackForward;
+    plat::Value params = plat::Value(Json::objectValue);
+    params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
+    m_history["currentIndex"] = index;
+    movePage("Page.navigateToHistoryEntry", params);
+}
+
+void PageNavigation::frameStartedLoading(const std::string& frameId) {
+    if (frameId == m_view.m_mainFrame) {
+        m_stopPending = false;
+        m_view.reportFinishAfterLayout();  // the page before did finish
+    }
+    Frame& frame = m_frames[frameId];
+    if (frame.loading) {
+        return;  // the same load, told again as it commits in the page's new renderer
+    }
+    auto type = frame.type;
+    frame = Frame{};
+    frame.loading = true;
+    frame.type = type;
+}
+
+void PageNavigation::reportStartOnce(const std::string& frameId) {
+    Frame& frame = m_frames[frameId];
+    if (frame.startReported) {
+        return;
+    }
+    frame.startReported = true;
+    frame.suppressed = false;
+    if (frameId == m_view.m_mainFrame && m_view.takeStartAlreadyReported()) {
+        return;
+    }
+    m_view.reportDidStart();
+}
+
+void PageNavigation::documentAllowed(const std::string& frameId, const std::string& url) {
+    if (frameId == m_view.m_mainFrame) {
+        m_pendingURL = url;
+    }
+    reportStartOnce(frameId);
+}
+
+void PageNavigation::frameStoppedLoading(const std::string& frameId) {
+    if (frameId == m_view.m_mainFrame) {
+        m_pendingURL.reset();
+    }
+    auto found = m_frames.find(frameId);
+    if (found == m_frames.end() || !found->second.loading) {
+        return;
+    }
+    found->second.loading = false;
+    if (found->second.suppressed) {
+        return;
+    }
+    reportStartOnce(frameId);
+    std::optional<plat::Error> failure = found->second.failure;
+    if (frameId == m_view.m_mainFrame) {
+        refreshHistory();  // asked once the page has settled in its renderer
+        m_view.refreshPageMetrics();
+        m_view.askUserAgent();
+        if (!failure && m_view.m_metricsAsked) {
+            m_view.m_finishAfterLayout = true;  // told once the scroll view has the page's layout
+            return;
+        }
+    }
+    if (failure) {
+        m_view.reportDidFail(*failure);
+    } else {
+        m_view.reportDidFinish();
+    }
+}
+
+WebViewNavigationType PageNavigation::typeFor(const std::string& frameId) {
+    auto& type = m_frames[frameId].type;
+    auto answer = type.value_or(WebViewNavigationType::Other);
+    type.reset();
+    return answer;
+}
+
+void PageNavigation::requestWillBeSent(const plat::Value& params) {
+    std::string url = params["request"]["url"].asString();
+    {
+        std::lock_guard lock(g_monitorMutex);
+        if (g_monitor) {
+            g_monitor(url);
+        }
+    }
+    if (params["type"].asString() != "Document") {
+        return;
+    }
+    std::string requestId = params["requestId"].asString();
+    std::string frameId = params["frameId"].asString();
+    m_documentRequests[requestId] = frameId;
+    std::string scheme = schemeOf(url);
+    if (isNetworkScheme(scheme)) {
+        return;  // it pauses for the delegate
+    }
+    if (isLocalScheme(scheme)) {
+        isApproved(url);
+        documentAllowed(frameId, url);
+        return;
+    }
+    // A page's private callback: the delegate sees it, nothing loads, the page stays.
+    m_ignoredFailures.insert(requestId);
+    Frame& frame = m_frames[frameId];
+    if (!frame.startReported) {
+        frame.suppressed = true;
+    }
+    if (!isApproved(url)) {
+        m_view.shouldStartLoad(url, typeFor(frameId));
+    }
+}
+
+void PageNavigation::requestPaused(const plat::Value& params) {
+    std::string url = params["request"]["url"].asString();
+    std::string frameId = params["frameId"].asString();
+    if (params["continued"].asBool()) {  // the app's own load, continued by the browser object
+        isApproved(url);
+        documentAllowed(frameId, url);
+        return;
+    }
+    bool allowed = isApproved(url) || m_view.shouldStartLoad(url, typeFor(frameId));
+    if (!m_view.m_browser) {
+        return;  // the delegate closed the view
+    }
+    if (allowed) {
+        documentAllowed(frameId, url);
+        m_view.m_browser->answerPausedRequest(m_view.m_session, params["requestId"]);
+        return;
+    }
+    m_ignoredFailures.insert(params["networkId"].asString());
+    Frame& frame = m_frames[frameId];
+    if (!frame.startReported) {
+        frame.suppressed = true;
+    }
+    m_view.m_browser->answerPausedRequest(m_view.m_session, params["requestId"], "Aborted");
+}
+
+void PageNavigation::responseReceived(const plat::Value& params) {
+    if (params["type"].asString() != "Document") {
+        return;
+    }
+    std::string mime = params["response"]["mimeType"].asString();
+    if (mime.rfind("video/", 0) == 0 || mime.rfind("audio/", 0) == 0) {
+        Frame& frame = m_frames[params["frameId"].asString()];
+        frame.failure = plugInHandledLoadError(params["response"]["url"].asString());
+    }
+}
+
+void PageNavigation::loadingFailed(const plat::Value& params) {
+    std::string requestId = params["requestId"].asString();
+    if (m_ignoredFailures.erase(requestId) > 0 || params["type"].asString() != "Document") {
+        return;
+    }
+    auto request = m_documentRequests.find(requestId);
+    if (request == m_documentRequests.end()) {
+        return;
+    }
+    auto frame = m_frames.find(request->second);
+    if (frame == m_frames.end() || frame->second.suppressed || frame->second.failure) {
+        return;
+    }
+    std::string url = m_view.m_currentURL.value_or("");
+    frame->second.failure =
+        params["canceled"].asBool() ? cancelledLoadError(url) : networkLoadError(params["errorText"].asString(), url);
+}
+
+bool PageNavigation::isLoading() const {
+    return std::any_of(m_frames.begin(), m_frames.end(),
+                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
+}
+
+void PageNavigation::reload() {
+    m_frames[m_view.m_mainFrame].type = WebViewNavigationType::Reload;
+    movePage("Page.reload", plat::Value());
+}
+
+void PageNavigation::closed() {
+    m_frames.clear();
+    m_history = plat::Value();
+}
+
+void PageNavigation::frameRequestedNavigation(const std::string& frameId, const std::string& reason) {
+    m_frames[frameId].type = typeForReason(reason);
+}
+
+// A stop given as the page committed stops the new document too.
+void PageNavigation::mainFrameNavigated() {
+    refreshHistory();
+    if (m_stopPending) {
+        m_stopPending = false;
+        movePage("Page.stopLoading", plat::Value());
+    }
+}
+
+}  // namespace plat::web
