@@ -35,8 +35,9 @@ extern char** environ;
 
 namespace {
 
-// Enough that the client's start-up (about 80 ms on either side) is a small part of a run.
-constexpr int kFrames = 6000;
+// Enough that the client's start-up (85-90 ms on either side) is under 5 % of a run: a run of the
+// faster side takes 2.4 s or more at 25,000 frames a second, so its start is at most 3.8 %.
+constexpr int kFrames = 60000;
 
 const int kMallocTuned = [] {
     mallopt(M_MMAP_THRESHOLD, 256 << 20);

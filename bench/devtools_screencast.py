@@ -77,9 +77,10 @@ def tree_cpu_seconds(root):
 
 
 def browser_flags():
-    """The flags platform/web/ChromiumBrowser.cpp starts the browser with (its kFlags), read from it
-    each time, so that both sides always start the same browser."""
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web", "ChromiumBrowser.cpp")
+    """The flags platform/web/BrowserArguments.cpp starts the browser with (its kFlags, and
+    --no-sandbox second when run as root, as it does), read from it each time, so that both sides
+    always start the same browser."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web", "BrowserArguments.cpp")
     with open(source) as text:
         listed = re.search(r"kFlags\[\]\s*=\s*\{(.*?)\};", text.read(), re.S).group(1)
     flags, parts = [], []
@@ -92,11 +93,13 @@ def browser_flags():
             parts.append(token[1:-1])
     if parts:
         flags.append("".join(parts))
+    if os.geteuid() == 0:
+        flags.insert(1, "--no-sandbox")
     return flags
 
 
 def start_browser(folder):
-    """Chromium on its DevTools pipe, as platform/web/ChromiumBrowser.cpp starts it, its profile in
+    """Chromium on its DevTools pipe, as platform/web/BrowserArguments.cpp starts it, its profile in
     the folder: the process and its pipe."""
     # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
     commands_read, commands_write, replies_read, replies_write = (

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The floor under idle_cpu.sh's web row: Chromium alone, started with the app's own flags (read from
-# platform/web/ChromiumBrowser.cpp) on the same quiet page, with no DevTools client and no app. It
+# platform/web/BrowserArguments.cpp) on the same quiet page, with no DevTools client and no app. It
 # loads the page itself, rests, and is measured as the row is (bench/idle_tree.py: every process
 # it started, those it leaves to pid 1 too), one row per rest. Runs in network and PID namespaces
 # of its own; the browser and the page server are pinned alike.
@@ -29,9 +29,11 @@ helpers=("${pids[@]}")
 
 # The app's flags, but for the DevTools pipe (no client here) and the window it opens none in.
 # Adjacent string literals join, as the compiler joins them; comments go first.
-mapfile -t flags < <(sed -n '/kFlags\[\] = {/,/^};/p' platform/web/ChromiumBrowser.cpp | sed 's|//.*||' | tr '\n' ' ' |
+mapfile -t flags < <(sed -n '/kFlags\[\] = {/,/^};/p' platform/web/BrowserArguments.cpp | sed 's|//.*||' | tr '\n' ' ' |
     sed 's/"[[:space:]]*"//g' | grep -o '"--[^"]*"' | tr -d '"' |
     grep -v -e '^--remote-debugging-pipe$' -e '^--no-startup-window$')
+# As root the app's browser runs without its sandbox, which needs a user of its own.
+[ "$(id -u)" != 0 ] || flags=(--no-sandbox "${flags[@]}")
 mkdir "$work/profile"
 "${pin[@]}" chromium "${flags[@]}" --user-data-dir="$work/profile" "http://127.0.0.1:$web_port/" \
     >"$work/chromium.log" 2>&1 &

@@ -9,3 +9,14 @@ test_entries() {
     done
     cat "${files[@]}" 2>/dev/null | awk -v p="$2" '$2 ~ p { print $1 }' | sort -u | paste -sd '|' -
 }
+
+# report_failures <ctest log>...: names the failed tests of the logs (ctest runs with
+# --output-on-failure), then shows the failing output: every line but the passed entries, ctest's
+# start lines and the passed tests, at most the last 400.
+report_failures() {
+    echo "--- failed tests ---" >&2
+    cat "$@" | grep -E '^\[  (FAILED|TIMEOUT) +\] [^ ]+\.[^ ]+( \(| did)' | sort -u >&2 || true
+    echo "--- failing output ---" >&2
+    cat "$@" | grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed|^ +Start +[0-9]+: |^\[       OK \]' |
+        tail -n 400 >&2
+}

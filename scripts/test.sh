@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the ci preset (sanitizers on) and runs every test; a run with
 # no arguments then runs the connection folders under the thread sanitizer (scripts/tsan.sh), on
-# more than two cores.
+# any number of cores. Each part prints how long it took.
 # Arguments go to ctest. CTest entries are suites; -R <pattern> still selects single tests: it
 # runs the suites that hold a test whose "Suite.Test" name matches, narrowed to those tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 phase_start=$SECONDS
+run_start=$SECONDS
 phase() {
     echo "test: $1 took $(((SECONDS - phase_start) / 60)) min $(((SECONDS - phase_start) % 60)) s" >&2
     phase_start=$SECONDS
@@ -58,13 +59,8 @@ done
 tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
 tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
 tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
-# On two cores the pass does not fit the run's 30 minutes: its build at idle priority slows the tests
-# beside it (they share the caches and memory), then its tests take two more minutes. A run there
-# leaves it out, as it leaves out the benchmarks; scripts/tsan.sh runs it on its own.
 tsan_build=
-if [ ${#args[@]} -eq 0 ] && [ "$jobs" -le 2 ]; then
-    echo "test: two cores or fewer: the thread-sanitizer pass is left out (scripts/tsan.sh runs it)" >&2
-elif [ ${#args[@]} -eq 0 ]; then
+if [ ${#args[@]} -eq 0 ]; then
     mkdir -p build
     LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
         >build/tsan-build.log 2>&1 &
@@ -84,11 +80,7 @@ ctest --preset ci -j "$jobs" --output-on-failure --timeout 3600 "${args[@]}" >bu
 grep -E -A1000 '^(The following tests FAILED|[0-9]+% tests passed)' build/ci/ctest.log || true
 if [ $status -ne 0 ]; then
     # Each failed entry is a suite: name its failed tests, then show their output.
-    echo "--- failed tests ---" >&2
-    grep -E '^\[  (FAILED|TIMEOUT) +\] [^ ]+\.[^ ]+( \(| did)' build/ci/ctest.log | sort -u >&2 || true
-    echo "--- failing output ---" >&2
-    grep -vE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* +Passed|^ +Start +[0-9]+: |^\[       OK \]' build/ci/ctest.log |
-        tail -n 400 >&2
+    report_failures build/ci/ctest.log
 fi
 phase "test"
 
@@ -101,4 +93,6 @@ if [ -n "$tsan_build" ]; then
     LUMORA_JOBS=$jobs scripts/tsan.sh "${tsan_folders[@]}" || status=1
     phase "tsan"
 fi
+phase_start=$run_start
+phase "the whole run"
 exit $status

@@ -42,25 +42,44 @@ cmake --build build/tsan -j"$jobs" --target "${targets[@]}"
 [ $build_only -eq 0 ] || exit 0
 status=0
 source scripts/test-entries.sh
-for entry in "${folders[@]}"; do
+# Each folder's ctest output goes to a log of its own; the run prints one line a folder and, at its
+# end, the failed tests with their output, so that a failure stays the last thing shown.
+failed=()
+for i in "${!folders[@]}"; do
+    entry=${folders[$i]}
     folder=${entry%%=*}
-    if [ "$entry" = "$folder" ]; then
-        ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure || status=1
-        continue
+    log="build/tsan/ctest-$i-${folder//\//_}.log"
+    selection=()
+    if [ "$entry" != "$folder" ]; then
+        pattern=${entry#*=}
+        indexes=()
+        for target in $(folder_targets "$folder"); do
+            indexes+=("build/tsan/tests-index/$target.txt")
+        done
+        entries=$(test_entries "${indexes[@]}" -- "$pattern")
+        if [ -z "$entries" ]; then
+            echo "tsan: no test of $folder matches $pattern" >&2
+            status=1
+            continue
+        fi
+        export LUMORA_TEST_REGEX=$pattern
+        selection=(-R "^($entries)\$")
     fi
-    pattern=${entry#*=}
-    indexes=()
-    for target in $(folder_targets "$folder"); do
-        indexes+=("build/tsan/tests-index/$target.txt")
-    done
-    entries=$(test_entries "${indexes[@]}" -- "$pattern")
-    if [ -z "$entries" ]; then
-        echo "tsan: no test of $folder matches $pattern" >&2
+    folder_start=$(date +%s)
+    folder_status=0
+    ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure "${selection[@]}" >"$log" 2>&1 ||
+        folder_status=1
+    unset LUMORA_TEST_REGEX
+    summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (see $log)")
+    echo "tsan: $folder: $summary ($(($(date +%s) - folder_start)) s)"
+    if [ $folder_status -ne 0 ]; then
         status=1
-        continue
+        failed+=("$log")
+        grep -E -A100 '^The following tests FAILED' "$log" || true
     fi
-    LUMORA_TEST_REGEX=$pattern ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure \
-        -R "^($entries)\$" || status=1
 done
 echo "tsan: ${#folders[@]} folders in $(($(date +%s) - start)) s"
+if [ ${#failed[@]} -gt 0 ]; then
+    report_failures "${failed[@]}"
+fi
 exit $status

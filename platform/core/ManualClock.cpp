@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <exception>
 #include <memory>
+#include <string_view>
 
 namespace plat::testing {
 
@@ -42,7 +44,7 @@ double ManualClock::now() const {
     return Clock::now();
 }
 
-bool waitUntil(const std::function<bool()>& condition, double realSeconds) {
+bool waitUntil(const std::function<bool()>& condition, double realSeconds, const char* file, int line) {
     ZK_ASSERT(RunLoop::isMainThread(), "waitUntil runs the main run loop: call it on the main thread");
     double end = Clock::realNow() + realSeconds;
     for (;;) {
@@ -59,7 +61,17 @@ bool waitUntil(const std::function<bool()>& condition, double realSeconds) {
         }
         double remaining = end - Clock::realNow();
         if (remaining <= 0) {
-            return condition();
+            if (condition()) {
+                return true;
+            }
+            // A unity build names the file from its batch folder: the path from the root reads better.
+            std::string_view where(file);
+            if (auto up = where.rfind("../"); up != std::string_view::npos) {
+                where.remove_prefix(up + 3);
+            }
+            std::fprintf(stderr, "waitUntil (%.*s:%d): the condition still fails after %.3g s\n",
+                         static_cast<int>(where.size()), where.data(), line, realSeconds);
+            return false;
         }
         // Threads of our own wake this wait; sockets and raw threads are looked at every few ms.
         double slice = std::min(remaining, kLookAgainSeconds);

@@ -39,8 +39,11 @@ public:
 };
 
 // Runs the main run loop (firing what is due on a manual clock, without moving time) until
-// `condition` holds or `realSeconds` of real time have passed. Returns the final `condition`.
-bool waitUntil(const std::function<bool()>& condition, double realSeconds = 10.0);
+// `condition` holds or `realSeconds` of real time have passed, whatever work the condition or the
+// program keeps posting meanwhile. Returns the final `condition`; a wait that gives up says so on
+// stderr with the caller's file and line.
+bool waitUntil(const std::function<bool()>& condition, double realSeconds = 10.0, const char* file = __builtin_FILE(),
+               int line = __builtin_LINE());
 
 // Runs `block` as a block of the main queue, serving the main run loop meanwhile, and returns
 // after it has run (rethrowing what it threw). Called from the main thread, as tests are.

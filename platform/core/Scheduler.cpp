@@ -98,6 +98,11 @@ bool Scheduler::settle(const std::function<bool()>& done, bool runMain, double r
         if (done && done()) {
             return true;
         }
+        // Work that keeps coming (a condition that posts a block each time it is asked) never
+        // lets the queues go idle: the bound is looked at on every turn, not only while waiting.
+        if (Clock::realNow() >= realDeadline) {
+            return false;
+        }
         if (activity.busy() <= 0 && (!runMain || !RunLoop::main().hasReady())) {
             if (!activity.waiterReady()) {
                 // A waiter that woke between the two reads counts itself busy before it leaves

@@ -54,4 +54,41 @@ TEST(ManualClock, PendingDelaysCarryOverWhenTheClockChanges) {
     EXPECT_TRUE(plat::testing::waitUntil([&] { return fired.load() == 2; }));
 }
 
+// A condition that stays false while it keeps the queues busy must not hold the wait past its bound.
+TEST(ManualClock, AWaitEndsByItsBoundWhileItsConditionKeepsPostingWork) {
+    struct Case {
+        const char* name;
+        bool manual;
+        bool onMain;
+    };
+    const Case cases[] = {
+        {"main queue, manual clock", true, true},
+        {"global queue, manual clock", true, false},
+        {"main queue, real clock", false, true},
+    };
+    const double bound = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ManualClock> clock;
+        if (c.manual) {
+            clock = std::make_unique<ManualClock>();
+        }
+        auto posted = std::make_shared<std::atomic<int>>(0);
+        DispatchQueue queue = c.onMain ? DispatchQueue::main() : DispatchQueue::global();
+        const double start = Clock::realNow();
+        const bool held = plat::testing::waitUntil(
+            [&] {
+                queue.async([posted] { posted->fetch_add(1); });
+                return false;
+            },
+            bound);
+        const double waited = Clock::realNow() - start;
+        EXPECT_FALSE(held);
+        EXPECT_GE(waited, bound);
+        EXPECT_LT(waited, bound + 0.1);
+        EXPECT_GT(posted->load(), 1);
+        plat::testing::runOnMain([] {});  // the blocks still queued on the main queue run first
+    }
+}
+
 }  // namespace
