@@ -137,10 +137,11 @@ void ChromiumWebView::openSession() {
     });
 }
 
-// Events before this are the blank page's own: the view hears none of them.
+// Events before this are the blank page's own: the view hears none of them. A page made without
+// the view's bindings and report script gets them first: the browser applies commands that meet a
+// navigation only once the next document is in, too late for its report, so the page stays
+// opening (its loads and commands waiting) until each is answered.
 void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
-    m_opening = false;
-    auto url = std::exchange(m_loadWhenOpen, std::nullopt);  // after the page's setup
     m_mainFrame = page.targetId;
     m_session = page.sessionId;
     m_pageDeviceMetrics = page.look.metrics;
@@ -151,11 +152,34 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
             self->handleEvent(method, params);
         }
     });
-    if (page.look.setup.empty()) {
-        for (const auto& [method, params] : sessionSetup()) {
-            send(method, params);
-        }
+    if (!page.look.setup.empty()) {
+        pageSetUp();
+        return;
     }
+    const auto setup = sessionSetup();
+    auto unanswered = std::make_shared<size_t>(setup.size());
+    for (const auto& [method, params] : setup) {
+        m_browser->ask(
+            method, params, m_session,
+            [weak, unanswered, method = method](std::optional<plat::Value> result, const std::string& error) {
+                auto self = weak.lock();
+                if (!self || !self->m_opening) {
+                    return;  // closed meanwhile
+                }
+                if (!result) {
+                    plat::logDebug("web view: " + method + ": " + error);
+                }
+                if (--*unanswered == 0) {
+                    self->pageSetUp();
+                }
+            },
+            ChromiumBrowser::kStartTimeout);
+    }
+}
+
+void ChromiumWebView::pageSetUp() {
+    m_opening = false;
+    auto url = std::exchange(m_loadWhenOpen, std::nullopt);  // after the page's setup
     askUserAgent();
     viewportDidChange();
     m_pictures->syncScreencast();

@@ -127,6 +127,8 @@ private:
 
     void openSession();
     void sessionOpened(const ReadyPages::Page& page);
+    // The page has the view's bindings and report script: what waited for it goes.
+    void pageSetUp();
     void sessionFailed(const std::string& error);
     // Sends the load that waits for the turn's end, ahead of what is sent next.
     void sendWaitingLoad();
@@ -164,7 +166,7 @@ private:
     std::shared_ptr<ChromiumBrowser> m_browser;
     std::shared_ptr<PageInput> m_pageInput;  // made on the first input
     std::string m_session;
-    bool m_opening = false;                                // the page session is on its way
+    bool m_opening = false;                                // the page session is on its way, or being set up
     std::vector<std::function<void()>> m_untilOpen;        // commands given meanwhile, in order
     std::vector<std::function<void()>> m_untilDocumentIn;  // asks the page refused as it changed documents
     // A load not sent yet: the newest given while the page opens, or the empty page until the turn's end.

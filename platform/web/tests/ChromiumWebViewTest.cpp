@@ -6,6 +6,7 @@
 #include "platform/ui/Window.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/ReadyPages.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/TestHome.h"
@@ -135,6 +136,48 @@ TEST_F(ChromiumWebViewWeb, EvaluatesScriptsInThePage) {
     EXPECT_EQ(reported("6*7"), "");
     EXPECT_EQ(reported("document.title = 'Set'"), "");
     EXPECT_TRUE(waitFor([&] { return reported("document.title") == "Set"; }));
+}
+
+// A browser's first page comes without the view's bindings and report script. Its renderer,
+// kept busy here, takes them only after the load has committed, unless the view waits for them:
+// the page's title must still reach the view.
+TEST_F(ChromiumWebViewWeb, APageMadeBareReportsItsFirstDocument) {
+    server.html("/title.html", "<title>Hello</title><body>text</body>");
+    view->close();
+    ChromiumBrowser::closeShared();
+    ReadyPages::expectLook({});
+    auto browser = ChromiumBrowser::shared();
+    ASSERT_TRUE(browser);
+    ReadyPages::prepare(browser);
+    ASSERT_TRUE(waitFor([&] { return ReadyPages::hasReadyPage(browser); }));
+
+    std::string blank;
+    browser->ask("Target.getTargets", {}, "", [&](std::optional<plat::Value> targets, const std::string&) {
+        for (const auto& target : targets ? (*targets)["targetInfos"] : plat::Value()) {
+            if (target["type"].asString() == "page" && target["url"].asString() == "about:blank") {
+                blank = target["targetId"].asString();
+            }
+        }
+    });
+    ASSERT_TRUE(waitFor([&] { return !blank.empty(); }));
+    plat::Value attach(Json::objectValue);
+    attach["targetId"] = blank;
+    attach["flatten"] = true;
+    std::string session;
+    browser->ask("Target.attachToTarget", attach, "", [&](std::optional<plat::Value> attached, const std::string&) {
+        session = attached ? (*attached)["sessionId"].asString() : "-";
+    });
+    ASSERT_TRUE(waitFor([&] { return !session.empty(); }));
+    browser->send("Runtime.evaluate",
+                  ChromiumBrowser::evaluateParams("const end = Date.now() + 1500; while (Date.now() < end) {}"),
+                  session);
+
+    view = WebView::create({0, 0, 1024, 768});
+    window->addSubview(view);
+    view->setDelegate(delegate);
+    load("/title.html");
+    EXPECT_EQ(reported("document.title"), "Hello");
+    EXPECT_EQ(reported("location.href"), server.url("/title.html"));
 }
 
 TEST_F(ChromiumWebViewWeb, EachFrameSendsItsOwnLoadEvents) {
