@@ -82,18 +82,26 @@ uint16_t ZKMJpegHttpServer::port() const {
 }
 
 void ZKMJpegHttpServer::sendJpgData(const plat::Data& data) {
-    update([data](ZKMJpegHttpServer& self) {
-        if (!self.m_clientSocket) {
-            self.m_pendingFrame = data;
-            return;
-        }
-        self.writeFrame(data);
-    });
+    // Framed here, the one copy of the picture; with the queue idle it leaves from the caller's
+    // thread, with no worker to wake for it.
+    auto frame = frameBuffer(data);
+    if (m_owner.queue().trySync([&] { takeFrame(std::move(frame)); })) {
+        return;
+    }
+    update([frame = std::move(frame)](ZKMJpegHttpServer& self) mutable { self.takeFrame(std::move(frame)); });
 }
 
-void ZKMJpegHttpServer::writeFrame(const plat::Data& data) {
+void ZKMJpegHttpServer::takeFrame(plat::Data frame) {
+    if (!m_clientSocket) {
+        m_pendingFrame = std::move(frame);
+        return;
+    }
+    writeFrame(std::move(frame));
+}
+
+void ZKMJpegHttpServer::writeFrame(plat::Data frame) {
     m_isReadyToSend = false;
-    m_clientSocket->writeDrained(frameBuffer(data), kWriteTimeout, kFrameTag);
+    m_clientSocket->writeDrained(std::move(frame), kWriteTimeout, kFrameTag);
 }
 
 bool ZKMJpegHttpServer::isReadyToSend() const {
@@ -164,7 +172,7 @@ void ZKMJpegHttpServer::listenerDidAccept(TcpListener& listener, std::shared_ptr
         socket->write(replyHeader(), kWriteTimeout, kHeaderTag);
         if (m_pendingFrame) {
             auto frame = std::exchange(m_pendingFrame, std::nullopt);
-            writeFrame(*frame);
+            writeFrame(std::move(*frame));
             ready = false;
         }
         return ready;

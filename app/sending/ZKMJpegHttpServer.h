@@ -69,8 +69,10 @@ private:
     ZKMJpegHttpServer() = default;
     // Runs `change` on the server's queue later; nothing once the server is gone.
     void update(std::function<void(ZKMJpegHttpServer&)> change);
-    // On the server's queue. Starts the frame write to the current client.
-    void writeFrame(const plat::Data& data);
+    // On the server's queue. A framed picture: written to the current client, or kept for the next.
+    void takeFrame(plat::Data frame);
+    // On the server's queue. Starts the write of a framed picture to the current client.
+    void writeFrame(plat::Data frame);
     // On the server's queue. Drops the client; true when that made the server ready again.
     bool dropClient();
     void notifyReady();
@@ -79,7 +81,7 @@ private:
     const plat::SerialOwner m_owner{"ZKMJpegHttpServer"};  // owns everything below
     std::shared_ptr<plat::net::TcpListener> m_listenSocket;
     std::shared_ptr<plat::net::TcpSocket> m_clientSocket;
-    std::optional<plat::Data> m_pendingFrame;
+    std::optional<plat::Data> m_pendingFrame;  // framed
     bool m_isReadyToSend = false;
     ZKDisconnectBlock m_disconnectBlock;
     std::string m_receiverAddress;
