@@ -412,7 +412,8 @@ TEST_F(ChromiumBrowserLifeWeb, ConfirmAndPromptHearThePersonsAnswer) {
 
 // A dialog's alert goes with its page: the app loading another page, the screen closing the view,
 // the browser ending under it. Each time the page goes on (or goes), and the alert is taken down.
-// While the alert shows, the main queue's timer keeps firing every 20 ms.
+// While the alert shows, the page's did-finish is told and the main queue's timer keeps firing
+// every 20 ms.
 TEST_F(ChromiumBrowserLifeWeb, ADialogsAlertGoesWithItsPageAndNeverHoldsTheMainThread) {
     plat::ui::testing::Driver driver;
     server.html("/ask.html",
@@ -423,8 +424,13 @@ TEST_F(ChromiumBrowserLifeWeb, ADialogsAlertGoesWithItsPageAndNeverHoldsTheMainT
     auto& view = shown.view;
     view->setDelegate(delegate);
     for (int round = 0; round < 2; ++round) {
+        delegate->take();
         view->loadRequest(URLRequest(server.url("/ask.html")));
         ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); }));
+        // The page finished: its did-finish waits neither for the answer nor for the layout the
+        // dialog holds (given up after the command time).
+        EXPECT_TRUE(waitUntil([&] { return delegate->count("finish") > 0 && !view->isLoading(); },
+                              ChromiumWebView::kCommandTimeout / 2));
         if (round == 0) {
             EXPECT_LT(longestTimerGap(1.0, [] {}), 0.1);
         }
