@@ -269,7 +269,6 @@ void ChromiumWebView::close() {
     if (m_dialogs) {
         m_dialogs->close();  // answered before the page goes
     }
-    m_pageInDialog = false;
     if (m_browser) {
         if (!m_session.empty()) {
             m_browser->closeSession(m_session);
@@ -460,12 +459,9 @@ void ChromiumWebView::handleEvent(const std::string& method, const plat::Value& 
     } else if (method == "Page.domContentEventFired" || method == "Page.loadEventFired") {
         documentIn();
     } else if (method == PageDialogs::kOpening) {
-        // The page's layout answer waits for the dialog: a page that finished says so now.
-        m_pageInDialog = true;
-        reportFinishAfterLayout();
+        reportFinishAfterLayout();  // its layout answer waits for the dialog: a page that finished says so now
         m_dialogs->opened(params);
     } else if (method == PageDialogs::kClosed) {
-        m_pageInDialog = false;
         m_dialogs->closedByPage();
     } else if (method == "Page.frameStartedLoading") {
         m_navigation->frameStartedLoading(params["frameId"].asString());

@@ -183,7 +183,6 @@ private:
     bool m_metricsAsked = false;           // a layout answer is on its way
     bool m_metricsWanted = false;          // asked again meanwhile
     bool m_finishAfterLayout = false;      // the page finished loading; did-finish waits for its layout
-    bool m_pageInDialog = false;           // the page waits on a dialog (its layout answer too)
     std::map<long, std::function<void()>> m_owed;  // answers on their way, by number: what close() gives
     long m_owedMade = 0;
     std::string m_pageTitle;  // as the page reported it last

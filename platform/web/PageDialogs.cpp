@@ -33,6 +33,7 @@ PageDialogs::~PageDialogs() {
 }
 
 void PageDialogs::opened(const plat::Value& params) {
+    m_pageHeld = true;
     Dialog dialog{params["type"].asString(), params["message"].asString(), params["defaultPrompt"].asString()};
     if (dialog.type != "alert" && dialog.type != "confirm" && dialog.type != "prompt") {
         return;  // the browser answers the ask before a page is left
@@ -92,6 +93,7 @@ void PageDialogs::answer(bool accept, const std::optional<std::string>& promptTe
 
 // A dialog the person has not answered yet is the page's: it went with its document.
 void PageDialogs::closedByPage() {
+    m_pageHeld = false;
     if (m_shown) {
         std::exchange(m_shown, nullptr)->dismissWithClickedButtonIndex(0, true);
     }
@@ -121,6 +123,7 @@ void PageDialogs::documentIn() {
 }
 
 void PageDialogs::close() {
+    m_pageHeld = false;
     cancelAll();
 }
 

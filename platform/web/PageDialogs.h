@@ -48,6 +48,8 @@ public:
     // The view closes.
     void close();
 
+    // The page waits on a dialog of its own (shown, waiting or answered unseen): it answers nothing else.
+    bool holdsPage() const { return m_pageHeld; }
     // The alert standing for the page's dialog, null when none shows.
     const std::shared_ptr<ui::AlertView>& shownAlert() const { return m_shown; }
 
@@ -70,7 +72,8 @@ private:
     std::deque<Dialog> m_waiting;            // opened while another shows
     std::shared_ptr<ui::AlertView> m_shown;  // the alert of the dialog the page waits on
     std::string m_shownType;
-    bool m_leaving = false;  // the app moved the page: its dialogs no longer show
+    bool m_leaving = false;   // the app moved the page: its dialogs no longer show
+    bool m_pageHeld = false;  // from kOpening to kClosed
 };
 
 }  // namespace plat::web

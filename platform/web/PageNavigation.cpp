@@ -208,7 +208,7 @@ void PageNavigation::frameStoppedLoading(const std::string& frameId) {
         refreshHistory();  // asked once the page has settled in its renderer
         m_view.refreshPageMetrics();
         m_view.askUserAgent();
-        if (!failure && m_view.m_metricsAsked && !m_view.m_pageInDialog) {
+        if (!failure && m_view.m_metricsAsked && !m_view.m_dialogs->holdsPage()) {
             m_view.m_finishAfterLayout = true;  // told once the scroll view has the page's layout (a dialog holds it)
             return;
         }
