@@ -33,12 +33,19 @@ using plat::testing::waitUntil;
 constexpr double kSandboxSeconds = 20;  // real time a page may take
 constexpr uid_t kNobody = 65534;
 
+// A process's arguments. The start of a child returns as its exec replaces our memory, before the
+// kernel has set the new command line up: read at once, it may still be empty.
 std::vector<std::string> commandLineOf(pid_t pid) {
     std::vector<std::string> arguments;
-    std::istringstream line(webtest::fileText("/proc/" + std::to_string(pid) + "/cmdline"));
-    for (std::string argument; std::getline(line, argument, '\0');) {
-        arguments.push_back(argument);
-    }
+    waitUntil(
+        [&] {
+            std::istringstream line(webtest::fileText("/proc/" + std::to_string(pid) + "/cmdline"));
+            for (std::string argument; std::getline(line, argument, '\0');) {
+                arguments.push_back(argument);
+            }
+            return !arguments.empty();
+        },
+        kSandboxSeconds);
     return arguments;
 }
 
