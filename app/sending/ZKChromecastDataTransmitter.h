@@ -16,7 +16,7 @@
 // picture receiver is sent "display". A launch or join that fails (refused, or unanswered within
 // the device manager's bound) ends the session: the connect's or the display's failure block gets
 // error 1000 (with neither, a media call waiting for the launch does), the device is let go with
-// its goodbye and the disconnection steps run.
+// its goodbye and the disconnection steps run. A disconnect stops the media in play first.
 
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -151,8 +151,6 @@ private:
     std::shared_ptr<ZKChromecastDataTransmitter> self();
     // Whether a report comes from the current device manager; one a reconnect replaced is ignored.
     bool isCurrent(const plat::cast::DeviceManager& manager) const;
-    // Runs `call` on the main queue: at once when already there, else posted.
-    static void onMain(std::function<void()> call);
     // Asks the device manager on the main queue. A request that cannot be sent gets no answer:
     // nothing may stay pending for it.
     static void askCast(const std::weak_ptr<ZKChromecastDataTransmitter>& weak,
