@@ -29,7 +29,8 @@ void SocketEngine::queueWrite(std::shared_ptr<const Data> data, double timeout, 
     }
     if (lone) {
         // A failure takes nothing; the I/O thread meets it again and ends the connection.
-        m_writes.taken(m_link->send(m_writes.gather(true).pieces).count);
+        const ::iovec front = m_writes.frontRest();
+        m_writes.taken(m_link->send(&front, 1).count);
         if (m_writes.frontTaken() && (!drained || nearlyAllLeft())) {
             completeFront();
             return;
@@ -138,7 +139,7 @@ void SocketEngine::transmit(const std::shared_ptr<SocketLink>& link, uint64_t ge
                             const std::shared_ptr<Gathered>& batch) {
     SocketLink::Sent result{0, ECANCELED};
     if (link->socket().is_open()) {
-        result = link->send(batch->pieces);
+        result = link->send(batch->pieces.data(), batch->pieces.size());
     }
     if (result.failure == EAGAIN || result.failure == EWOULDBLOCK) {
         link->socket().async_wait(tcp::socket::wait_write,

@@ -17,14 +17,14 @@ namespace plat::net::detail {
 using boost::asio::ip::tcp;
 using ErrorCode = boost::system::error_code;
 
-SocketLink::Sent SocketLink::send(const std::vector<::iovec>& pieces) const {
+SocketLink::Sent SocketLink::send(const ::iovec* pieces, size_t count) const {
     for (;;) {
         ::msghdr message{};
-        message.msg_iov = const_cast<::iovec*>(pieces.data());
-        message.msg_iovlen = pieces.size();
-        const ssize_t count = ::sendmsg(m_fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (count >= 0) {
-            return {size_t(count), 0};
+        message.msg_iov = const_cast<::iovec*>(pieces);
+        message.msg_iovlen = count;
+        const ssize_t taken = ::sendmsg(m_fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (taken >= 0) {
+            return {size_t(taken), 0};
         }
         if (errno != EINTR) {
             return {0, errno};

@@ -35,8 +35,8 @@ public:
     std::vector<uint8_t>& chunk() { return m_chunk; }
     const std::vector<uint8_t>& chunk() const { return m_chunk; }
 
-    // Hands the system what it takes of `pieces` now, without waiting.
-    Sent send(const std::vector<::iovec>& pieces) const;
+    // Hands the system what it takes of `count` pieces now, without waiting.
+    Sent send(const ::iovec* pieces, size_t count) const;
     // Bytes the system holds that have not left yet.
     size_t unsentBytes() const;
     // Bytes the system holds that the peer has not acknowledged (our end included once sent).

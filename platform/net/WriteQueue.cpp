@@ -4,20 +4,32 @@
 
 namespace plat::net::detail {
 
+namespace {
+
+// The bytes of `op` from `skip` on, for a send, which only reads them.
+::iovec piece(const WriteOp& op, size_t skip) {
+    return {const_cast<uint8_t*>(op.data->data()) + skip, op.data->size() - skip};
+}
+
+}  // namespace
+
 Gathered WriteQueue::gather(bool stopAtDrained) const {
     Gathered batch;
     for (const WriteOp& op : m_writes) {
         if (batch.pieces.size() == kGatherWrites) {
             break;
         }
-        const size_t skip = batch.pieces.empty() ? m_frontSent : 0;
-        batch.pieces.push_back({const_cast<uint8_t*>(op.data->data()) + skip, op.data->size() - skip});  // only read
+        batch.pieces.push_back(piece(op, batch.pieces.empty() ? m_frontSent : 0));
         batch.held.push_back(op.data);
         if (stopAtDrained && op.drained) {
             break;
         }
     }
     return batch;
+}
+
+::iovec WriteQueue::frontRest() const {
+    return piece(m_writes.front(), m_frontSent);
 }
 
 long WriteQueue::popFront() {

@@ -47,6 +47,8 @@ public:
     // The rest of the front write and the writes behind it, for one call; with `stopAtDrained`
     // the run ends with the first drained write.
     Gathered gather(bool stopAtDrained) const;
+    // The rest of the front write alone.
+    ::iovec frontRest() const;
     void taken(size_t count) { m_frontSent += count; }
     // The system has every byte of the front write.
     bool frontTaken() const { return m_frontSent >= m_writes.front().data->size(); }
