@@ -14,6 +14,7 @@
 #include "platform/net/SocketLink.h"
 #include "platform/net/SocketStatus.h"
 #include "platform/net/TcpSocket.h"
+#include "platform/net/WriteDeadline.h"
 #include "platform/net/WriteQueue.h"
 #include "platform/net/WriteReports.h"
 
@@ -71,7 +72,7 @@ private:
     void beginWrite();
     void askToSend();
     void setWriteDeadline(double timeout);
-    void armWriteCheck(double deadline, double delay);
+    void armWriteCheck(const WriteDeadline::Check& check);
     void checkWriteDeadline(uint64_t generation, double armedFor);
     void sendQueued();
     void transmit(const std::shared_ptr<SocketLink>& link, uint64_t generation, const std::shared_ptr<Gathered>& batch);
@@ -102,10 +103,7 @@ private:
     uint64_t m_operation = 0;   // numbers reads, writes and their time-outs
     std::shared_ptr<SocketLink> m_link;
     WriteQueue m_writes;
-    std::optional<double> m_writeDeadline;  // Clock time the front write fails at
-    // One time-out check at a time serves all writes: it re-arms for the front write's deadline.
-    std::optional<double> m_writeCheckAt;
-    uint64_t m_writeCheckGeneration = 0;
+    WriteDeadline m_writeDeadline;
     ReadQueue m_reads;
     bool m_receiving = false;
     std::shared_ptr<std::promise<std::optional<ReleasedSocket>>> m_release;  // asked for, not yet done

@@ -1,6 +1,5 @@
 // SocketEngine's write path: every write enters the one write queue, and the queue's front goes
 // to the system from the caller's thread while the connection is idle, else from the I/O thread.
-#include "platform/core/Clock.h"
 #include "platform/net/IoService.h"
 #include "platform/net/SocketEngine.h"
 
@@ -60,25 +59,21 @@ void SocketEngine::askToSend() {
 }
 
 void SocketEngine::setWriteDeadline(double timeout) {
-    if (timeout < 0 || m_status.state() == State::Closing) {
-        m_writeDeadline.reset();
+    if (m_status.state() == State::Closing) {
+        m_writeDeadline.clear();
         return;
     }
-    const double deadline = Clock::now() + timeout;
-    m_writeDeadline = deadline;
-    const bool checkPending = m_writeCheckAt && m_writeCheckGeneration == m_generation;
-    if (!checkPending || *m_writeCheckAt > deadline) {
-        armWriteCheck(deadline, timeout);
+    if (auto check = m_writeDeadline.set(timeout, m_generation)) {
+        armWriteCheck(*check);
     }
 }
 
-void SocketEngine::armWriteCheck(double deadline, double delay) {
-    m_writeCheckAt = deadline;
-    m_writeCheckGeneration = m_generation;
-    afterTimeout(delay, [self = weak_from_this(), generation = m_generation, deadline] {
+void SocketEngine::armWriteCheck(const WriteDeadline::Check& check) {
+    m_writeDeadline.armed(check, m_generation);
+    afterTimeout(check.delay, [self = weak_from_this(), generation = m_generation, at = check.at] {
         if (auto engine = self.lock()) {
             std::lock_guard lock(engine->m_mutex);
-            engine->checkWriteDeadline(generation, deadline);
+            engine->checkWriteDeadline(generation, at);
         }
     });
 }
@@ -87,17 +82,11 @@ void SocketEngine::checkWriteDeadline(uint64_t generation, double armedFor) {
     if (generation != m_generation) {
         return;
     }
-    if (m_writeCheckAt == armedFor) {
-        m_writeCheckAt.reset();
-    }
-    if (!m_writes.started() || !m_writeDeadline) {
-        return;
-    }
-    const double now = Clock::now();
-    if (now + 1e-9 >= *m_writeDeadline) {
+    const auto fired = m_writeDeadline.fired(armedFor, m_writes.started());
+    if (fired.expired) {
         finish(socketError(SocketErrorCode::WriteTimeout));
-    } else if (!m_writeCheckAt || *m_writeCheckAt > *m_writeDeadline) {
-        armWriteCheck(*m_writeDeadline, *m_writeDeadline - now);
+    } else if (fired.again) {
+        armWriteCheck(*fired.again);
     }
 }
 
@@ -192,7 +181,7 @@ void SocketEngine::completeFront() {
     if (m_writes.started()) {
         setWriteDeadline(m_writes.front().timeout);
     } else {
-        m_writeDeadline.reset();
+        m_writeDeadline.clear();
     }
     if (m_status.state() != State::Connected) {
         return;  // the owner heard the end already
