@@ -46,7 +46,7 @@ public:
     std::optional<ReleasedSocket> release();
 
 private:
-    // Everything below runs under m_mutex.
+    // Everything below runs under m_mutex, but transmit().
     void notify(Relay::Call call);
     void schedulePump();
     void pump();
