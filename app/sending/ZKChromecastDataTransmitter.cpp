@@ -358,6 +358,7 @@ void ZKChromecastDataTransmitter::askCast(const std::weak_ptr<ZKChromecastDataTr
 void ZKChromecastDataTransmitter::clearPendingOperations() {
     // The steps are let go outside the queue.
     const auto dropped = onQueue([this] {
+        m_deferredMediaLoad.reset();
         return std::make_pair(std::exchange(m_launchOperation, nullptr), std::exchange(m_leaveOperation, nullptr));
     });
 }
@@ -368,20 +369,33 @@ void ZKChromecastDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bo
                                                    const std::optional<plat::URL>&, ZKMediaURLBlock success,
                                                    ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                                    ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
-    const bool leaving = onQueue([&] {
+    enum class Now { Refused, Deferred, Launch };
+    const Now now = onQueue([&] {
         if (m_leaveOperation) {
-            return true;
+            return Now::Refused;
         }
         assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
                           std::move(end));
-        return false;
+        if (m_launchOperation) {
+            // The other application is on its way: the play follows once it runs.
+            m_deferredMediaLoad = isVideo;
+            return Now::Deferred;
+        }
+        return Now::Launch;
     });
-    if (leaving) {
+    if (now == Now::Refused) {
         if (failure) {
             failure(std::nullopt, mediaURL);
         }
         return;
     }
+    if (now == Now::Deferred) {
+        return;
+    }
+    launchMediaReceiver(isVideo);
+}
+
+void ZKChromecastDataTransmitter::launchMediaReceiver(bool isVideo) {
     launchApplication(true, [weak = std::weak_ptr(self()), isVideo] {
         if (auto transmitter = weak.lock()) {
             transmitter->loadCurrentMedia(isVideo);
@@ -611,12 +625,14 @@ void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(Devic
     std::shared_ptr<MediaControlChannel> oldMediaChannel;
     std::shared_ptr<plat::cast::TextChannel> oldTextChannel;
     std::function<void()> launch;
+    std::optional<bool> deferredLoad;
     ZKConnectSuccessBlock success;
     onQueue([&] {
         oldMediaChannel = std::exchange(m_mediaControlChannel, mediaChannel);
         oldTextChannel = std::exchange(m_textChannel, textChannel);
         m_applicationMetadata = metadata;
         launch = std::exchange(m_launchOperation, nullptr);
+        deferredLoad = std::exchange(m_deferredMediaLoad, std::nullopt);
         success = std::exchange(m_remoteSuccessBlock, nullptr);
         m_remoteFailureBlock = nullptr;
     });
@@ -636,6 +652,9 @@ void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(Devic
     }
     if (launch) {
         launch();
+    }
+    if (deferredLoad) {
+        launchMediaReceiver(*deferredLoad);
     }
     if (success) {
         success(connectedDevice());

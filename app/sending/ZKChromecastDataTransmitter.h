@@ -16,7 +16,9 @@
 // picture receiver is sent "display". A launch or join that fails (refused, or unanswered within
 // the device manager's bound) ends the session: the connect's or the display's failure block gets
 // error 1000 (with neither, a media call waiting for the launch does), the device is let go with
-// its goodbye and the disconnection steps run. A disconnect stops the media in play first.
+// its goodbye and the disconnection steps run. A play asked while a switch leaves the running
+// application is refused (failure without error); one asked while the next application launches
+// follows once it runs. A disconnect stops the media in play first.
 
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -167,6 +169,8 @@ private:
     void mjpegServerBecameReady(const ZKMJpegHttpServer* server);
     bool sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters);
     void loadCurrentMedia(bool isVideo);
+    // Switches to the media receiver (when it does not run) and loads the media URL there.
+    void launchMediaReceiver(bool isVideo);
     // The media receiver did not play the media URL: its failure block runs once.
     void failMedia();
     std::optional<std::string> localMediaContentID(const plat::URL& file) const;
@@ -196,6 +200,7 @@ private:
     plat::Guarded<std::shared_ptr<ZKMJpegHttpServer>> m_mjpegServer;
     std::function<void()> m_launchOperation;
     std::function<void()> m_leaveOperation;
+    std::optional<bool> m_deferredMediaLoad;  // a play asked during a launch: whether it is a video
     ZKConnectSuccessBlock m_remoteSuccessBlock;
     ZKConnectFailureBlock m_remoteFailureBlock;
 

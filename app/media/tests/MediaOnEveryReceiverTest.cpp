@@ -65,8 +65,6 @@ public:
     virtual void reportsPlaying(plat::testing::ManualClock& clock) = 0;
     // The item plays to its end and the receiver says so.
     virtual void ends(plat::testing::ManualClock& clock) = 0;
-    // Waits until the receiver is at rest after an item's end, as a person waits for the TV.
-    virtual bool settles() { return true; }
     // From now on the receiver's goodbyes are kept.
     virtual void beforeQuit() = 0;
     // Waits until the session has ended; then "stop" and "end" in the order the receiver heard
@@ -172,16 +170,14 @@ private:
     size_t m_before = 0;
 };
 
-constexpr const char* kPictureApplication = "1A2B3C4D";
-
 class CastOnTheWire : public ReceiverOnTheWire {
 public:
     std::shared_ptr<ZKDataTransmitter> select(ZKDeviceController& registry) override {
-        auto chromecast = ZKChromecastDataTransmitter::create();
-        m_transmitter = chromecast;
-        return connect(
-            registry, chromecast,
-            ZKChromecastDevice::create({"fakecast0001", "Fake Cast", "127.0.0.1", m_cast.port(), "Fake Cast"}));
+        auto transmitter =
+            connect(registry, ZKChromecastDataTransmitter::create(),
+                    ZKChromecastDevice::create({"fakecast0001", "Fake Cast", "127.0.0.1", m_cast.port(), "Fake Cast"}));
+        m_transmitter = transmitter;
+        return transmitter;
     }
     size_t plays() const override {
         const auto types = m_cast.typesOn(plat::cast::kMediaNamespace);
@@ -200,15 +196,6 @@ public:
         for (int second = 1; second < kItemSeconds; ++second) {
             clock.advance(1);
         }
-    }
-    // The sheet casts its start image at the end: the picture receiver is launched again.
-    bool settles() override {
-        return waitUntil([&] {
-            auto transmitter = m_transmitter.lock();
-            const auto running = transmitter ? transmitter->applicationMetadata() : std::nullopt;
-            return running && running->applicationID == kPictureApplication && !transmitter->isSwitching() &&
-                   m_cast.runningApplication() == kPictureApplication;
-        });
     }
     void beforeQuit() override { m_before = m_cast.received().size(); }
     Texts heardSinceQuit() override {
@@ -236,7 +223,7 @@ private:
         return options;
     }()};
     size_t m_before = 0;
-    std::weak_ptr<ZKChromecastDataTransmitter> m_transmitter;
+    std::weak_ptr<ZKDataTransmitter> m_transmitter;
 };
 
 enum class ReceiverKind { Dongle, ScreenBox, Cast };
@@ -272,7 +259,7 @@ public:
     ScreensOnAReceiver() {
         plat::Value settings(Json::objectValue);
         settings["wifiInterface"] = "lo";
-        settings["castPictureAppId"] = kPictureApplication;
+        settings["castPictureAppId"] = "1A2B3C4D";
         settings["castMediaAppId"] = "0A1B2C3D";
         home.writeConfig(settings);
         ZKAppDelegate::create()->registerUserDefault();
@@ -416,7 +403,8 @@ TEST_P(MediaOnEveryReceiver, AFilmToItsEndThenAQuitWhileItPlays) {
     EXPECT_EQ(player->elapseTimeLabel()->text(), "00:00:00");
     EXPECT_TRUE(screens.driver.alerts().empty());
 
-    ASSERT_TRUE(receiver->settles());
+    // At once: on a Cast device the start image the sheet casts at the end is still switching
+    // the device back to its picture receiver.
     ASSERT_TRUE(play(2));
     receiver->beforeQuit();
     screens.quit();
