@@ -104,7 +104,9 @@ void CUIJackClient::NewHand() {
     EnableActions(false);
     FadeWidgets({"b_dl", "t_dl", "rbet"}, false);
     const CAppDice* app = CAppDice::GetApp();
-    FadeWidgets({"exit"}, app != nullptr && app->m_bHosting != 0);
+    const bool hosting = app != nullptr && app->m_bHosting != 0;
+    FadeWidgets({"exit"}, hosting);
+    ShowWidget(kJackClientTestButton, hosting, 0.0f);  // for the deal to come, on the host only
 }
 
 void CUIJackClient::EnableChips(int32_t remaining) {
@@ -152,6 +154,7 @@ void CUIJackClient::PlaceBet() {
         app->ShowJackMessage(nullptr, "Please wait...");
     }
     FadeWidgets({"exit"}, false);
+    ShowWidget(kJackClientTestButton, false, 0.0f);  // the deal it stacks for is under way
 }
 
 bool CUIJackClient::MayDouble() const {
@@ -293,6 +296,7 @@ void CUIJackClient::DoCommand(Hollo3D::CWidget* widget) {
         }
     } else if (uid == kJackClientTestButton) {
         StackShoe();
+        ShowWidget(kJackClientTestButton, false, 0.0f);
     } else {
         DoAudioCommand(widget);
     }
