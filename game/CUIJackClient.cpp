@@ -38,6 +38,7 @@ float JackClientRandom(float range) {
 }  // namespace
 
 CUIJackClient::CUIJackClient() : CUIJackPoker("data_lumo/ui_bj/bj_client.ui2") {
+    m_bClipToFrame = true;  // its money text turns past the top edge
     Hollo3D::CTexture* back = Hollo3D::LoadTextureCached("data_lumo/ui_bj/bj_image/poker.png", true, false);
     for (int suit = 0; suit < 4; ++suit) {
         for (int rank = 1; rank <= 13; ++rank) {
