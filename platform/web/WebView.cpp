@@ -116,7 +116,9 @@ void WebView::init() {
     addSubview(sign);
     m_sign = sign;
     m_signSaysLoading = true;
-    m_scrollView = WebScrollView::create(std::static_pointer_cast<WebView>(shared_from_this()), bounds());
+    auto self = std::static_pointer_cast<WebView>(shared_from_this());
+    m_scrollView =
+        WebScrollView::create(std::shared_ptr<WebScrollView::Page>(self, static_cast<Page*>(self.get())), bounds());
     m_scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     addSubview(m_scrollView);
 }
