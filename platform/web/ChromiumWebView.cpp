@@ -188,10 +188,12 @@ void ChromiumWebView::goForward() {
     m_navigation->goForward();
 }
 
-// A page gone with its browser is loaded again in another.
+// A page gone with its browser, or a load that brought no document of its own (a response not
+// shown), goes again as a load of its address: in another browser, or in place of the blank page.
 void ChromiumWebView::reload() {
-    if (!m_session->browser()) {
-        if (const auto url = m_currentURL ? m_currentURL : m_lastLoad; url && m_pageGone) {
+    const bool pageless = !m_session->browser() || !m_currentURL;
+    if (pageless) {
+        if (const auto url = m_currentURL ? m_currentURL : m_lastLoad; url && (m_session->browser() || m_pageGone)) {
             startLoad(*url);
         }
         return;

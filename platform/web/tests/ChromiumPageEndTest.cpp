@@ -193,6 +193,13 @@ TEST_F(ChromiumPageEndWeb, AResponseTheBrowserWouldSaveIsSaidAndNothingIsWritten
     EXPECT_EQ(view->signText(), notShown.localizedDescription);
     EXPECT_TRUE(view->newestPictureWithScale(1, nullptr).isEmpty());
     EXPECT_TRUE(support::pagePicture(*view, 1).isEmpty());
+    delegate->errors.clear();
+    view->reload();  // the address again, not the blank page under it
+    ASSERT_TRUE(waitUntil([&] { return !delegate->errors.empty(); }, kEndSeconds));
+    plat::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start", "fail WebKitErrorDomain 102"}));
+    EXPECT_FALSE(view->request());
+    EXPECT_EQ(view->signText(), notShown.localizedDescription);
 
     delegate->errors.clear();
     ASSERT_NO_FATAL_FAILURE(loadGreen([&] { view->loadRequest(URLRequest(url("/green.html"))); }));
