@@ -232,6 +232,12 @@ void ChromiumWebView::evaluateJavaScript(const std::string& script, JavaScriptDo
 void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value& params) {
     if (method == ChromiumBrowser::kBrowserEnded) {
         browserEnded();
+    } else if (method == "Runtime.executionContextCreated") {
+        const plat::Value& context = params["context"];
+        if (context["auxData"]["isDefault"].asBool() &&
+            context["auxData"]["frameId"].asString() == m_session->mainFrame()) {
+            m_dialogs->contextCreated(context["id"].asInt64());
+        }
     } else if (method == PageDialogs::kOpening) {
         m_layout->finishNow();  // its layout answer waits for the dialog: a page that finished says so now
         m_dialogs->opened(params);
@@ -249,7 +255,7 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
             m_pageTitle.clear();  // the new document tells its own
             m_navigation->mainFrameNavigated();
-            m_dialogs->documentIn();
+            m_dialogs->documentIn(params["type"].asString() == "BackForwardCacheRestore");
             m_pictures->documentReplaced();
         }
         m_pictures->distrustLiveFrames();
@@ -258,6 +264,7 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
         if (params["frameId"].asString() == m_session->mainFrame()) {
             m_currentURL = params["url"].asString();
             m_navigation->navigatedWithinMainFrame();
+            m_dialogs->moveEnded();
         }
     } else if (method == "Page.frameDetached") {
         m_navigation->frameDetached(params["frameId"].asString());
