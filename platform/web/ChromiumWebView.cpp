@@ -52,7 +52,8 @@ void ChromiumWebView::init() {
     }
     m_session = PageSession::create(*this);
     m_dialogs = PageDialogs::create(
-        [this](const std::string& method, const plat::Value& params) { m_session->send(method, params); });
+        [this](const std::string& method, const plat::Value& params) { m_session->send(method, params); },
+        shared_from_this());
     m_layout = std::make_unique<PageLayout>(*m_session, static_cast<PageLayout::Host&>(*this));
     m_pictures = std::make_unique<PagePictures>(*m_session, static_cast<PagePictures::Host&>(*this));
     m_navigation =

@@ -29,8 +29,8 @@ constexpr const char* kGiveBackScript =
 
 }  // namespace
 
-std::shared_ptr<PageDialogs> PageDialogs::create(Sender send) {
-    return std::shared_ptr<PageDialogs>(new PageDialogs(std::move(send)));
+std::shared_ptr<PageDialogs> PageDialogs::create(Sender send, std::weak_ptr<ui::View> page) {
+    return std::shared_ptr<PageDialogs>(new PageDialogs(std::move(send), std::move(page)));
 }
 
 PageDialogs::~PageDialogs() {
@@ -72,6 +72,7 @@ void PageDialogs::showNext() {
     }
     m_shown = ui::AlertView::create("", dialog.message, weak_from_this(), cancel, buttons);
     m_stopButton = again ? m_shown->numberOfButtons() - 1 : -1;
+    m_shown->setShownOver(m_page);
     m_shownType = dialog.type;
     if (dialog.type == "prompt") {
         m_shown->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);

@@ -1,5 +1,5 @@
 #pragma once
-// A page's alert(), confirm() and prompt() as the app's own alert over its screen, with the page's
+// A page's alert(), confirm() and prompt() as the app's own alert over its web view, with the page's
 // text: an alert has OK, a confirm Cancel and OK, a prompt a text field holding the page's default
 // with Cancel and OK (Return and Escape answer as on every alert). The page hears the person's
 // answer when it comes; meanwhile the browser holds the page, and nothing here waits. Dialogs come
@@ -26,7 +26,8 @@
 
 namespace plat::ui {
 class AlertView;
-}
+class View;
+}  // namespace plat::ui
 
 namespace plat::web {
 
@@ -38,7 +39,8 @@ public:
     // Sends a command of the page's session without waiting for its answer.
     using Sender = std::function<void(const std::string& method, const plat::Value& params)>;
 
-    static std::shared_ptr<PageDialogs> create(Sender send);
+    // The alerts stand over `page`'s view only: the rest of the screen works meanwhile.
+    static std::shared_ptr<PageDialogs> create(Sender send, std::weak_ptr<ui::View> page);
     ~PageDialogs() override;
     PageDialogs(const PageDialogs&) = delete;
     PageDialogs& operator=(const PageDialogs&) = delete;
@@ -77,7 +79,7 @@ private:
         std::string defaultPrompt;
     };
 
-    explicit PageDialogs(Sender send) : m_send(std::move(send)) {}
+    PageDialogs(Sender send, std::weak_ptr<ui::View> page) : m_send(std::move(send)), m_page(std::move(page)) {}
     void showNext();
     void answer(bool accept, const std::optional<std::string>& promptText = std::nullopt);
     // Takes the shown alert down and answers its dialog Cancel; the waiting ones too.
@@ -86,6 +88,7 @@ private:
     void evaluateInDocument(const char* script);
 
     Sender m_send;
+    std::weak_ptr<ui::View> m_page;
     std::deque<Dialog> m_waiting;            // opened while another shows
     std::shared_ptr<ui::AlertView> m_shown;  // the alert of the dialog the page waits on
     std::string m_shownType;
