@@ -68,7 +68,7 @@ void PageDialogs::showNext() {
     std::vector<std::string> buttons{plat::localized("OK")};
     const bool again = plat::Clock::now() - m_lastAnswered < kAgainWithin;
     if (again) {
-        buttons.push_back(plat::localized("Stop this page's dialogs"));
+        buttons.push_back(plat::localized("Stop dialogs"));
     }
     m_shown = ui::AlertView::create("", dialog.message, weak_from_this(), cancel, buttons);
     m_stopButton = again ? m_shown->numberOfButtons() - 1 : -1;

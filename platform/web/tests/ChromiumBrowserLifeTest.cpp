@@ -406,7 +406,7 @@ TEST_F(ChromiumBrowserLifeWeb, ConfirmAndPromptHearThePersonsAnswer) {
     view->evaluateJavaScript("alert('one'); alert('two'); 'done'",
                              [&](const std::string& result, const std::optional<plat::Error>&) { heard = result; });
     const std::vector<plat::ui::testing::ShownAlert> shownInTurn{{"", "one", {"OK"}},
-                                                                 {"", "two", {"OK", "Stop this page's dialogs"}}};
+                                                                 {"", "two", {"OK", "Stop dialogs"}}};
     for (const auto& alert : shownInTurn) {
         ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); })) << alert.message;
         EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{alert}));

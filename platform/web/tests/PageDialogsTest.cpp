@@ -26,7 +26,7 @@ using namespace plat::web;
 using plat::testing::waitUntil;
 
 constexpr double kDialogPageSeconds = 20;  // real time a page may take
-constexpr const char* kStopDialogs = "Stop this page's dialogs";
+constexpr const char* kStopDialogs = "Stop dialogs";
 
 // Alerts every 5 ms; its title counts the alerts answered.
 constexpr const char* kAlertLoop =
