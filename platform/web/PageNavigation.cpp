@@ -154,12 +154,39 @@ bool PageNavigation::canGoForward() const {
 // Asked after each navigation of the main frame; the answer comes before its load's did-finish.
 // Asked as the new document commits, the page may refuse: it is asked again once that is in.
 void PageNavigation::refreshHistory() {
+    ++m_historyAsks;
     m_session.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
                         [this](const std::optional<plat::Value>& history) {
                             if (history) {
                                 m_history = *history;
                             }
+                            if (m_historyAsks > 0 && --m_historyAsks == 0) {
+                                runAfterHistory();
+                            }
                         });
+}
+
+void PageNavigation::afterHistory(std::function<void()> then) {
+    if (m_historyAsks == 0) {
+        then();
+        return;
+    }
+    m_afterHistory.push_back([this, then = std::move(then), moves = m_pageMoves] {
+        if (moves == m_pageMoves) {
+            then();  // a move since tells the page before it finished itself, as its load starts
+        }
+    });
+    DispatchQueue::main().after(kHistoryWithin, [this, alive = std::weak_ptr<char>(m_alive)] {
+        if (alive.lock()) {
+            runAfterHistory();
+        }
+    });
+}
+
+void PageNavigation::runAfterHistory() {
+    for (auto& then : std::exchange(m_afterHistory, {})) {
+        then();
+    }
 }
 
 // A stop, reload or step refused meanwhile goes again only if the page was not moved since.
@@ -403,6 +430,8 @@ void PageNavigation::closed() {
     m_frames.clear();
     m_heldFailures.clear();
     m_history = plat::Value();
+    m_historyAsks = 0;
+    m_afterHistory.clear();  // nothing is told of a closed page
 }
 
 void PageNavigation::frameRequestedNavigation(const std::string& frameId, const std::string& reason) {
