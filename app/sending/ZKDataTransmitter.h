@@ -72,6 +72,9 @@ public:
     // still waits: the pictures handed over so far have gone out (or been dropped). At once here,
     // where nothing waits.
     virtual void whenReadyForImage(ZKTransmitterBlock ready) { ready(); }
+    // Whether pictures for it are encoded ahead (SendToDevice): the next one on another core while
+    // one is sent, their JPEGs handed over in order after sendImage has returned. Not here.
+    virtual bool encodesPicturesAhead() const { return false; }
     // What the receiver last reported of the media it plays; none where it reports nothing.
     virtual std::optional<ZKMediaPlayState> mediaPlayState() const { return std::nullopt; }
 
