@@ -122,9 +122,9 @@ void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, cons
     if (!transmitter) {
         return;  // no receiver to encode for
     }
-    if (transmitter->encodesPicturesAhead()) {
+    if (auto sink = transmitter->picturesAheadSink()) {
         pictureEncoder().send([image, compress] { return jpegOf(image, compress); },
-                              [transmitter](plat::Data jpeg) { transmitter->sendImageWithData(jpeg); });
+                              [sink = std::move(sink)](plat::Data jpeg) { sink(jpeg); });
         return;
     }
     if (const auto jpeg = jpegOf(image, compress)) {
@@ -134,7 +134,7 @@ void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, cons
 
 void whenReadyForImage(ZKTransmitterBlock ready) {
     const auto transmitter = ZKDeviceController::sharedDeviceController()->dataTransmitterForCurrentDevice();
-    if (transmitter && transmitter->encodesPicturesAhead()) {
+    if (transmitter && transmitter->picturesAheadSink()) {
         pictureEncoder().whenDelivered(
             [transmitter, ready = std::move(ready)]() mutable { transmitter->whenReadyForImage(std::move(ready)); });
     } else if (transmitter) {

@@ -49,7 +49,12 @@ public:
         std::lock_guard guard(m_recordLock);
         m_chunks.push_back({data.at(0), data.size(), plat::Clock::now()});
     }
-    bool encodesPicturesAhead() const override { return ahead; }
+    std::function<void(const plat::Data&)> picturesAheadSink() override {
+        if (!ahead) {
+            return {};
+        }
+        return [this](const plat::Data& jpeg) { sendImageWithData(jpeg); };
+    }
     std::vector<plat::Data> images() const {
         std::lock_guard guard(m_recordLock);
         return m_images;
