@@ -6,8 +6,6 @@
 namespace plat::net::detail {
 
 using boost::asio::ip::tcp;
-using ErrorCode = boost::system::error_code;
-
 SocketEngine::SocketEngine(std::weak_ptr<TcpSocketDelegate> delegate, DispatchQueue queue)
     : m_relay(std::make_shared<Relay>(std::move(delegate), std::move(queue))),
       m_reports(std::make_shared<WriteReports>(m_relay)) {}

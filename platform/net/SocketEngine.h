@@ -25,6 +25,8 @@
 
 namespace plat::net::detail {
 
+using ErrorCode = boost::system::error_code;
+
 class SocketEngine : public std::enable_shared_from_this<SocketEngine> {
 public:
     using State = SocketStatus::State;
@@ -63,7 +65,7 @@ private:
     void armCloseCheck();
     void checkClose(uint64_t generation);
     void endOurSide();
-    void receivedWhileClosing(const boost::system::error_code& error);
+    void receivedWhileClosing(const ErrorCode& error);
     void endClose(bool reset);
 
     // The write path.

@@ -5,8 +5,6 @@
 
 namespace plat::net::detail {
 
-using ErrorCode = boost::system::error_code;
-
 void SocketEngine::queueRead(ReadOp op) {
     std::lock_guard lock(m_mutex);
     const State state = m_status.state();

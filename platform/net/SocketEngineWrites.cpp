@@ -8,8 +8,6 @@
 namespace plat::net::detail {
 
 using boost::asio::ip::tcp;
-using ErrorCode = boost::system::error_code;
-
 void SocketEngine::queueWrite(std::shared_ptr<const Data> data, double timeout, long tag, bool drained) {
     std::unique_lock lock(m_mutex);
     const State state = m_status.state();
