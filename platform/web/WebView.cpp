@@ -114,7 +114,9 @@ void WebView::init() {
     sign->setUserInteractionEnabled(false);
     addSubview(sign);
     m_loadingSign = sign;
-    m_scrollView = WebScrollView::create(std::static_pointer_cast<WebView>(shared_from_this()), bounds());
+    auto self = std::static_pointer_cast<WebView>(shared_from_this());
+    m_scrollView =
+        WebScrollView::create(std::shared_ptr<WebScrollView::Page>(self, static_cast<Page*>(self.get())), bounds());
     m_scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     addSubview(m_scrollView);
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/web/URLRequest.h"
+#include "platform/web/WebScrollView.h"
 #include "platform/web/WebViewDelegate.h"
 
 #include <functional>
@@ -24,8 +25,6 @@
 
 namespace plat::web {
 
-class WebScrollView;
-
 // What the page reports of its layout, in CSS pixels: the document's scroll size, the scroll
 // position and the page scale (how many points one CSS pixel takes).
 struct PageMetrics {
@@ -34,7 +33,7 @@ struct PageMetrics {
     double pageScale = 1;
 };
 
-class WebView : public ui::View {
+class WebView : public ui::View, private WebScrollView::Page {
 public:
     using Factory = std::function<std::shared_ptr<WebView>(const ui::Rect& frame)>;
     // Called with the page (or nothing) and the error (or nothing), from any thread.
@@ -133,8 +132,8 @@ protected:
 
     // Page binding of the scroll view.
     virtual PageMetrics pageMetrics() = 0;
-    virtual void scrollPageTo(const ui::Point& cssPosition) = 0;
-    virtual void setPageScale(double scale) = 0;
+    void scrollPageTo(const ui::Point& cssPosition) override = 0;
+    void setPageScale(double scale) override = 0;
     // Reads the page's layout into the scroll view.
     void updateScrollView();
     // The page's first picture shows: the loading sign goes.
@@ -151,7 +150,7 @@ protected:
     void boundsSizeDidChange(const ui::Size& oldSize) override;
 
 private:
-    friend class WebScrollView;
+    bool pageZooms() const override { return m_scalesPageToFit; }
     // The picture at `scale` (0: the screen's), bounds-sized.
     plat::Image sized(plat::Image picture, double scale);
     void resolveDocument(const plat::URL& file);
