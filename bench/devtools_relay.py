@@ -35,6 +35,7 @@ PAGE_COLOUR = (40, 160, 90)
 
 def relay(arguments):
     log = open(os.environ["DEVTOOLS_RELAY_LOG"], "a", buffering=1)
+    log.write(json.dumps({"t": time.monotonic(), "dir": "start", "method": None, "id": None}) + "\n")
     lock = threading.Lock()
     commands_read, commands_write, replies_read, replies_write = (
         fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (*os.pipe(), *os.pipe()))

@@ -74,7 +74,7 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
 void ChromiumWebView::sessionSetUp() {
     auto url = m_navigation->takeWaitingLoad();  // after the page's setup
     askUserAgent();
-    m_layout->viewportDidChange();
+    m_layout->viewportDidChange(url.has_value());
     m_pictures->syncScreencast();
     m_session->sendWaiting();
     if (url) {
@@ -248,6 +248,9 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
         if (!frame.isMember("parentId")) {
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
             m_pageTitle.clear();  // the new document tells its own
+            if (m_pictures->isScreencasting()) {
+                m_session->awaitFirstPicture();
+            }
             m_navigation->mainFrameNavigated();
             m_dialogs->documentIn();
             m_pictures->documentReplaced();

@@ -87,7 +87,10 @@ void PageNavigation::sendWaitingLoad() {
 }
 
 void PageNavigation::navigate(const std::string& url) {
-    m_dialogs.pageLeaving();
+    // The blank page a page is made on has no dialogs to silence.
+    if (m_host.navigationPageURL()) {
+        m_dialogs.pageLeaving();
+    }
     m_approvedURL = url;
     ++m_pageMoves;
     m_session.browser()->approve(m_session.id(), url);
@@ -151,14 +154,21 @@ bool PageNavigation::canGoForward() const {
 }
 
 // Asked after each navigation of the main frame; the answer comes before its load's did-finish.
-// Asked as the new document commits, the page may refuse: it is asked again once that is in.
+// Asked as the new document commits, the page may refuse: it is asked again once that is in. A live
+// page's new document draws its first picture first; one ask then serves.
 void PageNavigation::refreshHistory() {
-    m_session.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
-                        [this](const std::optional<plat::Value>& history) {
-                            if (history) {
-                                m_history = *history;
-                            }
-                        });
+    if (std::exchange(m_historyWaits, true)) {
+        return;
+    }
+    m_session.afterFirstPicture([this] {
+        m_historyWaits = false;
+        m_session.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
+                            [this](const std::optional<plat::Value>& history) {
+                                if (history) {
+                                    m_history = *history;
+                                }
+                            });
+    });
 }
 
 // A stop, reload or step refused meanwhile goes again only if the page was not moved since.
@@ -357,6 +367,7 @@ void PageNavigation::closed() {
     m_loadWhenOpen.reset();
     m_frames.clear();
     m_history = plat::Value();
+    m_historyWaits = false;
 }
 
 void PageNavigation::frameRequestedNavigation(const std::string& frameId, const std::string& reason) {
