@@ -120,9 +120,14 @@ void ChromiumWebView::askUserAgent() {
                    });
 }
 
+void ChromiumWebView::close() {
+    m_closed = true;
+    closePage();
+}
+
 // The page closes; the browser stays for the next web view, and makes its page now in this
 // view's look.
-void ChromiumWebView::close() {
+void ChromiumWebView::closePage() {
     if (!m_session) {
         return;
     }
@@ -137,11 +142,30 @@ void ChromiumWebView::close() {
 // Loading
 
 void ChromiumWebView::startLoad(const std::string& url) {
-    if (!m_session->browser()) {
+    if (!m_session->browser() && !reopen()) {
         reportDidFail(networkLoadError("net::ERR_FAILED", url));
         return;
     }
+    m_lastLoad = url;
     m_navigation->load(url);
+}
+
+bool ChromiumWebView::reopen() {
+    if (m_closed || !m_pageGone) {
+        return false;
+    }
+    std::string error;
+    auto browser = ChromiumBrowser::shared(&error);
+    if (!browser) {
+        plat::logDebug("web view: " + error);
+        return false;
+    }
+    m_currentURL.reset();  // the new page's first document tells its own
+    m_pageTitle.clear();
+    m_userAgentAsked = false;
+    m_pageGone = false;
+    m_session->open(std::move(browser));
+    return true;
 }
 
 bool ChromiumWebView::engineIsLoading() const {
@@ -164,7 +188,16 @@ void ChromiumWebView::goForward() {
     m_navigation->goForward();
 }
 
+// A page gone with its browser, or a load that brought no document of its own (a response not
+// shown), goes again as a load of its address: in another browser, or in place of the blank page.
 void ChromiumWebView::reload() {
+    const bool pageless = !m_session->browser() || !m_currentURL;
+    if (pageless) {
+        if (const auto url = m_currentURL ? m_currentURL : m_lastLoad; url && (m_session->browser() || m_pageGone)) {
+            startLoad(*url);
+        }
+        return;
+    }
     m_navigation->reload();
 }
 
@@ -178,6 +211,13 @@ std::optional<std::string> ChromiumWebView::pendingURL() const {
 
 bool ChromiumWebView::navigationAllowed(const std::string& url, WebViewNavigationType type) {
     return shouldStartLoad(url, type);
+}
+
+void ChromiumWebView::navigationFailed(const plat::Error& error) {
+    if (error.domain == kWebKitErrorDomain && error.code == kWebKitErrorFrameLoadInterrupted && !showsDocument()) {
+        showSign(error.localizedDescription);
+    }
+    reportDidFail(error);
 }
 
 void ChromiumWebView::navigationSettled() {
@@ -232,6 +272,13 @@ void ChromiumWebView::evaluateJavaScript(const std::string& script, JavaScriptDo
 void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value& params) {
     if (method == ChromiumBrowser::kBrowserEnded) {
         browserEnded();
+    } else if (method == "Inspector.targetCrashed") {
+        plat::logDebug("web view: the page's renderer ended");
+        m_dialogs->close();  // the page answers no dialog any more
+        m_navigation->closed();
+        pageGone(pageEndedLoadError(m_currentURL.value_or("")));
+    } else if (method == "Page.downloadWillBegin") {
+        m_navigation->downloadWillBegin(params);
     } else if (method == PageDialogs::kOpening) {
         m_layout->finishNow();  // its layout answer waits for the dialog: a page that finished says so now
         m_dialogs->opened(params);
@@ -246,6 +293,7 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
     } else if (method == "Page.frameNavigated") {
         const plat::Value& frame = params["frame"];
         if (!frame.isMember("parentId")) {
+            m_pageGone = false;
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
             m_pageTitle.clear();  // the new document tells its own
             if (m_pictures->isScreencasting()) {
@@ -281,13 +329,23 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
     }
 }
 
-// The screen hears it once, as a failed load, and says so to the person; the view is closed, and the
-// next one starts a browser.
 void ChromiumWebView::browserEnded() {
     plat::logDebug("web view: the browser ended under the page");
     const std::string url = m_currentURL.value_or("");
-    close();
-    reportDidFail(browserEndedLoadError(url));
+    closePage();
+    pageGone(browserEndedLoadError(url));
+}
+
+// The screen says so to the person; the picture of the page is gone with it.
+void ChromiumWebView::pageGone(const plat::Error& error) {
+    m_pageGone = true;
+    m_pictures->closed();
+    showSign(error.localizedDescription);
+    reportDidFail(error);
+}
+
+bool ChromiumWebView::showsDocument() const {
+    return !m_pageGone && m_currentURL && !m_currentURL->empty();
 }
 
 // Layout (PageLayout)
@@ -318,7 +376,7 @@ bool ChromiumWebView::layoutHeldByDialog() const {
 
 // The blank page a page made ahead starts on is no picture of the page.
 void ChromiumWebView::picturesLiveFrameCame() {
-    if (m_currentURL && !m_currentURL->empty() && *m_currentURL != "about:blank") {
+    if (showsDocument() && *m_currentURL != "about:blank") {
         pageDidShow();
     }
 }
@@ -349,15 +407,20 @@ void ChromiumWebView::capture(const std::string& format, std::function<void(plat
     m_pictures->capture(format, std::move(done));
 }
 
+// No document of the view's (none came yet, or the page has gone): no picture, and none asked.
 plat::Image ChromiumWebView::capturePicture() {
-    return m_pictures->capturePicture();
+    return showsDocument() ? m_pictures->capturePicture() : plat::Image();
 }
 
 plat::Image ChromiumWebView::newestPicture(std::function<void()> arrived) {
-    return m_pictures->newestPicture(std::move(arrived));
+    return showsDocument() ? m_pictures->newestPicture(std::move(arrived)) : plat::Image();
 }
 
 void ChromiumWebView::capturePictureLater(std::function<void(plat::Image)> done) {
+    if (!showsDocument()) {
+        done(plat::Image());
+        return;
+    }
     m_pictures->capturePictureLater(std::move(done));
 }
 

@@ -22,6 +22,12 @@
 // in. The view owns what the page reports of itself (its address, title and user agent) and routes
 // the page's events to its parts: the session (PageSession), which documents load and the history
 // (PageNavigation), the layout (PageLayout), the pictures (PagePictures) and the dialogs (PageDialogs).
+//
+// A page that goes under the person (its browser ended, its renderer crashed or was killed) fails
+// its load once with an error that says so, which the view also says in place of the page until a
+// page shows again; it gives no picture meanwhile. Reload, or any load, brings a page back: in the
+// same renderer's place, or in a browser started anew. A response the view cannot show (one a
+// browser would save) fails its load; where no page shows yet the view says so.
 
 #include "platform/web/PageLayout.h"
 #include "platform/web/PageNavigation.h"
@@ -130,7 +136,7 @@ private:
     bool navigationStartAlreadyTold() override { return takeStartAlreadyReported(); }
     void navigationStarted() override { reportDidStart(); }
     void navigationFinished() override { reportDidFinish(); }
-    void navigationFailed(const plat::Error& error) override { reportDidFail(error); }
+    void navigationFailed(const plat::Error& error) override;
     std::optional<std::string> navigationPageURL() const override { return m_currentURL; }
     void navigationSettled() override;
 
@@ -148,11 +154,22 @@ private:
     void picturesLiveFrameCame() override;
 
     void askUserAgent();
-    // The screen hears it once, as a failed load; the view is closed.
+    // The page has gone: the screen hears it once, as a failed load, and the view says it.
+    void pageGone(const plat::Error& error);
+    // The browser ended: the page goes with it; the next load starts another.
     void browserEnded();
+    // A browser for the page again after its browser ended; false when none starts.
+    bool reopen();
+    // The page's session closes; the view stays.
+    void closePage();
+    // A document the view asked for shows, or shows no longer.
+    bool showsDocument() const;
     PageInput& pageInput();
 
     std::shared_ptr<PageSession> m_session;
+    bool m_closed = false;                   // close() was called: no page any more
+    bool m_pageGone = false;                 // its browser or renderer ended under it, and nothing brought it back yet
+    std::optional<std::string> m_lastLoad;   // the address the view loaded last
     std::shared_ptr<PageInput> m_pageInput;  // made on the first input
     std::optional<std::string> m_currentURL;
     std::string m_pageTitle;  // as the page reported it last

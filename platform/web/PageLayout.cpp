@@ -8,6 +8,15 @@
 
 namespace plat::web {
 
+void PageLayout::pageOpened(const plat::Value& deviceMetrics) {
+    m_pageDeviceMetrics = deviceMetrics;
+    m_viewportSettling = false;
+    m_metricsAsked = false;
+    m_metricsWanted = false;
+    m_finishAfterLayout = false;
+    m_scrollsUnflushed = false;
+}
+
 void PageLayout::viewportDidChange(bool loadFollows) {
     if (!m_session.browser() || m_session.isOpening()) {
         return;

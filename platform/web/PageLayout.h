@@ -45,8 +45,9 @@ public:
     PageLayout(const PageLayout&) = delete;
     PageLayout& operator=(const PageLayout&) = delete;
 
-    // The page as it opened: the size it was made with (null: none).
-    void pageOpened(const plat::Value& deviceMetrics) { m_pageDeviceMetrics = deviceMetrics; }
+    // The page as it opened (the view's first, or one after its browser ended): the size it was
+    // made with (null: none); nothing of an older page's is on its way.
+    void pageOpened(const plat::Value& deviceMetrics);
     // The first size the page had for this view (null: none yet).
     const plat::Value& firstDeviceMetrics() const { return m_firstDeviceMetrics; }
 

@@ -1,5 +1,6 @@
 #include "platform/web/PageNavigation.h"
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/PageDialogs.h"
 #include "platform/web/PageLayout.h"
@@ -243,18 +244,54 @@ void PageNavigation::frameStoppedLoading(const std::string& frameId) {
     }
     reportStartOnce(frameId);
     std::optional<plat::Error> failure = found->second.failure;
+    const bool mayBeSaved = std::exchange(found->second.mayBeSaved, false);
     const bool mainFrame = frameId == m_session.mainFrame();
     if (mainFrame) {
         refreshHistory();  // asked once the page has settled in its renderer
         m_host.navigationSettled();
     }
     if (failure) {
-        m_host.navigationFailed(*failure);
+        reportFailure(frameId, *failure, mayBeSaved);
     } else if (mainFrame) {
         m_layout.finishOnceLaidOut();  // told once the scroll view has the page's layout
     } else {
         m_host.navigationFinished();
     }
+}
+
+// The browser says it would save a response just after the load has ended: a failure that may be
+// one waits for that, kSaveSaidWithin at most.
+void PageNavigation::reportFailure(const std::string& frameId, const plat::Error& failure, bool mayBeSaved) {
+    if (!mayBeSaved) {
+        m_host.navigationFailed(failure);
+        return;
+    }
+    auto held = std::make_shared<plat::Error>(failure);
+    m_heldFailures[frameId] = held;
+    DispatchQueue::main().after(kSaveSaidWithin, [this, alive = std::weak_ptr<char>(m_alive), frameId, held] {
+        if (!alive.lock()) {
+            return;
+        }
+        if (auto found = m_heldFailures.find(frameId); found != m_heldFailures.end() && found->second == held) {
+            m_heldFailures.erase(found);
+            m_host.navigationFailed(*held);
+        }
+    });
+}
+
+// Saves are refused (ChromiumBrowser): the load fails as one the view does not show; one said
+// after its load's failure was told is told on its own.
+void PageNavigation::downloadWillBegin(const plat::Value& params) {
+    const std::string frameId = params["frameId"].asString();
+    const plat::Error notShown = notShownLoadError(params["url"].asString());
+    auto frame = m_frames.find(frameId);
+    if (frame != m_frames.end() && frame->second.loading) {
+        frame->second.failure = notShown;
+        frame->second.mayBeSaved = false;
+        return;
+    }
+    m_heldFailures.erase(frameId);
+    m_host.navigationFailed(notShown);
 }
 
 WebViewNavigationType PageNavigation::typeFor(const std::string& frameId) {
@@ -348,8 +385,9 @@ void PageNavigation::loadingFailed(const plat::Value& params) {
         return;
     }
     std::string url = m_host.navigationPageURL().value_or("");
-    frame->second.failure =
-        params["canceled"].asBool() ? cancelledLoadError(url) : networkLoadError(params["errorText"].asString(), url);
+    const bool canceled = params["canceled"].asBool();
+    frame->second.failure = canceled ? cancelledLoadError(url) : networkLoadError(params["errorText"].asString(), url);
+    frame->second.mayBeSaved = canceled;
 }
 
 bool PageNavigation::isLoading() const {
@@ -366,6 +404,7 @@ void PageNavigation::reload() {
 void PageNavigation::closed() {
     m_loadWhenOpen.reset();
     m_frames.clear();
+    m_heldFailures.clear();
     m_history = plat::Value();
     m_historyWaits = false;
 }

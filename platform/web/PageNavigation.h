@@ -4,8 +4,11 @@
 // pause until the delegate has answered (a load the app started is continued by the browser object
 // at once); navigations to other schemes (the pages' private callbacks) reach the delegate with
 // the URL as the page wrote it and load nothing. Did-start is told once a frame's document is
-// allowed, so a refused navigation tells nothing. Back and forward answer from the history the page
-// last reported; a step counts at once, so a second step before the page answers goes on from it.
+// allowed, so a refused navigation tells nothing. A response the browser would save fails its load
+// as one the view cannot show (the browser says so just after the load ends: the failure of a load
+// cut short, not by a stop here, waits kSaveSaidWithin for it). Back and forward answer from the
+// history the page last reported; a step counts at once, so a second step before the page answers
+// goes on from it.
 // Owns the frames' loads, the load waiting for the page, the history and what the delegate allowed;
 // the view owns it and lives as long. It talks to the page through the session, and to the
 // delegate through its Host.
@@ -16,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +36,8 @@ public:
     // Sees the URL of every request the page makes (tests check where pages go).
     using RequestMonitor = std::function<void(const std::string& url)>;
     static RequestMonitor setRequestMonitor(RequestMonitor monitor);
+    // How long after a load cut short the browser may say it would save the response.
+    static constexpr double kSaveSaidWithin = 1.0;
 
     // What the navigation needs of its view: the delegate's question and its load events.
     class Host {
@@ -90,6 +96,7 @@ public:
     void requestPaused(const plat::Value& params);
     void responseReceived(const plat::Value& params);
     void loadingFailed(const plat::Value& params);
+    void downloadWillBegin(const plat::Value& params);
 
 private:
     struct Frame {
@@ -98,6 +105,7 @@ private:
         bool suppressed = false;  // its document was refused or diverted: no events
         std::optional<plat::Error> failure;
         std::optional<WebViewNavigationType> type;
+        bool mayBeSaved = false;  // cut short, not by a stop here: the browser may be saving it
     };
 
     // Sends a command that moves the page (a stop, a reload, a step in its history); one refused
@@ -106,6 +114,8 @@ private:
     void reportStartOnce(const std::string& frameId);
     // A frame's document may load: its start is told, and the main frame's address is the one loading.
     void documentAllowed(const std::string& frameId, const std::string& url);
+    // The load failed; one the browser may be saving waits for it to say so.
+    void reportFailure(const std::string& frameId, const plat::Error& failure, bool mayBeSaved);
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
     void refreshHistory();
@@ -124,6 +134,9 @@ private:
     std::map<std::string, std::string> m_documentRequests;  // request id to frame id
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
     std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed
+    // Failures held for a save the browser may say, by frame: one said meanwhile takes their place.
+    std::map<std::string, std::shared_ptr<plat::Error>> m_heldFailures;
+    std::shared_ptr<char> m_alive = std::make_shared<char>();  // what runs later runs while this lives
     bool m_stopPending = false;     // a stop ended loads: the next main-frame commit is stopped too
     unsigned long m_pageMoves = 0;  // loads, stops, reloads and steps given: a refused one goes again if last
     bool m_historyWaits = false;    // a history ask waits for the page's first picture

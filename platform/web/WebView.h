@@ -23,6 +23,10 @@
 #include <optional>
 #include <string>
 
+namespace plat::ui {
+class Label;
+}
+
 namespace plat::web {
 
 // What the page reports of its layout, in CSS pixels: the document's scroll size, the scroll
@@ -112,6 +116,8 @@ public:
 
     // Until the page's first picture shows, the view is plain white with a word that it loads.
     bool showsLoadingSign() const;
+    // What the view says in place of a page: that it loads, or why no page shows ("" while one shows).
+    std::string signText() const;
 
 protected:
     // Loads a request the delegate has allowed (or nothing asked about).
@@ -138,6 +144,9 @@ protected:
     void updateScrollView();
     // The page's first picture shows: the loading sign goes.
     void pageDidShow();
+    // No page shows: the view is plain white with `text` over whatever it showed, until the next
+    // page's picture shows.
+    void showSign(const std::string& text);
 
     // The delegate's question; true when it does not answer.
     bool shouldStartLoad(const std::string& url, WebViewNavigationType type);
@@ -159,8 +168,9 @@ private:
     bool m_scalesPageToFit = false;
     bool m_allowsInlineMediaPlayback = false;
     std::shared_ptr<WebScrollView> m_scrollView;
-    std::shared_ptr<ui::View> m_loadingSign;  // until the page's first picture
-    unsigned m_resolveGeneration = 0;         // a newer load or stop drops an older resolver's answer
+    std::shared_ptr<ui::Label> m_sign;  // until the page's first picture
+    bool m_signSaysLoading = false;
+    unsigned m_resolveGeneration = 0;  // a newer load or stop drops an older resolver's answer
     bool m_resolving = false;
     bool m_startAlreadyReported = false;
 };

@@ -174,7 +174,6 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
     EXPECT_FALSE(browser->isRunning());
     EXPECT_EQ(delegate->errors.front().localizedDescription, browserEndedLoadError("").localizedDescription);
     view->scrollView()->setContentOffset({0, 0});
-    view->reload();
     plat::RunLoop::main().runFor(0.3);
     EXPECT_EQ(delegate->take(), std::vector<std::string>{"fail NSURLErrorDomain -1005"});
     EXPECT_FALSE(view->browser());
