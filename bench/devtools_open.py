@@ -138,7 +138,7 @@ def open_once(frames, url):
 
 def first_open(url):
     folder = tempfile.mkdtemp(prefix="devtools-open-")
-    command = browser_command(f"{folder}/profile")  # the app has its command at hand
+    command = browser_command(folder)  # the app has its command at hand
     start = time.monotonic()
     browser, pipe = start_browser(folder, command)
     try:

@@ -75,15 +75,17 @@ def tree_cpu_seconds(root):
     return total / os.sysconf("SC_CLK_TCK")
 
 
-def browser_command(profile):
-    """The browser's program and its arguments for the profile, as the app starts it
-    (platform/web/BrowserArguments, printed by bench_browser_command of this tree's bench build, or
-    of BENCH_TOOL_BIN's), so that both sides always start the same program with the same flags."""
+def browser_command(folder):
+    """How the app starts its browser in the folder (platform/web/BrowserArguments, printed by
+    bench_browser_command of this tree's bench build, or of BENCH_TOOL_BIN's): the program and its
+    arguments, and the variables it runs with (its home in the folder), so that both sides always
+    start the same program with the same flags and home."""
     tools = os.environ.get("BENCH_TOOL_BIN") or os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "build", "bench", "bench")
-    printed = subprocess.run([os.path.join(tools, "bench_browser_command"), profile], capture_output=True,
+    printed = subprocess.run([os.path.join(tools, "bench_browser_command"), folder], capture_output=True,
                              text=True, check=True).stdout
-    return printed.splitlines()
+    arguments, _, variables = printed.partition("\n\n")
+    return arguments.splitlines(), dict(line.split("=", 1) for line in variables.splitlines())
 
 
 def start_browser(folder, command=None):
@@ -92,13 +94,14 @@ def start_browser(folder, command=None):
     # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
     commands_read, commands_write, replies_read, replies_write = (
         fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (*os.pipe(), *os.pipe()))
-    command = command or browser_command(f"{folder}/profile")
+    command, variables = command or browser_command(folder)
+    os.makedirs(os.path.join(folder, "home"), mode=0o700, exist_ok=True)
 
     def child_fds():
         os.dup2(commands_read, 3)
         os.dup2(replies_write, 4)
 
-    browser = subprocess.Popen(command, preexec_fn=child_fds, pass_fds=(3, 4),
+    browser = subprocess.Popen(command, preexec_fn=child_fds, pass_fds=(3, 4), env={**os.environ, **variables},
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(commands_read)
     os.close(replies_write)
