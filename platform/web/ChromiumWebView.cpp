@@ -52,7 +52,8 @@ void ChromiumWebView::init() {
     }
     m_session = PageSession::create(*this);
     m_dialogs = PageDialogs::create(
-        [this](const std::string& method, const plat::Value& params) { m_session->send(method, params); });
+        [this](const std::string& method, const plat::Value& params) { m_session->send(method, params); },
+        shared_from_this());
     m_layout = std::make_unique<PageLayout>(*m_session, static_cast<PageLayout::Host&>(*this));
     m_pictures = std::make_unique<PagePictures>(*m_session, static_cast<PagePictures::Host&>(*this));
     m_navigation =
@@ -279,6 +280,12 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
         pageGone(pageEndedLoadError(m_currentURL.value_or("")));
     } else if (method == "Page.downloadWillBegin") {
         m_navigation->downloadWillBegin(params);
+    } else if (method == "Runtime.executionContextCreated") {
+        const plat::Value& context = params["context"];
+        if (context["auxData"]["isDefault"].asBool() &&
+            context["auxData"]["frameId"].asString() == m_session->mainFrame()) {
+            m_dialogs->contextCreated(context["id"].asInt64());
+        }
     } else if (method == PageDialogs::kOpening) {
         m_layout->finishNow();  // its layout answer waits for the dialog: a page that finished says so now
         m_dialogs->opened(params);
@@ -300,7 +307,7 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
                 m_session->awaitFirstPicture();
             }
             m_navigation->mainFrameNavigated();
-            m_dialogs->documentIn();
+            m_dialogs->documentIn(params["type"].asString() == "BackForwardCacheRestore");
             m_pictures->documentReplaced();
         }
         m_pictures->distrustLiveFrames();
@@ -309,6 +316,7 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
         if (params["frameId"].asString() == m_session->mainFrame()) {
             m_currentURL = params["url"].asString();
             m_navigation->navigatedWithinMainFrame();
+            m_dialogs->moveEnded();
         }
     } else if (method == "Page.frameDetached") {
         m_navigation->frameDetached(params["frameId"].asString());

@@ -230,11 +230,15 @@ void PageNavigation::documentAllowed(const std::string& frameId, const std::stri
 }
 
 void PageNavigation::frameStoppedLoading(const std::string& frameId) {
+    auto found = m_frames.find(frameId);
     if (frameId == m_session.mainFrame()) {
         m_pendingURL.reset();
-        m_dialogs.documentIn();  // a move that brought no new document ended too
+        // A load that failed, was refused or was stopped brought no new document. (One the browser
+        // restores from those it kept stops before it comes in.)
+        if (found == m_frames.end() || found->second.failure || found->second.suppressed) {
+            m_dialogs.moveEnded();
+        }
     }
-    auto found = m_frames.find(frameId);
     if (found == m_frames.end() || !found->second.loading) {
         return;
     }
@@ -356,6 +360,9 @@ void PageNavigation::requestPaused(const plat::Value& params) {
     Frame& frame = m_frames[frameId];
     if (!frame.startReported) {
         frame.suppressed = true;
+    }
+    if (frameId == m_session.mainFrame()) {
+        m_dialogs.moveEnded();  // the page stays
     }
     m_session.browser()->answerPausedRequest(m_session.id(), params["requestId"], "Aborted");
 }
