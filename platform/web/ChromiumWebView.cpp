@@ -287,7 +287,8 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
             m_dialogs->contextCreated(context["id"].asInt64());
         }
     } else if (method == PageDialogs::kOpening) {
-        m_layout->finishNow();  // its layout answer waits for the dialog: a page that finished says so now
+        // Its layout answer waits for the dialog: a page that finished says so now, with its history.
+        m_navigation->afterHistory([this] { m_layout->finishNow(); });
         m_dialogs->opened(params);
     } else if (method == PageDialogs::kClosed) {
         m_dialogs->closedByPage();

@@ -159,8 +159,9 @@ bool PageNavigation::canGoForward() const {
 // page's new document draws its first picture first; one ask then serves.
 void PageNavigation::refreshHistory() {
     if (std::exchange(m_historyWaits, true)) {
-        return;
+        return;  // the ask that waits for the first picture serves
     }
+    ++m_historyAsks;
     m_session.afterFirstPicture([this] {
         m_historyWaits = false;
         m_session.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
@@ -168,8 +169,34 @@ void PageNavigation::refreshHistory() {
                                 if (history) {
                                     m_history = *history;
                                 }
+                                if (m_historyAsks > 0 && --m_historyAsks == 0) {
+                                    runAfterHistory();
+                                }
                             });
     });
+}
+
+void PageNavigation::afterHistory(std::function<void()> then) {
+    if (m_historyAsks == 0) {
+        then();
+        return;
+    }
+    m_afterHistory.push_back([this, then = std::move(then), moves = m_pageMoves] {
+        if (moves == m_pageMoves) {
+            then();  // a move since tells the page before it finished itself, as its load starts
+        }
+    });
+    DispatchQueue::main().after(kHistoryWithin, [this, alive = std::weak_ptr<char>(m_alive)] {
+        if (alive.lock()) {
+            runAfterHistory();
+        }
+    });
+}
+
+void PageNavigation::runAfterHistory() {
+    for (auto& then : std::exchange(m_afterHistory, {})) {
+        then();
+    }
 }
 
 // A stop, reload or step refused meanwhile goes again only if the page was not moved since.
@@ -414,6 +441,8 @@ void PageNavigation::closed() {
     m_heldFailures.clear();
     m_history = plat::Value();
     m_historyWaits = false;
+    m_historyAsks = 0;
+    m_afterHistory.clear();  // nothing is told of a closed page
 }
 
 void PageNavigation::frameRequestedNavigation(const std::string& frameId, const std::string& reason) {

@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace plat::web {
 
@@ -38,6 +39,8 @@ public:
     static RequestMonitor setRequestMonitor(RequestMonitor monitor);
     // How long after a load cut short the browser may say it would save the response.
     static constexpr double kSaveSaidWithin = 1.0;
+    // The history asked of the browser is in by then, or is not waited for.
+    static constexpr double kHistoryWithin = 0.5;
 
     // What the navigation needs of its view: the delegate's question and its load events.
     class Host {
@@ -79,6 +82,10 @@ public:
     std::optional<std::string> pendingURL() const { return m_loadWhenOpen ? m_loadWhenOpen : m_pendingURL; }
     bool canGoBack() const;
     bool canGoForward() const;
+    // Runs once the history asked last is in (at once when none is on its way, kHistoryWithin at
+    // most), so that what is told then finds Back and Forward as the page now has them. Dropped when
+    // the page is moved meanwhile.
+    void afterHistory(std::function<void()> then);
     void goBack() { navigateHistory(-1); }
     void goForward() { navigateHistory(1); }
     void reload();
@@ -119,6 +126,7 @@ private:
     WebViewNavigationType typeFor(const std::string& frameId);
     void navigateHistory(int step);
     void refreshHistory();
+    void runAfterHistory();
     static int firstPageInHistory(const plat::Value& history);
     bool isApproved(const std::string& url);
 
@@ -130,7 +138,9 @@ private:
     std::optional<std::string> m_loadWhenOpen;
     std::optional<std::string> m_pendingURL;  // the main frame's document allowed last, until it stops loading
     plat::Value m_history;                    // Page.getNavigationHistory's last answer (null: none yet)
-    std::map<std::string, Frame> m_frames;    // by frame id
+    int m_historyAsks = 0;                    // asked and not answered yet
+    std::vector<std::function<void()>> m_afterHistory;      // waiting for those answers
+    std::map<std::string, Frame> m_frames;                  // by frame id
     std::map<std::string, std::string> m_documentRequests;  // request id to frame id
     std::set<std::string> m_ignoredFailures;                // requests refused or diverted on purpose
     std::optional<std::string> m_approvedURL;               // an app load the delegate already allowed

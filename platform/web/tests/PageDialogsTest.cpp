@@ -33,6 +33,16 @@ constexpr const char* kAlertLoop =
     "<title>0</title><script>let n = 0;"
     " setInterval(() => { alert('again'); document.title = String(++n); }, 5);</script>";
 
+// Whether Back can act when the delegate hears a load finished (the screens set their Back then).
+class BackAtFinish : public webtest::LoggingWebDelegate {
+public:
+    std::vector<bool> canGoBack;
+    void webViewDidFinishLoad(WebView& view) override {
+        LoggingWebDelegate::webViewDidFinishLoad(view);
+        canGoBack.push_back(view.canGoBack());
+    }
+};
+
 class PageDialogsWeb : public ::testing::Test {
 protected:
     void TearDown() override { ChromiumBrowser::closeShared(); }
@@ -62,13 +72,14 @@ protected:
     plat::ui::testing::Driver driver;
     TestHome home;
     webtest::PageServer server;
-    std::shared_ptr<webtest::LoggingWebDelegate> delegate = std::make_shared<webtest::LoggingWebDelegate>();
+    std::shared_ptr<BackAtFinish> delegate = std::make_shared<BackAtFinish>();
     webtest::ShownChromiumWebView shown;
     std::shared_ptr<ChromiumWebView>& view = shown.view;
 };
 
 // A page that alerts every 5 ms holds an alert on screen all the time; Back, reload and a new
-// address each act at once: the alert is taken down and the move is made.
+// address each act at once: the alert is taken down and the move is made. Back can act from the
+// moment the page is told finished.
 TEST_F(PageDialogsWeb, BackReloadAndANewAddressLeaveAPageThatAlertsAllTheTime) {
     server.html("/first.html", "<title>First</title>");
     server.html("/alerts.html", kAlertLoop);
@@ -94,7 +105,9 @@ TEST_F(PageDialogsWeb, BackReloadAndANewAddressLeaveAPageThatAlertsAllTheTime) {
     for (const auto& move : moves) {
         load("/first.html");
         view->loadRequest(URLRequest(server.url("/alerts.html")));
-        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty() && view->canGoBack(); })) << move.name;
+        delegate->canGoBack.clear();
+        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty() && delegate->count("finish") > 0; })) << move.name;
+        EXPECT_TRUE(delegate->canGoBack.back()) << move.name;  // told with the page's history
         served = servedAlerts();
         const double start = plat::Clock::realNow();
         move.make();
