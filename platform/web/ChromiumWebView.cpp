@@ -288,6 +288,8 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
         }
     } else if (method == PageDialogs::kOpening) {
         // Its layout answer waits for the dialog: a page that finished says so now, with its history.
+        // A page held by its dialog may draw no picture: what waits for one goes now.
+        m_session->firstPictureCame();
         m_navigation->afterHistory([this] { m_layout->finishNow(); });
         m_dialogs->opened(params);
     } else if (method == PageDialogs::kClosed) {
