@@ -4,7 +4,9 @@
 // - every skin's frame on one sheet: consecutive quads share their material and batch together;
 // - the frames spread over three sheets, the sheet changing from one bone to the next;
 // - the GL ceiling in the same run: the same 1,500 quads sent with one glBufferData and drawn with
-//   one glDrawElements by the same program, texture and blending.
+//   one glDrawElements by the same program, texture and blending, after clearing colour and depth;
+//   and the same after clearing colour alone, which is all the engine's frame clears when nothing
+//   in it tests depth.
 // Draw calls are the renderer's batches of the last frame. CPU time is the main thread's.
 
 #include "bench/HeadlessDirector.h"
@@ -222,7 +224,7 @@ void BM_ArmaturesOnThreeSheets(benchmark::State& state) {
     report(state, stage);
 }
 
-void BM_GlCeiling1500Quads(benchmark::State& state) {
+void ceiling1500Quads(benchmark::State& state, GLbitfield clear) {
     ArmatureStage stage(1);
     const std::vector<lumo2d::V3F_C4B_T2F_Quad> quads = stage.quads();
     if (quads.size() != static_cast<size_t>(kArmatures * kSkins)) {
@@ -234,11 +236,20 @@ void BM_GlCeiling1500Quads(benchmark::State& state) {
                                      skin->getTexture()->getName(), skin->getBlendFunc(),
                                      bench::QuadCeiling::Upload::BufferData);
     for (auto _ : state) {
-        ceiling.draw(quads);
+        ceiling.draw(quads, clear);
         stage.finish();
     }
     state.counters["draw calls"] = 1;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_GlCeiling1500Quads(benchmark::State& state) {
+    ceiling1500Quads(state, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// The same with the colour cleared alone, as a frame that never tests depth needs.
+void BM_GlColourClearCeiling1500Quads(benchmark::State& state) {
+    ceiling1500Quads(state, GL_COLOR_BUFFER_BIT);
 }
 
 }  // namespace
@@ -246,3 +257,4 @@ void BM_GlCeiling1500Quads(benchmark::State& state) {
 BENCHMARK(BM_ArmaturesOnOneSheet)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ArmaturesOnThreeSheets)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_GlCeiling1500Quads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_GlColourClearCeiling1500Quads)->Unit(benchmark::kMicrosecond)->UseRealTime();

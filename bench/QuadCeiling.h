@@ -43,10 +43,11 @@ public:
     QuadCeiling(const QuadCeiling&) = delete;
     QuadCeiling& operator=(const QuadCeiling&) = delete;
 
-    // Clears the view and draws the quads, already in view coordinates.
-    void draw(const std::vector<lumo2d::V3F_C4B_T2F_Quad>& quads) const {
+    // Clears the view (`clear`: the buffers) and draws the quads, already in view coordinates.
+    void draw(const std::vector<lumo2d::V3F_C4B_T2F_Quad>& quads,
+              GLbitfield clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) const {
         const auto& gl = plat::gl::api();
-        gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.glClear(clear);
         m_program->use();
         m_program->setUniformsForBuiltins(lumo2d::Mat4::IDENTITY);
         lumo2d::GL::bindTexture2D(m_texture);

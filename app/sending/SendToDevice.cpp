@@ -6,6 +6,7 @@
 #include "app/receivers/ZKRemoteHost.h"
 #include "app/sending/ZKDataTransmitter.h"
 #include "app/sending/ZKDemoDataTransmitterDelegate.h"
+#include "app/sending/ZKPictureEncoder.h"
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/SerialOwner.h"
@@ -81,6 +82,11 @@ std::optional<plat::Data> jpegOf(const plat::Image& image, float compress) {
     return jpeg;
 }
 
+ZKPictureEncoder& pictureEncoder() {
+    static auto& encoder = *new ZKPictureEncoder;  // lives for the process, like the last JPEG
+    return encoder;
+}
+
 // One chunk, then the next after the pause; the end callback once nothing is left or a cancel came.
 void playAudioTthread(const std::shared_ptr<Playback>& playback) {
     if (playback->sent < playback->pcmData.size() && cancelGeneration.load() == playback->generation) {
@@ -116,13 +122,22 @@ void sendImage(const std::shared_ptr<plat::ui::ViewController>& controller, cons
     if (!transmitter) {
         return;  // no receiver to encode for
     }
+    if (auto sink = transmitter->picturesAheadSink()) {
+        pictureEncoder().send([image, compress] { return jpegOf(image, compress); },
+                              [sink = std::move(sink)](plat::Data jpeg) { sink(jpeg); });
+        return;
+    }
     if (const auto jpeg = jpegOf(image, compress)) {
         transmitter->sendImageWithData(*jpeg);
     }
 }
 
 void whenReadyForImage(ZKTransmitterBlock ready) {
-    if (const auto transmitter = ZKDeviceController::sharedDeviceController()->dataTransmitterForCurrentDevice()) {
+    const auto transmitter = ZKDeviceController::sharedDeviceController()->dataTransmitterForCurrentDevice();
+    if (transmitter && transmitter->picturesAheadSink()) {
+        pictureEncoder().whenDelivered(
+            [transmitter, ready = std::move(ready)]() mutable { transmitter->whenReadyForImage(std::move(ready)); });
+    } else if (transmitter) {
         transmitter->whenReadyForImage(std::move(ready));
     } else {
         ready();

@@ -5,6 +5,11 @@
 // Pictures go out as JPEG (the same picture sent again is not encoded again), except to dongles that have no picture
 // path ("lumora-lite", and the "lite" and "music" types of the "lumora" family), for which nothing is encoded. While
 // the demo receiver is selected a screen that is a ZKDemoDataTransmitterDelegate gets demoCallback() first.
+// For a transmitter that encodes pictures ahead (the dongles') a picture is encoded on a helper thread
+// while the caller's next one is encoded on the caller's thread (ZKPictureEncoder): the JPEGs reach
+// the display that was open when they were handed over (ZKDataTransmitter::picturesAheadSink), in
+// order, after sendImage has returned, and whenReadyForImage() counts the pictures still being
+// encoded.
 //
 // PCM is played in chunks of kAudioChunkSize bytes, one per kAudioChunkPause seconds of the clock,
 // on a serial queue of each playback's own, which then runs the end callback. cancelPlayingAudo()

@@ -77,6 +77,11 @@ public:
     // still waits: the pictures handed over so far have gone out (or been dropped). At once here,
     // where nothing waits.
     virtual void whenReadyForImage(ZKTransmitterBlock ready) { ready(); }
+    // Where the JPEG of a picture handed over now goes when pictures for it are encoded ahead
+    // (SendToDevice: the next one on another core while one is sent, the JPEGs delivered in order
+    // after sendImage has returned). Bound to the display open now, so that a picture still being
+    // encoded when it ends never reaches the next one. Empty here: no picture is encoded ahead.
+    virtual std::function<void(const plat::Data& jpeg)> picturesAheadSink() { return {}; }
     // What the receiver last reported of the media it plays; none where it reports nothing.
     virtual std::optional<ZKMediaPlayState> mediaPlayState() const { return std::nullopt; }
 

@@ -90,6 +90,8 @@ public:
     void sendImageWithData(const plat::Data& data) override;
     // Once the sender's consumer has taken every picture handed over; at once without a sender.
     void whenReadyForImage(ZKTransmitterBlock ready) override;
+    // Into the sender of the display open now; nowhere without one.
+    std::function<void(const plat::Data& jpeg)> picturesAheadSink() override;
     void sendPCMData(const plat::Data& data) override;
     void setSplitControlWithScreenNumber(uint16_t screenNumber, uint16_t position,
                                          ZKSplitControlSuccessBlock successBlock,

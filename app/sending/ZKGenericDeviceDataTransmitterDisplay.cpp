@@ -251,6 +251,14 @@ void ZKGenericDeviceDataTransmitter::sendImageWithData(const plat::Data& data) {
     }
 }
 
+std::function<void(const plat::Data& jpeg)> ZKGenericDeviceDataTransmitter::picturesAheadSink() {
+    return [current = std::weak_ptr(sender())](const plat::Data& jpeg) {
+        if (const auto bound = current.lock()) {
+            bound->sendImageWithData(jpeg);
+        }
+    };
+}
+
 void ZKGenericDeviceDataTransmitter::whenReadyForImage(ZKTransmitterBlock ready) {
     if (const auto current = sender()) {
         current->whenReadyForImage(std::move(ready));

@@ -373,7 +373,8 @@ std::optional<uint64_t> Director::walkDry() {
 }
 
 void Director::drawPicture(bool dry) {
-    plat::gl::api().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    plat::gl::api().glClear(GL_COLOR_BUFFER_BIT);
+    m_renderer->holdDepthClear();
     // A software rasterizer starts on the clear while the scene is walked, instead of after it.
     plat::gl::api().glFlush();
 

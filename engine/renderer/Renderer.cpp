@@ -307,6 +307,22 @@ void Renderer::clean() {
     m_lastBatchedMeshCommand = nullptr;
 }
 
+void Renderer::clearHeldDepth() {
+    if (m_depthClearHeld) {
+        m_depthClearHeld = false;
+        // The whole view, as the frame's own clear would have been, even inside a clipped node.
+        const plat::gl::GLFunctions& gl = plat::gl::api();
+        const bool scissored = gl.glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+        if (scissored) {
+            gl.glDisable(GL_SCISSOR_TEST);
+        }
+        gl.glClear(GL_DEPTH_BUFFER_BIT);
+        if (scissored) {
+            gl.glEnable(GL_SCISSOR_TEST);
+        }
+    }
+}
+
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) const {
     const Size screenHalf = Director::getInstance()->getWinSize() * 0.5f;
     const float hSizeX = size.width * 0.5f;

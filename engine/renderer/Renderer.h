@@ -53,6 +53,13 @@ public:
     // Whether a box of `size` under `transform` overlaps the window.
     bool checkVisibility(const Mat4& transform, const Size& size) const;
 
+    // The frame's depth clear waits for the first draw that tests depth: most frames test none, and
+    // a software rasterizer clears the depth of a packed depth-stencil buffer slowly. With the test
+    // off no draw reads or writes depth, so the picture is the same.
+    void holdDepthClear() { m_depthClearHeld = true; }
+    // Clears the depth held back, if any; before the first draw of a frame that tests depth.
+    void clearHeldDepth();
+
     int64_t getDrawnBatches() const { return m_drawnBatches; }
     int64_t getDrawnVertices() const { return m_drawnVertices; }
     void addDrawnBatches(int64_t number) { m_drawnBatches += number; }
@@ -96,6 +103,7 @@ private:
     GLuint m_buffersVBO[2] = {0, 0};  // vertices, indices
     int m_numberQuads = 0;
     bool m_glViewAssigned = false;
+    bool m_depthClearHeld = false;
     int64_t m_drawnBatches = 0;
     int64_t m_drawnVertices = 0;
     GroupCommandManager* m_groupCommandManager;

@@ -49,6 +49,12 @@ public:
         std::lock_guard guard(m_recordLock);
         m_chunks.push_back({data.at(0), data.size(), plat::Clock::now()});
     }
+    std::function<void(const plat::Data&)> picturesAheadSink() override {
+        if (!ahead) {
+            return {};
+        }
+        return [this](const plat::Data& jpeg) { sendImageWithData(jpeg); };
+    }
     std::vector<plat::Data> images() const {
         std::lock_guard guard(m_recordLock);
         return m_images;
@@ -57,6 +63,8 @@ public:
         std::lock_guard guard(m_recordLock);
         return m_chunks;
     }
+
+    std::atomic<bool> ahead = false;
 
 private:
     RecordingTransmitter() = default;
@@ -182,6 +190,32 @@ TEST_F(SendToDeviceFixture, APictureSentAgainIsTheSameJpegAndAChangedOneIsNew) {
     const auto drawn = plat::decodeImage(images[2]);
     ASSERT_TRUE(drawn);
     EXPECT_GT(drawn->pixel(4, 4) & 0xFF, 240u) << "the drawing did not reach the receiver";
+}
+
+// To a transmitter that takes pictures encoded ahead, a stream goes out in order with its last
+// picture, once the wait for readiness says so; each JPEG is the picture handed over.
+TEST_F(SendToDeviceFixture, PicturesEncodedAheadArriveInOrderBeforeReady) {
+    select(ZKDemoDevice::create());
+    transmitter->ahead = true;
+    constexpr int kPictures = 24;
+    for (int i = 0; i < kPictures; ++i) {
+        plat::Image shown(16, 16);
+        std::fill_n(shown.mutablePixels(), 16 * 16, plat::premultipliedPixel(uint8_t(i * 10), 0, 0, 0xFF));
+        SendToDevice::sendImage(screen, shown);
+    }
+    std::atomic<bool> ready = false;
+    SendToDevice::whenReadyForImage([&] { ready = true; });
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return ready.load(); }));
+    std::vector<int> reds;
+    for (const auto& jpeg : transmitter->images()) {
+        const auto decoded = plat::decodeImage(jpeg);
+        ASSERT_TRUE(decoded);
+        reds.push_back(int((decoded->pixel(8, 8) >> 16) & 0xFF));
+    }
+    ASSERT_FALSE(reds.empty());
+    EXPECT_TRUE(std::is_sorted(reds.begin(), reds.end()));
+    EXPECT_NEAR(reds.back(), (kPictures - 1) * 10, 3);
+    EXPECT_EQ(screen->demoCalls, kPictures);
 }
 
 // PCM goes out in 5,120-byte chunks, one per pause, and the end callback runs on the pump's queue

@@ -2,13 +2,17 @@
 // ending the display, waiting for the projector half, split screen, the receiver's
 // notifications, and media with subtitles.
 
+#include "app/receivers/ZKDeviceController.h"
 #include "app/receivers/ZKGenericDevice.h"
 #include "app/receivers/ZKProjectorDevice.h"
 #include "app/receivers/ZKRemoteHost.h"
+#include "app/sending/SendToDevice.h"
 #include "app/sending/ZKGenericDeviceDataTransmitter.h"
 #include "platform/core/ManualClock.h"
 #include "platform/core/ProgrammingError.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/Create.h"
+#include "platform/ui/ViewController.h"
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestHome.h"
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -27,7 +32,7 @@ using support::FakeProjector;
 using support::ProjectorFrame;
 using Events = std::vector<std::string>;
 
-constexpr uint32_t kRequestTag = 6, kMediaTag = 8;
+constexpr uint32_t kPictureCommandTag = 2, kRequestTag = 6, kMediaTag = 8;
 enum : uint32_t { FILE_START = 1, SEEKPLAY = 10, PAUSE = 11, RESUME = 12, VOLUME_UP = 16, VOLUME_DOWN = 17 };
 enum : uint32_t { AUDIO_START = 22 };
 enum : uint32_t { PLEASE_TRY = 1, STOP_STREAM = 2, DISCONNECT = 4 };
@@ -280,6 +285,52 @@ TEST_F(DongleDisplayTest, HostAllowsTheStart) {
 
 // The receiver's stop and start notifications run the pause and resume callbacks, which stay;
 // its disconnect notification closes the display.
+// Pictures a screen streams through SendToDevice reach the projector in the order they were
+// handed over, the last one too; a stop in the middle of a stream ends it, and the display opened
+// again takes the next stream the same way.
+TEST_F(DongleDisplayTest, AStreamOfPicturesArrivesInOrderAcrossAStopMidway) {
+    auto registry = ZKDeviceController::sharedDeviceController();
+    registry->registerScanner({"NoScanner", nullptr}, nullptr,
+                              {ZKGenericDeviceDataTransmitter::kClassName, [t = transmitter] { return t; }},
+                              ZKGenericDevice::kClassName);
+    registry->setSelectedDevice(device);
+    device->setProjector(projectorHalf());
+    auto screen = plat::ui::create<plat::ui::ViewController>();
+    // Each picture is told apart at the projector by its width.
+    auto widths = [&] {
+        std::vector<uint32_t> found;
+        for (const auto& frame : fake().framesWithTag(kPictureCommandTag)) {
+            found.push_back(frame.words[1]);
+        }
+        return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        start();
+        ASSERT_TRUE(waitForEvents(size_t(2 * round + 1)));
+        const int first = 1 + 40 * round;
+        for (int i = first; i < first + 12; ++i) {
+            SendToDevice::sendImage(screen, plat::Image(16 * i, 16));
+        }
+        std::atomic<bool> ready = false;
+        SendToDevice::whenReadyForImage([&] { ready = true; });
+        ASSERT_TRUE(plat::testing::waitUntil([&] { return ready.load(); }));
+        const auto last = uint32_t(16 * (first + 11));
+        ASSERT_TRUE(fake().waitFor([&] { return !widths().empty() && widths().back() == last; }));
+        // The middle of the next stream: handed over, and stopped at once.
+        for (int i = first + 20; i < first + 26; ++i) {
+            SendToDevice::sendImage(screen, plat::Image(16 * i, 16));
+        }
+        transmitter->stopWifiDisplay();
+        ASSERT_TRUE(fake().waitForDisconnection());
+        ASSERT_TRUE(waitForEvents(size_t(2 * round + 2)));
+    }
+    const auto arrived = widths();
+    EXPECT_TRUE(std::is_sorted(arrived.begin(), arrived.end())) << ::testing::PrintToString(arrived);
+    EXPECT_EQ(events(), (Events{"success", "disconnect", "success", "disconnect"}));
+    ZKDeviceController::resetForTesting();
+}
+
 TEST_F(DongleDisplayTest, ReceiverNotifications) {
     open();
     transmitter->registerSplitScreenPauseBlock([&] { record("pause"); });

@@ -81,7 +81,7 @@ TEST_F(DirectorLoop, FirstTickIsSkippedAndTheSecondEntersAndDrawsTheScene) {
     EXPECT_THAT(log, ElementsAre("update", "onEnter", "onEnterTransitionDidFinish", "visit"));
     ASSERT_EQ(deltas.size(), 1u);
     EXPECT_NEAR(deltas[0], 1.0 / 60, 1e-6);
-    EXPECT_THAT(gl.callsStartingWith("glClear("), ElementsAre("glClear(0x4100)"));
+    EXPECT_THAT(gl.callsStartingWith("glClear("), ElementsAre("glClear(0x4000)"));
     EXPECT_THAT(events, ElementsAre("director_after_update", "director_after_visit", "director_after_draw"));
     EXPECT_EQ(director->getTotalFrames(), 1u);
     EXPECT_EQ(view->swaps, 1);
@@ -101,7 +101,7 @@ TEST_F(DirectorLoop, EachFrameFlushesItsClearAtOnce) {
             clearsAndFlushes.push_back(call);
         }
     }
-    EXPECT_THAT(clearsAndFlushes, ElementsAre("glClear(0x4100)", "glFlush()", "glClear(0x4100)", "glFlush()"));
+    EXPECT_THAT(clearsAndFlushes, ElementsAre("glClear(0x4000)", "glFlush()", "glClear(0x4000)", "glFlush()"));
 }
 
 TEST_F(DirectorLoop, PausingKeepsDrawingButStopsUpdatesAndResumingSkipsOneFrame) {

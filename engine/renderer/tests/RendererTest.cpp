@@ -335,6 +335,44 @@ TEST_F(RendererTest, MeshRenderStateIsUndoneAfterTheBatch) {
                                                "glDisable(0xB44)", "glDisable(0xB71)", "glDepthMask(0)"}));
 }
 
+// A frame's held depth clear goes out once, whole-view, just before its first draw that tests
+// depth; a frame with none never clears depth.
+TEST_F(RendererTest, TheHeldDepthClearWaitsForTheFirstDrawThatTestsDepth) {
+    GLProgramState* meshState = GLProgramState::getOrCreateWithGLProgramName("Shader3DPositionTexture");
+    Quads flat(1, state());
+    MeshCommand plain;
+    plain.init(0, 7, meshState, BlendFunc::DISABLE, 21, 22, GL_TRIANGLES, GL_UNSIGNED_SHORT, 6, Mat4::IDENTITY);
+    MeshCommand tested[2];
+    for (MeshCommand& mesh : tested) {
+        mesh.init(0, 8, meshState, BlendFunc::DISABLE, 21, 22, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3, Mat4::IDENTITY);
+        mesh.setDepthTestEnabled(true);
+    }
+    struct Row {
+        const char* name;
+        std::vector<RenderCommand*> commands;
+        std::vector<std::string> calls;  // clears, depth test switches and draws
+    };
+    const std::vector<Row> rows = {
+        {"no depth test", {&flat.command, &plain}, {draw(6), "glDrawElements(0x4, 6, 0x1403, 0)"}},
+        {"depth tested twice",
+         {&flat.command, &plain, &tested[0], &tested[1]},
+         {draw(6), "glDrawElements(0x4, 6, 0x1403, 0)", "glClear(0x100)", "glEnable(0xB71)",
+          "glDrawElements(0x4, 3, 0x1403, 0)", "glDrawElements(0x4, 3, 0x1403, 0)", "glDisable(0xB71)"}},
+    };
+    for (const Row& row : rows) {
+        renderer()->holdDepthClear();
+        frame(row.commands);
+        std::vector<std::string> calls;
+        for (const std::string& call : gl.calls()) {
+            if (call.starts_with("glClear(") || call.find("0xB71") != std::string::npos ||
+                call.starts_with("glDrawElements(")) {
+                calls.push_back(call);
+            }
+        }
+        EXPECT_EQ(calls, row.calls) << row.name;
+    }
+}
+
 TEST_F(RendererTest, GroupCommandsTakeFreeQueueIds) {
     auto first = std::make_unique<GroupCommand>();
     GroupCommand second;
