@@ -27,11 +27,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+// Large blocks stay with the process, as the app's main() has it: a picture is decoded into memory
+// the process has used before, not into pages the kernel must first hand it.
+const bool g_mallocAsTheApp = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    return true;
+}();
 
 constexpr double kRest = 1.0;       // seconds between openings
 constexpr double kPageWait = 30.0;  // the longest a page made ahead may take

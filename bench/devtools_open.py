@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""A bare DevTools client opening a page: starts headless Chromium on its DevTools pipe with the
-flags our web view starts it with (before any timing), serves the page of bench_WebOpenBench on
-127.0.0.1, and for each opening makes a page of 1024x680 (the Web tile's web view on a pad) with its
-screencast on, lets it rest a second (as bench_WebOpenBench's page made ahead does), then times
-Page.navigate to the arrival of the first screencast frame that shows the page (its centre in the
-page's colour, as bench_WebOpenBench waits for: the browser may first send a blank frame of the new
-document). Prints the median seconds of the openings given (default 20).
+"""A bare DevTools client opening a page: starts headless Chromium on its DevTools pipe as our web
+view starts it, the same program with the same flags (before any timing), serves the page of
+bench_WebOpenBench on 127.0.0.1, and for each opening makes a page of 1024x680 (the Web tile's web
+view on a pad) with its screencast on, lets it rest a second (as bench_WebOpenBench's page made
+ahead does), then times Page.navigate to the arrival of the first screencast frame that shows the
+page (its centre in the page's colour, as bench_WebOpenBench waits for: the browser may first send
+a blank frame of the new document). Prints the median seconds of the openings given (default 20).
 A thread reads the browser's messages, acknowledges each frame and takes its arrival time as it
 comes in; frames are decoded (djpeg) after that, so a decode never delays the next frame's time.
 
@@ -26,7 +26,7 @@ import tempfile
 import threading
 import time
 
-from devtools_screencast import remove_browser_folder, start_browser
+from devtools_screencast import browser_command, remove_browser_folder, start_browser
 from page_server import page_handler
 
 PAGE_COLOUR = (40, 160, 90)
@@ -138,8 +138,9 @@ def open_once(frames, url):
 
 def first_open(url):
     folder = tempfile.mkdtemp(prefix="devtools-open-")
+    command = browser_command(folder)  # the app has its command at hand
     start = time.monotonic()
-    browser, pipe = start_browser(folder)
+    browser, pipe = start_browser(folder, command)
     try:
         frames = Frames(pipe)
         _, session = new_page(frames)

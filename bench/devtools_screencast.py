@@ -8,7 +8,6 @@ import base64
 import fcntl
 import json
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -76,41 +75,33 @@ def tree_cpu_seconds(root):
     return total / os.sysconf("SC_CLK_TCK")
 
 
-def browser_flags():
-    """The flags platform/web/BrowserArguments.cpp starts the browser with (its kFlags, and
-    --no-sandbox second when run as root, as it does), read from it each time, so that both sides
-    always start the same browser."""
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "web", "BrowserArguments.cpp")
-    with open(source) as text:
-        listed = re.search(r"kFlags\[\]\s*=\s*\{(.*?)\};", text.read(), re.S).group(1)
-    flags, parts = [], []
-    # Adjacent literals make one flag; commas outside them end it.
-    for token in re.findall(r'"(?:[^"\\]|\\.)*"|,', re.sub(r"//[^\n]*", "", listed)):
-        if token == ",":
-            flags.append("".join(parts))
-            parts = []
-        else:
-            parts.append(token[1:-1])
-    if parts:
-        flags.append("".join(parts))
-    if os.geteuid() == 0:
-        flags.insert(1, "--no-sandbox")
-    return flags
+def browser_command(folder):
+    """How the app starts its browser in the folder (platform/web/BrowserArguments, printed by
+    bench_browser_command of this tree's bench build, or of BENCH_TOOL_BIN's): the program and its
+    arguments, and the variables it runs with (its home in the folder), so that both sides always
+    start the same program with the same flags and home."""
+    tools = os.environ.get("BENCH_TOOL_BIN") or os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "build", "bench", "bench")
+    printed = subprocess.run([os.path.join(tools, "bench_browser_command"), folder], capture_output=True,
+                             text=True, check=True).stdout
+    arguments, _, variables = printed.partition("\n\n")
+    return arguments.splitlines(), dict(line.split("=", 1) for line in variables.splitlines())
 
 
-def start_browser(folder):
-    """Chromium on its DevTools pipe, as platform/web/BrowserArguments.cpp starts it, its profile in
-    the folder: the process and its pipe."""
+def start_browser(folder, command=None):
+    """Chromium on its DevTools pipe, started as the app starts it (or with the command given, from
+    browser_command), its profile in the folder: the process and its pipe."""
     # Kept above 4, so that moving them onto 3 and 4 in the child cannot overwrite one with the other.
     commands_read, commands_write, replies_read, replies_write = (
         fcntl.fcntl(fd, fcntl.F_DUPFD_CLOEXEC, 10) for fd in (*os.pipe(), *os.pipe()))
-    flags = [*browser_flags(), f"--user-data-dir={folder}/profile"]
+    command, variables = command or browser_command(folder)
+    os.makedirs(os.path.join(folder, "home"), mode=0o700, exist_ok=True)
 
     def child_fds():
         os.dup2(commands_read, 3)
         os.dup2(replies_write, 4)
 
-    browser = subprocess.Popen(["chromium", *flags], preexec_fn=child_fds, pass_fds=(3, 4),
+    browser = subprocess.Popen(command, preexec_fn=child_fds, pass_fds=(3, 4), env={**os.environ, **variables},
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(commands_read)
     os.close(replies_write)

@@ -7,7 +7,7 @@
 # screencast once the page has loaded and count frames after the same second of warm-up (builds
 # before that count from the first frame). Frames a second.
 source "$(dirname "$0")/lib/row.sh"
-bench_programs bench_WebViewBench
+bench_programs bench_WebViewBench bench_browser_command
 
 ours=() tool=()
 for ((i = 0; i < BENCH_RUNS; i++)); do

@@ -7,7 +7,7 @@
 # is counted on both sides. The client holds each document request as our web view does for its
 # delegate (--pause-documents; bench/compare/web_open.sh says why). Openings a second.
 source "$(dirname "$0")/lib/row.sh"
-bench_programs bench_WebOpenBench
+bench_programs bench_WebOpenBench bench_browser_command
 
 ours=() tool=()
 for ((i = 0; i < BENCH_RUNS; i++)); do

@@ -8,7 +8,7 @@
 # Chromium with the same flags, start the screencast once the page has loaded and count frames after
 # the same second of warm-up. Frames a second.
 source "$(dirname "$0")/lib/row.sh"
-bench_programs bench_WebViewBench
+bench_programs bench_WebViewBench bench_browser_command
 
 ours=() tool=()
 for ((i = 0; i < BENCH_RUNS; i++)); do

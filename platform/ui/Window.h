@@ -59,7 +59,8 @@ private:
     std::shared_ptr<ViewController> m_rootViewController;
     TouchRouter m_touchRouter{*this};
     bool m_renderScheduled = false;
-    double m_lastRenderTime = 0;
+    double m_renderDue = 0;      // when the render scheduled last is due
+    double m_lastRenderDue = 0;  // when the last render was due (it may have run later)
     unsigned long m_renderCount = 0;
     Image m_lastRender;
     std::function<void(const Image&)> m_renderObserver;

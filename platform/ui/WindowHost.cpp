@@ -171,8 +171,11 @@ void WindowHost::requestFrame() {
         return;
     }
     m_frameDue = true;
-    const double wait = m_lastFrameTime < 0 ? 0 : std::max(0.0, m_lastFrameTime + kFrameInterval - Clock::now());
-    m_frameTimer = Timer::scheduledTimer(wait, false, [self = this](Timer&) {
+    // Frames keep to the times they were due, as the window's renders do: a timer that fired late
+    // leaves the next frame due as before, so that no render waits behind it for a newer one.
+    const double now = Clock::now();
+    m_frameDueAt = m_lastFrameDue < 0 ? now : std::max(now, m_lastFrameDue + kFrameInterval);
+    m_frameTimer = Timer::scheduledTimer(m_frameDueAt - now, false, [self = this](Timer&) {
         self->m_frameDue = false;
         self->m_frameTimer.reset();
         self->showFrame();
@@ -196,7 +199,7 @@ void WindowHost::showFrame() {
     }
     m_dirty = false;
     m_glFrames = glFrames;
-    m_lastFrameTime = Clock::now();
+    m_lastFrameDue = m_frameDueAt;
     int width = 0;
     int height = 0;
     m_glfw->framebufferSize(width, height);

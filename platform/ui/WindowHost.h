@@ -72,7 +72,8 @@ private:
     std::shared_ptr<Timer> m_pollTimer;   // reads the events where the connection cannot be watched
     int m_eventSource = 0;                // the run loop's watch of the display connection
     bool m_frameDue = false;
-    double m_lastFrameTime = -1;
+    double m_frameDueAt = 0;         // when the frame requested last is due
+    double m_lastFrameDue = -1;      // when the last frame shown was due (it may have been shown later)
     std::weak_ptr<Window> m_window;  // the key window being shown
     bool m_dirty = true;
     unsigned long m_glFrames = 0;  // frames the GL-backed views had presented when last shown

@@ -37,7 +37,12 @@ void Window::setNeedsRender() {
         return;
     }
     m_renderScheduled = true;
-    const double due = m_renderCount == 0 ? 0 : m_lastRenderTime + 1 / kMaxRendersPerSecond - Clock::now();
+    // Renders keep to the times they were due, not the later ones their turns came at: a render
+    // the main queue took up late leaves the next one due as before, and the window keeps pace
+    // with a page that sends 60 frames a second.
+    const double now = Clock::now();
+    m_renderDue = m_renderCount == 0 ? now : std::max(now, m_lastRenderDue + 1 / kMaxRendersPerSecond);
+    const double due = m_renderDue - now;
     auto run = [weak = std::weak_ptr<View>(weak_from_this())] {
         if (auto self = std::static_pointer_cast<Window>(weak.lock())) {
             self->render();
@@ -59,7 +64,7 @@ void Window::render() {
     layoutIfNeeded();
     m_lastRender = snapshot();
     m_renderScheduled = false;
-    m_lastRenderTime = Clock::now();
+    m_lastRenderDue = m_renderDue;
     ++m_renderCount;
     if (m_renderObserver) {
         m_renderObserver(m_lastRender);

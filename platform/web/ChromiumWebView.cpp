@@ -75,7 +75,7 @@ void ChromiumWebView::sessionOpened(const ReadyPages::Page& page) {
 void ChromiumWebView::sessionSetUp() {
     auto url = m_navigation->takeWaitingLoad();  // after the page's setup
     askUserAgent();
-    m_layout->viewportDidChange();
+    m_layout->viewportDidChange(url.has_value());
     m_pictures->syncScreencast();
     m_session->sendWaiting();
     if (url) {
@@ -288,6 +288,8 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
         }
     } else if (method == PageDialogs::kOpening) {
         // Its layout answer waits for the dialog: a page that finished says so now, with its history.
+        // A page held by its dialog may draw no picture: what waits for one goes now.
+        m_session->firstPictureCame();
         m_navigation->afterHistory([this] { m_layout->finishNow(); });
         m_dialogs->opened(params);
     } else if (method == PageDialogs::kClosed) {
@@ -304,6 +306,9 @@ void ChromiumWebView::sessionEvent(const std::string& method, const plat::Value&
             m_pageGone = false;
             m_currentURL = frame["url"].asString() + frame["urlFragment"].asString();
             m_pageTitle.clear();  // the new document tells its own
+            if (m_pictures->isScreencasting()) {
+                m_session->awaitFirstPicture();
+            }
             m_navigation->mainFrameNavigated();
             m_dialogs->documentIn(params["type"].asString() == "BackForwardCacheRestore");
             m_pictures->documentReplaced();

@@ -17,7 +17,7 @@ void PageLayout::pageOpened(const plat::Value& deviceMetrics) {
     m_scrollsUnflushed = false;
 }
 
-void PageLayout::viewportDidChange() {
+void PageLayout::viewportDidChange(bool loadFollows) {
     if (!m_session.browser() || m_session.isOpening()) {
         return;
     }
@@ -44,7 +44,9 @@ void PageLayout::viewportDidChange() {
     }
     // A page made ahead in this size, or one that has it already, need not change.
     if (!m_viewportSettling && params == m_pageDeviceMetrics) {
-        refreshPageMetrics();
+        if (!loadFollows) {
+            refreshPageMetrics();
+        }
         return;
     }
     m_viewportSettling = true;
@@ -95,6 +97,14 @@ void PageLayout::refreshPageMetrics() {
         return;
     }
     m_metricsAsked = true;
+    if (m_session.awaitsFirstPicture()) {
+        m_session.afterFirstPicture([this] {
+            m_metricsAsked = false;
+            m_metricsWanted = false;  // this ask serves those made meanwhile
+            refreshPageMetrics();
+        });
+        return;
+    }
     m_session.ask("Page.getLayoutMetrics", {}, [this, asked = m_localSets](const std::optional<plat::Value>& layout) {
         m_metricsAsked = false;
         bool again = std::exchange(m_metricsWanted, false);

@@ -51,10 +51,12 @@ public:
     // The first size the page had for this view (null: none yet).
     const plat::Value& firstDeviceMetrics() const { return m_firstDeviceMetrics; }
 
-    // The view's size or scaling changed: the page takes it, then its layout is asked.
-    void viewportDidChange();
+    // The view's size or scaling changed: the page takes it, then its layout is asked (unless the
+    // page has the size already and `loadFollows`: the load's end asks the page's layout then).
+    void viewportDidChange(bool loadFollows = false);
     // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
-    // or size was set after it was asked (then it is asked again).
+    // or size was set after it was asked (then it is asked again). A live page's new document
+    // draws its first picture before its layout is asked.
     void refreshPageMetrics();
     // The page's last answer with the scrolls and scales set since; the view's size before any.
     PageMetrics pageMetrics(const ui::Size& viewSize) const;

@@ -88,7 +88,10 @@ void PageNavigation::sendWaitingLoad() {
 }
 
 void PageNavigation::navigate(const std::string& url) {
-    m_dialogs.pageLeaving();
+    // The blank page a page is made on has no dialogs to silence.
+    if (m_host.navigationPageURL()) {
+        m_dialogs.pageLeaving();
+    }
     m_approvedURL = url;
     ++m_pageMoves;
     m_session.browser()->approve(m_session.id(), url);
@@ -152,18 +155,25 @@ bool PageNavigation::canGoForward() const {
 }
 
 // Asked after each navigation of the main frame; the answer comes before its load's did-finish.
-// Asked as the new document commits, the page may refuse: it is asked again once that is in.
+// Asked as the new document commits, the page may refuse: it is asked again once that is in. A live
+// page's new document draws its first picture first; one ask then serves.
 void PageNavigation::refreshHistory() {
+    if (std::exchange(m_historyWaits, true)) {
+        return;  // the ask that waits for the first picture serves
+    }
     ++m_historyAsks;
-    m_session.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
-                        [this](const std::optional<plat::Value>& history) {
-                            if (history) {
-                                m_history = *history;
-                            }
-                            if (m_historyAsks > 0 && --m_historyAsks == 0) {
-                                runAfterHistory();
-                            }
-                        });
+    m_session.afterFirstPicture([this] {
+        m_historyWaits = false;
+        m_session.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
+                            [this](const std::optional<plat::Value>& history) {
+                                if (history) {
+                                    m_history = *history;
+                                }
+                                if (m_historyAsks > 0 && --m_historyAsks == 0) {
+                                    runAfterHistory();
+                                }
+                            });
+    });
 }
 
 void PageNavigation::afterHistory(std::function<void()> then) {
@@ -430,6 +440,7 @@ void PageNavigation::closed() {
     m_frames.clear();
     m_heldFailures.clear();
     m_history = plat::Value();
+    m_historyWaits = false;
     m_historyAsks = 0;
     m_afterHistory.clear();  // nothing is told of a closed page
 }

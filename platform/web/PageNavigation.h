@@ -149,6 +149,7 @@ private:
     std::shared_ptr<char> m_alive = std::make_shared<char>();  // what runs later runs while this lives
     bool m_stopPending = false;     // a stop ended loads: the next main-frame commit is stopped too
     unsigned long m_pageMoves = 0;  // loads, stops, reloads and steps given: a refused one goes again if last
+    bool m_historyWaits = false;    // a history ask waits for the page's first picture
 };
 
 }  // namespace plat::web

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace plat::web {
 
@@ -65,8 +66,11 @@ void PagePictures::pageOpened(bool screencasting) {
     m_screencasting = screencasting;
 }
 
-// The browser drops a screenshot asked of the page before: the next tick asks again.
+// The browser drops a screenshot asked of the page before: the next tick asks again. The new
+// document's first picture is decoded at once on the main thread, so that it shows without waiting
+// for the decoding thread and the main queue in turn.
 void PagePictures::documentReplaced() {
+    m_layerShowsOldDocument = true;
     if (m_pictureAsk != 0 && m_session.browser()) {
         m_session.browser()->abandon(std::exchange(m_pictureAsk, 0));
         m_pictureOnItsWay = false;
@@ -230,6 +234,9 @@ void PagePictures::setShowsLivePicture(bool shows) {
     distrustLiveFrames();
     dropFramesForLayer();
     syncScreencast();
+    if (!shows) {
+        m_session.firstPictureCame();  // none comes
+    }
 }
 
 // A page made ahead may come with its screencast on.
@@ -254,6 +261,7 @@ void PagePictures::screencastFrame(const plat::Value& params) {
     }
     ++m_liveFrames;
     takeNewestPicture(params["data"].asString(), params["metadata"].get("timestamp", 0.0).asDouble());
+    m_session.firstPictureCame();
 }
 
 // One place for the page's newest picture: what the window shows and what a cast sends. A picture
@@ -273,10 +281,20 @@ void PagePictures::takeNewestPicture(std::string base64Jpeg, double drawnAt) {
         return;
     }
     m_host.picturesLiveFrameCame();
-    if (isShown()) {
+    if (isShown() && std::exchange(m_layerShowsOldDocument, false)) {
+        showNewestFrameNow();
+    } else if (isShown()) {
         decodeNewestFrameForLayer();
     } else if (!m_layerWaitsForDraw) {
         decodeNewestFrameWhenDrawn(m_host.picturesView().layer()->contents());
+    }
+}
+
+void PagePictures::showNewestFrameNow() {
+    dropFramesForLayer();  // older frames on their way
+    const auto [width, height] = shownPixelSize();
+    if (auto picture = m_newestFrame->imageAtLeast(width, height)) {
+        m_host.picturesView().layer()->setContents(std::move(picture));
     }
 }
 

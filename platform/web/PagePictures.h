@@ -66,6 +66,8 @@ public:
     bool pictureOnItsWay() const { return m_pictureOnItsWay; }
     // Whether the page made the screencast of a view that was live at some time.
     bool everLive() const { return m_everLive; }
+    // The page's screencast runs (or was asked to) for a live view.
+    bool isScreencasting() const { return m_live && m_screencasting; }
 
     // The page as it opened: its screencast runs or not.
     void pageOpened(bool screencasting);
@@ -95,6 +97,8 @@ private:
     // Frames on their way to the layer are dropped, and a frame that waits for a draw waits no more.
     void dropFramesForLayer();
     void decodeNewestFrameForLayer();
+    // The newest frame, decoded here on the main thread, becomes the layer's contents.
+    void showNewestFrameNow();
     // The layer's contents are made when something first draws it: the newest frame, decoded then
     // (`shownMeanwhile` when there is none or it is no JPEG).
     void decodeNewestFrameWhenDrawn(std::shared_ptr<const plat::Image> shownMeanwhile);
@@ -120,6 +124,7 @@ private:
     std::shared_ptr<LiveFrameDecoder> m_frameDecoder;
     unsigned long m_layerFramesEpoch = 0;   // frames decoded for the layer in an older one are dropped
     bool m_layerWaitsForDraw = false;       // the layer's contents source decodes the newest frame
+    bool m_layerShowsOldDocument = false;   // no picture of the page's new document is shown yet
     double m_newestFrameTime = 0;           // when Chromium drew it, seconds since the epoch
     unsigned long m_newestFrameChange = 0;  // m_changes when it came
     // Same clock: the first screenshot after the last change; infinite until there is one.

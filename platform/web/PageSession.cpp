@@ -135,6 +135,34 @@ void PageSession::atTurnEnd(std::function<void()> work) {
     });
 }
 
+void PageSession::afterFirstPicture(std::function<void()> work) {
+    if (m_awaitingFirstPicture) {
+        m_untilFirstPicture.push_back(std::move(work));
+    } else {
+        work();
+    }
+}
+
+// A page that draws nothing lets what waits go after kFirstPictureWait.
+void PageSession::awaitFirstPicture() {
+    m_awaitingFirstPicture = true;
+    std::weak_ptr<PageSession> weak = shared_from_this();
+    DispatchQueue::main().after(kFirstPictureWait, [weak, document = ++m_documentsAwaited] {
+        if (auto self = weak.lock(); self && self->m_documentsAwaited == document) {
+            self->firstPictureCame();
+        }
+    });
+}
+
+void PageSession::firstPictureCame() {
+    if (!std::exchange(m_awaitingFirstPicture, false)) {
+        return;
+    }
+    for (auto& work : std::exchange(m_untilFirstPicture, {})) {
+        work();
+    }
+}
+
 void PageSession::send(const std::string& method, const plat::Value& params) {
     if (m_browser && m_opening) {
         m_untilOpen.push_back([this, method, params] { send(method, params); });
@@ -254,6 +282,8 @@ void PageSession::close(ReadyPages::Look look) {
     m_opening = false;
     m_untilOpen.clear();
     m_untilDocumentIn.clear();
+    m_awaitingFirstPicture = false;
+    m_untilFirstPicture.clear();
     // Answers still on their way are none; their callers hear so from the main queue.
     for (auto& owed : std::exchange(m_owed, {})) {
         DispatchQueue::main().async(std::move(owed.second));

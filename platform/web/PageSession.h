@@ -27,6 +27,8 @@ public:
     static constexpr double kCommandTimeout = 10.0;
     // How often an ask the page refused between two documents goes again.
     static constexpr int kRefusedAsksAgain = 4;
+    // The longest asks that can wait wait for a live page's new document to send its first picture.
+    static constexpr double kFirstPictureWait = 0.5;
     // The bindings the page's report script calls: it scrolled, resized or grew by itself (once a
     // frame at most); its title, once its document is parsed and whenever it changes. Top frame only.
     static constexpr const char* kPageMovedBinding = "lumoraPageMoved";
@@ -82,6 +84,15 @@ public:
     void sendWaiting();
     // Runs `work` at the end of the main queue's turn, while the session lives.
     void atTurnEnd(std::function<void()> work);
+    // Runs `work` at once, or, while a live page's new document has sent no picture yet, once it
+    // has (kFirstPictureWait at most): asks the first picture does not need wait for it, so that
+    // the page draws it sooner.
+    void afterFirstPicture(std::function<void()> work);
+    // A live page's new document came in: its first picture is awaited.
+    void awaitFirstPicture();
+    bool awaitsFirstPicture() const { return m_awaitingFirstPicture; }
+    // The page sent a picture of its new document, or none is awaited any more.
+    void firstPictureCame();
 
     // An answer owed to a caller: close() gives it `none` from the main queue. Returns its number.
     long owe(std::function<void()> none);
@@ -105,10 +116,13 @@ private:
     Listener& m_listener;
     std::string m_session;
     std::string m_mainFrame;
-    bool m_opening = false;                                // the page is on its way, or being set up
-    std::vector<std::function<void()>> m_untilOpen;        // commands given meanwhile, in order
-    std::vector<std::function<void()>> m_untilDocumentIn;  // asks the page refused as it changed documents
-    std::map<long, std::function<void()>> m_owed;          // answers on their way, by number: what close() gives
+    bool m_opening = false;                                  // the page is on its way, or being set up
+    std::vector<std::function<void()>> m_untilOpen;          // commands given meanwhile, in order
+    std::vector<std::function<void()>> m_untilDocumentIn;    // asks the page refused as it changed documents
+    bool m_awaitingFirstPicture = false;                     // a live page's new document has sent no picture
+    std::vector<std::function<void()>> m_untilFirstPicture;  // asks that wait for it
+    unsigned long m_documentsAwaited = 0;                    // an older document's wait ends nothing
+    std::map<long, std::function<void()>> m_owed;            // answers on their way, by number: what close() gives
     long m_owedMade = 0;
 };
 

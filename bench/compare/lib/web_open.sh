@@ -5,7 +5,7 @@
 # the same size, made and at rest a second before the timing (bench/devtools_open.py, median of
 # 20), on the same cores, alternating. Openings a second.
 #   web_open_row NAME [CLIENT_OPTION...]   prints row NAME against the client run with those options
-bench_programs bench_WebOpenBench
+bench_programs bench_WebOpenBench bench_browser_command
 
 web_open_row() {
     local name=$1 ours=() tool=() i
