@@ -24,10 +24,15 @@ phase "setup"
 
 source scripts/test-entries.sh
 jobs=${LUMORA_JOBS:-$(nproc)}
-# The ci tree also builds the benchmarks (never runs them), to catch one that no longer builds. On
-# two cores that is about two of the run's minutes, so a new tree there leaves them out.
-if [ ! -f build/ci/build.ninja ] && [ "$jobs" -le 2 ]; then
-    cmake --preset ci -DLUMORA_BUILD_BENCH=OFF >/dev/null
+# A build the compiler cache does not serve (CCACHE_DISABLE, as CI builds) is built once: batches
+# of 32 files parse each header and compile each inline function a quarter as often as the
+# default 8, a fifth less work for the compiler. With the cache, small batches keep an edit cheap.
+# The thread-sanitizer build (scripts/tsan.sh) takes the same size.
+if [ -n "${CCACHE_DISABLE:-}" ] || ! command -v ccache >/dev/null 2>&1; then
+    export LUMORA_UNITY=${LUMORA_UNITY:-32}
+fi
+if [ -n "${LUMORA_UNITY:-}" ]; then
+    cmake --preset ci -DLUMORA_UNITY="$LUMORA_UNITY" >/dev/null
 fi
 scripts/build.sh ci
 phase "build"

@@ -37,7 +37,8 @@ for entry in "${folders[@]}"; do
 done
 
 start=$(date +%s)
-cmake --preset tsan >/dev/null
+# LUMORA_UNITY, when set, is the files per batch (scripts/test.sh sets it for a build without ccache).
+cmake --preset tsan ${LUMORA_UNITY:+-DLUMORA_UNITY="$LUMORA_UNITY"} >/dev/null
 cmake --build build/tsan -j"$jobs" --target "${targets[@]}"
 [ $build_only -eq 0 ] || exit 0
 status=0
