@@ -34,6 +34,31 @@ fi
 if [ -n "${LUMORA_UNITY:-}" ]; then
     cmake --preset ci -DLUMORA_UNITY="$LUMORA_UNITY" >/dev/null
 fi
+
+# A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
+# thread sanitizer. Their build starts now at idle priority, beside the ci build: it runs only on
+# a processor that build and then the tests leave unused (the build's last links, the tests'
+# waits); it still shares the caches with them.
+# Of the game only the tests of its threads run there (each game test costs minutes under the
+# sanitizer): its network layer, the start-up threads of a client (a second start too) and of
+# the host the TV's acceptance starts, and the table's pictures handed to the transmitter.
+tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
+tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
+tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
+tsan_build=
+source scripts/test-services.sh
+cleanup() {
+    [ -z "$tsan_build" ] || kill -- -"$tsan_build" 2>/dev/null || true
+    stop_test_services
+}
+trap cleanup EXIT
+if [ $# -eq 0 ]; then
+    mkdir -p build
+    LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
+        >build/tsan-build.log 2>&1 &
+    tsan_build=$!
+fi
+
 scripts/build.sh ci
 phase "build"
 
@@ -55,29 +80,6 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-# A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
-# thread sanitizer. Their build starts now at idle priority: it runs only on a processor the
-# tests leave unused while they wait (it still shares the caches with them).
-# Of the game only the tests of its threads run there (each game test costs minutes under the
-# sanitizer): its network layer, the start-up threads of a client (a second start too) and of
-# the host the TV's acceptance starts, and the table's pictures handed to the transmitter.
-tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
-tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
-tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
-tsan_build=
-if [ ${#args[@]} -eq 0 ]; then
-    mkdir -p build
-    LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
-        >build/tsan-build.log 2>&1 &
-    tsan_build=$!
-fi
-
-source scripts/test-services.sh
-cleanup() {
-    [ -z "$tsan_build" ] || kill -- -"$tsan_build" 2>/dev/null || true
-    stop_test_services
-}
-trap cleanup EXIT
 start_test_services
 
 status=0
