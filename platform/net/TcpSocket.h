@@ -51,7 +51,8 @@ namespace plat::net {
 
 namespace detail {
 struct AcceptedSocket;
-}
+class SocketEngine;
+}  // namespace detail
 
 class TcpSocket;
 
@@ -126,11 +127,9 @@ public:
     uint16_t connectedPort() const;
     uint16_t localPort() const;
 
-    class Impl;
-
 private:
     TcpSocket() = default;
-    std::shared_ptr<Impl> m_impl;
+    std::shared_ptr<detail::SocketEngine> m_engine;
 };
 
 }  // namespace plat::net

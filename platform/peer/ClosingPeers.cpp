@@ -1,6 +1,7 @@
 #include "platform/peer/ClosingPeers.h"
 
-#include "platform/peer/Peer.h"
+#include "platform/peer/EnetLibrary.h"
+#include "platform/peer/PeerHost.h"
 
 #include <sys/stat.h>
 
@@ -24,49 +25,53 @@ ClosingPeers& ClosingPeers::shared() {
     return *peers;
 }
 
-void ClosingPeers::add(std::shared_ptr<Peer> peer, unsigned short port) {
-    std::lock_guard guard(m_mutex);
-    m_peers.push_back(Entry{port, currentNetworkSpace(), std::move(peer)});
-    if (!std::exchange(m_stepping, true)) {
-        m_queue.after(kStepSeconds, [this] { step(); });
-    }
-}
-
-std::shared_ptr<Peer> ClosingPeers::take(unsigned short port) {
-    const uint64_t space = currentNetworkSpace();
-    std::lock_guard guard(m_mutex);
-    auto it = std::find_if(m_peers.begin(), m_peers.end(),
-                           [&](const Entry& entry) { return entry.port == port && entry.space == space; });
-    if (it == m_peers.end()) {
-        return nullptr;
-    }
-    std::shared_ptr<Peer> peer = std::move(it->peer);
-    m_peers.erase(it);
-    return peer;
-}
-
-void ClosingPeers::step() {
-    std::vector<std::shared_ptr<Peer>> peers;
-    {
-        std::lock_guard guard(m_mutex);
-        for (const Entry& entry : m_peers) {
-            peers.push_back(entry.peer);
+void ClosingPeers::add(std::unique_ptr<PeerHost> host, unsigned short port) {
+    // Held by a copyable block until the queue takes it in.
+    auto held = std::make_shared<Entry>(Entry{port, currentNetworkSpace(), std::move(host)});
+    m_owner.post([this, held] {
+        m_hosts.push_back(std::move(*held));
+        if (!std::exchange(m_stepping, true)) {
+            scheduleStep();
         }
-    }
-    // Each peer under its own lock only: a start that takes one over holds that lock too.
-    std::vector<Peer*> ended;
-    for (const auto& peer : peers) {
-        if (peer->serviceFarewell()) {
-            ended.push_back(peer.get());
-        }
-    }
-    std::lock_guard guard(m_mutex);
-    std::erase_if(m_peers, [&](const Entry& entry) {
-        return std::find(ended.begin(), ended.end(), entry.peer.get()) != ended.end();
     });
-    m_stepping = !m_peers.empty();
+}
+
+std::unique_ptr<PeerHost> ClosingPeers::take(unsigned short port) {
+    const uint64_t space = currentNetworkSpace();
+    return m_owner.run([&]() -> std::unique_ptr<PeerHost> {
+        auto it = std::find_if(m_hosts.begin(), m_hosts.end(),
+                               [&](const Entry& entry) { return entry.port == port && entry.space == space; });
+        if (it == m_hosts.end()) {
+            return nullptr;
+        }
+        std::unique_ptr<PeerHost> taken = std::move(it->host);
+        m_hosts.erase(it);
+        return taken;
+    });
+}
+
+void ClosingPeers::scheduleStep() {
+    m_owner.queue().after(kStepSeconds, [this] { step(); });
+}
+
+// On the queue.
+void ClosingPeers::step() {
+    std::vector<std::unique_ptr<PeerHost>> ended;
+    {
+        auto enet = EnetLibrary::enter();
+        for (auto it = m_hosts.begin(); it != m_hosts.end();) {
+            if (it->host->serviceFarewell()) {
+                ended.push_back(std::move(it->host));
+                it = m_hosts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    ended.clear();  // outside the scope: a host enters one as it goes
+    m_stepping = !m_hosts.empty();
     if (m_stepping) {
-        m_queue.after(kStepSeconds, [this] { step(); });
+        scheduleStep();
     }
 }
 

@@ -1,19 +1,19 @@
 #pragma once
-// The peers of this process closing in the background, each holding its port until its goodbyes
-// were answered or given up. One timer services them all, a short step each, while any is left;
-// no thread waits for the other sides. A start on a port one of them holds, in the same network
-// namespace, takes it out of the list, socket, goodbyes and all. Internal to platform/peer.
+// The hosts of this process's peers closing in the background, each holding its port until its
+// goodbyes were answered or given up. One timer services them all, a short step each, while any
+// is left; no thread waits for the other sides. A start on a port one of them holds, in the same
+// network namespace, takes it out of the list, socket, goodbyes and all. The list is owned by one
+// serial queue, on which the steps run. Internal to platform/peer.
 
-#include "platform/core/DispatchQueue.h"
+#include "platform/core/SerialOwner.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace plat::peer {
 
-class Peer;
+class PeerHost;
 
 class ClosingPeers {
 public:
@@ -22,27 +22,27 @@ public:
 
     static ClosingPeers& shared();
 
-    // `peer`, started on `port` in the caller's network namespace and closing, is serviced until
+    // `host`, bound to `port` in the caller's network namespace and closing, is serviced until
     // it ends.
-    void add(std::shared_ptr<Peer> peer, unsigned short port);
-    // The closing peer that holds `port` in the caller's network namespace, out of the list; none
-    // when no closing peer does.
-    std::shared_ptr<Peer> take(unsigned short port);
+    void add(std::unique_ptr<PeerHost> host, unsigned short port);
+    // The closing host that holds `port` in the caller's network namespace, out of the list; none
+    // when no closing host does.
+    std::unique_ptr<PeerHost> take(unsigned short port);
 
 private:
     ClosingPeers() = default;
     void step();
+    void scheduleStep();
 
     struct Entry {
         unsigned short port = 0;
         uint64_t space = 0;  // the network namespace of its socket
-        std::shared_ptr<Peer> peer;
+        std::unique_ptr<PeerHost> host;
     };
 
-    std::mutex m_mutex;  // guards the two fields below
-    std::vector<Entry> m_peers;
+    SerialOwner m_owner{"plat.peer.closing"};  // owns the two fields below
+    std::vector<Entry> m_hosts;
     bool m_stepping = false;  // a step is due
-    DispatchQueue m_queue = DispatchQueue::serial("plat.peer.closing");
 };
 
 }  // namespace plat::peer

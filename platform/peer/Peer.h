@@ -31,16 +31,14 @@
 //   pinger gets 28, the stamp, then the response. Datagrams with the magic and any other
 //   length or kind are dropped.
 
-#include "platform/core/Farewells.h"
 #include "platform/peer/BitStream.h"
 #include "platform/peer/Packet.h"
+#include "platform/peer/PeerSettings.h"
 #include "platform/peer/PeerTypes.h"
 #include "platform/peer/SystemAddress.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,12 +46,9 @@
 #include <string_view>
 #include <vector>
 
-struct _ENetHost;
-struct _ENetPeer;
-struct _ENetEvent;
-
 namespace plat::peer {
 
+class PeerHost;
 class PeerPlugin;
 
 class Peer {
@@ -67,7 +62,7 @@ public:
     static constexpr uint8_t kHandshakeRequest = 'P';
     static constexpr unsigned kCallerWindowMs = 6000;
 
-    Peer() = default;
+    Peer();
     ~Peer();
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
@@ -147,74 +142,19 @@ public:
     SystemAddress GetInternalID() const;
 
 private:
-    struct Connection {
-        enum class Stage { Connecting, Handshaking, Connected, Closing };
-        bool outgoing = false;
-        Stage stage = Stage::Handshaking;
-        std::string password;           // outgoing: sent once ENet connects
-        double deadline = 0;            // until connected: when the attempt is given up
-        std::optional<double> closeBy;  // closing in the background: when the goodbye is given up
-    };
-
-    // At most this long between two runs of ENet's timers while a wait blocks.
-    static constexpr double kLongestWaitSlice = 0.1;
-
-    friend class ClosingPeers;
-
-    static int intercept(_ENetHost* host, _ENetEvent* event);
-    // Takes over the socket and the goodbyes of `closing`, a peer closing in the background; false,
-    // nothing taken, when its socket has fewer slots than `maxConnections` needs (its close is
-    // then finished first, within its bound).
-    bool adopt(Peer& closing, unsigned short maxConnections);
-    // The milliseconds until its last background goodbye is given up.
-    unsigned remainingFarewellMs() const;
-    // One timer step of a close in the background; true once the peer has ended.
-    bool serviceFarewell();
-    // Connections closing in the background that have not ended yet.
-    size_t farewellCount() const;
-    // Gives up the background goodbyes whose time is up, and lets the token go when none is left.
-    void expireFarewells();
-    // Lets the socket go, cutting whatever connection is left.
-    void destroyHost();
-    // Closes every connection with a notice and sends what it can now.
-    void closeAll();
-    // Runs ENet: sends what is queued, takes what arrived and handles its events.
-    void service();
-    // Sends what is queued now.
-    void flush();
-    // The notice for one connection, after what is queued for it.
-    void close(_ENetPeer* peer);
-    static void reportSendFailure(int error);
-    // Seconds until ENet next has to resend, at most kLongestWaitSlice.
-    double nextTimerSlice() const;
-    void handle(const _ENetEvent& event);
-    void handleMessage(_ENetPeer* peer, uint8_t channel, const uint8_t* data, size_t length);
-    void handleDisconnect(_ENetPeer* peer, uint32_t data);
-    void handleOffline(const uint8_t* data, size_t length);
-    void takeReceived();
-    void expireAttempts();
-    void refuse(_ENetPeer* peer, Connection& connection, uint8_t reason);
-    void applyTimeout(_ENetPeer* peer) const;
-    void queue(const SystemAddress& from, std::vector<uint8_t> data);
-    _ENetPeer* find(const SystemAddress& system, bool includeClosing) const;
-    size_t incomingCount() const;
-    size_t liveCount() const;
+    // Closes `host` with a notice and hands it to ClosingPeers until its goodbyes were answered or
+    // `blockDurationMs` passed.
+    static void closeInBackground(std::unique_ptr<PeerHost> host, unsigned blockDurationMs);
+    // The host hears the settings as they are now.
+    void settingsChanged();
     std::vector<std::string> localAddresses() const;
 
-    mutable std::mutex m_mutex;  // guards everything below
-    _ENetHost* m_host = nullptr;
-    unsigned short m_maxConnections = 0;
-    unsigned short m_maxIncoming = 0;
-    std::string m_password;
-    std::string m_offlineResponse;
+    mutable std::mutex m_mutex;        // guards everything below
+    std::unique_ptr<PeerHost> m_host;  // while started
+    PeerSettings m_settings;
     bool m_occasionalPing = false;
-    std::optional<unsigned> m_timeoutMs;  // ENet's own time-outs until set
     uint32_t m_lastReceipt = 0;
-    std::map<_ENetPeer*, Connection> m_connections;
-    std::deque<Packet> m_queue;
     std::vector<PeerPlugin*> m_plugins;
-    Farewells::Token m_farewell;  // held while connections close in the background
-    bool m_closing = false;       // closing in the background: answers no ping, takes no caller
 };
 
 }  // namespace plat::peer
