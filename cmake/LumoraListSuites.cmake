@@ -22,6 +22,9 @@ endif()
 set(unit_timeout 120)
 set(other_timeout 300)
 set(alone_suites "^(WindowHostGl)$")
+# Suites that watch a program at rest for minutes of real time (the browser keeps its own timers).
+set(long_suites "^(ChromiumRestNetns)$")
+set(long_timeout 600)
 
 # A suite's seconds in a recent full run: its cost, so that ctest starts the long ones first.
 if(EXISTS "${SECONDS}")
@@ -63,6 +66,9 @@ foreach(suite IN LISTS suites)
             set(timeout ${other_timeout})
         endif()
     endforeach()
+    if(suite MATCHES "${long_suites}")
+        set(timeout ${long_timeout})
+    endif()
     # The mDNS tests share one daemon, and every service they publish sits at 127.0.0.1, where a
     # scanner keyed by address would take another test's service for its own: one at a time.
     if(label STREQUAL "mdns")

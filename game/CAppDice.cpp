@@ -531,6 +531,15 @@ void CAppDice::ShowJackMessage(CloseAction action, const char* text) {
     OpenScreen(m_pUIJackMessage);
 }
 
+void CAppDice::CloseJackMessage(CloseAction question) {
+    CUIJackMessage* box = m_pUIJackMessage;
+    if (box == nullptr || !box->IsOpen(false) || (question != nullptr && box->m_pCloseCallback != question)) {
+        return;
+    }
+    box->m_pCloseCallback = nullptr;
+    box->Close(0, true);
+}
+
 void CAppDice::CallbackDisconnect(int uid) {
     if (m_pResource != nullptr) {
         m_pResource->Log("CallbackDisconnect(%d)", uid);

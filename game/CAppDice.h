@@ -111,6 +111,9 @@ public:
     void ShowMessage(CloseAction action, const char* title, const char* text);
     // The Black Jack box: with an action a question (yes, no), without one a wait.
     void ShowJackMessage(CloseAction action, const char* text);
+    // Closes the Black Jack box from code: nobody answered it, so its action does not run. Only
+    // the box asking `question` (if given) closes.
+    void CloseJackMessage(CloseAction question = nullptr);
     // Close actions.
     static void CallbackDisconnect(int uid);
     static void OnExitAnswer(int uid);

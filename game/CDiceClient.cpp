@@ -6,7 +6,6 @@
 #include "game/CMsound.h"
 #include "game/CUIDiceBid.h"
 #include "game/CUIJackClient.h"
-#include "game/CUIJackMessage.h"
 #include "game/CUILobby.h"
 #include "game/CUIRoomClient.h"
 #include "game/GameMessages.h"
@@ -333,13 +332,14 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
     switch (code) {
         case GameMessages::JACK_NEW_HAND:
             if (app != nullptr) {
+                app->CloseJackMessage();
                 app->OnJackNewHand();
             }
             break;
         case GameMessages::JACK_YOUR_TURN:
             CMsound::PlayUID(Hollo3D::MakeUID("turn"), false);
-            if (app != nullptr && app->m_pUIJackMessage != nullptr && app->m_pUIJackMessage->IsOpen(false)) {
-                app->m_pUIJackMessage->Close(0, true);
+            if (app != nullptr) {
+                app->CloseJackMessage();
             }
             if (CUIJackClient* screen = JackScreen()) {
                 screen->OnMyTurn();
@@ -364,6 +364,10 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
             }
             break;
         case GameMessages::JACK_INSURANCE_CLOSED:
+            // A question left unanswered until now is over: the table took it as refused.
+            if (app != nullptr) {
+                app->CloseJackMessage(&CAppDice::OnInsuranceAnswer);
+            }
             if (CUIJackClient* screen = JackScreen()) {
                 if (screen->m_nInsurance == CUIJackPoker::kInsuranceTaken) {
                     const std::vector<int8_t> dealer = {static_cast<int8_t>(m_cardDealer[0]),
@@ -390,6 +394,9 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
             if (!GameMessages::ReadDealerHand(fields, total, blackjack)) {
                 return;
             }
+            if (app != nullptr) {
+                app->CloseJackMessage();  // the hand is over: nothing more to wait for
+            }
             if (CUIJackClient* screen = JackScreen()) {
                 screen->SettleHand(total, blackjack);
             }
@@ -403,6 +410,7 @@ void CDiceClient::RecePlayJack(const plat::peer::Packet& packet) {
             const CUIJackClient* screen = JackScreen();
             const int32_t money = screen != nullptr ? screen->m_nMoney : CUIJackPoker::kStartMoney;
             if (app != nullptr) {
+                app->CloseJackMessage();
                 app->ShowJackResult(rank + 1, money, money - CUIJackPoker::kStartMoney);
             }
             break;

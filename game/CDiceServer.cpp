@@ -155,9 +155,7 @@ void CDiceServer::OnPlayerLeft(const plat::peer::Packet& packet) {
     RemovePlayer(player);
     ShowPlayersOnScreen();
     UpdatePingResponse();
-    if (heldTheRound) {
-        ResumeDiceRound();
-    }
+    ReseatDiceRound(heldTheRound);
     if (m_bRoomOpen == 0) {
         if (CAppDice* app = CAppDice::GetApp()) {
             app->ShowMessage(&CAppDice::CallbackDisconnect, "Disconnected",
@@ -194,6 +192,7 @@ void CDiceServer::SendPlayerList(const plat::peer::SystemAddress& address,
 
 void CDiceServer::NewDiceRound() {
     FinishDiceChallenge();
+    m_bDiceShown = false;
     m_bRoomOpen = 0;
     UpdatePingResponse();
     std::vector<GameMessages::DiceEntry> round;
@@ -217,19 +216,22 @@ void CDiceServer::NewDiceRound() {
     }
 }
 
-void CDiceServer::ResumeDiceRound() {
+void CDiceServer::ReseatDiceRound(bool turnOrBidLeft) {
     const CAppDice* app = CAppDice::GetApp();
-    if (m_bRoomOpen != 0 || m_liarWait || m_pTurnCurr == nullptr || app == nullptr ||
-        std::strncmp(app->m_gameCode, "LD", 2) != 0) {
+    if (m_bRoomOpen != 0 || app == nullptr || std::strncmp(app->m_gameCode, "LD", 2) != 0) {
         return;
     }
-    const uint8_t face = m_pBidLast != nullptr ? m_pBidLast->m_bidPoint : 0;
-    const uint8_t quantity = m_pBidLast != nullptr ? m_pBidLast->m_bidNum : 0;
+    const bool bidding = !m_bDiceShown && m_pTurnCurr != nullptr;
     if (CUIDiceHost* table = DiceTable()) {
-        table->Refresh(true, false);
-        table->ShowBid(m_pBidLast, IndexOf(m_pTurnCurr));
+        table->Refresh(true, m_bDiceShown);
+        if (bidding) {
+            table->ShowBid(m_pBidLast, IndexOf(m_pTurnCurr));
+        }
     }
-    SendDiceTurn(face, quantity);
+    if (bidding && turnOrBidLeft) {
+        SendDiceTurn(m_pBidLast != nullptr ? m_pBidLast->m_bidPoint : 0,
+                     m_pBidLast != nullptr ? m_pBidLast->m_bidNum : 0);
+    }
 }
 
 void CDiceServer::SendDiceTurn(uint8_t face, uint8_t quantity) {
@@ -276,6 +278,7 @@ void CDiceServer::RecePlayDiceChallenge(const plat::peer::Packet& packet) {
     CDataPlayer* loser = challengerWins ? bidder : challenger;
     ++winner->m_nWin;
     ++loser->m_nLose;
+    m_bDiceShown = true;
     if (table != nullptr) {
         table->Refresh(false, true);
     }

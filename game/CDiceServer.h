@@ -52,9 +52,10 @@ public:
 
     // Closes the room, rolls every player's dice and sends them, then the turn with no bid.
     void NewDiceRound();
-    // A Liar's Dice round whose turn or standing bid left with a player goes on: the turn player
+    // A player left a Liar's Dice game: the table seats those still listed, whoever's turn it was.
+    // While the bids go on and the turn or the standing bid left with the player, the turn player
     // (the one after the leaver) is told the turn with the bid that still stands, if any.
-    void ResumeDiceRound();
+    void ReseatDiceRound(bool turnOrBidLeft);
     void SendDiceTurn(uint8_t face, uint8_t quantity);
     void RecePlayDiceBid(const plat::peer::Packet& packet);
     // Settles the standing bid and tells the challenged bidder "liar"; kLiarWaitMs later (on
@@ -104,6 +105,7 @@ public:
     void ResetTurns() {
         m_pBidLast = m_pTurnCurr = nullptr;
         m_liarWait.reset();
+        m_bDiceShown = false;
     }
 
     CDataPlayer* m_pBidLast = nullptr;   // the player whose bid stands
@@ -141,4 +143,5 @@ private:
     static CUIDiceHost* DiceTable();
 
     std::optional<LiarWait> m_liarWait;
+    bool m_bDiceShown = false;  // the round's dice are uncovered: a challenge ended its bids
 };

@@ -3,6 +3,11 @@
 #include "game/CAppDice.h"
 #include "game/CDiceController.h"
 #include "game/CMsound.h"
+#include "platform/gl/GLFunctions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 CUIBase::CUIBase(const char* layoutFile) : CWinLumoUI(layoutFile) {}
 
@@ -12,6 +17,42 @@ void CUIBase::ResetLayout() {
     m_nDesignWidth = m_nWidth;
     m_nDesignHeight = m_nHeight;
     CWinUI::OnSize();
+}
+
+void CUIBase::SetScissor() {
+    CWinLumoUI::SetScissor();
+    if (!m_bClipToFrame || (m_nFlags & WIN_CLIP_SCROLL) != 0) {
+        return;
+    }
+    const plat::gl::GLFunctions& gl = plat::gl::api();
+    GLint viewport[4] = {};
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    // The window's rectangle through its matrix, in the frame's pixels (GL's origin bottom left).
+    float left = std::numeric_limits<float>::max();
+    float bottom = left;
+    float right = -left;
+    float top = -left;
+    const float width = static_cast<float>(m_nWidth);
+    const float height = static_cast<float>(m_nHeight);
+    for (const Hollo3D::Vector4& corner :
+         {Hollo3D::Vector4(0.0f, 0.0f, 0.0f, 1.0f), Hollo3D::Vector4(width, 0.0f, 0.0f, 1.0f),
+          Hollo3D::Vector4(0.0f, height, 0.0f, 1.0f), Hollo3D::Vector4(width, height, 0.0f, 1.0f)}) {
+        const Hollo3D::Vector4 ndc = m_matrix * corner;
+        const float x = static_cast<float>(viewport[0]) + static_cast<float>(viewport[2]) * (ndc.x + 1.0f) / 2.0f;
+        const float y = static_cast<float>(viewport[1]) + static_cast<float>(viewport[3]) * (ndc.y + 1.0f) / 2.0f;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    }
+    const auto pixel = [](float value, GLint low, GLint high) {
+        return std::clamp(static_cast<GLint>(std::lround(value)), low, high);
+    };
+    const GLint x0 = pixel(left, viewport[0], viewport[0] + viewport[2]);
+    const GLint x1 = pixel(right, viewport[0], viewport[0] + viewport[2]);
+    const GLint y0 = pixel(bottom, viewport[1], viewport[1] + viewport[3]);
+    const GLint y1 = pixel(top, viewport[1], viewport[1] + viewport[3]);
+    gl.glScissor(x0, y0, x1 - x0, y1 - y0);
 }
 
 void CUIBase::OnSize() {

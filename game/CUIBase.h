@@ -27,6 +27,9 @@ public:
     bool DoAudioCommand(Hollo3D::CWidget* widget);
     // At the origin with its own design size, not fitted: how the table is drawn for the TV.
     void ResetLayout();
+    // A screen that clips draws nothing outside its own rectangle (the letterbox of a fitted
+    // screen stays clear of its texts and pictures, turned ones too).
+    void SetScissor() override;
 
 protected:
     static constexpr uint32_t kUIDYes = Hollo3D::MakeUID("b_iY");
@@ -43,4 +46,6 @@ protected:
     // player leaves the game (LeaveOnExit, from OnClose); the hosting handset is back at its table.
     void CloseToLeave();
     void LeaveOnExit();
+
+    bool m_bClipToFrame = false;  // SetScissor keeps the drawing inside the window's rectangle
 };

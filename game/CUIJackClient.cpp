@@ -38,6 +38,7 @@ float JackClientRandom(float range) {
 }  // namespace
 
 CUIJackClient::CUIJackClient() : CUIJackPoker("data_lumo/ui_bj/bj_client.ui2") {
+    m_bClipToFrame = true;  // its money text turns past the top edge
     Hollo3D::CTexture* back = Hollo3D::LoadTextureCached("data_lumo/ui_bj/bj_image/poker.png", true, false);
     for (int suit = 0; suit < 4; ++suit) {
         for (int rank = 1; rank <= 13; ++rank) {
@@ -104,7 +105,9 @@ void CUIJackClient::NewHand() {
     EnableActions(false);
     FadeWidgets({"b_dl", "t_dl", "rbet"}, false);
     const CAppDice* app = CAppDice::GetApp();
-    FadeWidgets({"exit"}, app != nullptr && app->m_bHosting != 0);
+    const bool hosting = app != nullptr && app->m_bHosting != 0;
+    FadeWidgets({"exit"}, hosting);
+    ShowWidget(kJackClientTestButton, hosting, 0.0f);  // for the deal to come, on the host only
 }
 
 void CUIJackClient::EnableChips(int32_t remaining) {
@@ -152,6 +155,7 @@ void CUIJackClient::PlaceBet() {
         app->ShowJackMessage(nullptr, "Please wait...");
     }
     FadeWidgets({"exit"}, false);
+    ShowWidget(kJackClientTestButton, false, 0.0f);  // the deal it stacks for is under way
 }
 
 bool CUIJackClient::MayDouble() const {
@@ -293,6 +297,7 @@ void CUIJackClient::DoCommand(Hollo3D::CWidget* widget) {
         }
     } else if (uid == kJackClientTestButton) {
         StackShoe();
+        ShowWidget(kJackClientTestButton, false, 0.0f);
     } else {
         DoAudioCommand(widget);
     }

@@ -141,7 +141,8 @@ void CUIJackHost::Step() {
 
 void CUIJackHost::Draw() {
     CUIJackPoker::Draw();
-    for (int i = kSeats - 1; i >= 0; --i) {
+    // The standings take the seats' place: none of their texts shows around the result panel.
+    for (int i = kSeats - 1; i >= 0 && m_nState != STATE_OVER; --i) {
         CUIJackHostPlayer* seat = Seat(i);
         if ((seat->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0) {
             seat->Draw();

@@ -22,6 +22,7 @@ uint32_t JackResultUID(const char* column, int row) {
 }  // namespace
 
 CUIJackResult::CUIJackResult() : CUIBase("data_lumo/ui_bj/bj_host_result.ui2") {
+    m_bClipToFrame = true;
     ChildList row;
     for (const char* column : kJackResultColumns) {
         if (Hollo3D::CWidget* widget = GetWidget(Hollo3D::MakeUID(column))) {

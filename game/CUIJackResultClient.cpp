@@ -11,7 +11,9 @@ constexpr uint32_t kJackResultClientExit = Hollo3D::MakeUID("exit");
 
 }  // namespace
 
-CUIJackResultClient::CUIJackResultClient() : CUIBase("data_lumo/ui_bj/bj_client_result.ui2") {}
+CUIJackResultClient::CUIJackResultClient() : CUIBase("data_lumo/ui_bj/bj_client_result.ui2") {
+    m_bClipToFrame = true;
+}
 
 void CUIJackResultClient::ShowRank(int rank, int32_t money, int32_t gain) {
     char text[32];

@@ -127,6 +127,9 @@ void CUILobby::ShowFoundHost(const char* advertisement) {
     const bool open = advertisement[3] != '.';
     const std::string line = GameMessages::PlayerCountLine(advertisement);
     SetCell(kCellFound, title, line.c_str(), nullptr, "Join");
+    // A button changes its look only with its state while shown: a Join disabled while hidden
+    // ("Scanning") takes the disabled look once shown through a change of state.
+    EnableWidget(kLobbyJoin, true);
     EnableWidget(kLobbyJoin, title != nullptr && open);
 }
 

@@ -17,7 +17,10 @@ bool WebLoadFailureAlert::loadFailed(const plat::Error& error) {
     const bool cancelled = error.domain == plat::web::kURLErrorDomain && error.code == plat::web::kURLErrorCancelled;
     const bool plugIn =
         error.domain == plat::web::kWebKitErrorDomain && error.code == plat::web::kWebKitErrorPlugInLoadFailed;
-    if (cancelled || plugIn || !std::exchange(m_awaited, false)) {
+    if (cancelled || plugIn) {
+        return false;
+    }
+    if (!std::exchange(m_awaited, false) && !plat::web::endsPage(error)) {
         return false;
     }
     if (auto shown = m_alert.lock(); shown && shown->isVisible()) {

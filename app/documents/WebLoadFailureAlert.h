@@ -3,7 +3,8 @@
 // (the screen opening its page, the address typed, the toolbar's back, forward and reload, a link
 // or a form in the page), and one at a time. A failure that no such load asked for (the browser
 // trying again by itself, a page's script) shows nothing, nor does a cancelled load or a missing
-// plug-in. Main thread.
+// plug-in. A page that has gone (its browser or its renderer ended) is said whoever started its
+// load. Main thread.
 
 #include "platform/foundation/Error.h"
 #include "platform/web/WebViewDelegate.h"

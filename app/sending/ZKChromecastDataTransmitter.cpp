@@ -11,7 +11,6 @@
 #include "platform/core/Assert.h"
 #include "platform/core/DispatchQueue.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Localized.h"
@@ -87,14 +86,6 @@ bool ZKChromecastDataTransmitter::isCurrent(const DeviceManager& manager) const 
     return onQueue([&] { return m_deviceManager.get() == &manager; });
 }
 
-void ZKChromecastDataTransmitter::onMain(std::function<void()> call) {
-    if (plat::RunLoop::isMainThread()) {
-        call();
-    } else {
-        plat::DispatchQueue::main().async(std::move(call));
-    }
-}
-
 // Connection
 
 void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKPrototypeDevice>& device,
@@ -129,7 +120,7 @@ void ZKChromecastDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZK
     auto manager = DeviceManager::create(*chromecast->chromecastDevice(),
                                          plat::Bundle::main().infoString("CFBundleIdentifier").value_or(""));
     manager->setDelegate(std::weak_ptr<plat::cast::DeviceManagerDelegate>(self()));
-    later([this, success = std::move(success), failure = std::move(failure), manager] {
+    later([this, success = onMainQueue(std::move(success)), failure = onMainQueue(std::move(failure)), manager] {
         m_remoteSuccessBlock = success;
         m_remoteFailureBlock = failure;
         m_deviceManager = manager;
@@ -142,6 +133,8 @@ void ZKChromecastDataTransmitter::disconnectRemoteDevice() {
     std::shared_ptr<DeviceManager> manager;
     onQueue([&] { manager = m_deviceManager; });
     if (manager && manager->isConnected()) {
+        // Media in play stops before the session ends, on the same connection.
+        stopPlayingMedia();
         manager->disconnect();
     }
 }
@@ -242,7 +235,7 @@ bool ZKChromecastDataTransmitter::sendOnTextChannel(const std::string& method, s
         return false;
     }
     const std::string text(data->begin(), data->end());
-    onMain([channel, text] { channel->sendTextMessage(text); });
+    runOnMain([channel, text] { channel->sendTextMessage(text); });
     return true;
 }
 
@@ -353,7 +346,7 @@ void ZKChromecastDataTransmitter::launchApplication(std::optional<bool> official
 void ZKChromecastDataTransmitter::askCast(const std::weak_ptr<ZKChromecastDataTransmitter>& weak,
                                           const std::shared_ptr<DeviceManager>& manager,
                                           std::function<bool(DeviceManager&)> request) {
-    onMain([weak, manager, request = std::move(request)] {
+    runOnMain([weak, manager, request = std::move(request)] {
         if (!manager || !request(*manager)) {
             if (auto transmitter = weak.lock()) {
                 transmitter->clearPendingOperations();
@@ -365,6 +358,7 @@ void ZKChromecastDataTransmitter::askCast(const std::weak_ptr<ZKChromecastDataTr
 void ZKChromecastDataTransmitter::clearPendingOperations() {
     // The steps are let go outside the queue.
     const auto dropped = onQueue([this] {
+        m_deferredMediaLoad.reset();
         return std::make_pair(std::exchange(m_launchOperation, nullptr), std::exchange(m_leaveOperation, nullptr));
     });
 }
@@ -375,20 +369,33 @@ void ZKChromecastDataTransmitter::playMediaWithURL(const plat::URL& mediaURL, bo
                                                    const std::optional<plat::URL>&, ZKMediaURLBlock success,
                                                    ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                                    ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
-    const bool leaving = onQueue([&] {
+    enum class Now { Refused, Deferred, Launch };
+    const Now now = onQueue([&] {
         if (m_leaveOperation) {
-            return true;
+            return Now::Refused;
         }
         assignMediaBlocks(mediaURL, std::move(success), std::move(failure), std::move(totalTime), std::move(elapseTime),
                           std::move(end));
-        return false;
+        if (m_launchOperation) {
+            // The other application is on its way: the play follows once it runs.
+            m_deferredMediaLoad = isVideo;
+            return Now::Deferred;
+        }
+        return Now::Launch;
     });
-    if (leaving) {
+    if (now == Now::Refused) {
         if (failure) {
             failure(std::nullopt, mediaURL);
         }
         return;
     }
+    if (now == Now::Deferred) {
+        return;
+    }
+    launchMediaReceiver(isVideo);
+}
+
+void ZKChromecastDataTransmitter::launchMediaReceiver(bool isVideo) {
     launchApplication(true, [weak = std::weak_ptr(self()), isVideo] {
         if (auto transmitter = weak.lock()) {
             transmitter->loadCurrentMedia(isVideo);
@@ -618,12 +625,14 @@ void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(Devic
     std::shared_ptr<MediaControlChannel> oldMediaChannel;
     std::shared_ptr<plat::cast::TextChannel> oldTextChannel;
     std::function<void()> launch;
+    std::optional<bool> deferredLoad;
     ZKConnectSuccessBlock success;
     onQueue([&] {
         oldMediaChannel = std::exchange(m_mediaControlChannel, mediaChannel);
         oldTextChannel = std::exchange(m_textChannel, textChannel);
         m_applicationMetadata = metadata;
         launch = std::exchange(m_launchOperation, nullptr);
+        deferredLoad = std::exchange(m_deferredMediaLoad, std::nullopt);
         success = std::exchange(m_remoteSuccessBlock, nullptr);
         m_remoteFailureBlock = nullptr;
     });
@@ -643,6 +652,9 @@ void ZKChromecastDataTransmitter::deviceManagerDidConnectToCastApplication(Devic
     }
     if (launch) {
         launch();
+    }
+    if (deferredLoad) {
+        launchMediaReceiver(*deferredLoad);
     }
     if (success) {
         success(connectedDevice());

@@ -16,7 +16,9 @@
 // picture receiver is sent "display". A launch or join that fails (refused, or unanswered within
 // the device manager's bound) ends the session: the connect's or the display's failure block gets
 // error 1000 (with neither, a media call waiting for the launch does), the device is let go with
-// its goodbye and the disconnection steps run.
+// its goodbye and the disconnection steps run. A play asked while a switch leaves the running
+// application is refused (failure without error); one asked while the next application launches
+// follows once it runs. A disconnect stops the media in play first.
 
 #include "app/sending/ZKBufferController.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -151,8 +153,6 @@ private:
     std::shared_ptr<ZKChromecastDataTransmitter> self();
     // Whether a report comes from the current device manager; one a reconnect replaced is ignored.
     bool isCurrent(const plat::cast::DeviceManager& manager) const;
-    // Runs `call` on the main queue: at once when already there, else posted.
-    static void onMain(std::function<void()> call);
     // Asks the device manager on the main queue. A request that cannot be sent gets no answer:
     // nothing may stay pending for it.
     static void askCast(const std::weak_ptr<ZKChromecastDataTransmitter>& weak,
@@ -169,6 +169,8 @@ private:
     void mjpegServerBecameReady(const ZKMJpegHttpServer* server);
     bool sendOnTextChannel(const std::string& method, std::optional<plat::Value> parameters);
     void loadCurrentMedia(bool isVideo);
+    // Switches to the media receiver (when it does not run) and loads the media URL there.
+    void launchMediaReceiver(bool isVideo);
     // The media receiver did not play the media URL: its failure block runs once.
     void failMedia();
     std::optional<std::string> localMediaContentID(const plat::URL& file) const;
@@ -198,6 +200,7 @@ private:
     plat::Guarded<std::shared_ptr<ZKMJpegHttpServer>> m_mjpegServer;
     std::function<void()> m_launchOperation;
     std::function<void()> m_leaveOperation;
+    std::optional<bool> m_deferredMediaLoad;  // a play asked during a launch: whether it is a video
     ZKConnectSuccessBlock m_remoteSuccessBlock;
     ZKConnectFailureBlock m_remoteFailureBlock;
 

@@ -1,7 +1,9 @@
 #include "app/sending/ZKDataTransmitter.h"
 
 #include "app/receivers/ZKPrototypeDevice.h"
+#include "platform/core/DispatchQueue.h"
 #include "platform/core/HeldPost.h"
+#include "platform/core/RunLoop.h"
 
 std::shared_ptr<ZKDataTransmitter> ZKDataTransmitter::create() {
     return std::shared_ptr<ZKDataTransmitter>(new ZKDataTransmitter());
@@ -75,11 +77,19 @@ void ZKDataTransmitter::assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLB
                                           ZKMediaFailureBlock failure, ZKMediaTimeBlock totalTime,
                                           ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end) {
     m_mediaURL = mediaURL;
-    m_mediaStreamingSuccessBlock = std::move(success);
-    m_mediaStreamingFailureBlock = std::move(failure);
-    m_totalTimeBlock = std::move(totalTime);
-    m_elapseTimeBlock = std::move(elapseTime);
-    m_mediaStreamingEndBlock = std::move(end);
+    m_mediaStreamingSuccessBlock = onMainQueue(std::move(success));
+    m_mediaStreamingFailureBlock = onMainQueue(std::move(failure));
+    m_totalTimeBlock = onMainQueue(std::move(totalTime));
+    m_elapseTimeBlock = onMainQueue(std::move(elapseTime));
+    m_mediaStreamingEndBlock = onMainQueue(std::move(end));
+}
+
+void ZKDataTransmitter::runOnMain(std::function<void()> call) {
+    if (plat::RunLoop::isMainThread()) {
+        call();
+    } else {
+        plat::DispatchQueue::main().async(std::move(call));
+    }
 }
 
 void ZKDataTransmitter::clearCallbacks() {

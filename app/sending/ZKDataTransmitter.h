@@ -12,6 +12,9 @@
 // they are read and written only in blocks run there, and such a block calls out to nothing that
 // might come back. A change that needs no answer is posted (later); a block that gives an answer
 // waits (onQueue) and sees every change posted before it. Callbacks always run outside the queue.
+//
+// Every callback a screen hands over is kept wrapped by onMainQueue (storeBlock, the media blocks):
+// it runs on the main queue whichever thread reports, at once when the report comes there.
 
 #include "app/sending/ZKDataTransmitterHostControlDelegate.h"
 #include "app/sending/ZKDataTransmitterProtocol.h"
@@ -23,6 +26,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 // The state of the media a receiver plays, as the receiver reports it.
@@ -101,10 +106,25 @@ protected:
     // after it, as its destructor waits for that queue.
     void later(std::function<void()> change);
 
-    // Stores a callback in its slot, replacing what was there.
+    // `block` made to run on the main queue: at once when called there, else posted there with a
+    // copy of its arguments. Empty stays empty.
+    template <typename... Args>
+    static std::function<void(Args...)> onMainQueue(std::function<void(Args...)> block) {
+        if (!block) {
+            return block;
+        }
+        return [block = std::move(block)](Args... args) {
+            runOnMain(
+                [block, captured = std::make_tuple(std::decay_t<Args>(args)...)] { std::apply(block, captured); });
+        };
+    }
+    // Runs `call` on the main queue: at once when already there, else posted.
+    static void runOnMain(std::function<void()> call);
+
+    // Stores a callback in its slot, replacing what was there; it will run on the main queue.
     template <typename Block>
     void storeBlock(Block& slot, Block block) {
-        later([&slot, block = std::move(block)] { slot = block; });
+        later([&slot, block = onMainQueue(std::move(block))] { slot = block; });
     }
     // Empties the slot and gives what it held, for a callback that runs once.
     template <typename Block>
@@ -116,7 +136,8 @@ protected:
     Block copyBlock(const Block& slot) const {
         return onQueue([&] { return slot; });
     }
-    // Keeps the media URL and the playback callbacks of a new playMediaWithURL call; on the queue.
+    // Keeps the media URL and the playback callbacks of a new playMediaWithURL call, each to run on
+    // the main queue; on the queue.
     void assignMediaBlocks(const plat::URL& mediaURL, ZKMediaURLBlock success, ZKMediaFailureBlock failure,
                            ZKMediaTimeBlock totalTime, ZKMediaTimeBlock elapseTime, ZKMediaURLBlock end);
     // The same, from outside the queue.

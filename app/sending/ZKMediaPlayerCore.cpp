@@ -14,6 +14,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -45,7 +46,14 @@ std::shared_ptr<ZKMediaPlayerCore> ZKMediaPlayerCore::create(std::weak_ptr<ZKMed
 void ZKMediaPlayerCore::playResumePause(const plat::ui::IndexPath& indexPath) {
     m_selectedIndex = indexPath;
     const bool onCurrentTrack = m_currentPlayingIndex && m_currentPlayingIndex->row == indexPath.row;
-    if (onCurrentTrack) {
+    if (onCurrentTrack && m_fileCheckPending && m_playingStatus != kStopped) {
+        // The receiver has not got the song yet: the last tap says how it starts.
+        m_playingStatus = m_playingStatus == kPlaying ? kPaused : kPlaying;
+    } else if (onCurrentTrack && m_pauseWhenAccepted && m_playingStatus == kPaused) {
+        // Handed over to start paused and not yet taken: it starts playing instead.
+        m_pauseWhenAccepted = false;
+        m_playingStatus = kPlaying;
+    } else if (onCurrentTrack) {
         if (m_playingStatus == kPlaying) {
             m_playingStatus = kPaused;
             if (m_transmitter) {
@@ -152,14 +160,16 @@ void ZKMediaPlayerCore::startPlayingMediaAtIndex(const plat::ui::IndexPath& inde
         screen->setPlayButton(true);
     }
     const uint64_t check = ++m_fileChecks;
+    m_fileCheckPending = true;
     plat::DispatchQueue::global().async(
         [weak = weak_from_this(), check, playable = m_playableFileCheck, url = *fileURL] {
             const bool ok = playable(url.path());
             plat::DispatchQueue::main().async([weak, check, ok, url] {
                 auto core = weak.lock();
-                if (!core || core->m_fileChecks != check || core->m_playingStatus != kPlaying) {
+                if (!core || core->m_fileChecks != check || core->m_playingStatus == kStopped) {
                     return;
                 }
+                core->m_fileCheckPending = false;
                 if (ok) {
                     core->startPlayingMedia(url);
                 } else {
@@ -179,8 +189,10 @@ void ZKMediaPlayerCore::fileIsUnplayable(const plat::URL& fileURL) {
 }
 
 void ZKMediaPlayerCore::startPlayingMedia(const plat::URL& fileURL) {
+    // Paused while its file was checked: it starts paused once the receiver has it.
+    m_pauseWhenAccepted = m_playingStatus == kPaused;
     if (auto screen = delegate()) {
-        screen->setPlayButton(true);
+        screen->setPlayButton(!m_pauseWhenAccepted);
     }
     if (!m_transmitter) {
         return;
@@ -191,6 +203,7 @@ void ZKMediaPlayerCore::startPlayingMedia(const plat::URL& fileURL) {
         if (core) {
             core->m_playingStatus = kStopped;
             core->m_isBuffering = false;
+            core->m_pauseWhenAccepted = false;
             if (auto screen = core->delegate()) {
                 screen->disablePlayerComponents();
                 screen->setPlayButton(false);
@@ -201,8 +214,15 @@ void ZKMediaPlayerCore::startPlayingMedia(const plat::URL& fileURL) {
     m_transmitter->playMediaWithURL(
         fileURL, false, std::nullopt,
         [weak](const plat::URL&) {
-            if (auto core = weak.lock()) {
-                core->m_isBuffering = true;
+            auto core = weak.lock();
+            if (!core) {
+                return;
+            }
+            core->m_isBuffering = true;
+            if (std::exchange(core->m_pauseWhenAccepted, false)) {
+                core->m_playingStatus = kPaused;
+                core->m_transmitter->pausePlayingMedia(nullptr);
+            } else {
                 core->m_playingStatus = kPlaying;
             }
         },
@@ -276,6 +296,8 @@ void ZKMediaPlayerCore::notifyPlayDidEnd(const std::optional<plat::Error>& error
 
 void ZKMediaPlayerCore::stopPlayingMedia() {
     ++m_fileChecks;
+    m_fileCheckPending = false;
+    m_pauseWhenAccepted = false;
     if (m_transmitter) {
         m_transmitter->stopPlayingMedia();
     }

@@ -5,6 +5,9 @@
 // within that time runs. Missing and unsupported files are reported and skipped, up to the end of
 // the list and never wrapping; an empty list is reported and nothing else happens.
 //
+// Pause and Play on a track whose file is still being checked, or that was paused then and has not
+// reached the receiver, only say how it starts: paused, or playing.
+//
 // Runs on the main thread and expects the transmitter's callbacks there. The receiver and its
 // transmitter are taken from the registry when the core is made. A pending delayed start keeps the
 // core alive until it fires.
@@ -119,5 +122,7 @@ private:
     const std::shared_ptr<ZKPrototypeDevice> m_device;
     const std::shared_ptr<ZKDataTransmitter> m_transmitter;
     PlayableFileCheck m_playableFileCheck;
-    uint64_t m_fileChecks = 0;  // counts the checks asked; a stop or a newer start drops an answer
+    uint64_t m_fileChecks = 0;         // counts the checks asked; a stop or a newer start drops an answer
+    bool m_fileCheckPending = false;   // the current track's check has not answered
+    bool m_pauseWhenAccepted = false;  // paused during its check: paused once the receiver takes it
 };

@@ -192,7 +192,7 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
                                                     std::weak_ptr<ZKDataTransmitterHostControlDelegate>,
                                                     const plat::Value&) {
     endPreviousConnection();
-    later([this, success = std::move(success), failure = std::move(failure)] {
+    later([this, success = onMainQueue(std::move(success)), failure = onMainQueue(std::move(failure))] {
         m_remoteSuccessBlock = success;
         m_remoteFailureBlock = failure;
     });
@@ -231,18 +231,28 @@ void ZKScreenDataTransmitter::connectToRemoteDevice(const std::shared_ptr<ZKProt
 
 void ZKScreenDataTransmitter::disconnectRemoteDevice() {
     cancelHeartbeat();
-    const bool open = onQueue([this] { return std::exchange(m_sessionOpen, false); });
+    const auto [open, playing] = onQueue(
+        [this] { return std::make_pair(std::exchange(m_sessionOpen, false), std::exchange(m_mediaInPlay, false)); });
     // The box of this session, also when the next connect has begun by the time it is told.
     auto box = open ? client(nullptr) : nullptr;
     auto farewell = box ? farewellToken() : nullptr;
-    endDisplay([box, farewell] {
-        if (!box) {
+    // "disconnect" goes once the box has answered the display's end and, with media in play, its
+    // "stop" (both answers come on the main queue).
+    auto answersDue = std::make_shared<int>(box && playing ? 2 : 1);
+    auto answered = [box, farewell, answersDue] {
+        if (--*answersDue > 0 || !box) {
             return;
         }
         box->sendNotification(
             "disconnect", std::nullopt, [farewell](const auto&, const auto&) { farewell->done(); },
             [farewell](const auto&, const plat::Error&) { farewell->done(); });
-    });
+    };
+    if (box && playing) {
+        box->invokeMethod(
+            "stop", std::nullopt, plat::Value(requestId()), [answered](const auto&, const auto&) { answered(); },
+            [answered](const auto&, const plat::Error&) { answered(); });
+    }
+    endDisplay(answered);
 }
 
 void ZKScreenDataTransmitter::clearRemoteConnectionCompletionBlock() {
@@ -397,7 +407,8 @@ uint16_t ZKScreenDataTransmitter::jrpcServerPort() const {
 
 void ZKScreenDataTransmitter::startWifi(ZKTransmitterBlock success, ZKTransmitterFailureBlock failure,
                                         ZKTransmitterBlock disconnect, const plat::Value&) {
-    later([this, success = std::move(success), failure = std::move(failure), disconnect = std::move(disconnect)] {
+    later([this, success = onMainQueue(std::move(success)), failure = onMainQueue(std::move(failure)),
+           disconnect = onMainQueue(std::move(disconnect))] {
         m_connectionSuccessBlock = success;
         m_connectionFailureBlock = failure;
         m_afterDisconnectBlock = disconnect;
@@ -633,6 +644,7 @@ void ZKScreenDataTransmitter::playWithMediaServer() {
     parameters["callback"] = plat::URL::percentEscape("http://" + *address + ":" + std::to_string(jrpcServerPort()),
                                                       plat::URL::kLegalURLCharacters);
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
+    later([this] { m_mediaInPlay = true; });
     sendJRPCMethod("play", parameters, nullptr, [weak](const plat::Error& error) {
         if (auto transmitter = weak.lock()) {
             transmitter->failMedia(error);
@@ -646,6 +658,7 @@ void ZKScreenDataTransmitter::failMedia(const std::optional<plat::Error>& error)
     onQueue([&] {
         failure = m_mediaStreamingFailureBlock;
         mediaURL = m_mediaURL;
+        m_mediaInPlay = false;
     });
     clearPlayMediaBlock();
     if (failure && mediaURL) {
@@ -700,10 +713,18 @@ uint16_t ZKScreenDataTransmitter::mediaServerPort() const {
 }
 
 void ZKScreenDataTransmitter::stopPlayingMedia() {
-    sendJRPCMethod("stop", std::nullopt, nullptr, nullptr);
+    // A session that has ended is told nothing more; its disconnect stopped what played.
+    const bool open = onQueue([this] {
+        m_mediaInPlay = false;
+        return m_sessionOpen;
+    });
+    if (open) {
+        sendJRPCMethod("stop", std::nullopt, nullptr, nullptr);
+    }
 }
 
 void ZKScreenDataTransmitter::pausePlayingMedia(ZKTransmitterBlock block) {
+    block = onMainQueue(std::move(block));
     sendJRPCMethod(
         "pause", std::nullopt,
         [block](const auto&) {
@@ -715,6 +736,7 @@ void ZKScreenDataTransmitter::pausePlayingMedia(ZKTransmitterBlock block) {
 }
 
 void ZKScreenDataTransmitter::resumePlayingMedia(ZKTransmitterBlock block) {
+    block = onMainQueue(std::move(block));
     sendJRPCMethod(
         "resume", std::nullopt,
         [block](const auto&) {
@@ -737,6 +759,7 @@ void ZKScreenDataTransmitter::setVolumeUp(bool up, ZKVolumeChangedBlock notifyBl
     if (!playing) {
         return;
     }
+    notifyBlock = onMainQueue(std::move(notifyBlock));
     std::weak_ptr<ZKScreenDataTransmitter> weak = self();
     sendJRPCMethod(
         up ? "increase_volume" : "decrease_volume", std::nullopt,
@@ -852,6 +875,7 @@ void ZKScreenDataTransmitter::onEnd(const std::shared_ptr<ZKJSONRPCNotification>
     onQueue([&] {
         end = std::exchange(m_mediaStreamingEndBlock, nullptr);
         mediaURL = m_mediaURL;
+        m_mediaInPlay = false;
     });
     if (end && mediaURL) {
         end(*mediaURL);

@@ -6,14 +6,14 @@
 // only the connected box, and the media server only the file being played.
 //
 // Operations are called on the main thread, and the box's answers arrive there. Player
-// notifications are handled on the JSON-RPC server's queue; the duration and time callbacks run
-// on the main queue, the others on that queue. A heartbeat goes out every 5 s after a connect;
+// notifications are handled on the JSON-RPC server's queue; every callback runs on the main queue.
+// A heartbeat goes out every 5 s after a connect;
 // when it fails, the display and the connection fail and the JSON-RPC server stops until the
 // next connect.
 //
 // One goodbye per session: "stop_display" only while a display runs, then "disconnect" once for
 // each "connect", after the box has answered "stop_display" (or failed to). Disconnecting ends a
-// running display first.
+// running display first, and media in play with "stop"; a stop after the disconnect sends nothing.
 
 #include "app/sending/ZKBufferControllerDelegate.h"
 #include "app/sending/ZKDataTransmitter.h"
@@ -166,5 +166,6 @@ private:
     ZKConnectFailureBlock m_remoteFailureBlock;
     std::unique_ptr<plat::DispatchTimer> m_heartbeatTimer;
     bool m_sessionOpen = false;  // "connect" went out and no "disconnect" yet
+    bool m_mediaInPlay = false;  // "play" went out; no stop, end or error since
     std::shared_ptr<ZKBufferController> m_bufferController;
 };

@@ -200,6 +200,60 @@ TEST(DiceTableNetns, ABidGlidesTheMarkerToTheSeatAndShowsItsQuantityOnItsFace) {
     EXPECT_FALSE(WidgetChecked(table, DiceSeat("0man", 1)));
 }
 
+// A player who leaves the round is taken off the TV's table whoever's turn it is: the others close
+// up in the list's order, the marker stays with the turn player, and only a turn that left with
+// the leaver is told again. The TV's picture of the freed seat is the same both ways.
+TEST(DiceTableNetns, APlayerLeavingIsTakenOffTheTableOnAnyTurn) {
+    std::vector<plat::Image> freed;
+    for (const bool leaversTurn : {false, true}) {
+        SCOPED_TRACE(leaversTurn ? "on the leaver's own turn" : "on another player's turn");
+        DiceRoundRig rig({"Fake One", "Fake Two"});
+        rig.startRound();
+        CUIDiceHost& table = rig.table();
+        support::FakeGamePlayer& one = *rig.fakes[0];
+        support::FakeGamePlayer& two = *rig.fakes[1];
+        if (leaversTurn) {
+            rig.client().SendDiceBid(3, 2);
+            ASSERT_TRUE(rig.frames([&] { return DiceRoundRig::Turns(one) >= 2; }));
+        }
+        rig.run(1.2);
+        const Hollo3D::CWidget& figure = *table.GetWidget(DiceSeat("2man", 0));
+        const auto seatTwo = [&](const plat::Image& frame) {
+            std::vector<uint32_t> pixels;
+            for (int y = static_cast<int>(figure.m_fY); y < static_cast<int>(figure.m_fY) + figure.m_nHeight; ++y) {
+                for (int x = static_cast<int>(figure.m_fX); x < static_cast<int>(figure.m_fX) + figure.m_nWidth; ++x) {
+                    pixels.push_back(frame.pixel(x, y));
+                }
+            }
+            return pixels;
+        };
+        const std::vector<uint32_t> seated = seatTwo(rig.gameView.lastFrame);
+        const size_t turnsOfTwo = DiceRoundRig::Turns(two);
+
+        one.leave();
+        ASSERT_TRUE(rig.frames([&] { return rig.host().GetPlayers().size() == 2; }));
+        rig.run(1.2);
+        for (int seat = 0; seat < CUIDiceHost::kSeats; ++seat) {
+            for (const char* uid : {"0man", "0usr", "0_WL", "0cup"}) {
+                EXPECT_EQ(WidgetShown(table, DiceSeat(uid, seat)), seat < 2) << uid << " of seat " << seat;
+            }
+        }
+        EXPECT_EQ(TextOf(*rig.resource, table, "1usr"), "Fake Two");
+        const int turnSeat = leaversTurn ? 1 : 0;
+        EXPECT_EQ(rig.host().m_pTurnCurr, &rig.player(static_cast<size_t>(turnSeat)));
+        const Hollo3D::CWidget& first = *table.GetWidget(DiceSeat("0sta", 0));
+        const Hollo3D::CWidget& turn = *table.GetWidget(DiceSeat("0sta", turnSeat));
+        EXPECT_NEAR(table.m_pMarker->m_key.x, turn.m_fX - first.m_fX, 0.01f);
+        EXPECT_NEAR(table.m_pMarker->m_key.y, turn.m_fY - first.m_fY, 0.01f);
+        EXPECT_EQ(DiceRoundRig::Turns(two) - turnsOfTwo, leaversTurn ? 1u : 0u);
+        freed.push_back(rig.gameView.lastFrame);
+        EXPECT_NE(seatTwo(freed.back()), seated) << "the TV no longer shows the third figure";
+        if (freed.size() == 2) {
+            EXPECT_EQ(seatTwo(freed[0]), seatTwo(freed[1]));
+        }
+    }
+}
+
 // The own client leaves before the host ends, so no disconnection box follows the table.
 TEST(DiceTableNetns, ItsExitClicksAndTakesTheHostToTheLobby) {
     DiceRoundRig rig;

@@ -190,7 +190,13 @@ public:
         return read.out;
     }
 
-    void start(int host, const std::string& name, const std::string& steps, std::vector<std::string> extra = {}) {
+    // `config`, when given, is the handset's settings file (JSON).
+    void start(int host, const std::string& name, const std::string& steps, std::vector<std::string> extra = {},
+               const std::string& config = {}) {
+        if (!config.empty()) {
+            fs::create_directories(m_work / ("home-" + name));
+            std::ofstream(m_work / ("home-" + name) / "config.json") << config;
+        }
         Handset handset;
         handset.name = name;
         handset.log = m_work / (name + ".log");
@@ -422,6 +428,34 @@ TEST(GameEndToEndNetns, ThreeHandsetsHostAndJoinBothTablesOnTheReceiver) {
             }
         }
     }
+}
+
+// Insurance questions left to run out, on the hosting handset and on a joiner, at a table of three
+// with the shoe stacked so that the dealer shows an ace: the question goes when the table closes
+// insurance (after the host's 3 s here), and each of them hits and stands at its turn; the hands
+// pay against the dealer's 17 and lose to its Black Jack. Meanwhile a fourth handset's lobby lists
+// the game under way. Each step of the files checks what a player sees; a box left open would
+// keep HIT out of reach and stop the step.
+TEST(GameInsuranceEndToEndNetns, InsuranceLeftToRunOutThenTheHandIsPlayed) {
+    GameNetwork network;
+    network.start(0, "Host", "insurance-host.steps", {"--receiver", network.hosts.address(3)},
+                  "{\"jackInsuranceTimeout\": 3}");
+    network.start(1, "Ann", "insurance-ann.steps");
+    network.start(2, "Bo", "insurance-bo.steps");
+    network.start(3, "Cy", "insurance-cy.steps");
+    EXPECT_EQ(network.waitForEnd(240.0), (std::vector<int>{0, 0, 0, 0}));
+    for (const char* name : {"Host", "Ann"}) {
+        const std::string log = network.logOf(name);
+        EXPECT_TRUE(LinesInOrder(log, {"handset: step 1 done: timeout 60", "handset: window CUIJackClient"})) << name;
+        EXPECT_EQ(TimesIn(log, "done: wait-text CUIJackMessage A_tt Insurance?"), 2u) << name;
+        EXPECT_EQ(TimesIn(log, "done: wait-gone CUIJackMessage"), 2u) << name;
+        EXPECT_EQ(TimesIn(log, "done: tap CUIJackClient b_ht"), 2u) << name;
+        EXPECT_EQ(TimesIn(log, "done: tap CUIJackClient b_st"), 2u) << name;
+        EXPECT_EQ(TimesIn(log, "done: wait-text CUIJackClient $m_t $3050"), 1u) << name;
+        EXPECT_EQ(TimesIn(log, "done: wait-text CUIJackClient $m_t $3000"), 1u) << name;
+    }
+    EXPECT_EQ(TimesIn(network.logOf("Bo"), "done: wait-text CUIJackClient $m_t $3000"), 1u);
+    EXPECT_EQ(TimesIn(network.logOf("Cy"), "done: wait-text CUILobby LG02 3 Players in game..."), 2u);
 }
 
 // Quits in the middle of games, each one the program's quit (as SIGTERM or a closed window make

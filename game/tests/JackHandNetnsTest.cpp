@@ -70,6 +70,12 @@ TEST(JackHandNetns, TestButtonStacksTheHostsShoe) {
     EXPECT_EQ((std::vector<int>{host.m_shoe[205], host.m_shoe[206], host.m_shoe[207], host.m_shoe[0], host.m_shoe[1],
                                 host.m_shoe[2]}),
               (std::vector<int>{30, 0, 0, 9, 9, 30}));
+    const auto shown = [&] { return (button->m_nFlags & Hollo3D::CWidget::WIDGET_VISIBLE) != 0; };
+    EXPECT_FALSE(shown()) << "its use is over";
+    preview.NewHand();
+    EXPECT_TRUE(shown()) << "for the next deal, on the hosting handset";
+    preview.PlaceBet();
+    EXPECT_FALSE(shown()) << "that deal under way";
 }
 
 TEST(JackHandNetns, TotalsShowTheirMarksAsTheCardsAppear) {

@@ -3,12 +3,16 @@
 // dealer's total hidden while players act, a dealt hand against its golden picture (its texts
 // left out), and the dealer's hole card giving nothing away until it turns.
 
+#include "game/CUIJackResult.h"
+#include "game/CUIJackResultClient.h"
 #include "game/tests/JackTableRig.h"
+#include "tests/support/game3d/WidgetTap.h"
 #include "tests/support/graphics/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace gametest {
@@ -145,6 +149,65 @@ TEST(JackTableNetns, TheDealersHoleCardGivesNothingAwayUntilItTurns) {
     EXPECT_GT(JackTableRed(JackTableFrame(*rig.app), badge), 0.1) << "the badge on the TV";
     EXPECT_EQ(rig.seat(0).m_nMoney, 3100) << "insured against the Black Jack: the bet won";
     EXPECT_EQ(rig.seat(1).m_nMoney, 3000);
+}
+
+// The standings with long money figures, on a 4:3 handset (letterboxed) and on the TV: nothing of
+// theirs, nor of the player screen under the handset's result (its turned money text), is drawn
+// outside their frames. Each picture goes against its golden with its frame painted over, so the
+// golden holds only what lies outside: the bare letterbox, the bare table.
+TEST(JackTableNetns, TheStandingsStayInsideTheirFrames) {
+    JackTableRig rig({"Fake One", "Fake Two"}, 400, 300);
+    const int32_t money[] = {101765, -96999, 87654};
+    for (int i = 0; i < 3; ++i) {
+        rig.seat(i).m_nMoney = money[i];
+        rig.seat(i).ShowMoney();
+    }
+    CUIJackClient& mine = *rig.app->m_pUIJackClient;
+    mine.m_nMoney = money[0];
+    mine.ShowMoney();
+    rig.advance(0.5);
+    CAppDice::OnExitAnswer(static_cast<int>(Hollo3D::MakeUID("b_iY")));
+    ASSERT_TRUE(PumpUntil(rig, rig.all(), [&] { return rig.app->m_pUIJackResultClient != nullptr; }));
+    for (const char* uid : {"rouT", "Ver0"}) {  // the table's own texts, drawn with whatever fonts came first
+        rig.table().ShowWidget(Hollo3D::MakeUID(uid), false, 0.0f);
+    }
+    rig.advance(1.5);
+    CUIJackResultClient& result = *rig.app->m_pUIJackResultClient;
+    ASSERT_EQ(Hollo3D::CWinUI::s_pWinStack, &result);
+    EXPECT_EQ(TextOf(rig, result, "1Chp"), "$101765");
+    EXPECT_EQ(TextOf(rig, *rig.table().Result(), "3Res"), "-99999");
+
+    // Paints the rectangle over and counts the pixels outside it that differ from the background.
+    const auto outside = [](plat::Image picture, const plat::Rect& frame, uint32_t background) {
+        int differing = 0;
+        uint32_t* pixels = picture.mutablePixels();
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (frame.contains(plat::Point{x + 0.5, y + 0.5})) {
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width()) + static_cast<size_t>(x)] =
+                        0xff000000u;
+                } else if (picture.pixel(x, y) != background) {
+                    ++differing;
+                }
+            }
+        }
+        return std::make_pair(picture, differing);
+    };
+    const lumo2d::Vec2 top = support::WindowToView(result, 0.0f, 0.0f);
+    const lumo2d::Vec2 bottom =
+        support::WindowToView(result, static_cast<float>(result.m_nWidth), static_cast<float>(result.m_nHeight));
+    const plat::Image handset = rig.view().frame();
+    ASSERT_GT(top.y, 10.0f) << "letterboxed";
+    const auto [letterbox, stray] =
+        outside(handset, plat::Rect(top.x, top.y, bottom.x - top.x, bottom.y - top.y), handset.pixel(0, 0));
+    EXPECT_EQ(stray, 0) << "pixels drawn in the letterbox";
+    support::expectGoldenImage(letterbox, "jack-result-letterbox");
+
+    const plat::Image tv = JackTableFrame(*rig.app);
+    const Hollo3D::CWidget& box = *rig.table().Result()->GetWidget(Hollo3D::MakeUID("rsBG"));
+    const auto [table, peeking] = outside(tv, plat::Rect(box.m_fX, box.m_fY, box.m_nWidth, box.m_nHeight), 0);
+    (void)peeking;  // the felt shades off: its golden tells
+    support::expectGoldenImage(table, "jack-result-tv");
 }
 
 }  // namespace gametest

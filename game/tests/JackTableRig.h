@@ -31,7 +31,9 @@ struct JackTableRig : GameAppRig {
     using Bytes = std::vector<uint8_t>;
 
     // The host's own player first, then one handset per name (none for an empty list).
-    explicit JackTableRig(std::initializer_list<const char*> names = {"Fake One"}) {
+    // The handset's view is `width` x `height`.
+    explicit JackTableRig(std::initializer_list<const char*> names = {"Fake One"}, int width = 320, int height = 180)
+        : GameAppRig(width, height) {
         run(1.2);
         closeLobby();
         startGame(names);

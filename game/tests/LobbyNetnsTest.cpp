@@ -11,6 +11,7 @@
 #include "game/tests/PortListener.h"
 #include "game3d/render/RenderFlags.h"
 #include "platform/foundation/Value.h"
+#include "tests/support/game3d/WidgetContrast.h"
 #include "tests/support/game3d/WidgetTap.h"
 
 #include <gmock/gmock.h>
@@ -133,6 +134,50 @@ TEST(GameLobbyNetns, ShowsTheFoundHostAndScanningAgainWhenItFallsSilent) {
     rig.run(0.2);
     EXPECT_EQ(TextOf(rig, lobby, "LG01"), "Scanning");
     EXPECT_FALSE(LobbyEnabled(lobby, "BY01"));
+}
+
+// A game already under way offers its "Join" dimmed, and a tap on it joins nothing; the button
+// of an open room shows at full light.
+TEST(GameLobbyNetns, AGameUnderWayIsListedWithJoinDisabled) {
+    LobbyRig rig;
+    CUILobby& lobby = *rig.lobby;
+    const auto joinLight = [&] {
+        rig.run(0.5);
+        const plat::Rect frame =
+            support::WidgetFrame(lobby, *lobby.GetWidget(MakeUID("BY01")), support::WindowPlacement::InView);
+        const plat::Image picture = rig.view().frame();
+        int green = 0;  // pixels of the button's full green
+        for (int y = static_cast<int>(frame.y()); y < static_cast<int>(frame.maxY()); ++y) {
+            for (int x = static_cast<int>(frame.x()); x < static_cast<int>(frame.maxX()); ++x) {
+                const uint32_t pixel = picture.pixel(x, y);
+                const int r = static_cast<int>((pixel >> 16) & 0xff);
+                const int g = static_cast<int>((pixel >> 8) & 0xff);
+                const int b = static_cast<int>(pixel & 0xff);
+                green += g > 100 && g > r + 40 && g > b + 40 ? 1 : 0;
+            }
+        }
+        return green;
+    };
+    lobby.ShowFoundHost("LD26Liar's Dice");
+    const int open = joinLight();
+    ASSERT_GT(open, 100);
+    for (int ping = 0; ping < 2; ++ping) {  // each answer of the host fills the cell again
+        lobby.ShowFoundHost("LD2.Liar's Dice");
+        rig.tick();
+        EXPECT_EQ(TextOf(rig, lobby, "LG02"), "2 Players in game...");
+        EXPECT_FALSE(LobbyEnabled(lobby, "BY01"));
+        EXPECT_LT(joinLight(), open / 5) << "dimmed";
+    }
+    ASSERT_TRUE(support::TapWidget(rig.view(), lobby, MakeUID("BY01")));
+    rig.run(0.5);
+    EXPECT_EQ(Hollo3D::CWinUI::s_pWinStack, &lobby) << "no room opened";
+    EXPECT_EQ(CAppDice::GetClient()->m_nState, 2) << "no connection asked for";
+
+    // Fresh from "Scanning" (the button hidden and disabled), too.
+    lobby.ShowFoundHost(nullptr);
+    rig.run(0.5);
+    lobby.ShowFoundHost("LD2.Liar's Dice");
+    EXPECT_LT(joinLight(), open / 5);
 }
 
 TEST(GameLobbyNetns, PingsTheHostPortOnceASecond) {

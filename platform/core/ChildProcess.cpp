@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 extern char** environ;
 
@@ -182,6 +184,25 @@ void exchange(Pipes& pipes, const std::string& input, ChildProcess::Result& resu
     pipes.in.closeEnd(1);
 }
 
+// Ours, with `set` in place of ours of the same name.
+std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& set) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text(*variable);
+        const bool replaced = std::any_of(set.begin(), set.end(), [&](const auto& entry) {
+            return text.size() > entry.first.size() && text.substr(0, entry.first.size()) == entry.first &&
+                   text[entry.first.size()] == '=';
+        });
+        if (!replaced) {
+            variables.emplace_back(text);
+        }
+    }
+    for (const auto& [name, value] : set) {
+        variables.push_back(name + "=" + value);
+    }
+    return variables;
+}
+
 // The child's number, or -1 (errno set).
 pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
     if (options.arguments.empty()) {
@@ -228,13 +249,23 @@ pid_t spawn(const ChildProcess::Options& options, Pipes* pipes) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    std::vector<char*> envp;
+    if (!options.environment.empty()) {
+        variables = environmentWith(options.environment);
+        for (auto& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+    }
+    char** const childEnvironment = envp.empty() ? environ : envp.data();
     pid_t pid = -1;
     posix_spawnattr_setflags(&attributes, short(flags | (reschedule ? POSIX_SPAWN_SETSCHEDULER : 0)));
-    int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), childEnvironment);
     if (spawned == EPERM && reschedule) {
         // A policy the thread may not set again (a real-time one given up): the thread's own.
         posix_spawnattr_setflags(&attributes, flags);
-        spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), childEnvironment);
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);

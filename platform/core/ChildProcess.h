@@ -26,6 +26,8 @@ public:
         Output output = Output::Discard;       // standard output and error alike
         std::filesystem::path outputFile;      // for Output::File, made private to the user
         std::vector<std::pair<int, int>> fds;  // {ours, the child's number}, above 2
+        // Variables the program gets in place of ours of the same name; the others it inherits.
+        std::vector<std::pair<std::string, std::string>> environment;
         bool ownProcessGroup = false;
     };
 

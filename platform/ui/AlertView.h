@@ -6,7 +6,8 @@
 // gives it text fields (plain or secure: one; login and password: two); the first takes the typing
 // as the alert becomes visible, and none keeps it once the alert is gone. cancel() is how the system
 // cancels a shown alert: the delegate's alertViewCancel when it has one, else a tap on the cancel
-// button.
+// button. An alert shown over a view (a page's dialog over its web view) holds that view only: it is
+// centred on it, and the rest of the window takes touches and keys meanwhile.
 
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/TextField.h"
@@ -59,6 +60,10 @@ public:
     // error.
     std::shared_ptr<TextField> textFieldAtIndex(long textFieldIndex) const;
 
+    // The view the alert holds, null (the default) for the whole window.
+    std::shared_ptr<View> shownOver() const { return m_shownOver.lock(); }
+    void setShownOver(std::weak_ptr<View> view) { m_shownOver = std::move(view); }
+
     void show();
     void cancel();
     bool isVisible() const { return m_state == State::Visible; }
@@ -81,6 +86,7 @@ private:
     State m_state = State::Hidden;
     AlertViewStyle m_style = AlertViewStyle::Default;
     std::vector<std::shared_ptr<TextField>> m_textFields;
+    std::weak_ptr<View> m_shownOver;
 };
 
 }  // namespace plat::ui

@@ -205,17 +205,25 @@ void paintStepper(GraphicsContext& context, Stepper& stepper) {
     const Rect b = stepper.bounds();
     const Rect outline(b.x() + 0.5, b.y() + 0.5, b.width() - 1, b.height() - 1);
     strokeShape(context, BezierPath::bezierPathWithRoundedRect(outline, 4), 1, kTintColor);
-    BezierPath marks;
-    marks.moveToPoint({b.midX(), b.y()});
-    marks.addLineToPoint({b.midX(), b.maxY()});
+    BezierPath divider;
+    divider.moveToPoint({b.midX(), b.y()});
+    divider.addLineToPoint({b.midX(), b.maxY()});
+    strokeShape(context, divider, 1, kTintColor);
+    // A half that cannot step is drawn pale.
+    const auto markColor = [&](bool up) {
+        return stepper.canStep(up) ? kTintColor : kTintColor.colorWithAlphaComponent(kTintColor.alpha * kDisabledAlpha);
+    };
     const double quarter = b.width() / 4;
-    marks.moveToPoint({b.x() + quarter - 6, b.midY()});  // minus
-    marks.addLineToPoint({b.x() + quarter + 6, b.midY()});
-    marks.moveToPoint({b.maxX() - quarter - 6, b.midY()});  // plus
-    marks.addLineToPoint({b.maxX() - quarter + 6, b.midY()});
-    marks.moveToPoint({b.maxX() - quarter, b.midY() - 6});
-    marks.addLineToPoint({b.maxX() - quarter, b.midY() + 6});
-    strokeShape(context, marks, 1, kTintColor);
+    BezierPath minus;
+    minus.moveToPoint({b.x() + quarter - 6, b.midY()});
+    minus.addLineToPoint({b.x() + quarter + 6, b.midY()});
+    strokeShape(context, minus, 1, markColor(false));
+    BezierPath plus;
+    plus.moveToPoint({b.maxX() - quarter - 6, b.midY()});
+    plus.addLineToPoint({b.maxX() - quarter + 6, b.midY()});
+    plus.moveToPoint({b.maxX() - quarter, b.midY() - 6});
+    plus.addLineToPoint({b.maxX() - quarter, b.midY() + 6});
+    strokeShape(context, plus, 1, markColor(true));
 }
 
 void paintTextField(GraphicsContext& context, TextField& field) {

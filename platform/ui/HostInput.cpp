@@ -10,6 +10,8 @@
 #include "platform/ui/Window.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace plat::ui {
 
@@ -27,14 +29,19 @@ bool keyToFocus(Key&& key) {
     return focus != nullptr;
 }
 
-// Taps the front overlay's preferred or cancel button; false when none shows or it has no such
-// button.
-bool answerOverlay(bool cancel) {
-    const auto overlays = Overlay::visible();
-    if (overlays.empty()) {
-        return false;
+// The front overlay that takes the keys, if any shows.
+std::optional<Overlay> keysOverlay() {
+    auto overlays = Overlay::visible();
+    for (auto overlay = overlays.rbegin(); overlay != overlays.rend(); ++overlay) {
+        if (overlay->takesKeys()) {
+            return std::move(*overlay);
+        }
     }
-    const Overlay& front = overlays.back();
+    return std::nullopt;
+}
+
+// Taps the overlay's preferred or cancel button; false when it has no such button.
+bool answerOverlay(const Overlay& front, bool cancel) {
     const long index = cancel ? front.cancelButton : front.preferredButton;
     if (index < 0 || index >= static_cast<long>(front.buttons.size())) {
         return false;
@@ -44,6 +51,10 @@ bool answerOverlay(bool cancel) {
         window->setNeedsRender();
     }
     return tapped;
+}
+
+Rect areaOf(const Window& window) {
+    return Rect(0, 0, window.bounds().width(), window.bounds().height());
 }
 
 }  // namespace
@@ -76,12 +87,17 @@ std::vector<Point> HostInput::gestureFingers(const Point& offset, double spread)
     return {{at.x - spread / 2, at.y}, {at.x + spread / 2, at.y}};
 }
 
-long HostInput::overlayPartAt(const Point& location, const Window& window) {
-    const auto overlays = Overlay::visible();
-    if (overlays.empty()) {
-        return -1;
+long HostInput::overlayAt(const std::vector<Overlay>& overlays, const Point& location, const Window& window) {
+    for (long i = static_cast<long>(overlays.size()) - 1; i >= 0; --i) {
+        if (overlays[static_cast<size_t>(i)].areaIn(areaOf(window)).contains(location)) {
+            return i;
+        }
     }
-    const auto layout = overlays.back().layout(Rect(0, 0, window.bounds().width(), window.bounds().height()));
+    return -1;
+}
+
+long HostInput::overlayPartAt(const Overlay& overlay, const Point& location, const Window& window) {
+    const auto layout = overlay.layout(areaOf(window));
     for (size_t i = 0; i < layout.buttons.size(); ++i) {
         if (layout.buttons[i].contains(location)) {
             return static_cast<long>(i);
@@ -101,9 +117,11 @@ void HostInput::buttonPressed(const Point& location, bool shift) {
         return;
     }
     m_pointer = location;
-    if (!Overlay::visible().empty()) {
+    const auto overlays = Overlay::visible();
+    if (const long overlay = overlayAt(overlays, location, *window); overlay >= 0) {
         m_onOverlay = true;
-        m_overlayPart = overlayPartAt(location, *window);
+        m_overlay = overlay;
+        m_overlayPart = overlayPartAt(overlays[static_cast<size_t>(overlay)], location, *window);
         m_pressedWindow = window;
         return;
     }
@@ -115,12 +133,16 @@ void HostInput::buttonPressed(const Point& location, bool shift) {
 void HostInput::releaseOnOverlay(const Point& location) {
     m_onOverlay = false;
     auto window = std::move(m_pressedWindow);
-    const long part = overlayPartAt(location, *window);
+    const auto overlays = Overlay::visible();
+    const long overlay = overlayAt(overlays, location, *window);
+    if (overlay != m_overlay || overlay < 0) {
+        return;
+    }
+    const Overlay& front = overlays[static_cast<size_t>(overlay)];
+    const long part = overlayPartAt(front, location, *window);
     if (part != m_overlayPart || part == -1) {
         return;
     }
-    auto overlays = Overlay::visible();
-    const Overlay& front = overlays.back();
     if (part >= 0) {
         front.buttons[static_cast<size_t>(part)].tap();
     } else {
@@ -151,7 +173,10 @@ void HostInput::buttonReleased() {
 }
 
 void HostInput::wheel(const Point& location, double dx, double dy, bool control) {
-    if ((control ? dy == 0 : dx == 0 && dy == 0) || !Overlay::visible().empty()) {
+    if (control ? dy == 0 : dx == 0 && dy == 0) {
+        return;
+    }
+    if (auto window = m_window(); window && overlayAt(Overlay::visible(), location, *window) >= 0) {
         return;
     }
     if (!m_gesture.touches.empty() && m_gesture.pinch != control) {
@@ -220,15 +245,15 @@ bool HostInput::backspace() {
 }
 
 bool HostInput::returnKey() {
-    if (!Overlay::visible().empty()) {
-        return answerOverlay(false);
+    if (const auto front = keysOverlay()) {
+        return answerOverlay(*front, false);
     }
     return keyToFocus([](View& v) { v.insertReturn(); });
 }
 
 bool HostInput::escape() {
-    if (!Overlay::visible().empty()) {
-        return answerOverlay(true);
+    if (const auto front = keysOverlay()) {
+        return answerOverlay(*front, true);
     }
     auto window = Application::shared().keyWindow();
     if (!window) {

@@ -6,13 +6,14 @@
 // puts two fingers down, kTwoFingerGap apart about the pointer. A wheel notch drags one finger
 // kWheelStep points, lifted while still moving (a fling); with control it pinches two fingers about
 // the pointer by kPinchStep per notch (apart for notches away from the user). These gestures take
-// kGestureMoves moves at 60 Hz on the main run loop; notches during one extend it. While an overlay
-// (an alert or a sheet) shows, the button works the front one instead: a click on one of its
-// buttons taps it, on one of its text fields focuses the field, elsewhere does nothing. Text,
-// backspace, return and the editing keys go to the first responder; a key redraws the window, since
-// the focused field may be an overlay's. Escape asks the screen in front to go back
-// (accessibilityPerformEscape, up its parents). While an overlay shows, Return taps its preferred
-// button and Escape its cancel button, and neither reaches what lies under it.
+// kGestureMoves moves at 60 Hz on the main run loop; notches during one extend it. Where an overlay
+// (an alert or a sheet) stands, the button works the front one there instead: a click on one of its
+// buttons taps it, on one of its text fields focuses the field, elsewhere does nothing; the wheel
+// does nothing there. Text, backspace, return and the editing keys go to the first responder; a key
+// redraws the window, since the focused field may be an overlay's. Escape asks the screen in front
+// to go back (accessibilityPerformEscape, up its parents). While an overlay that takes keys shows
+// (Overlay::takesKeys), Return taps its preferred button and Escape its cancel button, and neither
+// reaches what lies under it.
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Touch.h"
@@ -29,6 +30,7 @@ class Timer;
 
 namespace plat::ui {
 
+class Overlay;
 class Window;
 
 class HostInput {
@@ -74,8 +76,10 @@ private:
         Touches touches;
     };
 
-    // The front overlay's part under the point: a button (index), a field (-2 - index), or -1.
-    static long overlayPartAt(const Point& location, const Window& window);
+    // The front overlay standing where the point is (an index into them), or -1.
+    static long overlayAt(const std::vector<Overlay>& overlays, const Point& location, const Window& window);
+    // The overlay's part under the point: a button (index), a field (-2 - index), or -1.
+    static long overlayPartAt(const Overlay& overlay, const Point& location, const Window& window);
     void releaseOnOverlay(const Point& location);
     std::vector<Point> buttonFingers(const Point& location) const;
     std::vector<Point> gestureFingers(const Point& offset, double spread) const;
@@ -87,7 +91,8 @@ private:
     Touches m_pressed;
     bool m_twoFingers = false;
     Point m_pointer;           // where the button is
-    bool m_onOverlay = false;  // the button went down while an overlay showed
+    bool m_onOverlay = false;  // the button went down where an overlay stands
+    long m_overlay = -1;       // which
     long m_overlayPart = -1;   // where it went down
     Gesture m_gesture;
     std::shared_ptr<Window> m_gestureWindow;

@@ -5,6 +5,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -28,6 +30,10 @@ Overlay fromAlertView(const std::shared_ptr<AlertView>& alert) {
     overlay.cancelButton = alert->cancelButtonIndex();
     overlay.preferredButton =
         alert->firstOtherButtonIndex() >= 0 ? alert->firstOtherButtonIndex() : overlay.cancelButton;
+    if (auto over = alert->shownOver(); over && over->window() && over->window() == Application::shared().keyWindow()) {
+        overlay.area = over->convertRectToView(over->bounds(), nullptr);
+        overlay.over = over;
+    }
     return overlay;
 }
 
@@ -98,7 +104,20 @@ std::vector<Overlay> Overlay::visible() {
     return overlays;
 }
 
-Overlay::Layout Overlay::layout(const Rect& area) const {
+bool Overlay::takesKeys() const {
+    if (!area) {
+        return true;
+    }
+    const auto focus = View::currentFirstResponder();
+    if (!focus || std::find(fields.begin(), fields.end(), focus) != fields.end()) {
+        return true;
+    }
+    const auto held = over.lock();
+    return held && (focus == held || focus->isDescendantOfView(held.get()));
+}
+
+Overlay::Layout Overlay::layout(const Rect& window) const {
+    const Rect area = areaIn(window);
     Layout result;
     const double width = kind == Kind::Alert ? kAlertWidth : std::max(0.0, area.width() - 2 * kSheetMargin);
     const double textWidth = width - 2 * kMargin;

@@ -43,12 +43,12 @@ void paintField(GraphicsContext& context, TextField& field, const Rect& rect) {
 
 }  // namespace
 
-void paintOverlay(GraphicsContext& context, const Overlay& overlay, const Rect& area) {
+void paintOverlay(GraphicsContext& context, const Overlay& overlay, const Rect& window) {
     context.saveGState();
     context.setFillColor(kDim);
-    context.fillRect(area);
+    context.fillRect(overlay.areaIn(window));
 
-    const Overlay::Layout layout = overlay.layout(area);
+    const Overlay::Layout layout = overlay.layout(window);
     const Rect& panel = layout.panel;
     context.setFillColor(kPanel);
     context.fillPath(BezierPath::bezierPathWithRoundedRect(panel, 13));

@@ -1,6 +1,6 @@
 #pragma once
-// Paints an overlay (an alert or a sheet) over the window's picture: the window dimmed, the panel
-// with its title, message, text fields and buttons where Overlay::layout places them.
+// Paints an overlay (an alert or a sheet) over the window's picture: the area it stands over dimmed,
+// the panel with its title, message, text fields and buttons where Overlay::layout places them.
 
 #include "platform/graphics/GraphicsContext.h"
 
@@ -8,6 +8,7 @@ namespace plat::ui {
 
 class Overlay;
 
-void paintOverlay(GraphicsContext& context, const Overlay& overlay, const Rect& area);
+// `window`: the window's area.
+void paintOverlay(GraphicsContext& context, const Overlay& overlay, const Rect& window);
 
 }  // namespace plat::ui

@@ -15,6 +15,13 @@ void Stepper::setValue(double value) {
     setNeedsDisplay();
 }
 
+bool Stepper::canStep(bool up) const {
+    if (!isEnabled() || m_step <= 0) {
+        return false;
+    }
+    return m_wraps || (up ? m_value < m_maximum : m_value > m_minimum);
+}
+
 void Stepper::endTracking(const Point& point) {
     if (!pointInside(point)) {
         return;

@@ -16,13 +16,25 @@ public:
     double value() const { return m_value; }
     void setValue(double value);
     double minimumValue() const { return m_minimum; }
-    void setMinimumValue(double value) { m_minimum = value; }
+    void setMinimumValue(double value) {
+        m_minimum = value;
+        setNeedsDisplay();
+    }
     double maximumValue() const { return m_maximum; }
-    void setMaximumValue(double value) { m_maximum = value; }
+    void setMaximumValue(double value) {
+        m_maximum = value;
+        setNeedsDisplay();
+    }
     double stepValue() const { return m_step; }
     void setStepValue(double value) { m_step = value; }
     bool wraps() const { return m_wraps; }
-    void setWraps(bool wraps) { m_wraps = wraps; }
+    void setWraps(bool wraps) {
+        m_wraps = wraps;
+        setNeedsDisplay();
+    }
+    // Whether a press of the plus or the minus half would change the value; a half that cannot is
+    // drawn pale.
+    bool canStep(bool up) const;
 
 protected:
     void endTracking(const Point& point) override;

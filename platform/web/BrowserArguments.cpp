@@ -38,10 +38,12 @@ const char* const kFlags[] = {
     // In the background it would ask Google for the time (NetworkTimeServiceQuerying) and for its
     // page-load prediction models (OptimizationHints), and retry while unanswered; a web view needs
     // neither (certificates are checked against the system's clock). Nor does it look for cast
-    // devices on the network (MediaRouter, DialMediaRouteProvider).
+    // devices on the network (MediaRouter, DialMediaRouteProvider). A plain http address is fetched
+    // as given: no service-binding record is asked, whose answer would send the page over TLS first
+    // (UseDnsHttpsSvcb).
     "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,EnableHangWatcherOnGpuProcess,"
     "PartitionAllocMemoryReclaimer,SegmentationPlatform,SegmentationPlatformUkmEngine,NetworkTimeServiceQuerying,"
-    "OptimizationHints,MediaRouter,DialMediaRouteProvider",
+    "OptimizationHints,MediaRouter,DialMediaRouteProvider,UseDnsHttpsSvcb",
     // Updates stay off, yet the browser still asks Google's update server for one component at its
     // start and every minute after, and while that goes unanswered its network service wakes four
     // times a second. These names resolve to nothing here, so no such request leaves the machine:
@@ -94,6 +96,14 @@ std::vector<std::string> BrowserArguments::forProfile(const std::filesystem::pat
     }
     arguments.push_back("--user-data-dir=" + profile.string());
     return merged(arguments);
+}
+
+std::vector<std::pair<std::string, std::string>> BrowserArguments::environment(const std::filesystem::path& home) {
+    return {{"HOME", home.string()},
+            {"XDG_CONFIG_HOME", (home / ".config").string()},
+            {"XDG_CACHE_HOME", (home / ".cache").string()},
+            {"XDG_DATA_HOME", (home / ".local/share").string()},
+            {"XDG_STATE_HOME", (home / ".local/state").string()}};
 }
 
 std::vector<std::string> BrowserArguments::merged(const std::vector<std::string>& arguments) {

@@ -71,6 +71,9 @@ bool BrowserProcess::makeFolder(std::string* error) {
     if (mkdir((m_folder / "profile").c_str(), 0700) != 0) {
         return fail("cannot make the browser profile");
     }
+    if (mkdir((m_folder / "home").c_str(), 0700) != 0) {
+        return fail("cannot make the browser's home");
+    }
     return true;
 }
 
@@ -88,6 +91,7 @@ bool BrowserProcess::start(const std::vector<std::pair<int, int>>& fds) {
     options.outputFile = m_folder / "chromium.log";
     options.ownProcessGroup = true;  // its renderers and helpers go with it
     options.fds = fds;
+    options.environment = BrowserArguments::environment(m_folder / "home");
     m_process = ChildProcess::start(options);
     return m_process != nullptr;
 }

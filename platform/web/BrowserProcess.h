@@ -1,6 +1,6 @@
 #pragma once
 // The browser's process and its private folder under the app's temporary folder (mode 0700), which
-// holds its profile and its output. Its pages run in the browser's sandbox unless the app runs as
+// holds its profile, its home and its output. Its pages run in the browser's sandbox unless the app runs as
 // root, which is said once on the terminal. The process runs in a group of its own, so that its
 // renderers and helpers go with it. A closed browser's folder is renamed out of the way, for the
 // next launch to remove off the caller's thread.
@@ -28,7 +28,7 @@ public:
     // Folders of browsers closed before (by this run or one that ended first) go, off this thread.
     static void removeClosedFolders();
 
-    // Makes the folder and its profile; false and why (with the system's reason) when it cannot.
+    // Makes the folder, its profile and its home; false and why (with the system's reason) when it cannot.
     bool makeFolder(std::string* error);
     // Starts the browser on the profile with `fds` ({ours, the browser's number}) as its pipe;
     // false (errno set) when it cannot be started.

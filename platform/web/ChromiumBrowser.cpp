@@ -84,6 +84,10 @@ bool ChromiumBrowser::start(std::string* error) {
     });
     m_answers->open();
     m_pipe.start([this](std::string_view message) { dispatch(message); }, [this] { ended(); });
+    // Ahead of any page: a response the browser would save is refused (its page hears of it).
+    plat::Value downloads(Json::objectValue);
+    downloads["behavior"] = "deny";
+    send("Browser.setDownloadBehavior", downloads);
     return true;
 }
 

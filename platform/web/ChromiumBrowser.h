@@ -2,7 +2,8 @@
 // One headless Chromium, driven only over its DevTools pipe (never a debugging port another local
 // process could reach). The browser runs from a private folder under the app's temporary folder
 // (mode 0700) that holds its profile and its output; close() ends it and removes the folder. The
-// app shares one (shared()), each web view in a page session of its own.
+// app shares one (shared()), each web view in a page session of its own. It saves no download: a
+// response it would save is refused, and the page hears Page.downloadWillBegin.
 //
 // Messages are NUL-terminated JSON. One I/O thread takes them in: events go to their session's
 // handler on the main queue in arrival order, so they are never delivered inside a call, and so do

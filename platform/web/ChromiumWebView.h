@@ -13,26 +13,32 @@
 // prompt() ask the person (PageDialogs).
 //
 // The main thread never waits on the page: what the page must answer (sizes, layout, pictures) is
-// asked, and its answer handled on the main queue when it comes. A size change keeps the last page
-// metrics until the page has taken the new size; a layout answer asked before a scroll, scale or
-// size set here is asked again. A page's did-finish is told once the scroll view has its layout.
-// Back and forward answer from the history the page last reported, the synchronous script call
-// from the title, user agent and address it last reported, and pictureWithScale(scale) from the
-// newest picture it sent. While a new document is about to take the page's place, the page refuses
-// what needs its document (its screencast, its history, a stop, a reload, a step back or forward,
-// a screenshot): those are asked again once the new document is in. The pictures of the page are
-// PagePictures' business, and which documents load and the history PageNavigation's.
+// asked, and its answer handled on the main queue when it comes. A page's did-finish is told once
+// the scroll view has its layout. Back and forward answer from the history the page last reported,
+// the synchronous script call from the title, user agent and address it last reported, and
+// pictureWithScale(scale) from the newest picture it sent. While a new document is about to take
+// the page's place, the page refuses what needs its document (its screencast, its history, a stop,
+// a reload, a step back or forward, a screenshot): those are asked again once the new document is
+// in. The view owns what the page reports of itself (its address, title and user agent) and routes
+// the page's events to its parts: the session (PageSession), which documents load and the history
+// (PageNavigation), the layout (PageLayout), the pictures (PagePictures) and the dialogs (PageDialogs).
+//
+// A page that goes under the person (its browser ended, its renderer crashed or was killed) fails
+// its load once with an error that says so, which the view also says in place of the page until a
+// page shows again; it gives no picture meanwhile. Reload, or any load, brings a page back: in the
+// same renderer's place, or in a browser started anew. A response the view cannot show (one a
+// browser would save) fails its load; where no page shows yet the view says so.
 
-#include "platform/web/ReadyPages.h"
+#include "platform/web/PageLayout.h"
+#include "platform/web/PageNavigation.h"
+#include "platform/web/PagePictures.h"
+#include "platform/web/PageSession.h"
 #include "platform/web/WebView.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace plat::ui {
 class AlertView;
@@ -43,19 +49,15 @@ namespace plat::web {
 class ChromiumBrowser;
 class PageDialogs;
 class PageInput;
-class PageNavigation;
-class PagePictures;
 
-class ChromiumWebView : public WebView {
+class ChromiumWebView : public WebView,
+                        private PageSession::Listener,
+                        private PageNavigation::Host,
+                        private PageLayout::Host,
+                        private PagePictures::Host {
 public:
     // How long a page command, a script included, may take to answer.
-    static constexpr double kCommandTimeout = 10.0;
-    // Frames of about 16 ms that a size change may take to reach the page.
-    static constexpr int kViewportFrames = 60;
-    // The longest a picture waits for the page to draw a scroll (a hidden page draws no frames).
-    static constexpr int kPaintWaitMs = 2000;
-    // How often an ask the page refused between two documents goes again.
-    static constexpr int kRefusedAsksAgain = 4;
+    static constexpr double kCommandTimeout = PageSession::kCommandTimeout;
 
     // Sees the URL of every request the page makes (tests check where pages go).
     using RequestMonitor = std::function<void(const std::string& url)>;
@@ -82,7 +84,7 @@ public:
     void touchesMoved(const ui::Touches& touches, const ui::Event& event) override;
     void touchesEnded(const ui::Touches& touches, const ui::Event& event) override;
     void touchesCancelled(const ui::Touches& touches, const ui::Event& event) override;
-    bool canBecomeFirstResponder() const override { return m_browser != nullptr; }
+    bool canBecomeFirstResponder() const override { return m_session && m_session->browser(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void insertReturn() override;
@@ -104,7 +106,7 @@ public:
     // The alert standing for the page's dialog, null when none shows.
     std::shared_ptr<ui::AlertView> dialogAlert() const;
     // The browser process, null after close() or when it could not start.
-    const std::shared_ptr<ChromiumBrowser>& browser() const { return m_browser; }
+    std::shared_ptr<ChromiumBrowser> browser() const;
 
 protected:
     void startLoad(const std::string& url) override;
@@ -121,76 +123,62 @@ protected:
     void setPageScale(double scale) override;
 
 private:
-    friend class PageNavigation;
-    friend class PagePictures;
-    using Answered = std::function<void(const std::optional<plat::Value>& result)>;
-
-    void openSession();
-    void sessionOpened(const ReadyPages::Page& page);
+    // PageSession::Listener
+    void sessionOpened(const ReadyPages::Page& page) override;
     // The page has the view's bindings and report script: what waited for it goes.
-    void pageSetUp();
-    void sessionFailed(const std::string& error);
-    // Sends the load that waits for the turn's end, ahead of what is sent next.
-    void sendWaitingLoad();
-    void send(const std::string& method, const plat::Value& params = plat::Value());
-    // Asks the page; `answered` runs on the main queue while the view is open. A page whose next
-    // document is about to take its place refuses what needs its document: `refused` then runs
-    // instead, if given.
-    // Returns the command's id (0: not sent).
-    long ask(const std::string& method, const plat::Value& params, Answered answered,
-             std::function<void()> refused = nullptr);
-    // Asks as ask() does; one the page refuses as its next document comes in goes again once that
-    // is in, if still wanted, kRefusedAsksAgain times at most (then `answered`, if given, hears none).
-    void askOnceIn(const std::string& method, const plat::Value& params, Answered answered = nullptr,
-                   std::function<bool()> stillWanted = nullptr, int refusals = 0);
-    // Runs `work` once the page's new document is in place (the next sign of it).
-    void whenDocumentIn(std::function<void()> work);
-    void documentIn();
-    // Sends a size, then lets the page take it (a few frames); `then` runs once it has, unless the
-    // size changed again meanwhile.
-    void applyViewport(const plat::Value& metrics, std::function<void()> then);
-    // Asks for the page's layout; the scroll view takes it when it comes, unless a scroll, scale
-    // or size was set after it was asked (then it is asked again). One answer on its way at a time.
-    void refreshPageMetrics();
+    void sessionSetUp() override;
+    void sessionFailed(const std::string& error) override;
+    void sessionEvent(const std::string& method, const plat::Value& params) override;
+    void sessionWillSend() override;
+
+    // PageNavigation::Host
+    bool navigationAllowed(const std::string& url, WebViewNavigationType type) override;
+    bool navigationStartAlreadyTold() override { return takeStartAlreadyReported(); }
+    void navigationStarted() override { reportDidStart(); }
+    void navigationFinished() override { reportDidFinish(); }
+    void navigationFailed(const plat::Error& error) override;
+    std::optional<std::string> navigationPageURL() const override { return m_currentURL; }
+    void navigationSettled() override;
+
+    // PageLayout::Host
+    ui::Size layoutViewSize() const override { return bounds().size; }
+    bool layoutFitsWidth() const override { return scalesPageToFit(); }
+    void layoutWillChange() override;
+    void layoutCame() override { updateScrollView(); }
+    bool layoutHeldByDialog() const override;
+    void layoutFinishedLoad() override { reportDidFinish(); }
+
+    // PagePictures::Host
+    ui::View& picturesView() override { return *this; }
+    bool picturesTakeUnflushedScrolls() override { return m_layout->takeScrollsUnflushed(); }
+    void picturesLiveFrameCame() override;
+
     void askUserAgent();
-    void handleEvent(const std::string& method, const plat::Value& params);
-    // An answer owed to a caller: close() gives it `none` from the main queue. Returns its number.
-    long owe(std::function<void()> none);
-    // Whether the answer numbered so is still owed; it no longer is.
-    bool settle(long owed);
+    // The page has gone: the screen hears it once, as a failed load, and the view says it.
+    void pageGone(const plat::Error& error);
+    // The browser ended: the page goes with it; the next load starts another.
     void browserEnded();
-    // Tells a finished load that waits for the page's layout now.
-    void reportFinishAfterLayout();
+    // A browser for the page again after its browser ended; false when none starts.
+    bool reopen();
+    // The page's session closes; the view stays.
+    void closePage();
+    // A document the view asked for shows, or shows no longer.
+    bool showsDocument() const;
     PageInput& pageInput();
 
-    std::shared_ptr<ChromiumBrowser> m_browser;
+    std::shared_ptr<PageSession> m_session;
+    bool m_closed = false;                   // close() was called: no page any more
+    bool m_pageGone = false;                 // its browser or renderer ended under it, and nothing brought it back yet
+    std::optional<std::string> m_lastLoad;   // the address the view loaded last
     std::shared_ptr<PageInput> m_pageInput;  // made on the first input
-    std::string m_session;
-    bool m_opening = false;                                // the page session is on its way, or being set up
-    std::vector<std::function<void()>> m_untilOpen;        // commands given meanwhile, in order
-    std::vector<std::function<void()>> m_untilDocumentIn;  // asks the page refused as it changed documents
-    // A load not sent yet: the newest given while the page opens, or the empty page until the turn's end.
-    std::optional<std::string> m_loadWhenOpen;
-    std::string m_mainFrame;
     std::optional<std::string> m_currentURL;
-    plat::Value m_pageDeviceMetrics;       // the size last sent to the page (null: none)
-    plat::Value m_firstDeviceMetrics;      // the first size the page had for this view
-    bool m_scrollsUnflushed = false;       // scrolls sent since the last round trip to the page
-    unsigned long m_viewportChanges = 0;   // an older size's steps stop
-    bool m_viewportSettling = false;       // a size's steps are on their way; they ask for the layout at their end
-    std::optional<PageMetrics> m_metrics;  // the page's last answer, with the scrolls and scales set since
-    unsigned long m_localSets = 0;         // scrolls, scales and sizes set here: an answer asked before is old
-    bool m_metricsAsked = false;           // a layout answer is on its way
-    bool m_metricsWanted = false;          // asked again meanwhile
-    bool m_finishAfterLayout = false;      // the page finished loading; did-finish waits for its layout
-    std::map<long, std::function<void()>> m_owed;  // answers on their way, by number: what close() gives
-    long m_owedMade = 0;
     std::string m_pageTitle;  // as the page reported it last
     std::string m_userAgent;  // as the page answered it
     bool m_userAgentAsked = false;
+    std::shared_ptr<PageDialogs> m_dialogs;
+    std::unique_ptr<PageLayout> m_layout;
     std::unique_ptr<PagePictures> m_pictures;
     std::unique_ptr<PageNavigation> m_navigation;
-    std::shared_ptr<PageDialogs> m_dialogs;
 };
 
 }  // namespace plat::web

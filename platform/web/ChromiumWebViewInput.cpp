@@ -9,7 +9,7 @@ namespace plat::web {
 PageInput& ChromiumWebView::pageInput() {
     if (!m_pageInput) {
         m_pageInput = std::make_shared<PageInput>(
-            [this](const std::string& method, const plat::Value& params) { send(method, params); });
+            [this](const std::string& method, const plat::Value& params) { m_session->send(method, params); });
     }
     return *m_pageInput;
 }

@@ -1,5 +1,6 @@
 #include "platform/web/PageDialogs.h"
 
+#include "platform/core/Clock.h"
 #include "platform/foundation/Localized.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
@@ -15,15 +16,21 @@ namespace {
 constexpr const char* kAnswer = "Page.handleJavaScriptDialog";
 
 // The document being left opens no more dialogs: one that opens as its next document comes in
-// cannot be answered, and holds the page.
+// cannot be answered, and holds the page. Its own functions are kept, to be given back.
 constexpr const char* kSilenceScript =
-    "window.alert = function alert() {}; window.confirm = function confirm() { return false; };"
-    " window.prompt = function prompt() { return null; };";
+    "if (!Object.getOwnPropertyDescriptor(window, '__lumoraDialogs')) {"
+    " Object.defineProperty(window, '__lumoraDialogs', {value: {alert: window.alert, confirm: window.confirm,"
+    " prompt: window.prompt}, configurable: true});"
+    " window.alert = function alert() {}; window.confirm = function confirm() { return false; };"
+    " window.prompt = function prompt() { return null; }; }";
+constexpr const char* kGiveBackScript =
+    "{ const kept = Object.getOwnPropertyDescriptor(window, '__lumoraDialogs');"
+    " if (kept) { Object.assign(window, kept.value); delete window.__lumoraDialogs; } }";
 
 }  // namespace
 
-std::shared_ptr<PageDialogs> PageDialogs::create(Sender send) {
-    return std::shared_ptr<PageDialogs>(new PageDialogs(std::move(send)));
+std::shared_ptr<PageDialogs> PageDialogs::create(Sender send, std::weak_ptr<ui::View> page) {
+    return std::shared_ptr<PageDialogs>(new PageDialogs(std::move(send), std::move(page)));
 }
 
 PageDialogs::~PageDialogs() {
@@ -38,7 +45,7 @@ void PageDialogs::opened(const plat::Value& params) {
     if (dialog.type != "alert" && dialog.type != "confirm" && dialog.type != "prompt") {
         return;  // the browser answers the ask before a page is left
     }
-    if (m_leaving) {
+    if (m_leaving || m_stopped) {
         answer(false);
         return;
     }
@@ -54,12 +61,18 @@ void PageDialogs::showNext() {
     }
     Dialog dialog = std::move(m_waiting.front());
     m_waiting.pop_front();
-    const bool alert = dialog.type == "alert";
     std::optional<std::string> cancel;
-    if (!alert) {
+    if (dialog.type != "alert") {
         cancel = plat::localized("Cancel");
     }
-    m_shown = ui::AlertView::create("", dialog.message, weak_from_this(), cancel, {plat::localized("OK")});
+    std::vector<std::string> buttons{plat::localized("OK")};
+    const bool again = plat::Clock::now() - m_lastAnswered < kAgainWithin;
+    if (again) {
+        buttons.push_back(plat::localized("Stop dialogs"));
+    }
+    m_shown = ui::AlertView::create("", dialog.message, weak_from_this(), cancel, buttons);
+    m_stopButton = again ? m_shown->numberOfButtons() - 1 : -1;
+    m_shown->setShownOver(m_page);
     m_shownType = dialog.type;
     if (dialog.type == "prompt") {
         m_shown->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
@@ -70,6 +83,14 @@ void PageDialogs::showNext() {
 
 void PageDialogs::alertViewClickedButtonAtIndex(ui::AlertView& alertView, long buttonIndex) {
     if (m_shown.get() != &alertView) {
+        return;
+    }
+    m_lastAnswered = plat::Clock::now();
+    if (buttonIndex == m_stopButton) {
+        m_stopped = true;
+        m_shown.reset();
+        answer(false);
+        cancelAll();
         return;
     }
     const bool accept = buttonIndex != alertView.cancelButtonIndex();
@@ -110,16 +131,36 @@ void PageDialogs::cancelAll() {
     }
 }
 
-void PageDialogs::pageLeaving() {
-    m_leaving = true;
-    cancelAll();
-    plat::Value silence(Json::objectValue);
-    silence["expression"] = kSilenceScript;
-    m_send("Runtime.evaluate", silence);
+void PageDialogs::evaluateInDocument(const char* script) {
+    if (m_context == 0) {
+        return;
+    }
+    plat::Value params(Json::objectValue);
+    params["expression"] = script;
+    params["contextId"] = Json::Int64(m_context);
+    m_send("Runtime.evaluate", params);
 }
 
-void PageDialogs::documentIn() {
+// Aimed at the document being left: should the next one be in first, it is not touched.
+void PageDialogs::pageLeaving() {
+    cancelAll();
+    if (!std::exchange(m_leaving, true)) {
+        evaluateInDocument(kSilenceScript);
+    }
+}
+
+void PageDialogs::documentIn(bool restored) {
     m_leaving = false;
+    m_stopped = false;
+    if (restored) {
+        evaluateInDocument(kGiveBackScript);  // kept by the browser as it was left
+    }
+}
+
+void PageDialogs::moveEnded() {
+    if (std::exchange(m_leaving, false)) {
+        evaluateInDocument(kGiveBackScript);
+    }
 }
 
 void PageDialogs::close() {

@@ -1,8 +1,10 @@
 #include "platform/web/PageNavigation.h"
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/web/ChromiumBrowser.h"
-#include "platform/web/ChromiumWebView.h"
 #include "platform/web/PageDialogs.h"
+#include "platform/web/PageLayout.h"
+#include "platform/web/PageSession.h"
 #include "platform/web/WebErrors.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 namespace plat::web {
 
 namespace {
+
+constexpr const char* kEmptyPage = "about:blank";
 
 std::mutex g_monitorMutex;
 PageNavigation::RequestMonitor g_monitor;
@@ -57,14 +61,40 @@ PageNavigation::RequestMonitor PageNavigation::setRequestMonitor(RequestMonitor 
     return std::exchange(g_monitor, std::move(monitor));
 }
 
+// A screen that closes its view empties it first, and the browser would start a renderer process
+// (and another kept spare) for the empty page of a page it closes.
+void PageNavigation::load(const std::string& url) {
+    if (m_session.isOpening()) {
+        m_loadWhenOpen = url;  // the newest load goes once the page is ready
+        return;
+    }
+    if (url == kEmptyPage) {
+        const bool waiting = m_loadWhenOpen.has_value();
+        m_loadWhenOpen = url;
+        if (!waiting) {
+            m_session.atTurnEnd([this] { sendWaitingLoad(); });
+        }
+        return;
+    }
+    m_loadWhenOpen.reset();  // a newer load
+    navigate(url);
+}
+
+void PageNavigation::sendWaitingLoad() {
+    if (!m_session.browser() || m_session.isOpening() || !m_loadWhenOpen) {
+        return;
+    }
+    navigate(*std::exchange(m_loadWhenOpen, std::nullopt));
+}
+
 void PageNavigation::navigate(const std::string& url) {
-    m_view.m_dialogs->pageLeaving();
+    m_dialogs.pageLeaving();
     m_approvedURL = url;
     ++m_pageMoves;
-    m_view.m_browser->approve(m_view.m_session, url);
+    m_session.browser()->approve(m_session.id(), url);
     plat::Value params = plat::Value(Json::objectValue);
     params["url"] = url;
-    m_view.send("Page.navigate", params);
+    m_session.send("Page.navigate", params);
 }
 
 bool PageNavigation::isApproved(const std::string& url) {
@@ -78,20 +108,20 @@ bool PageNavigation::isApproved(const std::string& url) {
 // The browser reports a stopped load late, or loses a stop that comes while a page is handed to
 // its renderer: the view ends its loads here, as cancelled, and stops a page committed after it.
 void PageNavigation::stopLoading() {
-    if (auto url = std::exchange(m_view.m_loadWhenOpen, std::nullopt)) {
-        m_view.reportDidStart();
-        m_view.reportDidFail(cancelledLoadError(*url));
-        if (m_view.m_opening || !m_view.m_browser) {
+    if (auto url = std::exchange(m_loadWhenOpen, std::nullopt)) {
+        m_host.navigationStarted();
+        m_host.navigationFailed(cancelledLoadError(*url));
+        if (m_session.isOpening() || !m_session.browser()) {
             return;  // no load of the page's yet
         }
     }
     movePage("Page.stopLoading", plat::Value());
-    m_view.reportFinishAfterLayout();
+    m_layout.finishNow();
     std::vector<std::string> loading;
     for (auto& [frameId, frame] : m_frames) {
         if (frame.loading && !frame.suppressed) {
             if (!frame.failure) {
-                frame.failure = cancelledLoadError(m_view.m_currentURL.value_or(""));
+                frame.failure = cancelledLoadError(m_host.navigationPageURL().value_or(""));
             }
             loading.push_back(frameId);
         }
@@ -124,20 +154,20 @@ bool PageNavigation::canGoForward() const {
 // Asked after each navigation of the main frame; the answer comes before its load's did-finish.
 // Asked as the new document commits, the page may refuse: it is asked again once that is in.
 void PageNavigation::refreshHistory() {
-    m_view.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
-                     [this](const std::optional<plat::Value>& history) {
-                         if (history) {
-                             m_history = *history;
-                         }
-                     });
+    m_session.askOnceIn("Page.getNavigationHistory", plat::Value(Json::objectValue),
+                        [this](const std::optional<plat::Value>& history) {
+                            if (history) {
+                                m_history = *history;
+                            }
+                        });
 }
 
 // A stop, reload or step refused meanwhile goes again only if the page was not moved since.
 void PageNavigation::movePage(const std::string& method, const plat::Value& params) {
     if (method != "Page.stopLoading") {
-        m_view.m_dialogs->pageLeaving();
+        m_dialogs.pageLeaving();
     }
-    m_view.askOnceIn(method, params, nullptr, [this, moved = ++m_pageMoves] { return moved == m_pageMoves; });
+    m_session.askOnceIn(method, params, nullptr, [this, moved = ++m_pageMoves] { return moved == m_pageMoves; });
 }
 
 // The step counts at once: a second step before the page answers goes on from it.
@@ -147,7 +177,7 @@ void PageNavigation::navigateHistory(int step) {
     if (index < firstPageInHistory(m_history) || index >= int(entries.size())) {
         return;
     }
-    m_frames[m_view.m_mainFrame].type = WebViewNavigationType::BackForward;
+    m_frames[m_session.mainFrame()].type = WebViewNavigationType::BackForward;
     plat::Value params = plat::Value(Json::objectValue);
     params["entryId"] = entries[Json::ArrayIndex(index)]["id"];
     m_history["currentIndex"] = index;
@@ -155,9 +185,9 @@ void PageNavigation::navigateHistory(int step) {
 }
 
 void PageNavigation::frameStartedLoading(const std::string& frameId) {
-    if (frameId == m_view.m_mainFrame) {
+    if (frameId == m_session.mainFrame()) {
         m_stopPending = false;
-        m_view.reportFinishAfterLayout();  // the page before did finish
+        m_layout.finishNow();  // the page before did finish
     }
     Frame& frame = m_frames[frameId];
     if (frame.loading) {
@@ -176,25 +206,29 @@ void PageNavigation::reportStartOnce(const std::string& frameId) {
     }
     frame.startReported = true;
     frame.suppressed = false;
-    if (frameId == m_view.m_mainFrame && m_view.takeStartAlreadyReported()) {
+    if (frameId == m_session.mainFrame() && m_host.navigationStartAlreadyTold()) {
         return;
     }
-    m_view.reportDidStart();
+    m_host.navigationStarted();
 }
 
 void PageNavigation::documentAllowed(const std::string& frameId, const std::string& url) {
-    if (frameId == m_view.m_mainFrame) {
+    if (frameId == m_session.mainFrame()) {
         m_pendingURL = url;
     }
     reportStartOnce(frameId);
 }
 
 void PageNavigation::frameStoppedLoading(const std::string& frameId) {
-    if (frameId == m_view.m_mainFrame) {
-        m_pendingURL.reset();
-        m_view.m_dialogs->documentIn();  // a move that brought no new document ended too
-    }
     auto found = m_frames.find(frameId);
+    if (frameId == m_session.mainFrame()) {
+        m_pendingURL.reset();
+        // A load that failed, was refused or was stopped brought no new document. (One the browser
+        // restores from those it kept stops before it comes in.)
+        if (found == m_frames.end() || found->second.failure || found->second.suppressed) {
+            m_dialogs.moveEnded();
+        }
+    }
     if (found == m_frames.end() || !found->second.loading) {
         return;
     }
@@ -204,20 +238,54 @@ void PageNavigation::frameStoppedLoading(const std::string& frameId) {
     }
     reportStartOnce(frameId);
     std::optional<plat::Error> failure = found->second.failure;
-    if (frameId == m_view.m_mainFrame) {
+    const bool mayBeSaved = std::exchange(found->second.mayBeSaved, false);
+    const bool mainFrame = frameId == m_session.mainFrame();
+    if (mainFrame) {
         refreshHistory();  // asked once the page has settled in its renderer
-        m_view.refreshPageMetrics();
-        m_view.askUserAgent();
-        if (!failure && m_view.m_metricsAsked && !m_view.m_dialogs->holdsPage()) {
-            m_view.m_finishAfterLayout = true;  // told once the scroll view has the page's layout (a dialog holds it)
-            return;
-        }
+        m_host.navigationSettled();
     }
     if (failure) {
-        m_view.reportDidFail(*failure);
+        reportFailure(frameId, *failure, mayBeSaved);
+    } else if (mainFrame) {
+        m_layout.finishOnceLaidOut();  // told once the scroll view has the page's layout
     } else {
-        m_view.reportDidFinish();
+        m_host.navigationFinished();
     }
+}
+
+// The browser says it would save a response just after the load has ended: a failure that may be
+// one waits for that, kSaveSaidWithin at most.
+void PageNavigation::reportFailure(const std::string& frameId, const plat::Error& failure, bool mayBeSaved) {
+    if (!mayBeSaved) {
+        m_host.navigationFailed(failure);
+        return;
+    }
+    auto held = std::make_shared<plat::Error>(failure);
+    m_heldFailures[frameId] = held;
+    DispatchQueue::main().after(kSaveSaidWithin, [this, alive = std::weak_ptr<char>(m_alive), frameId, held] {
+        if (!alive.lock()) {
+            return;
+        }
+        if (auto found = m_heldFailures.find(frameId); found != m_heldFailures.end() && found->second == held) {
+            m_heldFailures.erase(found);
+            m_host.navigationFailed(*held);
+        }
+    });
+}
+
+// Saves are refused (ChromiumBrowser): the load fails as one the view does not show; one said
+// after its load's failure was told is told on its own.
+void PageNavigation::downloadWillBegin(const plat::Value& params) {
+    const std::string frameId = params["frameId"].asString();
+    const plat::Error notShown = notShownLoadError(params["url"].asString());
+    auto frame = m_frames.find(frameId);
+    if (frame != m_frames.end() && frame->second.loading) {
+        frame->second.failure = notShown;
+        frame->second.mayBeSaved = false;
+        return;
+    }
+    m_heldFailures.erase(frameId);
+    m_host.navigationFailed(notShown);
 }
 
 WebViewNavigationType PageNavigation::typeFor(const std::string& frameId) {
@@ -257,7 +325,7 @@ void PageNavigation::requestWillBeSent(const plat::Value& params) {
         frame.suppressed = true;
     }
     if (!isApproved(url)) {
-        m_view.shouldStartLoad(url, typeFor(frameId));
+        m_host.navigationAllowed(url, typeFor(frameId));
     }
 }
 
@@ -269,13 +337,13 @@ void PageNavigation::requestPaused(const plat::Value& params) {
         documentAllowed(frameId, url);
         return;
     }
-    bool allowed = isApproved(url) || m_view.shouldStartLoad(url, typeFor(frameId));
-    if (!m_view.m_browser) {
+    bool allowed = isApproved(url) || m_host.navigationAllowed(url, typeFor(frameId));
+    if (!m_session.browser()) {
         return;  // the delegate closed the view
     }
     if (allowed) {
         documentAllowed(frameId, url);
-        m_view.m_browser->answerPausedRequest(m_view.m_session, params["requestId"]);
+        m_session.browser()->answerPausedRequest(m_session.id(), params["requestId"]);
         return;
     }
     m_ignoredFailures.insert(params["networkId"].asString());
@@ -283,7 +351,10 @@ void PageNavigation::requestPaused(const plat::Value& params) {
     if (!frame.startReported) {
         frame.suppressed = true;
     }
-    m_view.m_browser->answerPausedRequest(m_view.m_session, params["requestId"], "Aborted");
+    if (frameId == m_session.mainFrame()) {
+        m_dialogs.moveEnded();  // the page stays
+    }
+    m_session.browser()->answerPausedRequest(m_session.id(), params["requestId"], "Aborted");
 }
 
 void PageNavigation::responseReceived(const plat::Value& params) {
@@ -310,23 +381,27 @@ void PageNavigation::loadingFailed(const plat::Value& params) {
     if (frame == m_frames.end() || frame->second.suppressed || frame->second.failure) {
         return;
     }
-    std::string url = m_view.m_currentURL.value_or("");
-    frame->second.failure =
-        params["canceled"].asBool() ? cancelledLoadError(url) : networkLoadError(params["errorText"].asString(), url);
+    std::string url = m_host.navigationPageURL().value_or("");
+    const bool canceled = params["canceled"].asBool();
+    frame->second.failure = canceled ? cancelledLoadError(url) : networkLoadError(params["errorText"].asString(), url);
+    frame->second.mayBeSaved = canceled;
 }
 
 bool PageNavigation::isLoading() const {
-    return std::any_of(m_frames.begin(), m_frames.end(),
-                       [](const auto& entry) { return entry.second.loading && !entry.second.suppressed; });
+    return m_loadWhenOpen || std::any_of(m_frames.begin(), m_frames.end(), [](const auto& entry) {
+               return entry.second.loading && !entry.second.suppressed;
+           });
 }
 
 void PageNavigation::reload() {
-    m_frames[m_view.m_mainFrame].type = WebViewNavigationType::Reload;
+    m_frames[m_session.mainFrame()].type = WebViewNavigationType::Reload;
     movePage("Page.reload", plat::Value());
 }
 
 void PageNavigation::closed() {
+    m_loadWhenOpen.reset();
     m_frames.clear();
+    m_heldFailures.clear();
     m_history = plat::Value();
 }
 

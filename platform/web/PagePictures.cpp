@@ -7,8 +7,8 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumBrowser.h"
-#include "platform/web/ChromiumWebView.h"
 #include "platform/web/LiveFrameDecoder.h"
+#include "platform/web/PageSession.h"
 #include "platform/web/ScreencastFrame.h"
 
 #include <algorithm>
@@ -50,7 +50,8 @@ std::optional<plat::Image> decodedShot(const plat::Value& shot, const std::strin
 
 }  // namespace
 
-PagePictures::PagePictures(ChromiumWebView& view) : m_view(view), m_frameDecoder(LiveFrameDecoder::create()) {}
+PagePictures::PagePictures(PageSession& session, Host& host)
+    : m_session(session), m_host(host), m_frameDecoder(LiveFrameDecoder::create()) {}
 
 plat::Value PagePictures::screencastParams() {
     plat::Value params = plat::Value(Json::objectValue);
@@ -66,8 +67,8 @@ void PagePictures::pageOpened(bool screencasting) {
 
 // The browser drops a screenshot asked of the page before: the next tick asks again.
 void PagePictures::documentReplaced() {
-    if (m_pictureAsk != 0 && m_view.m_browser) {
-        m_view.m_browser->abandon(std::exchange(m_pictureAsk, 0));
+    if (m_pictureAsk != 0 && m_session.browser()) {
+        m_session.browser()->abandon(std::exchange(m_pictureAsk, 0));
         m_pictureOnItsWay = false;
     }
 }
@@ -86,7 +87,7 @@ void PagePictures::closed() {
 plat::Value PagePictures::paintedScript() {
     plat::Value painted = plat::Value(Json::objectValue);
     painted["expression"] =
-        "new Promise(done => { const late = setTimeout(done, " + std::to_string(ChromiumWebView::kPaintWaitMs) +
+        "new Promise(done => { const late = setTimeout(done, " + std::to_string(kPaintWaitMs) +
         "); requestAnimationFrame(() => requestAnimationFrame(() => { clearTimeout(late); done(); })); })";
     painted["awaitPromise"] = true;
     return painted;
@@ -95,26 +96,26 @@ plat::Value PagePictures::paintedScript() {
 // The answer reaches `done` unless close() has given it its empty picture already.
 void PagePictures::capture(const std::string& format, std::function<void(plat::Image)> done) {
     auto taken = std::make_shared<std::function<void(plat::Image)>>(std::move(done));
-    if (!m_view.m_browser) {
+    if (!m_session.browser()) {
         DispatchQueue::main().async([taken] { (*taken)(plat::Image()); });
         return;
     }
-    const long owed = m_view.owe([taken] { (*taken)(plat::Image()); });
+    const long owed = m_session.owe([taken] { (*taken)(plat::Image()); });
     auto shoot = [this, format, owed, taken] {
-        m_view.askOnceIn("Page.captureScreenshot", screenshotParams(format),
-                         [this, format, owed, taken](const std::optional<plat::Value>& shot) {
-                             if (!m_view.settle(owed)) {
-                                 return;
-                             }
-                             auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
-                             if (picture) {
-                                 screenshotTaken();
-                             }
-                             (*taken)(picture.value_or(plat::Image()));
-                         });
+        m_session.askOnceIn("Page.captureScreenshot", screenshotParams(format),
+                            [this, format, owed, taken](const std::optional<plat::Value>& shot) {
+                                if (!m_session.settle(owed)) {
+                                    return;
+                                }
+                                auto picture = shot ? decodedShot(*shot, format) : std::nullopt;
+                                if (picture) {
+                                    screenshotTaken();
+                                }
+                                (*taken)(picture.value_or(plat::Image()));
+                            });
     };
-    if (std::exchange(m_view.m_scrollsUnflushed, false)) {
-        m_view.ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    if (m_host.picturesTakeUnflushedScrolls()) {
+        m_session.ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
     } else {
         shoot();
     }
@@ -187,28 +188,28 @@ plat::Image PagePictures::newestPicture(std::function<void()> arrived) {
 // The answer stands for the page only if nothing changed while it was on its way: then it is the
 // newest picture (the window's too, while live), and frames drawn after it stand for the page.
 void PagePictures::askForPicture() {
-    if (!m_view.m_browser || m_view.m_opening || m_pictureOnItsWay) {
+    if (!m_session.browser() || m_session.isOpening() || m_pictureOnItsWay) {
         return;
     }
     m_pictureOnItsWay = true;
     // A JPEG like the live frames'.
     auto shoot = [this, change = m_changes] {
-        m_pictureAsk = m_view.ask("Page.captureScreenshot", screenshotParams("jpeg"),
-                                  [this, change](const std::optional<plat::Value>& shot) {
-                                      m_pictureOnItsWay = false;
-                                      m_pictureAsk = 0;
-                                      if (!shot || change != m_changes) {
-                                          return;
-                                      }
-                                      screenshotTaken();
-                                      takeNewestPicture((*shot)["data"].asString(), secondsSinceEpoch());
-                                      if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
-                                          arrived();
-                                      }
-                                  });
+        m_pictureAsk = m_session.ask("Page.captureScreenshot", screenshotParams("jpeg"),
+                                     [this, change](const std::optional<plat::Value>& shot) {
+                                         m_pictureOnItsWay = false;
+                                         m_pictureAsk = 0;
+                                         if (!shot || change != m_changes) {
+                                             return;
+                                         }
+                                         screenshotTaken();
+                                         takeNewestPicture((*shot)["data"].asString(), secondsSinceEpoch());
+                                         if (auto arrived = std::exchange(m_pictureArrived, nullptr)) {
+                                             arrived();
+                                         }
+                                     });
     };
-    if (std::exchange(m_view.m_scrollsUnflushed, false)) {
-        m_view.ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
+    if (m_host.picturesTakeUnflushedScrolls()) {
+        m_session.ask("Runtime.evaluate", paintedScript(), [shoot](const auto&) { shoot(); });
     } else {
         shoot();
     }
@@ -235,13 +236,13 @@ void PagePictures::setShowsLivePicture(bool shows) {
 // An ask that meets a new document on its way in is refused, and the screencast neither starts
 // nor stops: the page would keep its first picture. It goes again then, unless a newer one went.
 void PagePictures::syncScreencast() {
-    if (!m_view.m_browser || m_view.m_opening || m_live == m_screencasting) {
+    if (!m_session.browser() || m_session.isOpening() || m_live == m_screencasting) {
         return;
     }
     m_screencasting = m_live;
-    m_view.askOnceIn(m_live ? "Page.startScreencast" : "Page.stopScreencast",
-                     m_live ? screencastParams() : plat::Value(), nullptr,
-                     [this, asked = ++m_screencastAsks] { return asked == m_screencastAsks; });
+    m_session.askOnceIn(m_live ? "Page.startScreencast" : "Page.stopScreencast",
+                        m_live ? screencastParams() : plat::Value(), nullptr,
+                        [this, asked = ++m_screencastAsks] { return asked == m_screencastAsks; });
 }
 
 // The browser object acknowledges the frame. A frame the view shows is decoded off the main thread
@@ -271,14 +272,11 @@ void PagePictures::takeNewestPicture(std::string base64Jpeg, double drawnAt) {
     if (!m_live) {
         return;
     }
-    // The blank page a page made ahead starts on is no picture of the page.
-    if (m_view.m_currentURL && !m_view.m_currentURL->empty() && *m_view.m_currentURL != "about:blank") {
-        m_view.pageDidShow();
-    }
+    m_host.picturesLiveFrameCame();
     if (isShown()) {
         decodeNewestFrameForLayer();
     } else if (!m_layerWaitsForDraw) {
-        decodeNewestFrameWhenDrawn(m_view.layer()->contents());
+        decodeNewestFrameWhenDrawn(m_host.picturesView().layer()->contents());
     }
 }
 
@@ -287,43 +285,46 @@ void PagePictures::decodeNewestFrameForLayer() {
         return;
     }
     const auto [width, height] = shownPixelSize();
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(m_view.shared_from_this());
-    auto shown = m_layerWaitsForDraw ? nullptr : m_view.layer()->contents();
+    // The view owns this: while it lives, so does this.
+    std::weak_ptr<ui::View> weak = m_host.picturesView().shared_from_this();
+    auto shown = m_layerWaitsForDraw ? nullptr : m_host.picturesView().layer()->contents();
     m_frameDecoder->decode(m_newestFrame, width, height, std::move(shown),
-                           [weak, epoch = m_layerFramesEpoch](std::shared_ptr<const plat::Image> picture) {
-                               auto self = weak.lock();
-                               if (!self || !picture || self->m_pictures->m_layerFramesEpoch != epoch) {
+                           [this, weak, epoch = m_layerFramesEpoch](std::shared_ptr<const plat::Image> picture) {
+                               auto view = weak.lock();
+                               if (!view || !picture || m_layerFramesEpoch != epoch) {
                                    return;
                                }
-                               if (self->m_pictures->m_layerWaitsForDraw) {
-                                   self->m_pictures->decodeNewestFrameWhenDrawn(std::move(picture));
+                               if (m_layerWaitsForDraw) {
+                                   decodeNewestFrameWhenDrawn(std::move(picture));
                                } else {
-                                   self->layer()->setContents(std::move(picture));
+                                   view->layer()->setContents(std::move(picture));
                                }
                            });
 }
 
 void PagePictures::decodeNewestFrameWhenDrawn(std::shared_ptr<const plat::Image> shownMeanwhile) {
     m_layerWaitsForDraw = true;
-    std::weak_ptr<ChromiumWebView> weak = std::static_pointer_cast<ChromiumWebView>(m_view.shared_from_this());
-    m_view.layer()->setContentsSource([weak, epoch = m_layerFramesEpoch, shownMeanwhile = std::move(shownMeanwhile)] {
-        auto self = weak.lock();
-        if (!self || self->m_pictures->m_layerFramesEpoch != epoch || !self->m_pictures->m_layerWaitsForDraw) {
-            return shownMeanwhile;
-        }
-        self->m_pictures->m_layerWaitsForDraw = false;
-        if (!self->m_pictures->m_live || !self->m_pictures->m_newestFrame) {
-            return shownMeanwhile;
-        }
-        // Decoded here, on the drawing thread: the draw shows the newest frame, not an older one.
-        const auto [width, height] = self->m_pictures->shownPixelSize();
-        auto newest = self->m_pictures->m_newestFrame->imageAtLeast(width, height);
-        return newest ? newest : shownMeanwhile;
-    });
+    std::weak_ptr<ui::View> weak = m_host.picturesView().shared_from_this();
+    m_host.picturesView().layer()->setContentsSource(
+        [this, weak, epoch = m_layerFramesEpoch, shownMeanwhile = std::move(shownMeanwhile)] {
+            auto view = weak.lock();
+            if (!view || m_layerFramesEpoch != epoch || !m_layerWaitsForDraw) {
+                return shownMeanwhile;
+            }
+            m_layerWaitsForDraw = false;
+            if (!m_live || !m_newestFrame) {
+                return shownMeanwhile;
+            }
+            // Decoded here, on the drawing thread: the draw shows the newest frame, not an older one.
+            const auto [width, height] = shownPixelSize();
+            auto newest = m_newestFrame->imageAtLeast(width, height);
+            return newest ? newest : shownMeanwhile;
+        });
 }
 
 std::pair<int, int> PagePictures::shownPixelSize() const {
-    const ui::Rect shown = m_view.convertRectToView(m_view.bounds(), nullptr);
+    const ui::View& view = m_host.picturesView();
+    const ui::Rect shown = view.convertRectToView(view.bounds(), nullptr);
     const double scale = ui::Screen::mainScreen().scale();
     return {std::max(1, int(std::ceil(shown.width() * scale - 1e-6))),
             std::max(1, int(std::ceil(shown.height() * scale - 1e-6)))};
@@ -335,10 +336,11 @@ void PagePictures::dropFramesForLayer() {
 }
 
 bool PagePictures::isShown() const {
-    if (!m_view.window()) {
+    const ui::View& shown = m_host.picturesView();
+    if (!shown.window()) {
         return false;
     }
-    for (std::shared_ptr<const ui::View> view = m_view.shared_from_this(); view; view = view->superview()) {
+    for (std::shared_ptr<const ui::View> view = shown.shared_from_this(); view; view = view->superview()) {
         if (view->isHidden()) {
             return false;
         }

@@ -5,10 +5,12 @@
 // asked, and taken when it comes on the main queue, only if nothing the frames may not show yet
 // (a navigation, a scroll, a size or scale) changed meanwhile. While live, a frame stands for the
 // page once drawn after the first screenshot since the last change; a page at rest sends no frames,
-// and its newest stays trusted. The view owns it and lives as long; it asks the page through the view.
+// and its newest stays trusted. Owns the screencast's state, the newest picture and the pictures on
+// their way; the view owns it and lives as long. It asks the page through the session.
 
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
 
 #include <atomic>
 #include <functional>
@@ -20,19 +22,36 @@
 
 namespace plat::web {
 
-class ChromiumWebView;
 class LiveFrameDecoder;
+class PageSession;
 class ScreencastFrame;
 
 class PagePictures {
 public:
-    explicit PagePictures(ChromiumWebView& view);
+    // The longest a picture waits for the page to draw a scroll (a hidden page draws no frames).
+    static constexpr int kPaintWaitMs = 2000;
+
+    // What the pictures need of their view.
+    class Host {
+    public:
+        // The view the live frames are shown in (its layer's contents).
+        virtual ui::View& picturesView() = 0;
+        // Whether scrolls went to the page since it last drew: a picture waits for them.
+        virtual bool picturesTakeUnflushedScrolls() = 0;
+        // A live frame came for the layer.
+        virtual void picturesLiveFrameCame() = 0;
+
+    protected:
+        ~Host() = default;
+    };
+
+    PagePictures(PageSession& session, Host& host);
     PagePictures(const PagePictures&) = delete;
     PagePictures& operator=(const PagePictures&) = delete;
 
     // The screencast's parameters, as a page made ahead starts it.
     static plat::Value screencastParams();
-    // A script that resolves once the page has drawn two frames (or after the view's kPaintWaitMs).
+    // A script that resolves once the page has drawn two frames (or after kPaintWaitMs).
     static plat::Value paintedScript();
 
     // As the view's own calls of these names say (ChromiumWebView.h, WebView.h).
@@ -84,7 +103,8 @@ private:
     // In a window, neither it nor a view above it hidden.
     bool isShown() const;
 
-    ChromiumWebView& m_view;
+    PageSession& m_session;
+    Host& m_host;
     bool m_live = false;
     bool m_everLive = false;             // live at some time: the page made next screencasts
     bool m_screencasting = false;        // the page's screencast runs

@@ -41,6 +41,8 @@ constexpr Mapping kMappings[] = {
     {"net::ERR_INVALID_HTTP_RESPONSE", kURLErrorBadServerResponse, "The server returned a bad response."},
 };
 
+constexpr const char* kPageEndedKey = "LumoraPageEndedKey";
+
 plat::Error make(const std::string& domain, long code, const std::string& description, const std::string& url) {
     plat::Error error{domain, code, description, plat::Value(Json::objectValue)};
     if (!url.empty()) {
@@ -60,8 +62,26 @@ plat::Error plugInHandledLoadError(const std::string& url) {
 }
 
 plat::Error browserEndedLoadError(const std::string& url) {
-    return make(kURLErrorDomain, kURLErrorNetworkConnectionLost,
-                plat::localized("The web browser stopped. Open the page again."), url);
+    plat::Error error = make(kURLErrorDomain, kURLErrorNetworkConnectionLost,
+                             plat::localized("The web browser stopped. Open the page again."), url);
+    error.userInfo[kPageEndedKey] = true;
+    return error;
+}
+
+plat::Error pageEndedLoadError(const std::string& url) {
+    plat::Error error =
+        make(kURLErrorDomain, kURLErrorNetworkConnectionLost, plat::localized("The page stopped. Open it again."), url);
+    error.userInfo[kPageEndedKey] = true;
+    return error;
+}
+
+bool endsPage(const plat::Error& error) {
+    return error.userInfo.isObject() && error.userInfo.get(kPageEndedKey, false).asBool();
+}
+
+plat::Error notShownLoadError(const std::string& url) {
+    return make(kWebKitErrorDomain, kWebKitErrorFrameLoadInterrupted,
+                plat::localized("This page cannot be shown here."), url);
 }
 
 plat::Error networkLoadError(const std::string& errorText, const std::string& url) {

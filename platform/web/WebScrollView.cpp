@@ -7,7 +7,7 @@
 
 namespace plat::web {
 
-std::shared_ptr<WebScrollView> WebScrollView::create(const std::weak_ptr<WebView>& page, const ui::Rect& frame) {
+std::shared_ptr<WebScrollView> WebScrollView::create(const std::weak_ptr<Page>& page, const ui::Rect& frame) {
     auto view = std::make_shared<WebScrollView>(frame);
     view->m_page = page;
     view->init();
@@ -25,7 +25,7 @@ void WebScrollView::update(const PageMetrics& metrics) {
     m_updating = true;
     double scale = metrics.pageScale > 0 ? metrics.pageScale : 1.0;
     auto page = m_page.lock();
-    bool zooms = page && page->scalesPageToFit();
+    bool zooms = page && page->pageZooms();
     setMinimumZoomScale(zooms ? std::min(scale, minimumZoomScale()) : scale);
     setMaximumZoomScale(zooms ? std::max(kMaximumPageScale, scale) : scale);
     m_content->setTransform(ui::Transform());

@@ -10,14 +10,25 @@
 
 namespace plat::web {
 
-class WebView;
 struct PageMetrics;
 
 class WebScrollView : public ui::ScrollView {
 public:
     static constexpr double kMaximumPageScale = 5.0;
 
-    static std::shared_ptr<WebScrollView> create(const std::weak_ptr<WebView>& page, const ui::Rect& frame);
+    // The page the scroll view is bound to.
+    class Page {
+    public:
+        // Whether the person may zoom the page (it is scaled to fit).
+        virtual bool pageZooms() const = 0;
+        virtual void scrollPageTo(const ui::Point& cssPosition) = 0;
+        virtual void setPageScale(double scale) = 0;
+
+    protected:
+        ~Page() = default;
+    };
+
+    static std::shared_ptr<WebScrollView> create(const std::weak_ptr<Page>& page, const ui::Rect& frame);
 
     using ScrollView::ScrollView;
     void init() override;
@@ -31,7 +42,7 @@ protected:
     void zoomScaleDidChange() override;
 
 private:
-    std::weak_ptr<WebView> m_page;
+    std::weak_ptr<Page> m_page;
     std::shared_ptr<ui::View> m_content;  // stands for the document, CSS-pixel sized, scaled by the zoom
     bool m_updating = false;
 };

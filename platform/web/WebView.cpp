@@ -21,6 +21,7 @@ namespace plat::web {
 namespace {
 
 constexpr double kLoadingSignHeight = 40;
+const plat::Color kSignColour{0.5, 0.5, 0.5, 1};
 
 std::mutex g_mutex;  // guards the factory and the resolver
 
@@ -108,25 +109,48 @@ void WebView::init() {
         ui::Label::create({0, bounds().height() / 2 - kLoadingSignHeight / 2, bounds().width(), kLoadingSignHeight});
     sign->setText(plat::localized("Loading") + "...");
     sign->setTextAlignment(plat::TextAlignment::Center);
-    sign->setTextColor(plat::Color{0.5, 0.5, 0.5, 1});
+    sign->setTextColor(kSignColour);
     sign->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleTopMargin |
                               ui::AutoresizingFlexibleBottomMargin);
     sign->setUserInteractionEnabled(false);
     addSubview(sign);
-    m_loadingSign = sign;
-    m_scrollView = WebScrollView::create(std::static_pointer_cast<WebView>(shared_from_this()), bounds());
+    m_sign = sign;
+    m_signSaysLoading = true;
+    auto self = std::static_pointer_cast<WebView>(shared_from_this());
+    m_scrollView =
+        WebScrollView::create(std::shared_ptr<WebScrollView::Page>(self, static_cast<Page*>(self.get())), bounds());
     m_scrollView->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
     addSubview(m_scrollView);
 }
 
 bool WebView::showsLoadingSign() const {
-    return m_loadingSign != nullptr;
+    return m_sign && m_signSaysLoading;
+}
+
+std::string WebView::signText() const {
+    return m_sign ? m_sign->text() : "";
 }
 
 void WebView::pageDidShow() {
-    if (m_loadingSign) {
-        std::exchange(m_loadingSign, nullptr)->removeFromSuperview();
+    if (m_sign) {
+        std::exchange(m_sign, nullptr)->removeFromSuperview();
     }
+}
+
+// Over the page's picture and its scroll view, all of the view; touches go through to the view.
+void WebView::showSign(const std::string& text) {
+    pageDidShow();
+    auto sign = ui::Label::create(bounds());
+    sign->setText(text);
+    sign->setNumberOfLines(0);
+    sign->setTextAlignment(plat::TextAlignment::Center);
+    sign->setTextColor(kSignColour);
+    sign->setBackgroundColor(plat::Color::whiteColor());
+    sign->setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+    sign->setUserInteractionEnabled(false);
+    addSubview(sign);
+    m_sign = sign;
+    m_signSaysLoading = false;
 }
 
 std::shared_ptr<ui::ScrollView> WebView::scrollView() const {

@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/web/URLRequest.h"
+#include "platform/web/WebScrollView.h"
 #include "platform/web/WebViewDelegate.h"
 
 #include <functional>
@@ -22,9 +23,11 @@
 #include <optional>
 #include <string>
 
-namespace plat::web {
+namespace plat::ui {
+class Label;
+}
 
-class WebScrollView;
+namespace plat::web {
 
 // What the page reports of its layout, in CSS pixels: the document's scroll size, the scroll
 // position and the page scale (how many points one CSS pixel takes).
@@ -34,7 +37,7 @@ struct PageMetrics {
     double pageScale = 1;
 };
 
-class WebView : public ui::View {
+class WebView : public ui::View, private WebScrollView::Page {
 public:
     using Factory = std::function<std::shared_ptr<WebView>(const ui::Rect& frame)>;
     // Called with the page (or nothing) and the error (or nothing), from any thread.
@@ -113,6 +116,8 @@ public:
 
     // Until the page's first picture shows, the view is plain white with a word that it loads.
     bool showsLoadingSign() const;
+    // What the view says in place of a page: that it loads, or why no page shows ("" while one shows).
+    std::string signText() const;
 
 protected:
     // Loads a request the delegate has allowed (or nothing asked about).
@@ -133,12 +138,15 @@ protected:
 
     // Page binding of the scroll view.
     virtual PageMetrics pageMetrics() = 0;
-    virtual void scrollPageTo(const ui::Point& cssPosition) = 0;
-    virtual void setPageScale(double scale) = 0;
+    void scrollPageTo(const ui::Point& cssPosition) override = 0;
+    void setPageScale(double scale) override = 0;
     // Reads the page's layout into the scroll view.
     void updateScrollView();
     // The page's first picture shows: the loading sign goes.
     void pageDidShow();
+    // No page shows: the view is plain white with `text` over whatever it showed, until the next
+    // page's picture shows.
+    void showSign(const std::string& text);
 
     // The delegate's question; true when it does not answer.
     bool shouldStartLoad(const std::string& url, WebViewNavigationType type);
@@ -151,7 +159,7 @@ protected:
     void boundsSizeDidChange(const ui::Size& oldSize) override;
 
 private:
-    friend class WebScrollView;
+    bool pageZooms() const override { return m_scalesPageToFit; }
     // The picture at `scale` (0: the screen's), bounds-sized.
     plat::Image sized(plat::Image picture, double scale);
     void resolveDocument(const plat::URL& file);
@@ -160,8 +168,9 @@ private:
     bool m_scalesPageToFit = false;
     bool m_allowsInlineMediaPlayback = false;
     std::shared_ptr<WebScrollView> m_scrollView;
-    std::shared_ptr<ui::View> m_loadingSign;  // until the page's first picture
-    unsigned m_resolveGeneration = 0;         // a newer load or stop drops an older resolver's answer
+    std::shared_ptr<ui::Label> m_sign;  // until the page's first picture
+    bool m_signSaysLoading = false;
+    unsigned m_resolveGeneration = 0;  // a newer load or stop drops an older resolver's answer
     bool m_resolving = false;
     bool m_startAlreadyReported = false;
 };

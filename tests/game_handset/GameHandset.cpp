@@ -4,6 +4,7 @@
 #include "app/shell/ZKPartyGameEntry.h"
 #include "engine/base/Director.h"
 #include "game/CAppDice.h"
+#include "game/CDiceServer.h"
 #include "game/RootViewController.h"
 #include "game3d/core/CAppEngine.h"
 #include "game3d/core/CTextureDC.h"
@@ -129,6 +130,16 @@ bool GameHandset::PlayStep(const HandsetStep& step) {
             return true;
         case Verb::WaitWindow:
             return RunUntil([&] { return OpenWindow(step.window) != nullptr; });
+        case Verb::WaitGone:
+            return RunUntil([&] {
+                for (Hollo3D::CWinUI* window = Hollo3D::CWinUI::s_pWinStack; window != nullptr;
+                     window = window->m_pOwner) {
+                    if (ClassNameOf(*window) == step.window) {
+                        return false;
+                    }
+                }
+                return true;
+            });
         case Verb::WaitText:
             return RunUntil([&] {
                 Hollo3D::CWinUI* window = OpenWindow(step.window);
@@ -172,6 +183,17 @@ bool GameHandset::PlayStep(const HandsetStep& step) {
         case Verb::Timeout:
             m_bound = step.seconds;
             return true;
+        case Verb::Stack: {
+            CDiceServer* host = CAppDice::GetHost();
+            if (host == nullptr || CAppDice::GetApp() == nullptr || CAppDice::GetApp()->m_bHosting == 0) {
+                return false;
+            }
+            int at = host->m_nCardNext;
+            for (int card : step.cards) {
+                host->m_shoe[at++ % CDiceServer::kShoeSize] = static_cast<uint8_t>(card);
+            }
+            return true;
+        }
     }
     return false;
 }

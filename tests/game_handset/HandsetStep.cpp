@@ -22,6 +22,7 @@ const std::map<std::string, StepShape>& StepShapes() {
         {"auto-tap", {Verb::AutoTap, 2, false}},
         {"shake", {Verb::Shake, 0, true}},
         {"wait-window", {Verb::WaitWindow, 1, false}},
+        {"wait-gone", {Verb::WaitGone, 1, false}},
         {"wait-text", {Verb::WaitText, 3, false}},
         {"wait-drawn", {Verb::WaitDrawn, 2, false}},
         {"wait-left", {Verb::WaitLeft, 0, false}},
@@ -31,6 +32,7 @@ const std::map<std::string, StepShape>& StepShapes() {
         {"quit", {Verb::Quit, 0, false}},
         {"run", {Verb::Run, 1, false}},
         {"timeout", {Verb::Timeout, 1, false}},
+        {"stack", {Verb::Stack, 1, false}},
     };
     return shapes;
 }
@@ -102,6 +104,7 @@ std::optional<HandsetStep> HandsetStep::Parse(const std::string& line, int numbe
             step.uid = words[1];
             break;
         case Verb::WaitWindow:
+        case Verb::WaitGone:
             step.window = words[0];
             break;
         case Verb::WaitText:
@@ -128,6 +131,19 @@ std::optional<HandsetStep> HandsetStep::Parse(const std::string& line, int numbe
                 return std::nullopt;
             }
             break;
+        case Verb::Stack: {
+            std::istringstream cards(words[0]);
+            for (std::string card; cards >> card;) {
+                char* end = nullptr;
+                const long code = std::strtol(card.c_str(), &end, 10);
+                if (*end != '\0' || code < 0 || code > 51) {
+                    *error = "line " + std::to_string(number) + ": \"" + card + "\" is no card code";
+                    return std::nullopt;
+                }
+                step.cards.push_back(static_cast<int>(code));
+            }
+            break;
+        }
         case Verb::WaitLeft:
         case Verb::Quit:
             break;

@@ -7,6 +7,8 @@
 //                                           widget enabled and shown (a question that may come)
 //   shake [seconds]                         the accelerometer swung to and fro (default 0.6 s)
 //   wait-window <window class>              until a window of the class is open
+//   wait-gone <window class>                until no window of the class is on the stack, a
+//                                           closing one included
 //   wait-text <window class> <UID> <text>   until the window's text widget last drew the text
 //   wait-drawn <window class> <UID>         until the text widget drew any text; logs it
 //   wait-left                               until the game has ended and its screen is gone
@@ -15,6 +17,8 @@
 //                                           machine's monotonic clock (the same in every process)
 //   quit                                    the program's quit, as SIGTERM or a closed window
 //                                           makes it; the steps after it are not played
+//   stack <card> <card> ...                 the hosting handset's shoe deals these card codes
+//                                           (0-51) next; fails on a handset that does not host
 //   run <seconds>                           frames only
 //   timeout <seconds>                       the bound of the waits after it (default 30 s)
 
@@ -30,6 +34,7 @@ struct HandsetStep {
         AutoTap,
         Shake,
         WaitWindow,
+        WaitGone,
         WaitText,
         WaitDrawn,
         WaitLeft,
@@ -38,7 +43,8 @@ struct HandsetStep {
         Stamp,
         Quit,
         Run,
-        Timeout
+        Timeout,
+        Stack
     };
 
     Verb verb = Verb::Run;
@@ -46,8 +52,9 @@ struct HandsetStep {
     std::string uid;     // four characters
     std::string text;    // a text, or a signal's name
     double seconds = 0.0;
-    int line = 0;        // in the file, from 1
-    std::string source;  // the line as written
+    std::vector<int> cards;  // of a stack step
+    int line = 0;            // in the file, from 1
+    std::string source;      // the line as written
 
     // Null with `error` set for a line that is not a step; a blank or comment line gives a step
     // with line 0, which the caller skips.

@@ -1,14 +1,17 @@
 #pragma once
-// A DNS server on UDP that logs every name asked: it answers an address query for one of its own
-// names with 127.0.0.1, any other query for its names with no records, and every other name with
-// "no such name". Made inside a network namespace (NetNamespace::Enter), it serves only there.
+// A DNS server on UDP that logs every name asked, and answers every one, so that whoever asks
+// would go on to connect: an address query for one of its own names gets 127.0.0.1, for any other
+// name the address given for elsewhere; a service-binding (HTTPS) query for an own name gets a
+// record saying the name serves HTTPS too, as a site's resolver may; other queries get no records.
+// Made inside a network namespace (NetNamespace::Enter), it serves only there.
 
-#include <atomic>
+#include "tests/support/SocketReader.h"
+
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace support {
@@ -17,7 +20,8 @@ class DnsLogger {
 public:
     // Listens on 127.0.0.1:`port` of the calling thread's network namespace; throws
     // std::runtime_error when it cannot.
-    explicit DnsLogger(std::set<std::string> ownNames, uint16_t port = 53);
+    // `elsewhere` is the IPv4 address every other name resolves to.
+    DnsLogger(std::set<std::string> ownNames, const std::string& elsewhere, uint16_t port = 53);
     ~DnsLogger();
     DnsLogger(const DnsLogger&) = delete;
     DnsLogger& operator=(const DnsLogger&) = delete;
@@ -26,15 +30,14 @@ public:
     std::vector<std::string> names() const;
 
 private:
-    void serve();
+    void take(const std::vector<uint8_t>& query, const sockaddr_storage& from);
     std::vector<uint8_t> answer(const std::vector<uint8_t>& query, std::string& name) const;
 
     std::set<std::string> m_ownNames;
-    int m_socket = -1;
-    int m_stop = -1;
+    uint32_t m_elsewhere = 0;    // network order
     mutable std::mutex m_mutex;  // guards m_names
     std::vector<std::string> m_names;
-    std::thread m_thread;
+    std::unique_ptr<SocketReader> m_reader;  // last: it goes first
 };
 
 }  // namespace support

@@ -45,6 +45,8 @@ enum : uint32_t { FILE_START = 1, STOP = 2, PAUSE = 11, VOLUME_UP = 16 };
 class MediaPlayerOnADongle : public ::testing::Test {
 protected:
     MediaPlayerOnADongle() {
+        // Every player screen shares the last stepper value; a test before this one may have left one.
+        ZKMediaPlayerViewController::resetPreviousStepperValueForTesting();
         plat::DeviceInfo::shared().pinIdiom(plat::UserInterfaceIdiom::pad);
         plat::DeviceInfo::shared().pinScreen({1024, 768}, 1);
         const auto made = support::makeTestMovie(plat::paths::documents() / "film.mp4");

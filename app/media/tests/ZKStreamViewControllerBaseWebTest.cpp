@@ -14,6 +14,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/WebErrors.h"
 #include "platform/web/tests/WebViewAnswers.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/ThreadSwitches.h"
@@ -110,6 +111,13 @@ protected:
         waitForPage();
         castNext();
     }
+    // Five ticks of the cast timer, each given a moment to cast.
+    void tickFiveTimes() {
+        for (int tick = 0; tick < 5; ++tick) {
+            clock.advance(1.0);
+            plat::RunLoop::main().runFor(0.05);
+        }
+    }
     void waitForPage() {
         ASSERT_TRUE(plat::testing::waitUntil(
             [this] { return screen->webview()->request() && !screen->webview()->isLoading(); }, 30));
@@ -165,6 +173,9 @@ protected:
         }
         if (request.path == "/hop.html") {
             return support::LoopbackHttpService::text(kHopPage, 200, "text/html");
+        }
+        if (request.path == "/page.php") {
+            return support::LoopbackHttpService::text("<?php echo 'hello'; ?>", 200, "application/x-httpd-php");
         }
         if (request.path == "/callback.html") {
             return support::LoopbackHttpService::text(kCallbackPage, 200, "text/html");
@@ -278,25 +289,47 @@ TEST_F(StreamBrowserWeb, APageChangingByItselfAfterAQuietSpellReachesTheWindowAn
     expectColour(lastCast(), 512, 400, 40, 160, 90);
 }
 
-// The browser killed under a cast page: the TV gets nothing more from the dead page, tick after
-// tick; the page opened again casts again.
-TEST_F(StreamBrowserWeb, ABrowserEndedUnderTheCastPageSendsNothingMoreUntilAPageShowsAgain) {
+// The browser killed under a cast page: the screen says so, and the TV gets nothing more from the
+// dead page, tick after tick; the toolbar's reload brings the page back in a new browser, and it
+// casts again.
+TEST_F(StreamBrowserWeb, ABrowserEndedUnderTheCastPageSendsNothingMoreUntilReloadBringsItBack) {
     openAndCastOnce();
     castNext();
     const auto page = std::dynamic_pointer_cast<plat::web::ChromiumWebView>(screen->webview());
     ASSERT_TRUE(page && page->browser());
-    ASSERT_EQ(kill(page->browser()->pid(), SIGKILL), 0);
-    ASSERT_TRUE(plat::testing::waitUntil([&] { return !page->browser(); }, 30));
+    const pid_t pid = page->browser()->pid();
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return !driver.alerts().empty(); }, 30));
+    EXPECT_FALSE(page->browser());
+    const std::string ended = plat::web::browserEndedLoadError("").localizedDescription;
+    EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{{"Error", ended, {"OK"}}}));
+    EXPECT_EQ(page->signText(), ended);
     const size_t dead = casts();
-    for (int tick = 0; tick < 5; ++tick) {
-        clock.advance(1.0);
-        plat::RunLoop::main().runFor(0.05);
-    }
+    tickFiveTimes();
     EXPECT_EQ(casts(), dead);
 
-    close();
-    openAndCastOnce();
-    EXPECT_GT(casts(), dead);
+    ASSERT_TRUE(driver.tapAlertButton("OK"));
+    driver.tapBarItem(navigation->toolbar(), screen->refreshBarButtonItem());
+    waitForPage();
+    ASSERT_TRUE(page->browser());
+    EXPECT_NE(page->browser()->pid(), pid);
+    castNext();
+    expectQuadrants(lastCast());
+    EXPECT_TRUE(driver.alerts().empty());
+}
+
+// A start page the browser would save (a script served as what it is): the screen says it cannot
+// be shown here, and the TV gets no picture of the empty page, tick after tick.
+TEST_F(StreamBrowserWeb, AStartPageTheBrowserWouldSaveIsSaidAndCastsNothing) {
+    open(0, pages.baseURL() + "/page.php");
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return !driver.alerts().empty(); }, 30));
+    const std::string notShown = plat::web::notShownLoadError("").localizedDescription;
+    EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{{"Error", notShown, {"OK"}}}));
+    EXPECT_EQ(screen->webview()->signText(), notShown);
+    EXPECT_FALSE(screen->webview()->isLoading());
+    const size_t before = casts();
+    tickFiveTimes();
+    EXPECT_EQ(casts(), before);
 }
 
 // Back acts at once while the app's browser still starts (its first opening) and on a later

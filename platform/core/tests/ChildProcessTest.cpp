@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,22 @@ TEST(ChildProcess, RunFeedsInputAndCapturesBothOutputs) {
     EXPECT_FALSE(fired);
     clock.advance(1.0);
     EXPECT_TRUE(fired);
+}
+
+// The variables given replace ours of the same name (not one that only starts with it); the rest
+// are inherited.
+TEST(ChildProcess, TheProgramGetsTheVariablesGivenInPlaceOfOurs) {
+    setenv("LUMORA_TEST_HOME", "ours", 1);
+    setenv("LUMORA_TEST_HOMELY", "kept", 1);
+    auto options = program(
+        {"sh", "-c",
+         "echo \"$LUMORA_TEST_HOME $LUMORA_TEST_HOMELY $LUMORA_TEST_NEW\"; env | grep -c '^LUMORA_TEST_HOME='"});
+    options.output = ChildProcess::Output::Capture;
+    options.environment = {{"LUMORA_TEST_HOME", "theirs"}, {"LUMORA_TEST_NEW", "new"}};
+    const auto ran = ChildProcess::run(options);
+    unsetenv("LUMORA_TEST_HOME");
+    unsetenv("LUMORA_TEST_HOMELY");
+    EXPECT_EQ(ran.out, "theirs kept new\n1\n");
 }
 
 TEST(ChildProcess, AMissingProgramDoesNotStart) {

@@ -294,6 +294,35 @@ TEST_F(ControlTest, ALongTextScrollsToKeepTheCaretInView) {
     EXPECT_EQ(caretX(), -1);  // no caret without the focus
 }
 
+// A stepper half that cannot step is drawn pale: the minus at the minimum, the plus at the
+// maximum, both while disabled; a wrapping stepper can always step.
+TEST_F(ControlTest, AStepperHalfThatCannotStepIsPale) {
+    auto stepper = Stepper::create(Rect(10, 10, 94, 29));
+    window->addSubview(stepper);
+    stepper->setMaximumValue(2);
+    window->setBackgroundColor(plat::Color::whiteColor());
+    // How much of the tint a half's mark shows over white, by its red: 0 none, 255 all.
+    const auto ink = [&](bool plus) {
+        const plat::Image picture = window->snapshot(1);
+        const int x = plus ? 10 + 94 - 94 / 4 - 3 : 10 + 94 / 4;
+        return 255 - int((picture.pixel(x, 10 + 14) >> 16) & 0xFF);
+    };
+    struct Case {
+        double value;
+        bool enabled, wraps, minusPale, plusPale;
+    };
+    for (const Case& test :
+         {Case{1, true, false, false, false}, Case{0, true, false, true, false}, Case{2, true, false, false, true},
+          Case{1, false, false, true, true}, Case{0, true, true, false, false}}) {
+        SCOPED_TRACE(test.value);
+        stepper->setWraps(test.wraps);
+        stepper->setEnabled(test.enabled);
+        stepper->setValue(test.value);
+        EXPECT_EQ(ink(false) < 128, test.minusPale) << ink(false);
+        EXPECT_EQ(ink(true) < 128, test.plusPale) << ink(true);
+    }
+}
+
 TEST_F(ControlTest, ARefusedChangeLeavesTheTextAndKeysWithoutFocusGoNowhere) {
     auto field = TextField::create(Rect(0, 0, 200, 30));
     window->addSubview(field);

@@ -255,6 +255,55 @@ TEST_F(HostInputTest, AnAlertControllersFieldTakesTypingAndItsButtonRunsTheActio
     EXPECT_TRUE(Overlay::visible().empty());
 }
 
+// An alert over a view (a page's dialog over its web view) holds that view only: it is centred on
+// it, a click on it works the alert and reaches nothing beneath, while the rest of the window takes
+// clicks and, once focused there, keys.
+TEST_F(HostInputTest, AnAlertOverAViewHoldsThatViewOnly) {
+    auto bar = Button::buttonWithType(ButtonType::System);
+    bar->setFrame(Rect(0, 0, 160, 44));
+    window->addSubview(bar);
+    int barTaps = 0;
+    bar->addTarget([&](Control&) { ++barTaps; }, ControlEventTouchUpInside);
+    auto address = TextField::create(Rect(160, 6, 150, 31));
+    auto returns = std::make_shared<ReturnCounter>();
+    address->setDelegate(returns);
+    window->addSubview(address);
+    auto page = Button::buttonWithType(ButtonType::System);
+    page->setFrame(Rect(0, 44, 320, 436));
+    window->addSubview(page);
+    int pageTaps = 0;
+    page->addTarget([&](Control&) { ++pageTaps; }, ControlEventTouchUpInside);
+    auto delegate = std::make_shared<ClickedAlert>();
+    auto alert = AlertView::create("", "sure?", delegate, std::string("Cancel"), {"OK"});
+    alert->setShownOver(page);
+    alert->show();
+    run(0);
+
+    ASSERT_EQ(Overlay::visible().size(), 1u);
+    const auto layout = Overlay::visible().back().layout(window->bounds());
+    EXPECT_EQ(centreOf(layout.panel), centreOf(page->frame()));
+    click({5, 300});  // on the page beside the alert
+    click({80, 22});
+    input.wheel({80, 22}, 0, -1, false);
+    run(0.5);
+    EXPECT_EQ(pageTaps, 0);
+    EXPECT_EQ(barTaps, 1);
+    EXPECT_TRUE(alert->isVisible());
+
+    click({235, 21});
+    ASSERT_TRUE(address->isFirstResponder());
+    EXPECT_TRUE(input.text("a.example"));
+    EXPECT_TRUE(input.returnKey());
+    EXPECT_EQ(address->text(), "a.example");
+    EXPECT_EQ(returns->returns, 1);
+    EXPECT_TRUE(alert->isVisible());
+    address->resignFirstResponder();
+    EXPECT_TRUE(input.escape());  // with nothing focused, the alert takes the keys
+    run(0);
+    EXPECT_EQ(delegate->clicked, std::vector<long>{0});
+    EXPECT_FALSE(alert->isVisible());
+}
+
 // Records the title of each button that answered an overlay.
 class AnsweredTitles : public AlertViewDelegate, public ActionSheetDelegate {
 public:

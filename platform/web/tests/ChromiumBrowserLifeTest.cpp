@@ -10,6 +10,7 @@
 #include "platform/ui/Driver.h"
 #include "platform/web/ChromiumBrowser.h"
 #include "platform/web/ChromiumWebView.h"
+#include "platform/web/PageDialogs.h"
 #include "platform/web/WebErrors.h"
 #include "platform/web/tests/WebTestSupport.h"
 #include "platform/web/tests/WebViewAnswers.h"
@@ -174,7 +175,6 @@ TEST_F(ChromiumBrowserLifeWeb, ABrowserKilledUnderAShownPageIsToldOnceAndTheNext
     EXPECT_FALSE(browser->isRunning());
     EXPECT_EQ(delegate->errors.front().localizedDescription, browserEndedLoadError("").localizedDescription);
     view->scrollView()->setContentOffset({0, 0});
-    view->reload();
     plat::RunLoop::main().runFor(0.3);
     EXPECT_EQ(delegate->take(), std::vector<std::string>{"fail NSURLErrorDomain -1005"});
     EXPECT_FALSE(view->browser());
@@ -357,7 +357,8 @@ TEST_F(ChromiumBrowserLifeWeb, APagesAlertShowsOverTheScreenAndOkLetsThePageGoOn
 
 // The page hears the person's answer: confirm() OK as true and Cancel as false, prompt() the typed
 // text (its field holding the page's default first) or null; Return and Escape answer as the
-// preferred and the cancel button. Two dialogs in a row show one after the other.
+// preferred and the cancel button. Two dialogs in a row show one after the other, the second
+// offering to stop the page's dialogs.
 TEST_F(ChromiumBrowserLifeWeb, ConfirmAndPromptHearThePersonsAnswer) {
     plat::testing::ManualClock clock;
     plat::ui::testing::Driver driver;
@@ -387,6 +388,7 @@ TEST_F(ChromiumBrowserLifeWeb, ConfirmAndPromptHearThePersonsAnswer) {
         {"prompt('sure?', 'x')", {"Cancel", "OK"}, [&] { return driver.pressEscape(); }, "null"},
     };
     for (const auto& c : cases) {
+        clock.advance(PageDialogs::kAgainWithin);  // the person takes a moment
         std::optional<std::string> heard;
         view->evaluateJavaScript(std::string("String(") + c.script + ")",
                                  [&](const std::string& result, const std::optional<plat::Error>&) { heard = result; });
@@ -398,12 +400,15 @@ TEST_F(ChromiumBrowserLifeWeb, ConfirmAndPromptHearThePersonsAnswer) {
         EXPECT_TRUE(driver.alerts().empty());
     }
 
+    clock.advance(PageDialogs::kAgainWithin);
     std::optional<std::string> heard;
     view->evaluateJavaScript("alert('one'); alert('two'); 'done'",
                              [&](const std::string& result, const std::optional<plat::Error>&) { heard = result; });
-    for (const char* message : {"one", "two"}) {
-        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); })) << message;
-        EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{{"", message, {"OK"}}}));
+    const std::vector<plat::ui::testing::ShownAlert> shownInTurn{{"", "one", {"OK"}},
+                                                                 {"", "two", {"OK", "Stop dialogs"}}};
+    for (const auto& alert : shownInTurn) {
+        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); })) << alert.message;
+        EXPECT_EQ(driver.alerts(), (std::vector<plat::ui::testing::ShownAlert>{alert}));
         ASSERT_TRUE(driver.tapAlertButton("OK"));
     }
     ASSERT_TRUE(waitFor([&] { return heard.has_value(); }));

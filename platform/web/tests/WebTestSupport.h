@@ -29,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace webtest {
@@ -221,17 +222,40 @@ inline std::string fileText(const std::filesystem::path& file) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The renderers the browser started (its process group).
-inline std::vector<pid_t> renderersOf(pid_t browser) {
-    std::vector<pid_t> renderers;
+// The value of `--name=` in a process's command line ("" without it). Chromium's helpers rewrite
+// theirs into one line, its arguments apart by spaces.
+inline std::string switchOf(const std::string& commandLine, const std::string& name) {
+    const std::string prefix = "--" + name + "=";
+    for (size_t at = commandLine.find(prefix); at != std::string::npos; at = commandLine.find(prefix, at + 1)) {
+        if (at == 0 || commandLine[at - 1] == '\0' || commandLine[at - 1] == ' ') {
+            const size_t start = at + prefix.size();
+            return commandLine.substr(start, commandLine.find_first_of(std::string(" \0", 2), start) - start);
+        }
+    }
+    return "";
+}
+
+// The processes the browser started (its process group), by number, with their command lines.
+inline std::vector<std::pair<pid_t, std::string>> helpersOf(pid_t browser) {
+    std::vector<std::pair<pid_t, std::string>> helpers;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
         const pid_t pid = pid_t(std::stol(name));
-        if (fileText(entry.path() / "cmdline").find("--type=renderer") != std::string::npos &&
-            getpgid(pid) == browser) {
+        if (pid != browser && getpgid(pid) == browser) {
+            helpers.emplace_back(pid, fileText(entry.path() / "cmdline"));
+        }
+    }
+    return helpers;
+}
+
+// The renderers the browser started.
+inline std::vector<pid_t> renderersOf(pid_t browser) {
+    std::vector<pid_t> renderers;
+    for (const auto& [pid, commandLine] : helpersOf(browser)) {
+        if (switchOf(commandLine, "type") == "renderer") {
             renderers.push_back(pid);
         }
     }

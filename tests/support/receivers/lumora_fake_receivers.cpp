@@ -9,12 +9,20 @@
 // receivers of the settings (LUMORA_CONFIG); on SIGUSR2 it launches them again. With
 // --cast-refuses-media it refuses the media receiver from the start, and launches the picture one.
 //
+// With --media-seconds N every film or song lasts N seconds: the dongle then reports its end, the
+// box reports its player as a box does (load, length, each second, end) and the Cast device's media
+// ends. Each receiver prints, with the time of day, what it hears of media and session ends.
+//
 //   lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--cast-refuses-media] [--game]
+//                         [--media-seconds N]
 
+#include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/JpegCodec.h"
+#include "platform/services/cast/CastNamespaces.h"
 #include "tests/support/peers/FakeCastReceiver.h"
 #include "tests/support/peers/FakeDongleHost.h"
 #include "tests/support/peers/FakeScreenBox.h"
@@ -25,11 +33,15 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -51,8 +63,27 @@ std::string describePicture(const support::ProjectorFrame& frame, int number) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--cast-refuses-media] [--game]\n");
+                 "usage: lumora_fake_receivers [--secret S] [--screen-box] [--cast] [--cast-refuses-media] "
+                 "[--game] [--media-seconds N]\n");
     return 2;
+}
+
+// The time of day, to the millisecond.
+std::string stamp() {
+    const auto now = std::chrono::system_clock::now();
+    const auto seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm parts{};
+    localtime_r(&seconds, &parts);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", parts.tm_hour, parts.tm_min, parts.tm_sec, int(millis));
+    return text;
+}
+
+plat::Value oneParameter(const char* name, double value) {
+    plat::Value params(Json::objectValue);
+    params[name] = value;
+    return params;
 }
 
 }  // namespace
@@ -67,6 +98,7 @@ int main(int argc, char** argv) {
     bool cast = false;
     bool refusesMedia = false;
     bool game = false;
+    double mediaSeconds = 0;  // 0: media never end by themselves
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--secret") == 0 && i + 1 < argc) {
             options.dongle.secret = argv[++i];
@@ -78,6 +110,8 @@ int main(int argc, char** argv) {
             cast = refusesMedia = true;
         } else if (std::strcmp(argv[i], "--game") == 0) {
             game = true;
+        } else if (std::strcmp(argv[i], "--media-seconds") == 0 && i + 1 < argc) {
+            mediaSeconds = std::atof(argv[++i]);
         } else {
             return usage();
         }
@@ -99,7 +133,19 @@ int main(int argc, char** argv) {
     int pictures = 0;
     options.projector.keepPayloads = false;
     std::shared_ptr<support::PlayingTimeReports> times;  // under `printing`
+    std::optional<double> dongleStreamStart;             // under `printing`
     options.projector.onFrame = [&](const support::ProjectorFrame& frame) {
+        if (frame.tag == support::PlayingTimeReports::kMediaTag) {
+            enum : uint32_t { kFileStart = 1, kStop = 2, kAudioStart = 22 };
+            std::lock_guard lock(printing);
+            if (frame.words[0] == kFileStart || frame.words[0] == kAudioStart) {
+                dongleStreamStart = plat::Clock::now();
+            } else if (frame.words[0] == kStop) {
+                dongleStreamStart.reset();
+                std::printf("%s dongle: stop\n", stamp().c_str());
+                std::fflush(stdout);
+            }
+        }
         if (frame.tag != kPictureTag) {
             std::shared_ptr<support::PlayingTimeReports> reports;
             {
@@ -146,6 +192,9 @@ int main(int argc, char** argv) {
         if (cast) {
             support::FakeCastReceiver::Options castOptions;
             castOptions.announce = true;
+            if (mediaSeconds > 0) {
+                castOptions.mediaDuration = mediaSeconds;
+            }
             if (refusesMedia) {
                 castOptions.failingApplications.insert(plat::Settings::shared().castMediaAppId());
             }
@@ -168,6 +217,65 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     }
+
+    // What the receivers hear of media and session ends, and the media that end by themselves.
+    size_t boxHeard = 0, castHeard = 0;
+    bool pictureChannel = false;
+    std::optional<double> boxPlayStart;
+    int boxReported = 0;
+    const auto watch = plat::Timer::scheduledTimer(0.02, true, [&](plat::Timer&) {
+        const double now = plat::Clock::now();
+        std::lock_guard lock(printing);
+        if (dongle->projector().isConnected() != pictureChannel) {
+            pictureChannel = !pictureChannel;
+            std::printf("%s dongle: picture channel %s\n", stamp().c_str(), pictureChannel ? "open" : "closed");
+        }
+        if (mediaSeconds > 0 && dongleStreamStart && now - *dongleStreamStart >= mediaSeconds) {
+            dongleStreamStart.reset();
+            dongle->projector().sendMediaCommand(2);  // the stream's end, as the dongle reports it
+            std::printf("%s dongle: reported the end\n", stamp().c_str());
+        }
+        if (box) {
+            const auto messages = box->messages();
+            for (; boxHeard < messages.size(); ++boxHeard) {
+                const auto& method = messages[boxHeard].method;
+                if (method == "play") {
+                    boxPlayStart = now;
+                    boxReported = 0;
+                    box->notify("lumoraplayer.onloadstart", plat::Value());
+                    if (mediaSeconds > 0) {
+                        box->notify("lumoraplayer.ondurationchange", oneParameter("duration", mediaSeconds));
+                    }
+                } else if (method == "stop") {
+                    boxPlayStart.reset();
+                }
+                if (method != "heartbeat" && method != "increase_volume" && method != "decrease_volume") {
+                    std::printf("%s box: %s\n", stamp().c_str(), method.c_str());
+                }
+            }
+            if (boxPlayStart && int(now - *boxPlayStart) > boxReported) {
+                ++boxReported;
+                box->notify("lumoraplayer.ontimeupdate", oneParameter("time", boxReported));
+                if (mediaSeconds > 0 && boxReported >= mediaSeconds) {
+                    boxPlayStart.reset();
+                    box->notify("lumoraplayer.onend", plat::Value());
+                    std::printf("%s box: reported the end\n", stamp().c_str());
+                }
+            }
+        }
+        if (castReceiver) {
+            const auto received = castReceiver->received();
+            for (; castHeard < received.size(); ++castHeard) {
+                const auto payload = plat::parseJson(received[castHeard].payloadUtf8);
+                const auto type = payload && payload->isObject() ? (*payload)["type"].asString() : "";
+                if ((received[castHeard].nameSpace == plat::cast::kMediaNamespace && type != "GET_STATUS") ||
+                    type == "CLOSE") {
+                    std::printf("%s cast: %s\n", stamp().c_str(), type.c_str());
+                }
+            }
+        }
+        std::fflush(stdout);
+    });
 
     auto& loop = plat::RunLoop::main();
     loop.addFdSource(signalFd, POLLIN, [&](short) {
@@ -195,6 +303,7 @@ int main(int argc, char** argv) {
         }
     });
     loop.run();
+    watch->invalidate();
     {
         std::lock_guard lock(printing);
         times.reset();
