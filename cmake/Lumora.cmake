@@ -115,6 +115,7 @@ function(lumora_add_tests exe)
             -D "EXE=$<TARGET_FILE:${exe}>" -D "OUT=${suites}" -D "INDEX=${index}" -D "WORKDIR=${dir}"
             -D "LAUNCHER=/usr/bin/env;${env}" -D "LABELS=${LUMORA_TEST_LABELS}"
             -D "SUFFIXES=${LUMORA_TEST_SUFFIXES}"
+            -D "SECONDS=${PROJECT_SOURCE_DIR}/tests/suite-seconds.txt"
             -P "${PROJECT_SOURCE_DIR}/cmake/LumoraListSuites.cmake"
         VERBATIM)
     set(include "${dir}/${exe}_include.cmake")

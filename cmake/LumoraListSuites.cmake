@@ -3,6 +3,7 @@
 #
 #   -D EXE=<test executable> -D OUT=<ctest include file> -D INDEX=<index file> -D WORKDIR=<dir>
 #   -D LAUNCHER=<list: env(1) and the test environment> -D LABELS=<list> -D SUFFIXES=<list>
+#   -D SECONDS=<file of "<suite> <seconds>" lines, scripts/suite-seconds.sh>
 #
 # The index holds "<entry> <Suite.Test>" lines; scripts/test.sh reads it to run single tests.
 
@@ -24,6 +25,16 @@ set(alone_suites "^(WindowHostGl)$")
 # Suites that watch a program at rest for minutes of real time (the browser keeps its own timers).
 set(long_suites "^(ChromiumRestNetns)$")
 set(long_timeout 600)
+
+# A suite's seconds in a recent full run: its cost, so that ctest starts the long ones first.
+if(EXISTS "${SECONDS}")
+    file(STRINGS "${SECONDS}" timings REGEX "^[^# ]+ [0-9.]+$")
+    foreach(timing IN LISTS timings)
+        string(REPLACE " " ";" timing "${timing}")
+        list(GET timing 0 name)
+        list(GET timing 1 seconds_${name})
+    endforeach()
+endif()
 
 string(REPLACE ";" "\\;" listing "${listing}")
 string(REPLACE "\n" ";" lines "${listing}")
@@ -68,7 +79,8 @@ foreach(suite IN LISTS suites)
     if(suite MATCHES "${alone_suites}")
         string(APPEND lock " RUN_SERIAL ON")
     endif()
-    # Long suites first, so that on few cores they do not start last (a fresh clone has no timings).
+    # Long suites first, so that they do not start last (a fresh clone has no timings of its own):
+    # a suite without a recent time is costed by its label and its number of tests.
     set(weight 1)
     if(label STREQUAL "slow")
         set(weight 100)
@@ -78,6 +90,9 @@ foreach(suite IN LISTS suites)
         set(weight 5)
     endif()
     math(EXPR cost "${weight} * ${count_${suite}}")
+    if(DEFINED seconds_${suite})
+        set(cost ${seconds_${suite}})
+    endif()
     math(EXPR backstop "${timeout} * ${count_${suite}} + 60")
     if(backstop GREATER 3600)
         set(backstop 3600)

@@ -149,7 +149,12 @@ fi
 
 echo "setup: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq >/dev/null
+# Package lists read in the last day are used as they are (an update costs a minute or more); an
+# install that fails on them updates them and tries once more.
+apt_update() { "${as_root[@]}" apt-get update -qq >/dev/null; }
+if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Packages*' -mmin -1440 2>/dev/null | head -1)" ]; then
+    apt_update
+fi
 # Packages must not start their services here (avahi-daemon would announce on the real network):
 # the tests start what they need inside a namespace.
 guard=""
@@ -159,7 +164,8 @@ if [ ! -e /usr/sbin/policy-rc.d ]; then
     "${as_root[@]}" chmod 755 "$guard"
 fi
 status=0
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || status=$?
+apt_install() { "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }
+apt_install 2>/dev/null || { apt_update && apt_install; } || status=$?
 [ -n "$guard" ] && "${as_root[@]}" rm -f "$guard"
 configure_ccache
 exit $status

@@ -24,11 +24,43 @@ phase "setup"
 
 source scripts/test-entries.sh
 jobs=${LUMORA_JOBS:-$(nproc)}
-# The ci tree also builds the benchmarks (never runs them), to catch one that no longer builds. On
-# two cores that is about two of the run's minutes, so a new tree there leaves them out.
-if [ ! -f build/ci/build.ninja ] && [ "$jobs" -le 2 ]; then
-    cmake --preset ci -DLUMORA_BUILD_BENCH=OFF >/dev/null
+# A build the compiler cache does not serve (CCACHE_DISABLE, as CI builds) is built once: batches
+# of 32 files parse each header and compile each inline function a quarter as often as the
+# default 8, and the libraries compile at -O0 as the tests do, half the time of -O1 (the tests run
+# a few per cent longer; the sanitizers check the same). Together a third less compiler work.
+# With the cache, small batches at -O1 keep an edit cheap. The thread-sanitizer build
+# (scripts/tsan.sh) takes the batch size, and keeps -O1.
+if [ -n "${CCACHE_DISABLE:-}" ] || ! command -v ccache >/dev/null 2>&1; then
+    export LUMORA_UNITY=${LUMORA_UNITY:-32}
+    cmake --preset ci -DLUMORA_UNITY="$LUMORA_UNITY" -DLUMORA_OPTIMIZE=-O0 >/dev/null
+elif [ -n "${LUMORA_UNITY:-}" ]; then
+    cmake --preset ci -DLUMORA_UNITY="$LUMORA_UNITY" >/dev/null
 fi
+
+# A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
+# thread sanitizer. Their build starts now at idle priority, beside the ci build: it runs only on
+# a processor that build and then the tests leave unused (the build's last links, the tests'
+# waits); it still shares the caches with them.
+# Of the game only the tests of its threads run there (each game test costs minutes under the
+# sanitizer): its network layer, the start-up threads of a client (a second start too) and of
+# the host the TV's acceptance starts, and the table's pictures handed to the transmitter.
+tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
+tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
+tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
+tsan_build=
+source scripts/test-services.sh
+cleanup() {
+    [ -z "$tsan_build" ] || kill -- -"$tsan_build" 2>/dev/null || true
+    stop_test_services
+}
+trap cleanup EXIT
+if [ $# -eq 0 ]; then
+    mkdir -p build
+    LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
+        >build/tsan-build.log 2>&1 &
+    tsan_build=$!
+fi
+
 scripts/build.sh ci
 phase "build"
 
@@ -50,29 +82,6 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-# A full run (no arguments, as CI runs it) also runs the connection folders' tests under the
-# thread sanitizer. Their build starts now at idle priority: it runs only on a processor the
-# tests leave unused while they wait (it still shares the caches with them).
-# Of the game only the tests of its threads run there (each game test costs minutes under the
-# sanitizer): its network layer, the start-up threads of a client (a second start too) and of
-# the host the TV's acceptance starts, and the table's pictures handed to the transmitter.
-tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
-tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
-tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
-tsan_build=
-if [ ${#args[@]} -eq 0 ]; then
-    mkdir -p build
-    LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
-        >build/tsan-build.log 2>&1 &
-    tsan_build=$!
-fi
-
-source scripts/test-services.sh
-cleanup() {
-    [ -z "$tsan_build" ] || kill -- -"$tsan_build" 2>/dev/null || true
-    stop_test_services
-}
-trap cleanup EXIT
 start_test_services
 
 status=0

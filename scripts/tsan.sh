@@ -37,49 +37,64 @@ for entry in "${folders[@]}"; do
 done
 
 start=$(date +%s)
-cmake --preset tsan >/dev/null
+# LUMORA_UNITY, when set, is the files per batch (scripts/test.sh sets it for a build without ccache).
+cmake --preset tsan ${LUMORA_UNITY:+-DLUMORA_UNITY="$LUMORA_UNITY"} >/dev/null
 cmake --build build/tsan -j"$jobs" --target "${targets[@]}"
 [ $build_only -eq 0 ] || exit 0
 status=0
 source scripts/test-entries.sh
-# Each folder's ctest output goes to a log of its own; the run prints one line a folder and, at its
-# end, the failed tests with their output, so that a failure stays the last thing shown.
-failed=()
-for i in "${!folders[@]}"; do
-    entry=${folders[$i]}
+# One ctest runs every folder's suites, so that on many processors a folder's last long suite
+# runs beside the next folder's. A folder given with a pattern runs the tests that match it, the
+# others all their tests: one regular expression for the test main selects both. The run prints
+# one line a folder and, at its end, the failed tests with their output, so that a failure stays
+# the last thing shown.
+log=build/tsan/ctest.log
+all_entries=()
+tests_regex=()
+folder_entries=()
+for entry in "${folders[@]}"; do
     folder=${entry%%=*}
-    log="build/tsan/ctest-$i-${folder//\//_}.log"
-    selection=()
-    if [ "$entry" != "$folder" ]; then
-        pattern=${entry#*=}
-        indexes=()
-        for target in $(folder_targets "$folder"); do
-            indexes+=("build/tsan/tests-index/$target.txt")
-        done
-        entries=$(test_entries "${indexes[@]}" -- "$pattern")
-        if [ -z "$entries" ]; then
-            echo "tsan: no test of $folder matches $pattern" >&2
-            status=1
-            continue
-        fi
-        export LUMORA_TEST_REGEX=$pattern
-        selection=(-R "^($entries)\$")
-    fi
-    folder_start=$(date +%s)
-    folder_status=0
-    ctest --test-dir "build/tsan/$folder" -j"$jobs" --output-on-failure "${selection[@]}" >"$log" 2>&1 ||
-        folder_status=1
-    unset LUMORA_TEST_REGEX
-    summary=$(grep -E '^[0-9]+% tests passed' "$log" || echo "no summary (see $log)")
-    echo "tsan: $folder: $summary ($(($(date +%s) - folder_start)) s)"
-    if [ $folder_status -ne 0 ]; then
+    indexes=()
+    for target in $(folder_targets "$folder"); do
+        indexes+=("build/tsan/tests-index/$target.txt")
+    done
+    pattern=.
+    [ "$entry" = "$folder" ] || pattern=${entry#*=}
+    entries=$(test_entries "${indexes[@]}" -- "$pattern")
+    if [ -z "$entries" ]; then
+        echo "tsan: no test of $folder matches $pattern" >&2
         status=1
-        failed+=("$log")
-        grep -E -A100 '^The following tests FAILED' "$log" || true
+        folder_entries+=("")
+        continue
+    fi
+    folder_entries+=("$entries")
+    all_entries+=("$entries")
+    if [ "$entry" = "$folder" ]; then
+        tests_regex+=("^($entries)\\.")
+    else
+        tests_regex+=("$pattern")
     fi
 done
+selection=$(IFS='|'; echo "${all_entries[*]}")
+regex=
+for r in "${tests_regex[@]}"; do
+    regex+="${regex:+|}($r)"
+done
+run_status=0
+LUMORA_TEST_REGEX=$regex ctest --test-dir build/tsan -j"$jobs" --output-on-failure -R "^($selection)\$" >"$log" 2>&1 ||
+    run_status=1
+for i in "${!folders[@]}"; do
+    [ -n "${folder_entries[$i]}" ] || continue
+    results=$(sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .*(Passed|Failed|\*\*\*[A-Za-z]+|Not Run).*/\1 \2/p' "$log" |
+        awk -v e="^(${folder_entries[$i]})\$" '$1 ~ e { n++; if ($2 == "Passed") p++ } END { printf "%d of %d", p, n }')
+    echo "tsan: ${folders[$i]%%=*}: $results suites passed"
+done
+if [ $run_status -ne 0 ]; then
+    status=1
+    grep -E -A100 '^The following tests FAILED' "$log" || true
+fi
 echo "tsan: ${#folders[@]} folders in $(($(date +%s) - start)) s"
-if [ ${#failed[@]} -gt 0 ]; then
-    report_failures "${failed[@]}"
+if [ $status -ne 0 ] && [ -f "$log" ]; then
+    report_failures "$log"
 fi
 exit $status

@@ -52,13 +52,17 @@ private:
     static inline char s_message[512];
 };
 
-// Replaces a "Suite.*" filter by the list of that suite's tests whose names match the pattern.
+// Replaces a "Suite.*" filter (or none) by the list of that suite's (every suite's) tests whose
+// names match the pattern. Any other filter is kept: a test that runs its own executable again
+// names the one test it means.
 void narrowToPattern(const std::string& pattern) {
     std::string filter = testing::GTEST_FLAG(filter);
     std::string suite;
     if (filter.size() > 2 && filter.compare(filter.size() - 2, 2, ".*") == 0 &&
-        filter.find_first_of(":-?") == std::string::npos) {
+        filter.find_first_of(":-?*") == filter.size() - 1) {
         suite = filter.substr(0, filter.size() - 2);
+    } else if (filter != "*") {
+        return;
     }
     std::regex re(pattern, std::regex::extended);
     std::string chosen;
