@@ -24,6 +24,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     add_compile_options(-ffp-contract=off)
 endif()
 
+# A flag added to every compile after the build type's own (the last -O wins): scripts/test.sh
+# gives a tree built once without the compiler cache -O0, which halves the libraries' compile time.
+set(LUMORA_OPTIMIZE "" CACHE STRING "Optimisation flag after the build type's (e.g. -O0; empty: none)")
+if(LUMORA_OPTIMIZE)
+    add_compile_options(${LUMORA_OPTIMIZE})
+endif()
+
 include(CheckLinkerFlag)
 set(LUMORA_LINKER "" CACHE STRING "Linker for -fuse-ld (empty: mold, else lld, else the default)")
 if(NOT LUMORA_LINKER)

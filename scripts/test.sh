@@ -26,12 +26,14 @@ source scripts/test-entries.sh
 jobs=${LUMORA_JOBS:-$(nproc)}
 # A build the compiler cache does not serve (CCACHE_DISABLE, as CI builds) is built once: batches
 # of 32 files parse each header and compile each inline function a quarter as often as the
-# default 8, a fifth less work for the compiler. With the cache, small batches keep an edit cheap.
-# The thread-sanitizer build (scripts/tsan.sh) takes the same size.
+# default 8, and the libraries compile at -O0 as the tests do, half the time of -O1 (the tests run
+# a few per cent longer; the sanitizers check the same). Together a third less compiler work.
+# With the cache, small batches at -O1 keep an edit cheap. The thread-sanitizer build
+# (scripts/tsan.sh) takes the batch size, and keeps -O1.
 if [ -n "${CCACHE_DISABLE:-}" ] || ! command -v ccache >/dev/null 2>&1; then
     export LUMORA_UNITY=${LUMORA_UNITY:-32}
-fi
-if [ -n "${LUMORA_UNITY:-}" ]; then
+    cmake --preset ci -DLUMORA_UNITY="$LUMORA_UNITY" -DLUMORA_OPTIMIZE=-O0 >/dev/null
+elif [ -n "${LUMORA_UNITY:-}" ]; then
     cmake --preset ci -DLUMORA_UNITY="$LUMORA_UNITY" >/dev/null
 fi
 
