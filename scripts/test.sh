@@ -48,9 +48,11 @@ tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^G
 tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
 tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
 tsan_build=
+watch=
 source scripts/test-services.sh
 cleanup() {
     [ -z "$tsan_build" ] || kill -- -"$tsan_build" 2>/dev/null || true
+    [ -z "$watch" ] || kill "$watch" 2>/dev/null || true
     stop_test_services
 }
 trap cleanup EXIT
@@ -85,11 +87,26 @@ done
 start_test_services
 
 status=0
+# In a full run the suites that mostly wait on real time (label watch: minutes of a program at
+# rest) run beside the others, not in one of their slots: on two cores a slot is half the machine.
+logs=(build/ci/ctest.log)
+if [ $# -eq 0 ]; then
+    ctest --preset ci -L watch --output-on-failure --timeout 3600 >build/ci/ctest-watch.log 2>&1 &
+    watch=$!
+    logs+=(build/ci/ctest-watch.log)
+    args+=(-LE watch)
+fi
 ctest --preset ci -j "$jobs" --output-on-failure --timeout 3600 "${args[@]}" >build/ci/ctest.log 2>&1 || status=$?
-grep -E -A1000 '^(The following tests FAILED|[0-9]+% tests passed)' build/ci/ctest.log || true
+if [ -n "$watch" ]; then
+    wait "$watch" || status=$?
+    watch=
+fi
+for log in "${logs[@]}"; do
+    grep -E -A1000 '^(The following tests FAILED|[0-9]+% tests passed)' "$log" || true
+done
 if [ $status -ne 0 ]; then
     # Each failed entry is a suite: name its failed tests, then show their output.
-    report_failures build/ci/ctest.log
+    report_failures "${logs[@]}"
 fi
 phase "test"
 
