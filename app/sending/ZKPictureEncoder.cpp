@@ -1,7 +1,9 @@
 #include "app/sending/ZKPictureEncoder.h"
 
+#include "platform/core/HeldPost.h"
+#include "platform/core/SerialOwner.h"
+
 #include <limits>
-#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,7 +19,7 @@ struct ZKPictureEncoder::State {
         std::function<void()> done;
     };
 
-    std::mutex mutex;  // guards the fields below
+    const plat::SerialOwner owner{"ZKPictureEncoder"};  // owns the fields below
     uint64_t handedOver = 0;
     bool helperBusy = false;
     std::set<uint64_t> encoding;      // pictures being encoded, by sequence
@@ -29,13 +31,12 @@ struct ZKPictureEncoder::State {
         return encoding.empty() ? std::numeric_limits<uint64_t>::max() : *encoding.begin();
     }
 
-    // Under the lock, so that the delivery queue gets the JPEGs in their order.
+    // From the owner's queue, so that the delivery queue gets the JPEGs in their order.
     void post(Finished one) {
         delivery.async([one = std::move(one)]() mutable { one.deliver(std::move(one.jpeg)); });
     }
 
     void finished(uint64_t sequence, std::optional<plat::Data> jpeg, Deliver deliver) {
-        std::lock_guard lock(mutex);
         encoding.erase(sequence);
         if (jpeg) {
             Finished one{sequence, std::move(*jpeg), std::move(deliver)};
@@ -67,6 +68,16 @@ struct ZKPictureEncoder::State {
             return true;
         });
     }
+
+    // Runs `change` on the owner's queue. The block's hold on the state goes once the queue is let
+    // go: the last one (the encoder closed meanwhile) never ends the state on its own queue.
+    static void later(std::shared_ptr<State> state, std::function<void(State&)> change) {
+        const plat::SerialOwner& owner = state->owner;
+        owner.post([state = std::move(state), change = std::move(change)]() mutable {
+            change(*state);
+            plat::releaseOffQueue(std::move(state));
+        });
+    }
 };
 
 ZKPictureEncoder::ZKPictureEncoder() : m_state(std::make_shared<State>()) {}
@@ -74,27 +85,30 @@ ZKPictureEncoder::ZKPictureEncoder() : m_state(std::make_shared<State>()) {}
 ZKPictureEncoder::~ZKPictureEncoder() = default;
 
 void ZKPictureEncoder::send(Encode encode, Deliver deliver) {
-    uint64_t sequence = 0;
+    // Waits only for the owner's short blocks, none of which waits on anything.
     bool toHelper = false;
-    {
-        std::lock_guard lock(m_state->mutex);
-        sequence = m_state->handedOver++;
-        m_state->encoding.insert(sequence);
+    const uint64_t sequence = m_state->owner.run([&] {
+        m_state->encoding.insert(m_state->handedOver);
         toHelper = !std::exchange(m_state->helperBusy, true);
-    }
+        return m_state->handedOver++;
+    });
     if (!toHelper) {
-        m_state->finished(sequence, encode(), std::move(deliver));
+        State::later(m_state, [sequence, jpeg = encode(), deliver = std::move(deliver)](State& state) mutable {
+            state.finished(sequence, std::move(jpeg), std::move(deliver));
+        });
         return;
     }
     m_helper.async([state = m_state, sequence, encode = std::move(encode), deliver = std::move(deliver)]() mutable {
-        state->finished(sequence, encode(), std::move(deliver));
-        std::lock_guard lock(state->mutex);
-        state->helperBusy = false;
+        State::later(std::move(state), [sequence, jpeg = encode(), deliver = std::move(deliver)](State& state) mutable {
+            state.finished(sequence, std::move(jpeg), std::move(deliver));
+            state.helperBusy = false;
+        });
     });
 }
 
 void ZKPictureEncoder::whenDelivered(std::function<void()> done) {
-    std::lock_guard lock(m_state->mutex);
-    m_state->waiters.push_back({m_state->handedOver, std::move(done)});
-    m_state->tellWaiters();
+    State::later(m_state, [done = std::move(done)](State& state) mutable {
+        state.waiters.push_back({state.handedOver, std::move(done)});
+        state.tellWaiters();
+    });
 }

@@ -5,7 +5,8 @@
 // encoder's delivery queue. At most one picture is at the helper, and of the JPEGs finished behind
 // it only the newest is kept (an older one would only be replaced at the receiver's latest-frame
 // buffer), so memory stays bounded and a caller never runs more than one picture ahead.
-// Callable from any thread.
+// Callable from any thread: send() waits for its turn on the serial queue that owns the state,
+// whose blocks are short and wait on nothing.
 
 #include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Data.h"
@@ -34,6 +35,6 @@ public:
 private:
     struct State;
 
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<State> m_state;  // on its own serial queue; blocks in flight hold it too
     plat::DispatchQueue m_helper{plat::DispatchQueue::serial("ZKPictureEncoder.helper")};
 };

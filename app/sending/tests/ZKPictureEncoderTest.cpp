@@ -44,6 +44,20 @@ ZKPictureEncoder::Deliver to(Delivered& delivered) {
     };
 }
 
+// A picture whose encoding says when it started and then waits to be let go.
+struct HeldPicture {
+    std::promise<void> started;
+    std::promise<void> release;
+
+    ZKPictureEncoder::Encode encode(int number) {
+        return [this, number, released = release.get_future().share()]() -> std::optional<plat::Data> {
+            started.set_value();
+            released.wait();
+            return plat::Data{uint8_t(number)};
+        };
+    }
+};
+
 }  // namespace
 
 // While the helper encodes one picture the caller encodes the next ones itself; they wait for the
@@ -52,17 +66,9 @@ ZKPictureEncoder::Deliver to(Delivered& delivered) {
 TEST(ZKPictureEncoderTest, TheCallerEncodesWhileTheHelperDoesAndOrderIsKept) {
     ZKPictureEncoder encoder;
     Delivered delivered;
-    std::promise<void> release;
-    std::promise<void> started;
-    auto held = release.get_future().share();
-    encoder.send(
-        [&, held]() -> std::optional<plat::Data> {
-            started.set_value();
-            held.wait();
-            return plat::Data{0};
-        },
-        to(delivered));
-    started.get_future().wait();
+    HeldPicture first;
+    encoder.send(first.encode(0), to(delivered));
+    first.started.get_future().wait();
     for (int number = 1; number <= 3; ++number) {
         encoder.send(picture(number, delivered), to(delivered));
     }
@@ -77,7 +83,7 @@ TEST(ZKPictureEncoderTest, TheCallerEncodesWhileTheHelperDoesAndOrderIsKept) {
         EXPECT_EQ(delivered.encoders, std::vector<std::thread::id>(3, std::this_thread::get_id()));
         EXPECT_TRUE(delivered.events.empty()) << "delivered before the helper's older picture";
     }
-    release.set_value();
+    first.release.set_value();
     ASSERT_TRUE(plat::testing::waitUntil([&] {
         std::lock_guard guard(delivered.lock);
         return ready;
@@ -107,4 +113,22 @@ TEST(ZKPictureEncoderTest, AStreamGoesOutInOrderOnTwoThreads) {
     EXPECT_EQ(std::adjacent_find(delivered.pictures.begin(), delivered.pictures.end()), delivered.pictures.end());
     EXPECT_EQ(delivered.pictures.back(), kPictures - 1);
     EXPECT_EQ(delivered.encoders.size(), size_t(kPictures));
+}
+
+// An encoder that closes while its helper still encodes: the picture handed over before still goes
+// out, and so does the answer to a wait asked before the close.
+TEST(ZKPictureEncoderTest, APictureHandedOverBeforeTheEncoderClosesStillGoesOut) {
+    Delivered delivered;
+    HeldPicture held;
+    std::atomic<bool> ready = false;
+    {
+        ZKPictureEncoder encoder;
+        encoder.send(held.encode(7), to(delivered));
+        held.started.get_future().wait();
+        encoder.whenDelivered([&] { ready = true; });
+    }
+    held.release.set_value();
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return ready.load(); }));
+    std::lock_guard guard(delivered.lock);
+    EXPECT_EQ(delivered.pictures, std::vector<int>{7});
 }
