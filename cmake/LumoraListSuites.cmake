@@ -66,8 +66,11 @@ foreach(suite IN LISTS suites)
             set(timeout ${other_timeout})
         endif()
     endforeach()
+    set(labels ${label})
     if(suite MATCHES "${long_suites}")
         set(timeout ${long_timeout})
+        # Mostly waiting: a full run runs it beside the others rather than in one of their slots.
+        set(labels "\"${label};watch\"")
     endif()
     # The mDNS tests share one daemon, and every service they publish sits at 127.0.0.1, where a
     # scanner keyed by address would take another test's service for its own: one at a time.
@@ -103,7 +106,7 @@ foreach(suite IN LISTS suites)
     endforeach()
     string(APPEND script
         "add_test([==[${suite}]==]${command} LUMORA_TEST_TIMEOUT=${timeout} [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-        "set_tests_properties([==[${suite}]==] PROPERTIES LABELS ${label} TIMEOUT ${backstop}"
+        "set_tests_properties([==[${suite}]==] PROPERTIES LABELS ${labels} TIMEOUT ${backstop}"
         " COST ${cost} WORKING_DIRECTORY [==[${WORKDIR}]==]${lock})\n")
 endforeach()
 file(WRITE "${OUT}" "${script}")

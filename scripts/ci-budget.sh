@@ -56,9 +56,11 @@ compiles = {t: (e - b) / 1000 for t, (b, e) in steps.items() if t.endswith(".o")
 links = {t: (e - b) / 1000 for t, (b, e) in steps.items() if not t.endswith(".o") and not t.endswith(".cmake")}
 build_cpu = sum(compiles.values()) + sum(links.values())
 
-log = open(os.path.join(build, "ctest.log"), errors="replace").read() if os.path.exists(os.path.join(build, "ctest.log")) else ""
-m = re.search(r"Total Test time \(real\) = +([0-9.]+) sec", log)
-test_wall = float(m.group(1)) if m else 0.0
+logs = [open(os.path.join(build, name), errors="replace").read() for name in ("ctest.log", "ctest-watch.log")
+        if os.path.exists(os.path.join(build, name))]
+log = "\n".join(logs)
+# The suites that wait run beside the others: the phase lasts as long as the longer run.
+test_wall = max([float(m) for m in re.findall(r"Total Test time \(real\) = +([0-9.]+) sec", log)] or [0.0])
 tests = re.findall(r"Test +#\d+: (\S+) .*?(Passed|Failed|\*\*\*\w+|Not Run).*? ([0-9.]+) sec", log)
 test_cpu = sum(float(t[2]) for t in tests)
 total = end - start

@@ -47,14 +47,17 @@ fi
 tsan_game='^(CMnetRak|CMnetRakNetns)\.|^GameStartUpNetns\.JoiningFromTheLobby|^GameAppNetns\.LeavingLetsTheScreenSleep'
 tsan_game+='|^GameBridgeNetns\.HostRoomReachesTheDongle'
 tsan_folders=(app/receivers app/sending platform/core platform/net platform/peer "game=$tsan_game")
+full_run=$(($# == 0))
 tsan_build=
+watch=
 source scripts/test-services.sh
 cleanup() {
     [ -z "$tsan_build" ] || kill -- -"$tsan_build" 2>/dev/null || true
+    [ -z "$watch" ] || kill "$watch" 2>/dev/null || true
     stop_test_services
 }
 trap cleanup EXIT
-if [ $# -eq 0 ]; then
+if [ $full_run -eq 1 ]; then
     mkdir -p build
     LUMORA_JOBS=$jobs setsid chrt --idle 0 scripts/tsan.sh --build-only "${tsan_folders[@]}" \
         >build/tsan-build.log 2>&1 &
@@ -85,12 +88,24 @@ done
 start_test_services
 
 status=0
-ctest --preset ci -j "$jobs" --output-on-failure --timeout 3600 "${args[@]}" >build/ci/ctest.log 2>&1 || status=$?
-grep -E -A1000 '^(The following tests FAILED|[0-9]+% tests passed)' build/ci/ctest.log || true
-if [ $status -ne 0 ]; then
-    # Each failed entry is a suite: name its failed tests, then show their output.
-    report_failures build/ci/ctest.log
+# Prints a ctest log's summary and, when it failed, its failed tests (each entry is a suite) and
+# their output.
+summarize() {
+    grep -E -A1000 '^(The following tests FAILED|[0-9]+% tests passed)' "$2" || true
+    [ "$1" -eq 0 ] || report_failures "$2"
+}
+# In a full run the suites that mostly wait on real time (label watch: minutes of a program at
+# rest) run beside the others and the thread-sanitizer pass, not in one of their slots: on two
+# cores a slot is half the machine.
+if [ $full_run -eq 1 ]; then
+    ctest --preset ci -L watch --output-on-failure --timeout 3600 >build/ci/ctest-watch.log 2>&1 &
+    watch=$!
+    args+=(-LE watch)
 fi
+tests=0
+ctest --preset ci -j "$jobs" --output-on-failure --timeout 3600 "${args[@]}" >build/ci/ctest.log 2>&1 || tests=$?
+summarize $tests build/ci/ctest.log
+[ $tests -eq 0 ] || status=$tests
 phase "test"
 
 # The thread-sanitizer pass, with the test services still up; a build that failed in the
@@ -101,6 +116,15 @@ if [ -n "$tsan_build" ]; then
     phase "tsan build (after the tests)"
     LUMORA_JOBS=$jobs scripts/tsan.sh "${tsan_folders[@]}" || status=1
     phase "tsan"
+fi
+
+if [ -n "$watch" ]; then
+    waited=0
+    wait "$watch" || waited=$?
+    watch=
+    summarize $waited build/ci/ctest-watch.log
+    [ $waited -eq 0 ] || status=$waited
+    phase "the suites that wait (after the rest)"
 fi
 phase_start=$run_start
 phase "the whole run"

@@ -230,10 +230,11 @@ void PageNavigation::frameStartedLoading(const std::string& frameId) {
     if (frame.loading) {
         return;  // the same load, told again as it commits in the page's new renderer
     }
-    auto type = frame.type;
-    frame = Frame{};
-    frame.loading = true;
-    frame.type = type;
+    Frame next;
+    next.loading = true;
+    next.type = frame.type;
+    next.documentRequest = frame.documentRequest;  // its request may come before it is told loading
+    frame = std::move(next);
 }
 
 void PageNavigation::reportStartOnce(const std::string& frameId) {
@@ -347,6 +348,15 @@ void PageNavigation::requestWillBeSent(const plat::Value& params) {
     std::string frameId = params["frameId"].asString();
     m_documentRequests[requestId] = frameId;
     std::string scheme = schemeOf(url);
+    if (isNetworkScheme(scheme) || isLocalScheme(scheme)) {
+        // A document asked while another was on its way replaces it: the load ends as the new one does.
+        Frame& frame = m_frames[frameId];
+        if (frame.documentRequest != requestId) {
+            frame.documentRequest = requestId;
+            frame.failure.reset();
+            frame.mayBeSaved = false;
+        }
+    }
     if (isNetworkScheme(scheme)) {
         return;  // it pauses for the delegate
     }
@@ -401,7 +411,9 @@ void PageNavigation::responseReceived(const plat::Value& params) {
     std::string mime = params["response"]["mimeType"].asString();
     if (mime.rfind("video/", 0) == 0 || mime.rfind("audio/", 0) == 0) {
         Frame& frame = m_frames[params["frameId"].asString()];
-        frame.failure = plugInHandledLoadError(params["response"]["url"].asString());
+        if (frame.documentRequest == params["requestId"].asString()) {
+            frame.failure = plugInHandledLoadError(params["response"]["url"].asString());
+        }
     }
 }
 
@@ -415,7 +427,8 @@ void PageNavigation::loadingFailed(const plat::Value& params) {
         return;
     }
     auto frame = m_frames.find(request->second);
-    if (frame == m_frames.end() || frame->second.suppressed || frame->second.failure) {
+    if (frame == m_frames.end() || frame->second.suppressed || frame->second.failure ||
+        frame->second.documentRequest != requestId) {
         return;
     }
     std::string url = m_host.navigationPageURL().value_or("");

@@ -112,7 +112,8 @@ private:
         bool suppressed = false;  // its document was refused or diverted: no events
         std::optional<plat::Error> failure;
         std::optional<WebViewNavigationType> type;
-        bool mayBeSaved = false;  // cut short, not by a stop here: the browser may be saving it
+        bool mayBeSaved = false;      // cut short, not by a stop here: the browser may be saving it
+        std::string documentRequest;  // the request of the document it loads: an older one's end is not its
     };
 
     // Sends a command that moves the page (a stop, a reload, a step in its history); one refused

@@ -276,6 +276,24 @@ TEST_F(ChromiumWebViewWeb, StoppingASlowLoadReportsCancelled) {
     EXPECT_TRUE(waitFor([&] { return !view->isLoading(); }));
 }
 
+// A second address given before the first one answered replaces it: the view finishes with the
+// second page and stops loading, however close the two come.
+TEST_F(ChromiumWebViewWeb, AnAddressGivenWhileTheLastIsOnItsWayReplacesIt) {
+    server.html("/first.html", "<title>First</title>");
+    server.html("/second.html", "<title>Second</title>");
+    load("/first.html");
+    for (int spacing : {0, 1, 3, 10}) {  // ms between the two addresses
+        delegate->take();
+        view->loadRequest(URLRequest(server.url("/first.html")));
+        const double start = plat::Clock::realNow();
+        waitUntil([&] { return plat::Clock::realNow() - start >= spacing / 1000.0; }, 1);
+        view->loadRequest(URLRequest(server.url("/second.html")));
+        ASSERT_TRUE(waitFor([&] { return delegate->count("finish") > 0 && !view->isLoading(); })) << spacing;
+        EXPECT_EQ(view->request()->absoluteString(), server.url("/second.html")) << spacing;
+        EXPECT_EQ(eval("document.title"), "Second") << spacing;
+    }
+}
+
 // The empty page goes at the end of the turn: a stop given in the same turn (as a closing screen
 // gives it) cancels it, and the page stays as it was; otherwise it loads.
 TEST_F(ChromiumWebViewWeb, AnEmptyPageStoppedInItsTurnIsNeverLoaded) {

@@ -28,10 +28,14 @@ using plat::testing::waitUntil;
 constexpr double kDialogPageSeconds = 20;  // real time a page may take
 constexpr const char* kStopDialogs = "Stop dialogs";
 
-// Alerts every 5 ms; its title counts the alerts answered.
-constexpr const char* kAlertLoop =
-    "<title>0</title><script>let n = 0;"
-    " setInterval(() => { alert('again'); document.title = String(++n); }, 5);</script>";
+// Alerts every 5 ms once alertAlways() is called; its title counts the alerts answered. Told once
+// the page is loaded: an alert before the load event holds the load (no load event runs while a
+// dialog shows), which is not what the moves test.
+constexpr const char* kAlertLoopOnCall =
+    "<title>0</title><script>let n = 0; function alertAlways() {"
+    " setInterval(() => { alert('again'); document.title = String(++n); }, 5); }</script>";
+// The same page starting at once.
+const std::string kAlertLoop = std::string(kAlertLoopOnCall) + "<script>alertAlways();</script>";
 
 // Whether Back can act when the delegate hears a load finished (the screens set their Back then).
 class BackAtFinish : public webtest::LoggingWebDelegate {
@@ -82,7 +86,7 @@ protected:
 // moment the page is told finished.
 TEST_F(PageDialogsWeb, BackReloadAndANewAddressLeaveAPageThatAlertsAllTheTime) {
     server.html("/first.html", "<title>First</title>");
-    server.html("/alerts.html", kAlertLoop);
+    server.html("/alerts.html", kAlertLoopOnCall);
     server.html("/next.html", "<title>Next</title>");
     view->setDelegate(delegate);
     struct Move {
@@ -103,19 +107,18 @@ TEST_F(PageDialogsWeb, BackReloadAndANewAddressLeaveAPageThatAlertsAllTheTime) {
          [&] { return view->request()->absoluteString() == server.url("/next.html"); }},
     };
     for (const auto& move : moves) {
-        load("/first.html");
-        view->loadRequest(URLRequest(server.url("/alerts.html")));
+        ASSERT_NO_FATAL_FAILURE(load("/first.html")) << move.name;
         delegate->canGoBack.clear();
-        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty() && delegate->count("finish") > 0; })) << move.name;
+        ASSERT_NO_FATAL_FAILURE(load("/alerts.html")) << move.name;
         EXPECT_TRUE(delegate->canGoBack.back()) << move.name;  // told with the page's history
+        view->evaluateJavaScript("alertAlways()", [](const std::string&, const auto&) {});
+        ASSERT_TRUE(waitFor([&] { return !driver.alerts().empty(); })) << move.name;
         served = servedAlerts();
         const double start = plat::Clock::realNow();
         move.make();
         ASSERT_TRUE(waitFor(move.done)) << move.name;
         EXPECT_LT(plat::Clock::realNow() - start, 1.0) << move.name;
-        if (std::string(move.name) != "reload") {
-            EXPECT_TRUE(driver.alerts().empty()) << move.name;
-        }
+        EXPECT_TRUE(driver.alerts().empty()) << move.name;
     }
 }
 
