@@ -2,7 +2,8 @@
 // headless Mesa view (llvmpipe, two threads), each frame (update, visit, render) finished with
 // glFinish:
 // - every skin's frame on one sheet: consecutive quads share their material and batch together;
-// - the frames spread over three sheets, the sheet changing from one bone to the next;
+// - the frames spread over three sheets, the sheet changing from one bone to the next (the sheets
+//   fit one atlas, so the skins still batch together);
 // - the GL ceiling in the same run: the same 1,500 quads sent with one glBufferData and drawn with
 //   one glDrawElements by the same program, texture and blending, after clearing colour and depth;
 //   and the same after clearing colour alone, which is all the engine's frame clears when nothing

@@ -129,6 +129,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
         GL::deleteTexture(m_name);
         m_name = 0;
     }
+    ++m_contentVersion;
     gl.glGenTextures(1, &m_name);
     GL::bindTexture2D(m_name);
     const bool mipmapped = mipmapsNum != 1;
@@ -179,6 +180,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (row == table.end()) {
         return false;
     }
+    ++m_contentVersion;
     GL::bindTexture2D(m_name);
     plat::gl::api().glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, row->second.format,
                                     row->second.type, data);
@@ -285,6 +287,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 }
 
 void Texture2D::setTexParameters(GLenum minFilter, GLenum magFilter) {
+    ++m_contentVersion;
     GL::bindTexture2D(m_name);
     plat::gl::api().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
     plat::gl::api().glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));

@@ -106,6 +106,10 @@ public:
     float getMaxT() const { return m_maxT; }
     bool hasPremultipliedAlpha() const { return m_hasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_hasMipmaps; }
+    // Linear filtering (else nearest).
+    bool isAntialiased() const { return m_antialiasEnabled; }
+    // Grows each time the pixels or the sampling parameters change.
+    uint32_t getContentVersion() const { return m_contentVersion; }
     const Size& getContentSizeInPixels() const { return m_contentSize; }
     // In points: the pixel size over the director's content scale factor.
     Size getContentSize() const;
@@ -132,6 +136,7 @@ private:
     bool m_hasMipmaps = false;
     GLProgram* m_shaderProgram = nullptr;  // retained
     bool m_antialiasEnabled = true;
+    uint32_t m_contentVersion = 0;
 };
 
 }  // namespace lumo2d

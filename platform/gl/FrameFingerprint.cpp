@@ -80,6 +80,16 @@ struct Followed {
         t_print->texturePixels(target, level, x, y, width, height, format, type, pixels, false);
         t_print->table().glTexSubImage2D(target, level, x, y, width, height, format, type, pixels);
     }
+    // Pixels from the read framebuffer: a dry run leaves them out.
+    static void GL_APIENTRY copyTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLint readX, GLint readY,
+                                              GLsizei width, GLsizei height) {
+        record<PFNGLCOPYTEXSUBIMAGE2DPROC, nameId("glCopyTexSubImage2D")>(target, level, x, y, readX, readY, width,
+                                                                          height);
+        t_print->textureChanged(target);
+        if constexpr (!Dry) {
+            t_print->table().glCopyTexSubImage2D(target, level, x, y, readX, readY, width, height);
+        }
+    }
     static void GL_APIENTRY compressedTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLsizei width,
                                                  GLsizei height, GLint border, GLsizei size, const void* data) {
         t_print->textureChanged(target);
@@ -175,6 +185,7 @@ struct Followed {
         t.glTexImage2D = &texImage2D;
         t.glTexSubImage2D = &texSubImage2D;
         t.glCompressedTexImage2D = &compressedTexImage2D;
+        t.glCopyTexSubImage2D = &copyTexSubImage2D;
         t.glTexParameteri = &texParameteri;
         t.glTexParameterf = &texParameterf;
         t.glGenerateMipmap = &generateMipmap;

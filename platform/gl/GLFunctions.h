@@ -93,7 +93,13 @@
     X(PFNGLGENERATEMIPMAPPROC, glGenerateMipmap)                     \
     X(PFNGLVERTEXATTRIB4FPROC, glVertexAttrib4f)                     \
     X(PFNGLDETACHSHADERPROC, glDetachShader)                         \
-    X(PFNGLGETBOOLEANVPROC, glGetBooleanv)
+    X(PFNGLGETBOOLEANVPROC, glGetBooleanv)                           \
+    X(PFNGLGENFRAMEBUFFERSPROC, glGenFramebuffers)                   \
+    X(PFNGLBINDFRAMEBUFFERPROC, glBindFramebuffer)                   \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, glDeleteFramebuffers)             \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, glFramebufferTexture2D)         \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, glCheckFramebufferStatus)     \
+    X(PFNGLCOPYTEXSUBIMAGE2DPROC, glCopyTexSubImage2D)
 
 namespace plat::gl {
 

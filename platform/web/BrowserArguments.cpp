@@ -44,16 +44,24 @@ const char* const kFlags[] = {
     "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup,EnableHangWatcher,EnableHangWatcherOnGpuProcess,"
     "PartitionAllocMemoryReclaimer,SegmentationPlatform,SegmentationPlatformUkmEngine,NetworkTimeServiceQuerying,"
     "OptimizationHints,MediaRouter,DialMediaRouteProvider,UseDnsHttpsSvcb",
+    // Three minutes after its start the browser would time how fast this machine runs an on-device
+    // language model, in a helper of its own that then stays. Told the machine's class (2: too slow
+    // for one) it times nothing; no page needs such a model.
+    "--optimization-guide-performance-class=2",
+    // Online, the browser would ask Google's accounts server which accounts are signed in, at its
+    // start and again and again while unanswered. Its own account server is one that resolves to
+    // nothing (see the rules below); pages of accounts.google.com load as any page does.
+    "--gaia-url=https://gaia.invalid",
     // Updates stay off, yet the browser still asks Google's update server for one component at its
     // start and every minute after, and while that goes unanswered its network service wakes four
     // times a second. These names resolve to nothing here, so no such request leaves the machine:
     // updates and component downloads, the time, models and hints, field trials, safe browsing's
-    // lists and autofill's; no page needs them.
+    // lists and autofill's, and the browser's own accounts; no page needs them.
     "--host-resolver-rules=MAP update.googleapis.com ~NOTFOUND, MAP clients2.google.com ~NOTFOUND, "
     "MAP clients2.googleusercontent.com ~NOTFOUND, MAP redirector.gvt1.com ~NOTFOUND, "
     "MAP edgedl.me.gvt1.com ~NOTFOUND, MAP optimizationguide-pa.googleapis.com ~NOTFOUND, "
     "MAP clientservices.googleapis.com ~NOTFOUND, MAP safebrowsing.googleapis.com ~NOTFOUND, "
-    "MAP content-autofill.googleapis.com ~NOTFOUND",
+    "MAP content-autofill.googleapis.com ~NOTFOUND, MAP gaia.invalid ~NOTFOUND",
 };
 
 const char* const kListFlags[] = {"--disable-features", "--enable-features", "--host-resolver-rules"};

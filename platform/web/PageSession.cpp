@@ -64,6 +64,7 @@ void PageSession::open(std::shared_ptr<ChromiumBrowser> browser) {
             if (auto alive = weakBrowser.lock(); page && alive) {
                 plat::Value target = object();
                 target["targetId"] = page->targetId;
+                ReadyPages::closing(alive, false);
                 alive->send("Target.closeTarget", target);
             }
             return;
@@ -271,11 +272,12 @@ void PageSession::close(ReadyPages::Look look) {
             m_browser->closeSession(m_session);
         }
         if (!m_mainFrame.empty()) {
+            // The next page is asked for first: it may take this one's place in its window.
+            ReadyPages::expectLook(std::move(look));
+            ReadyPages::closing(m_browser, true);
             plat::Value target = object();
             target["targetId"] = m_mainFrame;
             m_browser->send("Target.closeTarget", target);
-            ReadyPages::expectLook(std::move(look));
-            ReadyPages::prepare(m_browser);
         }
         m_browser.reset();
     }

@@ -18,6 +18,7 @@ struct Maker {
     std::weak_ptr<ChromiumBrowser> browser;
     bool making = false;
     std::optional<ReadyPages::Page> ready;
+    int open = 0;  // pages handed over and not closed yet
     std::deque<ReadyPages::Taken> takers;
 };
 
@@ -68,7 +69,7 @@ plat::Value documentRequestPatterns() {
 }
 
 void make(const std::shared_ptr<ChromiumBrowser>& browser);
-void makeAhead(const std::shared_ptr<ChromiumBrowser>& browser);
+void makeAhead(const std::shared_ptr<ChromiumBrowser>& browser, bool besideClosingPage = false);
 
 // A page made: the first taker has it, and the next is made ahead; a failure goes to every taker.
 void made(const std::weak_ptr<ChromiumBrowser>& weak, std::optional<ReadyPages::Page> page, const std::string& error) {
@@ -91,6 +92,7 @@ void made(const std::weak_ptr<ChromiumBrowser>& weak, std::optional<ReadyPages::
     }
     auto taken = std::move(state.takers.front());
     state.takers.pop_front();
+    ++state.open;
     make(browser);  // for the next taker, if any
     taken(std::move(page), "");
 }
@@ -148,7 +150,28 @@ void make(const std::shared_ptr<ChromiumBrowser>& browser) {
     makeAhead(browser);
 }
 
-void makeAhead(const std::shared_ptr<ChromiumBrowser>& browser) {
+// A page open meanwhile stays visible (and drawn) beside the new one in a window of its own. With
+// none open, the new page takes the place of the one closing in its window, where its documents
+// come in sooner; one the browser will not put there (that window has gone) gets its own.
+void createPage(const std::shared_ptr<ChromiumBrowser>& browser, bool ownWindow,
+                std::function<void(std::optional<plat::Value> created, const std::string& error)> done) {
+    plat::Value target = plat::Value(Json::objectValue);
+    target["url"] = "about:blank";
+    target["newWindow"] = ownWindow;
+    std::weak_ptr<ChromiumBrowser> weak = browser;
+    browser->ask(
+        "Target.createTarget", target, "",
+        [weak, ownWindow, done = std::move(done)](std::optional<plat::Value> created, const std::string& error) {
+            if (auto browser = weak.lock(); !created && !ownWindow && browser && browser->isRunning()) {
+                createPage(browser, true, done);
+                return;
+            }
+            done(std::move(created), error);
+        },
+        ChromiumBrowser::kStartTimeout);
+}
+
+void makeAhead(const std::shared_ptr<ChromiumBrowser>& browser, bool besideClosingPage) {
     Maker* state = makerOf(browser);
     if (!state || state->making || state->ready) {
         return;
@@ -156,36 +179,31 @@ void makeAhead(const std::shared_ptr<ChromiumBrowser>& browser) {
     state->making = true;
     std::weak_ptr<ChromiumBrowser> weak = browser;
     ReadyPages::Look look = nextLook();
-    plat::Value target = plat::Value(Json::objectValue);
-    target["url"] = "about:blank";
-    target["newWindow"] = true;  // a page of its own window stays visible (and drawn) beside later ones
-    browser->ask(
-        "Target.createTarget", target, "",
-        [weak, look = std::move(look)](std::optional<plat::Value> created, const std::string& error) {
-            auto browser = weak.lock();
-            if (!created || !browser) {
-                made(weak, std::nullopt, created ? "the browser ended" : error);
-                return;
-            }
-            ReadyPages::Page page{(*created)["targetId"].asString(), "", look};
-            plat::Value attach = plat::Value(Json::objectValue);
-            attach["targetId"] = page.targetId;
-            attach["flatten"] = true;
-            browser->ask(
-                "Target.attachToTarget", attach, "",
-                [weak, page](std::optional<plat::Value> attached, const std::string& error) mutable {
-                    auto browser = weak.lock();
-                    if (!attached || !browser) {
-                        made(weak, std::nullopt, attached ? "the browser ended" : error);
-                        return;
-                    }
-                    page.sessionId = (*attached)["sessionId"].asString();
-                    browser->setEventHandler(page.sessionId, nullptr);  // answers come; events are dropped
-                    enable(browser, page);
-                },
-                ChromiumBrowser::kStartTimeout);
-        },
-        ChromiumBrowser::kStartTimeout);
+    createPage(browser, !besideClosingPage || state->open > 0,
+               [weak, look = std::move(look)](std::optional<plat::Value> created, const std::string& error) {
+                   auto browser = weak.lock();
+                   if (!created || !browser) {
+                       made(weak, std::nullopt, created ? "the browser ended" : error);
+                       return;
+                   }
+                   ReadyPages::Page page{(*created)["targetId"].asString(), "", look};
+                   plat::Value attach = plat::Value(Json::objectValue);
+                   attach["targetId"] = page.targetId;
+                   attach["flatten"] = true;
+                   browser->ask(
+                       "Target.attachToTarget", attach, "",
+                       [weak, page](std::optional<plat::Value> attached, const std::string& error) mutable {
+                           auto browser = weak.lock();
+                           if (!attached || !browser) {
+                               made(weak, std::nullopt, attached ? "the browser ended" : error);
+                               return;
+                           }
+                           page.sessionId = (*attached)["sessionId"].asString();
+                           browser->setEventHandler(page.sessionId, nullptr);  // answers come; events are dropped
+                           enable(browser, page);
+                       },
+                       ChromiumBrowser::kStartTimeout);
+               });
 }
 
 }  // namespace
@@ -197,11 +215,25 @@ void ReadyPages::take(const std::shared_ptr<ChromiumBrowser>& browser, Taken tak
         return;
     }
     if (auto page = std::exchange(state->ready, std::nullopt)) {
+        ++state->open;
         DispatchQueue::main().async([page = std::move(*page), taken = std::move(taken)] { taken(page, ""); });
         return;
     }
     state->takers.push_back(std::move(taken));
     make(browser);
+}
+
+void ReadyPages::closing(const std::shared_ptr<ChromiumBrowser>& browser, bool makeNext) {
+    Maker* state = makerOf(browser);
+    if (!state) {
+        return;
+    }
+    if (state->open > 0) {
+        --state->open;
+    }
+    if (makeNext) {
+        makeAhead(browser, true);
+    }
 }
 
 void ReadyPages::prepare(const std::shared_ptr<ChromiumBrowser>& browser) {

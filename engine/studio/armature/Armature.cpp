@@ -374,11 +374,13 @@ void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, u
     const lumo2d::Mat4 modelView =
         lumo2d::Director::getInstance()->getMatrix(lumo2d::Director::MatrixStackType::MODELVIEW);
     m_skinBatcher.begin();
-    forEachPlainBone(m_children, [](const Bone* bone) {
+    forEachPlainBone(m_children, [this](const Bone* bone) {
         if (const Skin* skin = bone->getDisplayRenderSkin()) {
             skin->prefetchForDraw();
+            m_skinBatcher.noteSheet(skin->getTexture());
         }
     });
+    m_skinBatcher.settleSheets(!lumo2d::Director::getInstance()->isWalkingDry());
     for (lumo2d::Node* child : m_children) {
         Bone* bone = asBone(child);
         if (bone == nullptr) {

@@ -2,6 +2,7 @@
 
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/studio/armature/SheetAtlasCache.h"
 #include "engine/studio/armature/Skin.h"
 
 #include <algorithm>
@@ -103,9 +104,48 @@ void SkinBatcher::begin() {
     m_used = m_open = 0;
 }
 
+SkinBatcher::~SkinBatcher() {
+    m_atlas.reset();
+    for (lumo2d::Texture2D* sheet : m_sheets) {
+        sheet->release();
+    }
+}
+
+void SkinBatcher::noteSheet(lumo2d::Texture2D* sheet) {
+    if (sheet == nullptr) {
+        return;
+    }
+    const auto at = std::lower_bound(m_sheets.begin(), m_sheets.end(), sheet);
+    if (at == m_sheets.end() || *at != sheet) {
+        sheet->retain();
+        m_sheets.insert(at, sheet);
+    }
+}
+
+void SkinBatcher::settleSheets(bool mayBuild) {
+    if (m_sheets.size() < 2) {
+        m_atlas.reset();
+        return;
+    }
+    m_key.clear();
+    for (const lumo2d::Texture2D* sheet : m_sheets) {
+        m_key.emplace_back(sheet, sheet->getContentVersion());
+    }
+    if ((m_atlas != nullptr && m_atlas->key() == m_key) || m_key == m_refused) {
+        return;
+    }
+    m_atlas = SheetAtlasCache::atlasFor(m_key, mayBuild);
+    if (m_atlas == nullptr && mayBuild) {
+        m_refused = m_key;
+    }
+}
+
 void SkinBatcher::add(const Skin& skin) {
-    const lumo2d::V3F_C4B_T2F_Quad quad = skin.getQuad();
-    const GLuint texture = skin.getTexture() != nullptr ? skin.getTexture()->getName() : 0;
+    lumo2d::V3F_C4B_T2F_Quad quad = skin.getQuad();
+    GLuint texture = skin.getTexture() != nullptr ? skin.getTexture()->getName() : 0;
+    if (m_atlas != nullptr && m_atlas->place(skin.getTexture(), quad)) {
+        texture = m_atlas->name();
+    }
     lumo2d::GLProgramState* state = skin.getGLProgramState();
     const lumo2d::BlendFunc& blend = skin.getBlendFunc();
     const float z = skin.getGlobalZOrder();

@@ -1,10 +1,11 @@
 // The browser asks the network only for what its pages need: in a network namespace of the
 // test's own, whose resolver logs every name asked and answers each (any other name with an
-// address of its own, so that a connection to it would be seen), a page from a loopback server is
-// opened and the browser rests five minutes, then two with the page's screen closed: the only
-// names asked are the page's, the only address contacted is the page's, plainly (no TLS try
-// first, though the page's name says it serves HTTPS too), and no helper starts that a page at
-// rest does not need.
+// address of its own, so that a connection to it would be seen), and which has a way out as a
+// connected machine has (offline, the browser holds back asks it makes online), a page from a
+// loopback server is opened and the browser rests five minutes, then two with the page's screen
+// closed: the only names asked are the page's, the only address contacted is the page's, plainly
+// (no TLS try first, though the page's name says it serves HTTPS too), and no helper starts that
+// a page at rest does not need.
 
 #include "platform/web/BrowserArguments.h"
 #include "platform/web/ChromiumBrowser.h"
@@ -66,6 +67,17 @@ private:
     std::filesystem::path m_folder;
 };
 
+// Gives the namespace a link with a default route, so that the browser sees itself online. The
+// link's other end is in the namespace too, and no one there answers for the gateway: nothing
+// sent that way goes anywhere.
+void giveAWayOut(const support::NetNamespace& space) {
+    space.ip({"link", "add", "lan0", "type", "veth", "peer", "name", "lan1"});
+    space.ip({"addr", "add", "10.77.0.2/24", "dev", "lan0"});
+    space.ip({"link", "set", "lan0", "up"});
+    space.ip({"link", "set", "lan1", "up"});
+    space.ip({"route", "add", "default", "via", "10.77.0.1", "dev", "lan0"});
+}
+
 // Names other than the page's host and its records (such as its HTTPS record, _port._https.host).
 std::vector<std::string> othersThanThePages(const std::vector<std::string>& names) {
     const std::string suffix = std::string(".") + kPageHost;
@@ -106,6 +118,7 @@ protected:
             GTEST_SKIP() << "needs root, for a network namespace";
         }
         space = std::make_unique<support::NetNamespace>();
+        giveAWayOut(*space);
         resolver = std::make_unique<NamespaceResolver>(*space);
         {
             support::NetNamespace::Enter inside(*space);

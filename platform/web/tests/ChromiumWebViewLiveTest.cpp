@@ -231,8 +231,8 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
         ASSERT_TRUE(readyPage()) << size;
     }
 
-    // Every page is a window of its own: the browser draws no window furniture for them (its
-    // address bar's popups took a renderer of their own, and most of the time a page takes to make).
+    // The browser draws no window furniture for the pages' windows (its address bar's popups took a
+    // renderer of their own, and most of the time a page takes to make).
     plat::Value everything(Json::objectValue);
     everything["filter"].append(plat::Value(Json::objectValue));
     std::optional<plat::Value> targets;
@@ -252,6 +252,42 @@ TEST_F(ChromiumWebViewLive, PagesMadeAheadTakeTheLookOfTheViewClosedLast) {
         blank += target["type"].asString() == "page" && target["url"].asString() == "about:blank";
     }
     EXPECT_EQ(blank, 1);
+}
+
+// A page made ahead as the only open page closes takes its place in its window; one made while
+// another is open gets a window of its own: a live page keeps drawing while another opens beside it.
+TEST_F(ChromiumWebViewLive, ALivePageKeepsDrawingWhileAnotherOpensBesideIt) {
+    const auto open = [&](const std::string& path) {
+        auto next = ChromiumWebView::create({0, 0, 1024, 768});
+        window->addSubview(next);
+        next->setShowsLivePicture(true);
+        auto seen = std::make_shared<webtest::LoggingWebDelegate>();
+        next->setDelegate(seen);
+        next->loadRequest(URLRequest(server.url(path)));
+        EXPECT_TRUE(waitUntil([&] { return seen->count("finish") > 0 && !next->isLoading(); }, kLivePageSeconds));
+        return next;
+    };
+    // Its corner turns: a page still drawn sends frame after frame.
+    const auto keepsDrawing = [](ChromiumWebView& page) {
+        const long frames = page.liveFrameCount();
+        return waitUntil([&] { return page.liveFrameCount() >= frames + 3; }, kLivePageSeconds);
+    };
+    const auto close = [](const std::shared_ptr<ChromiumWebView>& page) {
+        page->close();
+        page->removeFromSuperview();
+    };
+    load("/blue.html");
+    close(view);
+    auto first = open("/red.html");
+    auto second = open("/blue.html");
+    EXPECT_TRUE(keepsDrawing(*first)) << "the first page, beside the second";
+    EXPECT_TRUE(keepsDrawing(*second));
+    close(first);
+    auto third = open("/red.html");
+    EXPECT_TRUE(keepsDrawing(*second)) << "the second page, beside the third";
+    EXPECT_TRUE(keepsDrawing(*third));
+    close(second);
+    close(third);
 }
 
 // A page that holds its renderer as it is left (a long pagehide) keeps the next page's document

@@ -92,7 +92,7 @@ TEST_F(PageDialogsWeb, BackReloadAndANewAddressLeaveAPageThatAlertsAllTheTime) {
     struct Move {
         const char* name;
         std::function<void()> make;
-        std::function<bool()> done;
+        std::function<bool()> acted;  // the page left, or asked again
     };
     const auto servedAlerts = [&] {
         const auto paths = server.paths();
@@ -102,7 +102,7 @@ TEST_F(PageDialogsWeb, BackReloadAndANewAddressLeaveAPageThatAlertsAllTheTime) {
     const std::vector<Move> moves{
         {"back", [&] { view->goBack(); },
          [&] { return view->request()->absoluteString() == server.url("/first.html"); }},
-        {"reload", [&] { view->reload(); }, [&] { return servedAlerts() > served && !view->isLoading(); }},
+        {"reload", [&] { view->reload(); }, [&] { return servedAlerts() > served; }},
         {"new address", [&] { view->loadRequest(URLRequest(server.url("/next.html"))); },
          [&] { return view->request()->absoluteString() == server.url("/next.html"); }},
     };
@@ -116,8 +116,9 @@ TEST_F(PageDialogsWeb, BackReloadAndANewAddressLeaveAPageThatAlertsAllTheTime) {
         served = servedAlerts();
         const double start = plat::Clock::realNow();
         move.make();
-        ASSERT_TRUE(waitFor(move.done)) << move.name;
+        ASSERT_TRUE(waitFor(move.acted)) << move.name;
         EXPECT_LT(plat::Clock::realNow() - start, 1.0) << move.name;
+        ASSERT_TRUE(waitFor([&] { return !view->isLoading(); })) << move.name;
         EXPECT_TRUE(driver.alerts().empty()) << move.name;
     }
 }

@@ -1,7 +1,8 @@
 // An armature in a running scene on Mesa: it updates itself once a frame, draws what its bones show
 // and its other children under its own transform, and skips bones that show nothing; a chain of
-// skins from one sprite sheet lands where its pose puts it; skins of two sheets draw in a batch per
-// sheet where no overlap forbids it, across armatures too.
+// skins from one sprite sheet lands where its pose puts it; skins of two sheets draw from one atlas
+// in one batch, across armatures too, with the pixels of their sheets, new ones included; sheets
+// that cannot share an atlas draw in a batch per sheet where no overlap forbids it.
 
 #include "engine/2d/LayerColor.h"
 #include "engine/2d/Scene.h"
@@ -17,6 +18,7 @@
 #include "engine/studio/armature/BoneData.h"
 #include "engine/studio/armature/DecorativeDisplay.h"
 #include "engine/studio/armature/DisplayManager.h"
+#include "engine/studio/armature/SheetAtlas.h"
 #include "engine/studio/armature/tests/ArmatureFixture.h"
 #include "tests/support/engine/EngineView.h"
 
@@ -150,31 +152,46 @@ TEST_F(ArmatureDrawGl, DrawsTheChainFromItsSheetWhereThePosePutsIt) {
     EXPECT_EQ(rgb(83, 16), black);
 }
 
-// A flat-coloured 8 x 8 sheet holding one frame, `name`, of all of it.
-void addSheet(const std::string& name, const std::array<uint8_t, 3>& colour) {
-    std::vector<uint8_t> pixels(8 * 8 * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = colour[0];
-        pixels[i + 1] = colour[1];
-        pixels[i + 2] = colour[2];
-        pixels[i + 3] = 255;
+// A sheet of `width` x `height` texels painted by `paint(x, y)`, holding one frame, `name`, of all
+// of it.
+template <typename Paint>
+lumo2d::Texture2D* addSheet(const std::string& name, int width, int height, Paint paint) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::array<uint8_t, 3> colour = paint(x, y);
+            const size_t at = static_cast<size_t>((y * width + x) * 4);
+            pixels[at] = colour[0];
+            pixels[at + 1] = colour[1];
+            pixels[at + 2] = colour[2];
+            pixels[at + 3] = 255;
+        }
     }
     auto* sheet = new lumo2d::Texture2D();
-    sheet->initWithData(pixels.data(), pixels.size(), lumo2d::Texture2D::PixelFormat::RGBA8888, 8, 8,
-                        lumo2d::Size(8, 8));
+    sheet->initWithData(pixels.data(), pixels.size(), lumo2d::Texture2D::PixelFormat::RGBA8888, width, height,
+                        lumo2d::Size(static_cast<float>(width), static_cast<float>(height)));
     sheet->autorelease();
     lumo2d::ValueMap frame;
     for (const char* key : {"x", "y", "offsetX", "offsetY"}) {
         frame[key] = lumo2d::Value(0.0f);
     }
-    for (const char* key : {"width", "height", "originalWidth", "originalHeight"}) {
-        frame[key] = lumo2d::Value(8.0f);
+    for (const char* key : {"width", "originalWidth"}) {
+        frame[key] = lumo2d::Value(static_cast<float>(width));
+    }
+    for (const char* key : {"height", "originalHeight"}) {
+        frame[key] = lumo2d::Value(static_cast<float>(height));
     }
     lumo2d::ValueMap frames;
     frames[name] = lumo2d::Value(std::move(frame));
     lumo2d::ValueMap dictionary;
     dictionary["frames"] = lumo2d::Value(std::move(frames));
     lumo2d::SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(dictionary, sheet);
+    return sheet;
+}
+
+// A flat-coloured 8 x 8 sheet.
+lumo2d::Texture2D* addSheet(const std::string& name, const std::array<uint8_t, 3>& colour) {
+    return addSheet(name, 8, 8, [&colour](int, int) { return colour; });
 }
 
 // Bones in drawing order, each showing the frame named at its position.
@@ -203,52 +220,66 @@ void registerArmature(ArmatureDataManager* manager, const std::string& name,
     animation->release();
 }
 
-TEST_F(ArmatureDrawGl, SkinsOfTwoSheetsBatchPerSheetButNeverOverAnOverlap) {
+// With both sheets sampled alike they are one atlas and every skin joins one batch; with one
+// sampled nearest they cannot be, and the skins batch per sheet where no overlap forbids it.
+TEST_F(ArmatureDrawGl, SkinsOfTwoSheetsShareTheirAtlasElseBatchPerSheetButNeverOverAnOverlap) {
     const std::array<uint8_t, 3> red{255, 0, 0}, blue{0, 0, 255};
     addSheet("red.png", red);
-    addSheet("blue.png", blue);
+    lumo2d::Texture2D* blueSheet = addSheet("blue.png", blue);
     // 8-wide skins centred on their bones: apart but for the last, which lies over the one before.
     registerArmature(manager, "two sheets",
                      {{"red.png", 0}, {"blue.png", 10}, {"red.png", 20}, {"blue.png", 30}, {"red.png", 36}});
 
     lumo2d::Scene* scene = lumo2d::Scene::create();
-    Armature* armature = Armature::create("two sheets");
-    ASSERT_NE(armature, nullptr);
-    for (int i = 0; i < 5; ++i) {
-        armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
-    }
-    armature->setPosition(20, 32);
-    scene->addChild(armature);
     view.run(scene);
-    view.tick();
-    view.tick();
-    view.finish();
+    for (const auto& [nearest, batches] : {std::pair{false, 1}, {true, 3}}) {
+        if (nearest) {
+            blueSheet->setAliasTexParameters();
+        }
+        scene->removeAllChildren();
+        Armature* armature = Armature::create("two sheets");
+        ASSERT_NE(armature, nullptr);
+        for (int i = 0; i < 5; ++i) {
+            armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
+        }
+        armature->setPosition(20, 32);
+        scene->addChild(armature);
+        view.tick();
+        view.tick();
+        view.finish();
 
-    // Red at 0 and 20, blue at 10 and 30, then the last red, which must still cover blue.
-    EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), 3);
-    for (const auto& [x, colour] : {std::pair{20, red}, {30, blue}, {40, red}, {48, blue}, {53, red}, {58, red}}) {
-        EXPECT_EQ(rgb(x, 32), colour) << x;
+        // Red at 0 and 20, blue at 10 and 30, then the last red, which must still cover blue.
+        EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), batches) << nearest;
+        for (const auto& [x, colour] : {std::pair{20, red}, {30, blue}, {40, red}, {48, blue}, {53, red}, {58, red}}) {
+            EXPECT_EQ(rgb(x, 32), colour) << nearest << ": " << x;
+        }
     }
 }
 
-TEST_F(ArmatureDrawGl, SkinsOfTwoArmaturesShareACallPerSheetUnlessAnOverlapLiesBetween) {
+TEST_F(ArmatureDrawGl, SkinsOfTwoArmaturesShareACallPerAtlasElsePerSheetUnlessAnOverlapLiesBetween) {
     const std::array<uint8_t, 3> red{255, 0, 0}, blue{0, 0, 255};
     addSheet("red.png", red);
-    addSheet("blue.png", blue);
+    lumo2d::Texture2D* blueSheet = addSheet("blue.png", blue);
     registerArmature(manager, "pair", {{"red.png", 0}, {"blue.png", 10}});
     struct Row {
+        bool nearest;   // the blue sheet sampled nearest: no atlas
         float secondX;  // the first armature stands at 20
         int64_t batches;
         std::vector<std::pair<int, std::array<uint8_t, 3>>> pixels;  // along y 32
     };
     const std::vector<Row> rows = {
-        {60, 2, {{20, red}, {30, blue}, {60, red}, {70, blue}}},
+        {false, 60, 1, {{20, red}, {30, blue}, {60, red}, {70, blue}}},
+        {false, 32, 1, {{20, red}, {27, blue}, {31, red}, {42, blue}}},
+        {true, 60, 2, {{20, red}, {30, blue}, {60, red}, {70, blue}}},
         // The second red lies over the first blue, so it keeps its place after it.
-        {32, 3, {{20, red}, {27, blue}, {31, red}, {42, blue}}},
+        {true, 32, 3, {{20, red}, {27, blue}, {31, red}, {42, blue}}},
     };
     lumo2d::Scene* scene = lumo2d::Scene::create();
     view.run(scene);
     for (const Row& row : rows) {
+        if (row.nearest) {
+            blueSheet->setAliasTexParameters();
+        }
         scene->removeAllChildren();
         for (const float x : {20.0f, row.secondX}) {
             Armature* armature = Armature::create("pair");
@@ -263,11 +294,95 @@ TEST_F(ArmatureDrawGl, SkinsOfTwoArmaturesShareACallPerSheetUnlessAnOverlapLiesB
         view.tick();
         view.finish();
 
-        EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), row.batches) << row.secondX;
+        EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), row.batches) << row.nearest << row.secondX;
         for (const auto& [x, colour] : row.pixels) {
-            EXPECT_EQ(rgb(x, 32), colour) << row.secondX << ": " << x;
+            EXPECT_EQ(rgb(x, 32), colour) << row.nearest << row.secondX << ": " << x;
         }
     }
+}
+
+// Turned and scaled skins of two patterned sheets, drawn from their atlas and, beside a sheet too
+// wide for any atlas, from the sheets themselves: the same picture, pixel for pixel.
+TEST_F(ArmatureDrawGl, SkinsDrawnFromTheAtlasShowTheirSheetsPixelForPixel) {
+    // Every texel its own colour, so a sample a texel off, or across a sheet's edge, shows.
+    const auto pattern = [](uint8_t blue) {
+        return [blue](int x, int y) {
+            return std::array<uint8_t, 3>{static_cast<uint8_t>(x * 17), static_cast<uint8_t>(y * 15), blue};
+        };
+    };
+    addSheet("left.png", 15, 16, pattern(40));
+    addSheet("right.png", 16, 16, pattern(200));
+    addSheet("wide.png", SheetAtlas::kMaxSide * 2, 1, pattern(0));
+    registerArmature(manager, "patterned", {{"left.png", 0}, {"right.png", 40}});
+    registerArmature(manager, "patterned beside a wide sheet", {{"left.png", 0}, {"right.png", 40}, {"wide.png", 900}});
+
+    lumo2d::Scene* scene = lumo2d::Scene::create();
+    view.run(scene);
+    std::vector<std::vector<uint8_t>> pictures;
+    for (const auto& [name, batches] : {std::pair{"patterned", 1}, {"patterned beside a wide sheet", 3}}) {
+        scene->removeAllChildren();
+        Armature* armature = Armature::create(name);
+        ASSERT_NE(armature, nullptr);
+        for (const auto& [bone, turn] : {std::pair{"bone0", 0.4f}, {"bone1", -0.7f}}) {
+            armature->getBone(bone)->changeDisplayWithIndex(0, true);
+            BaseData* tween = armature->getBone(bone)->getTweenData();
+            tween->skewX = -turn;
+            tween->skewY = turn;
+            tween->scaleX = 1.7f;
+            tween->scaleY = 1.3f;
+            armature->getBone(bone)->setTransformDirty(true);
+        }
+        if (Bone* wide = armature->getBone("bone2")) {  // drawn well above the view
+            wide->changeDisplayWithIndex(0, true);
+            wide->getTweenData()->y = 500;
+            wide->setTransformDirty(true);
+        }
+        armature->setPosition(30.5f, 31.25f);
+        scene->addChild(armature);
+        view.tick();
+        view.tick();
+        view.finish();
+        EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), batches) << name;
+        pictures.push_back(view.region(0, 0, 128, 64));
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_NE(rgb(30, 31), (std::array<uint8_t, 3>{0, 0, 0})) << "the skins are shown";
+    EXPECT_NE(rgb(70, 31), (std::array<uint8_t, 3>{0, 0, 0})) << "the skins are shown";
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the atlas changed the picture";
+}
+
+// A sheet given new pixels after its atlas was made shows them at the next frame.
+TEST_F(ArmatureDrawGl, ASheetRedrawnAfterItsAtlasWasMadeShowsItsNewPixels) {
+    const std::array<uint8_t, 3> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+    lumo2d::Texture2D* redSheet = addSheet("red.png", red);
+    addSheet("blue.png", blue);
+    registerArmature(manager, "pair", {{"red.png", 0}, {"blue.png", 10}});
+    lumo2d::Scene* scene = lumo2d::Scene::create();
+    Armature* armature = Armature::create("pair");
+    ASSERT_NE(armature, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
+    }
+    armature->setPosition(20, 32);
+    scene->addChild(armature);
+    view.run(scene);
+    view.tick();
+    view.tick();
+    view.finish();
+    EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), 1);
+    EXPECT_EQ(rgb(20, 32), red);
+
+    std::vector<uint8_t> pixels(8 * 8 * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i + 1] = green[1];
+        pixels[i + 3] = 255;
+    }
+    redSheet->updateWithData(pixels.data(), 0, 0, 8, 8);
+    view.tick();
+    view.finish();
+    EXPECT_EQ(view.director()->getRenderer()->getDrawnBatches(), 1);
+    EXPECT_EQ(rgb(20, 32), green);
+    EXPECT_EQ(rgb(30, 32), blue);
 }
 
 }  // namespace
