@@ -2,18 +2,19 @@
 // that the game's fixed ports are free and the LAN ping stays inside.
 #include "game/CMnetRak.h"
 #include "game/GameMessages.h"
+#include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Log.h"
 #include "platform/peer/MessageIdentifiers.h"
 #include "platform/peer/Packet.h"
 #include "tests/support/NetNamespace.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/ThreadSwitches.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -167,9 +168,12 @@ TEST(CMnetRakNetns, DisconnectKeepsThePeerForAnotherStartAndShutdownEndsThePump)
     for (uint32_t uid = 1; uid <= 19; ++uid) {
         ASSERT_TRUE(host.SendBitStream(GameMessages::PlayerLeave(uid), UNASSIGNED_SYSTEM_ADDRESS, true));
     }
-    const auto stop = std::chrono::steady_clock::now();
+    // Real time less the time a busy machine kept this thread from a processor: a stop that waits
+    // sleeps, and that counts.
+    const auto running = [] { return plat::Clock::realNow() - support::runnableSecondsOfThisThread(); };
+    const double stop = running();
     host.Disconnect(0.6);
-    EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::milliseconds(100)) << "the stop waited";
+    EXPECT_LT(running() - stop, 0.1) << "the stop waited";
     EXPECT_FALSE(host.GetPeer()->IsActive());
     EXPECT_EQ(host.closed, 0);
     ASSERT_TRUE(pumpNetsWhileTicking(loopback.clock, {&caller},

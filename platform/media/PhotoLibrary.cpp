@@ -299,7 +299,7 @@ bool PhotoLibrary::rescan() {
     }
     auto change = std::make_shared<PhotoLibraryChange>(before, after);
     for (const auto& observer : observers) {
-        DispatchQueue::global().async([observer, change] { observer->photoLibraryDidChange(*change); });
+        m_changes.async([observer, change] { observer->photoLibraryDidChange(*change); });
     }
     DispatchQueue::main().async(
         [] { NotificationCenter::defaultCenter().post("ALAssetsLibraryChangedNotification", nullptr); });

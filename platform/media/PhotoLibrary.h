@@ -3,12 +3,15 @@
 // <home>/Pictures); the root's own files are the saved photos, each sub-folder is an album.
 // Assets are jpg, jpeg, png, mov, mp4 and m4v files; hidden names are skipped. rescan() reads the
 // folders again and, when something changed, tells every registered observer on a background
-// queue with a change that compares any fetch result before and after, and posts
+// queue with a change that compares any fetch result before and after (one change at a time, in
+// the order they happened, so that an observer applying each to its result ends where the
+// library is), and posts
 // "ALAssetsLibraryChangedNotification" once on the main queue.
 //
 // Album names come from users and identifiers from URLs: a name with "/" or NUL, a leading ".",
 // or ".." is refused, and every resolved path must stay under the root.
 
+#include "platform/core/DispatchQueue.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 #include "platform/media/FetchResultChangeDetails.h"
@@ -101,6 +104,7 @@ private:
     std::shared_ptr<const LibrarySnapshot> m_snapshot;
     AuthorizationStatus m_status = AuthorizationStatus::Authorized;
     std::vector<std::weak_ptr<PhotoLibraryChangeObserver>> m_observers;
+    DispatchQueue m_changes = DispatchQueue::serial("plat.media.PhotoLibrary.changes");
 };
 
 template <class T>

@@ -33,6 +33,7 @@ namespace {
 
 const std::string kPictureAppID = "1A2B3C4D";
 const std::string kMediaAppID = "0A1B2C3D";
+const std::string kOtherSender = "other.sender";
 
 plat::Value config(const std::string& wifiInterface = "lo") {
     plat::Value settings;
@@ -203,7 +204,7 @@ TEST_F(ChromecastTransmitterTest, APictureReceiverFromBeforeOrStartedByOthersIsL
     options.statusAnswersLate = true;
     FakeCastReceiver fake(options);
     auto other = plat::cast::DeviceManager::create({"fakecast0001", "Fake Cast", "127.0.0.1", fake.port(), "Fake Cast"},
-                                                   "other.sender");
+                                                   kOtherSender);
     other->connect();
     ASSERT_TRUE(waitUntil([&] { return other->isConnected(); }));
     const auto startedByTheOther = [&] {
@@ -229,8 +230,12 @@ TEST_F(ChromecastTransmitterTest, APictureReceiverFromBeforeOrStartedByOthersIsL
     ASSERT_TRUE(waitUntil([&] { return !transmitter->applicationMetadata(); }));
     EXPECT_TRUE(shows(support::randomBytes(5000, 2)));
     EXPECT_EQ(transmitter->deviceManager()->applicationMetadata()->sessionID, fake.sessionID());
+    // The other sender's own CONNECT may reach the device after this phone's launch replaced its
+    // application: only this phone's count.
     for (const auto& connect : fake.applicationConnects()) {
-        EXPECT_TRUE(connect.running) << connect.transportID;
+        if (connect.userAgent != kOtherSender) {
+            EXPECT_TRUE(connect.running) << connect.transportID;
+        }
     }
 
     const auto application = fake.transportID();

@@ -21,6 +21,7 @@
 #include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/tests/MainJobNetnsWorld.h"
 #include "app/shell/tests/ShellAppFixture.h"
+#include "platform/core/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -45,12 +46,12 @@
 #include "tests/support/Bytes.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TestMovie.h"
+#include "tests/support/ThreadSwitches.h"
 #include "tests/support/graphics/GoldenImage.h"
 #include "tests/support/peers/FakeDongleHost.h"
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -598,13 +599,15 @@ TEST_F(MainJobNetns, StopDuringTheWaitForAGoneDongleEndsTheFilmAtOnce) {
     clock.advance(0.5);
     EXPECT_TRUE(pixelsOf(player->view()) != waiting) << "the wait's sign stands still";
 
-    const auto tapped = std::chrono::steady_clock::now();
+    // Real time less the time a busy machine kept the main thread from a processor.
+    const auto running = [] { return plat::Clock::realNow() - support::runnableSecondsOfThisThread(); };
+    const double tapped = running();
     driver.tap(player->playStopButton());
     ASSERT_TRUE(plat::testing::waitUntil([&] {
         clock.advance(0);
         return !player->playing() && !plat::ui::ProgressHUD::HUDForView(player->view());
     }));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - tapped).count(), 0.3);
+    EXPECT_LT(running() - tapped, 0.3);
     EXPECT_FALSE(player->playStopButton()->isSelected());
     EXPECT_TRUE(player->playStopButton()->isEnabled());
 }

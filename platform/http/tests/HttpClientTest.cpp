@@ -182,9 +182,11 @@ TEST(HttpClient, AnIdleClientSleepsUntilTheNextRequest) {
     ASSERT_GE(before, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(support::switchesOfThread("plat.curl"), before) << "the idle client woke";
+    // A client left asleep would serve it only after its idle wait of a day: a bound of seconds
+    // tells the two apart, also while a busy machine delays the client's and the server's threads.
     const double start = plat::Clock::realNow();
     EXPECT_TRUE(sendAndWait(HttpClientRequest::get(server.url("/"))).ok());
-    EXPECT_LT(plat::Clock::realNow() - start, 0.5);
+    EXPECT_LT(plat::Clock::realNow() - start, 5.0);
 }
 
 TEST(HttpClient, MultipartUploadArrivesExactAndParses) {

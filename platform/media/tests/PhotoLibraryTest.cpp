@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -204,6 +205,51 @@ TEST_F(PhotoLibraryTest, ChangesToAnAlbumReachItsObserverAsIndexes) {
     clock.advance(0);
     EXPECT_EQ(observer->changes(), 3);
     EXPECT_EQ(observer->details().size(), 2u);
+    library.unregisterChangeObserver(observer);
+}
+
+// Two changes in a row reach an observer one after the other, in order: told at once, an
+// observer that applies the later change first and the earlier one after it ends with the
+// earlier library. The first call holds on until the second one starts, or a second passes.
+TEST_F(PhotoLibraryTest, ChangesReachAnObserverOneAtATimeInOrder) {
+    class SlowObserver : public PhotoLibraryChangeObserver {
+    public:
+        void photoLibraryDidChange(const PhotoLibraryChange& change) override {
+            std::unique_lock lock(m_lock);
+            ++m_inside;
+            m_overlapped = m_overlapped || m_inside > 1;
+            m_seen.push_back(change.after().savedPhotos.size());
+            m_changed.notify_all();
+            if (m_seen.size() == 1) {
+                m_changed.wait_for(lock, std::chrono::seconds(1), [&] { return m_seen.size() > 1; });
+            }
+            --m_inside;
+        }
+        std::vector<size_t> seen() const {
+            std::lock_guard lock(m_lock);
+            return m_seen;
+        }
+        bool overlapped() const {
+            std::lock_guard lock(m_lock);
+            return m_overlapped;
+        }
+
+    private:
+        mutable std::mutex m_lock;
+        std::condition_variable m_changed;
+        int m_inside = 0;
+        bool m_overlapped = false;
+        std::vector<size_t> m_seen;
+    };
+    auto observer = std::make_shared<SlowObserver>();
+    library.registerChangeObserver(observer);
+    fs::copy_file(root / "a.jpg", root / "c.jpg");
+    ASSERT_TRUE(library.rescan());
+    fs::copy_file(root / "a.jpg", root / "d.jpg");
+    ASSERT_TRUE(library.rescan());
+    ASSERT_TRUE(plat::testing::waitUntil([&] { return observer->seen().size() == 2; }));
+    EXPECT_FALSE(observer->overlapped());
+    EXPECT_EQ(observer->seen(), (std::vector<size_t>{4, 5}));
     library.unregisterChangeObserver(observer);
 }
 

@@ -153,7 +153,9 @@ public:
         if (message.nameSpace == cast::kConnectionNamespace) {
             if (type == "CONNECT" && message.destinationId != cast::kReceiverID) {
                 std::lock_guard lock(m_mutex);
-                m_applicationConnects.push_back({message.destinationId, message.destinationId == m_transport});
+                m_applicationConnects.push_back(
+                    {message.destinationId, message.destinationId == m_transport,
+                     payload["userAgent"].isString() ? payload["userAgent"].asString() : ""});
             }
             return;
         }

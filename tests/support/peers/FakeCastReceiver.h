@@ -40,10 +40,12 @@ public:
 
     enum class LaunchAnswer { Launches, Refuses, Silent };
 
-    // A CONNECT to an application's transport, and whether that application ran at that moment.
+    // A CONNECT to an application's transport, whether that application ran at that moment, and
+    // the sender's user agent (its package name), which tells the senders of a test apart.
     struct ApplicationConnect {
         std::string transportID;
         bool running = false;
+        std::string userAgent;
     };
 
     explicit FakeCastReceiver(Options options);
