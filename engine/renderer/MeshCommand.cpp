@@ -41,7 +41,6 @@ void MeshCommand::preBatchDraw() {
         gl.glCullFace(m_cullFace);
     }
     if (m_depthTestEnabled) {
-        Director::getInstance()->getRenderer()->clearHeldDepth();
         gl.glEnable(GL_DEPTH_TEST);
     }
     if (m_depthWriteEnabled) {

@@ -25,6 +25,7 @@ public:
     void setCullFaceEnabled(bool enable) { m_cullFaceEnabled = enable; }
     void setCullFace(GLenum cullFace) { m_cullFace = cullFace; }
     void setDepthTestEnabled(bool enable) { m_depthTestEnabled = enable; }
+    bool isDepthTestEnabled() const { return m_depthTestEnabled; }
     void setDepthWriteEnabled(bool enable) { m_depthWriteEnabled = enable; }
     void setDisplayColor(const Vec4& color) { m_displayColor = color; }
     // Not owned; `size` counts Vec4 entries.

@@ -221,6 +221,9 @@ void Renderer::processMeshCommand(MeshCommand* command) {
         return;
     }
     flushMeshBatch();
+    if (command->isDepthTestEnabled()) {
+        clearHeldDepth();
+    }
     command->preBatchDraw();
     command->batchDraw();
     m_lastBatchedMeshCommand = command;

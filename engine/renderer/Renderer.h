@@ -57,8 +57,6 @@ public:
     // a software rasterizer clears the depth of a packed depth-stencil buffer slowly. With the test
     // off no draw reads or writes depth, so the picture is the same.
     void holdDepthClear() { m_depthClearHeld = true; }
-    // Clears the depth held back, if any; before the first draw of a frame that tests depth.
-    void clearHeldDepth();
 
     int64_t getDrawnBatches() const { return m_drawnBatches; }
     int64_t getDrawnVertices() const { return m_drawnVertices; }
@@ -87,6 +85,8 @@ private:
     // Copies `count` quads of the command from `first` into the batch, in world coordinates.
     void batchQuads(QuadCommand* command, int64_t first, int count);
     void processMeshCommand(MeshCommand* command);
+    // Clears the depth held back, if any: the whole view, before the first mesh that tests depth.
+    void clearHeldDepth();
     void drawBatchedQuads();
     void flush();
     void flushMeshBatch();
@@ -103,7 +103,7 @@ private:
     GLuint m_buffersVBO[2] = {0, 0};  // vertices, indices
     int m_numberQuads = 0;
     bool m_glViewAssigned = false;
-    bool m_depthClearHeld = false;
+    bool m_depthClearHeld = false;  // until the first mesh of the frame that tests depth
     int64_t m_drawnBatches = 0;
     int64_t m_drawnVertices = 0;
     GroupCommandManager* m_groupCommandManager;

@@ -2,7 +2,6 @@
 // that the game's fixed ports are free and the LAN ping stays inside.
 #include "game/CMnetRak.h"
 #include "game/GameMessages.h"
-#include "platform/core/Clock.h"
 #include "platform/core/ManualClock.h"
 #include "platform/foundation/Log.h"
 #include "platform/peer/MessageIdentifiers.h"
@@ -170,10 +169,9 @@ TEST(CMnetRakNetns, DisconnectKeepsThePeerForAnotherStartAndShutdownEndsThePump)
     }
     // Real time less the time a busy machine kept this thread from a processor: a stop that waits
     // sleeps, and that counts.
-    const auto running = [] { return plat::Clock::realNow() - support::runnableSecondsOfThisThread(); };
-    const double stop = running();
+    const double stop = support::runningSecondsOfThisThread();
     host.Disconnect(0.6);
-    EXPECT_LT(running() - stop, 0.1) << "the stop waited";
+    EXPECT_LT(support::runningSecondsOfThisThread() - stop, 0.1) << "the stop waited";
     EXPECT_FALSE(host.GetPeer()->IsActive());
     EXPECT_EQ(host.closed, 0);
     ASSERT_TRUE(pumpNetsWhileTicking(loopback.clock, {&caller},

@@ -2,6 +2,8 @@
 // How often a thread of this process, found by its name, has been switched to: a count that stays
 // put while the thread sleeps.
 
+#include "platform/core/Clock.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +64,12 @@ inline RunTimes runTimesOf(const std::filesystem::path& schedstat) {
 // Seconds the calling thread has waited for a processor while runnable: a busy machine's delay.
 inline double runnableSecondsOfThisThread() {
     return runTimesOf("/proc/thread-self/schedstat").waiting;
+}
+
+// Real seconds less those the calling thread waited for a processor: a clock for how long the
+// thread itself took, its sleeps and blocking waits included, that a busy machine does not move.
+inline double runningSecondsOfThisThread() {
+    return plat::Clock::realNow() - runnableSecondsOfThisThread();
 }
 
 }  // namespace support

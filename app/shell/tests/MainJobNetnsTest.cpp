@@ -21,7 +21,6 @@
 #include "app/shell/ZKLumoraOptionsViewController.h"
 #include "app/shell/tests/MainJobNetnsWorld.h"
 #include "app/shell/tests/ShellAppFixture.h"
-#include "platform/core/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
@@ -600,14 +599,13 @@ TEST_F(MainJobNetns, StopDuringTheWaitForAGoneDongleEndsTheFilmAtOnce) {
     EXPECT_TRUE(pixelsOf(player->view()) != waiting) << "the wait's sign stands still";
 
     // Real time less the time a busy machine kept the main thread from a processor.
-    const auto running = [] { return plat::Clock::realNow() - support::runnableSecondsOfThisThread(); };
-    const double tapped = running();
+    const double tapped = support::runningSecondsOfThisThread();
     driver.tap(player->playStopButton());
     ASSERT_TRUE(plat::testing::waitUntil([&] {
         clock.advance(0);
         return !player->playing() && !plat::ui::ProgressHUD::HUDForView(player->view());
     }));
-    EXPECT_LT(running() - tapped, 0.3);
+    EXPECT_LT(support::runningSecondsOfThisThread() - tapped, 0.3);
     EXPECT_FALSE(player->playStopButton()->isSelected());
     EXPECT_TRUE(player->playStopButton()->isEnabled());
 }

@@ -220,6 +220,21 @@ void registerArmature(ArmatureDataManager* manager, const std::string& name,
     animation->release();
 }
 
+// An armature of `name` with its first `bones` bones showing their skins, standing at (x, y) in
+// `scene`; null when there is no such armature.
+Armature* showArmature(lumo2d::Scene* scene, const std::string& name, int bones, float x, float y) {
+    Armature* armature = Armature::create(name);
+    if (armature == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < bones; ++i) {
+        armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
+    }
+    armature->setPosition(x, y);
+    scene->addChild(armature);
+    return armature;
+}
+
 // With both sheets sampled alike they are one atlas and every skin joins one batch; with one
 // sampled nearest they cannot be, and the skins batch per sheet where no overlap forbids it.
 TEST_F(ArmatureDrawGl, SkinsOfTwoSheetsShareTheirAtlasElseBatchPerSheetButNeverOverAnOverlap) {
@@ -237,13 +252,7 @@ TEST_F(ArmatureDrawGl, SkinsOfTwoSheetsShareTheirAtlasElseBatchPerSheetButNeverO
             blueSheet->setAliasTexParameters();
         }
         scene->removeAllChildren();
-        Armature* armature = Armature::create("two sheets");
-        ASSERT_NE(armature, nullptr);
-        for (int i = 0; i < 5; ++i) {
-            armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
-        }
-        armature->setPosition(20, 32);
-        scene->addChild(armature);
+        ASSERT_NE(showArmature(scene, "two sheets", 5, 20, 32), nullptr);
         view.tick();
         view.tick();
         view.finish();
@@ -282,13 +291,7 @@ TEST_F(ArmatureDrawGl, SkinsOfTwoArmaturesShareACallPerAtlasElsePerSheetUnlessAn
         }
         scene->removeAllChildren();
         for (const float x : {20.0f, row.secondX}) {
-            Armature* armature = Armature::create("pair");
-            ASSERT_NE(armature, nullptr);
-            for (int i = 0; i < 2; ++i) {
-                armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
-            }
-            armature->setPosition(x, 32);
-            scene->addChild(armature);
+            ASSERT_NE(showArmature(scene, "pair", 2, x, 32), nullptr);
         }
         view.tick();
         view.tick();
@@ -358,13 +361,7 @@ TEST_F(ArmatureDrawGl, ASheetRedrawnAfterItsAtlasWasMadeShowsItsNewPixels) {
     addSheet("blue.png", blue);
     registerArmature(manager, "pair", {{"red.png", 0}, {"blue.png", 10}});
     lumo2d::Scene* scene = lumo2d::Scene::create();
-    Armature* armature = Armature::create("pair");
-    ASSERT_NE(armature, nullptr);
-    for (int i = 0; i < 2; ++i) {
-        armature->getBone("bone" + std::to_string(i))->changeDisplayWithIndex(0, true);
-    }
-    armature->setPosition(20, 32);
-    scene->addChild(armature);
+    ASSERT_NE(showArmature(scene, "pair", 2, 20, 32), nullptr);
     view.run(scene);
     view.tick();
     view.tick();
