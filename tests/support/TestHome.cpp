@@ -16,12 +16,11 @@ std::optional<std::string> environment(const char* name) {
     return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
+// A variable that was not set is left empty, which the app reads as not set: removing it, or
+// adding it again at the next test, would move the environment's table under threads of earlier
+// tests that still read it (libcurl reads its proxy variables at each transfer).
 void restore(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-        setenv(name, value->c_str(), 1);
-    } else {
-        unsetenv(name);
-    }
+    setenv(name, value ? value->c_str() : "", 1);
 }
 
 }  // namespace
