@@ -9,6 +9,7 @@
 #include "engine/platform/LMEAGLView.h"
 #include "game/AppDelegate.h"
 #include "game/CDiceController.h"
+#include "game/CDiceServer.h"
 #include "game/CUILobby.h"
 #include "game/CUIMessage.h"
 #include "game/CUIRoomHost.h"

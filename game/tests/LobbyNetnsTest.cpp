@@ -3,6 +3,7 @@
 
 #include "game/CAppDice.h"
 #include "game/CDataPlayer.h"
+#include "game/CDiceClient.h"
 #include "game/CUILobby.h"
 #include "game/CUIRoomClient.h"
 #include "game/CUIRoomHost.h"
