@@ -30,6 +30,9 @@ public:
     static constexpr int VBO_SIZE = 65536 / 6;  // quads in one batch
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
     static constexpr int BATCH_QUADCOMMAND_RESEVER_SIZE = 64;
+    // The first run of a frame longer than this is drawn in two calls, a flush between: a rasterizer
+    // on the CPU starts on its first quads while the rest are set up, instead of after all of them.
+    static constexpr int kEarlyFlushQuads = 256;
 
     Renderer();
     ~Renderer();
@@ -104,6 +107,7 @@ private:
     int m_numberQuads = 0;
     bool m_glViewAssigned = false;
     bool m_depthClearHeld = false;  // until the first mesh of the frame that tests depth
+    bool m_flushedEarly = false;    // this frame, after the lead of its first long run
     int64_t m_drawnBatches = 0;
     int64_t m_drawnVertices = 0;
     GroupCommandManager* m_groupCommandManager;
