@@ -103,6 +103,12 @@ void Renderer::gatherQuadCommand(QuadCommand* command) {
     }
 }
 
+void Renderer::gatherQuadCommand(QuadCommand* command, const Vec3& low, const Vec3& high) {
+    if (!m_gathered.add(command, low, high)) {
+        addCommand(command);
+    }
+}
+
 void Renderer::releaseGathered() {
     if (!m_gathered.empty()) {
         m_gathered.release(currentQueue());

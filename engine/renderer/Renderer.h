@@ -46,6 +46,8 @@ public:
     void addCommand(RenderCommand* command);
     // Adds a quad command whose place may move earlier, as the class comment says.
     void gatherQuadCommand(QuadCommand* command);
+    // The same where the caller knows the box of the command's quads before the model-view matrix.
+    void gatherQuadCommand(QuadCommand* command, const Vec3& low, const Vec3& high);
     void pushGroup(int renderQueueID);
     // Queue 0 is never popped.
     void popGroup();
