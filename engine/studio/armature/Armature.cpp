@@ -344,7 +344,9 @@ void Armature::onExit() {
 
 void Armature::update(float dt) {
     // Every bone's data is wanted below: asked for together, the misses overlap.
-    forEachPlainBone(m_children, [](const Bone* bone) { bone->prefetchForUpdate(); });
+    for (int step = 0; step < Bone::kPrefetchSteps; ++step) {
+        forEachPlainBone(m_children, [step](const Bone* bone) { bone->prefetchForUpdate(step); });
+    }
     if (m_animation != nullptr) {
         m_animation->update(dt);
     }
@@ -374,9 +376,11 @@ void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, u
     const lumo2d::Mat4 modelView =
         lumo2d::Director::getInstance()->getMatrix(lumo2d::Director::MatrixStackType::MODELVIEW);
     m_skinBatcher.begin();
+    for (int step = 0; step < Bone::kPrefetchSteps; ++step) {
+        forEachPlainBone(m_children, [step](const Bone* bone) { bone->prefetchForDraw(step); });
+    }
     forEachPlainBone(m_children, [this](const Bone* bone) {
         if (const Skin* skin = bone->getDisplayRenderSkin()) {
-            skin->prefetchForDraw();
             m_skinBatcher.noteSheet(skin->getTexture());
         }
     });
