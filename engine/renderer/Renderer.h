@@ -1,12 +1,13 @@
 #pragma once
 // The frame renderer. Nodes hand it render commands during the visit; once a frame render() orders
 // them by global z-order (below 0, 0 in submission order, above 0), runs them, and draws runs of
-// quads of one non-zero material in one call, with the vertices moved to world coordinates on the
-// CPU. A gathered quad command may draw before commands added ahead of it, next to an earlier
-// command of its material, where nothing it passes lies under its quads (QuadCommandGather); any
-// other command, a group change or the render ends the gathering. Commands are not copied or
-// retained: each must stay alive and unchanged until the end of the next render. The quad and index arrays and both GL
-// buffers are made once at full size. Main thread only.
+// quads of one non-zero material in one call (the frame's first long run in two, a flush between),
+// with the vertices moved to world coordinates on the CPU. A gathered quad command may draw before
+// commands added ahead of it, next to an earlier command of its material, where nothing it passes
+// lies under its quads (QuadCommandGather); any other command, a group change or the render ends
+// the gathering. Commands are not copied or retained: each must stay alive and unchanged until the
+// end of the next render. The quad and index arrays and both GL buffers are made once at full
+// size. Main thread only.
 
 #include "engine/base/Mat4.h"
 #include "engine/base/Size.h"
