@@ -11,11 +11,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr double kHalfPi = 1.5707963705062866;                 // pi/2 in single precision
 constexpr double kRightAngleTolerance = 9.999999974752427e-7;  // 1e-6 in single precision
 
-// r-th component of M x (x, y, z, w), summed left to right.
-float row(const float* m, int r, float x, float y, float z, float w) {
-    return m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] * w;
-}
-
 }  // namespace
 
 void Mat4::createLookAt(const Vec3& eyePosition, const Vec3& targetPosition, const Vec3& up, Mat4* dst) {
@@ -185,26 +180,14 @@ void Mat4::translate(float x, float y, float z) {
     multiply(*this, t, this);
 }
 
-void Mat4::transformPoint(Vec3* point) const {
-    transformVector(point->x, point->y, point->z, 1.0f, point);
-}
-
-void Mat4::transformPoint(const Vec3& point, Vec3* dst) const {
-    transformVector(point.x, point.y, point.z, 1.0f, dst);
-}
-
-void Mat4::transformVector(float x, float y, float z, float w, Vec3* dst) const {
-    *dst = Vec3(row(m, 0, x, y, z, w), row(m, 1, x, y, z, w), row(m, 2, x, y, z, w));
-}
-
 void Mat4::transformVector(Vec4* vector) const {
     transformVector(*vector, vector);
 }
 
 void Mat4::transformVector(const Vec4& vector, Vec4* dst) const {
     const Vec4 v = vector;
-    *dst = Vec4(row(m, 0, v.x, v.y, v.z, v.w), row(m, 1, v.x, v.y, v.z, v.w), row(m, 2, v.x, v.y, v.z, v.w),
-                row(m, 3, v.x, v.y, v.z, v.w));
+    *dst = Vec4(row(0, v.x, v.y, v.z, v.w), row(1, v.x, v.y, v.z, v.w), row(2, v.x, v.y, v.z, v.w),
+                row(3, v.x, v.y, v.z, v.w));
 }
 
 void multiplyMatrixByScalar(const float* m, float scalar, float* dst) {

@@ -43,11 +43,19 @@ public:
     void translate(float x, float y, float z);
 
     // w = 1; never divides by the fourth component.
-    void transformPoint(Vec3* point) const;
-    void transformPoint(const Vec3& point, Vec3* dst) const;
-    void transformVector(float x, float y, float z, float w, Vec3* dst) const;
+    void transformPoint(Vec3* point) const { transformVector(point->x, point->y, point->z, 1.0f, point); }
+    void transformPoint(const Vec3& point, Vec3* dst) const { transformVector(point.x, point.y, point.z, 1.0f, dst); }
+    void transformVector(float x, float y, float z, float w, Vec3* dst) const {
+        *dst = Vec3(row(0, x, y, z, w), row(1, x, y, z, w), row(2, x, y, z, w));
+    }
     void transformVector(Vec4* vector) const;
     void transformVector(const Vec4& vector, Vec4* dst) const;
+
+private:
+    // The r-th component of M x (x, y, z, w), summed left to right.
+    float row(int r, float x, float y, float z, float w) const {
+        return m[r] * x + m[4 + r] * y + m[8 + r] * z + m[12 + r] * w;
+    }
 };
 
 inline constexpr Mat4 Mat4::IDENTITY{};

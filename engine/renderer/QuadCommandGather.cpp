@@ -7,23 +7,26 @@
 
 namespace lumo2d {
 
-bool QuadCommandGather::worldBounds(const QuadCommand& command, Bounds* bounds) {
+bool QuadCommandGather::localBox(const QuadCommand& command, Vec3* low, Vec3* high) {
     const V3F_C4B_T2F_Quad* quads = command.getQuads();
     const int64_t count = command.getQuadCount();
     if (quads == nullptr || count <= 0) {
         return false;
     }
-    Vec3 low = quads[0].tl.vertices;
-    Vec3 high = low;
+    *low = quads[0].tl.vertices;
+    *high = *low;
     for (int64_t i = 0; i < count; ++i) {
         for (const V3F_C4B_T2F* vertex : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
             const Vec3& v = vertex->vertices;
-            low = Vec3(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
-            high = Vec3(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+            *low = Vec3(std::min(low->x, v.x), std::min(low->y, v.y), std::min(low->z, v.z));
+            *high = Vec3(std::max(high->x, v.x), std::max(high->y, v.y), std::max(high->z, v.z));
         }
     }
+    return true;
+}
+
+bool QuadCommandGather::worldBounds(const Mat4& modelView, const Vec3& low, const Vec3& high, Bounds* bounds) {
     // The world box of the local box is that of its corners.
-    const Mat4& modelView = command.getModelView();
     bool first = true;
     for (const float x : {low.x, high.x}) {
         for (const float y : {low.y, high.y}) {
@@ -61,8 +64,15 @@ size_t QuadCommandGather::runToJoin(uint32_t material, float globalOrder, const 
 }
 
 bool QuadCommandGather::add(QuadCommand* command) {
+    Vec3 low;
+    Vec3 high;
+    return localBox(*command, &low, &high) && add(command, low, high);
+}
+
+bool QuadCommandGather::add(QuadCommand* command, const Vec3& low, const Vec3& high) {
     Bounds bounds{};
-    if (!worldBounds(*command, &bounds)) {
+    if (command->getQuads() == nullptr || command->getQuadCount() <= 0 ||
+        !worldBounds(command->getModelView(), low, high, &bounds)) {
         return false;
     }
     const uint32_t material = command->getMaterialID();

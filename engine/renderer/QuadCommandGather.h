@@ -7,6 +7,8 @@
 // held, as its place on the view is not its world bounds. Storage is kept from frame to frame.
 // Main thread only.
 
+#include "engine/base/Mat4.h"
+#include "engine/base/Vec3.h"
 #include "engine/renderer/BatchJoin.h"
 #include "engine/renderer/RenderQueue.h"
 
@@ -22,6 +24,9 @@ class QuadCommandGather {
 public:
     // False when the command is not held: the caller queues it in its turn.
     bool add(QuadCommand* command);
+    // The same for a caller that knows the box of the command's quads in their own space (before
+    // the model-view matrix), from `low` to `high`.
+    bool add(QuadCommand* command, const Vec3& low, const Vec3& high);
     // Queues the held commands run by run and holds none.
     void release(RenderQueue& queue);
     bool empty() const { return m_used == 0; }
@@ -44,7 +49,10 @@ private:
     // Runs scanned back for one command, to bound the work of a frame of many materials.
     static constexpr size_t kRunsScanned = 32;
 
-    static bool worldBounds(const QuadCommand& command, Bounds* bounds);
+    // False for a command without quads.
+    static bool localBox(const QuadCommand& command, Vec3* low, Vec3* high);
+    // False where the box leaves the world's z = 0 plane or is not finite there.
+    static bool worldBounds(const Mat4& modelView, const Vec3& low, const Vec3& high, Bounds* bounds);
     // The run the command may join, or m_used.
     size_t runToJoin(uint32_t material, float globalOrder, const Bounds& bounds) const;
 

@@ -103,6 +103,12 @@ void Renderer::gatherQuadCommand(QuadCommand* command) {
     }
 }
 
+void Renderer::gatherQuadCommand(QuadCommand* command, const Vec3& low, const Vec3& high) {
+    if (!m_gathered.add(command, low, high)) {
+        addCommand(command);
+    }
+}
+
 void Renderer::releaseGathered() {
     if (!m_gathered.empty()) {
         m_gathered.release(currentQueue());
@@ -133,6 +139,7 @@ void Renderer::render() {
     if (m_glViewAssigned) {
         m_drawnBatches = 0;
         m_drawnVertices = 0;
+        m_flushedEarly = false;
         for (RenderQueue& queue : m_renderGroups) {
             queue.sort();
         }
@@ -254,9 +261,19 @@ void Renderer::drawBatchedQuads() {
     int start = 0;
     int run = 0;
     uint32_t previous = m_lastMaterialID;
-    auto issueRun = [&] {
-        gl.glDrawElements(GL_TRIANGLES, run * 6, GL_UNSIGNED_SHORT, offset(sizeof(GLushort) * 6 * start));
+    auto drawQuads = [&](int first, int count) {
+        gl.glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, offset(sizeof(GLushort) * 6 * first));
         ++m_drawnBatches;
+    };
+    auto issueRun = [&] {
+        int lead = 0;
+        if (!m_flushedEarly && run > kEarlyFlushQuads) {
+            lead = kEarlyFlushQuads;
+            drawQuads(start, lead);
+            gl.glFlush();
+            m_flushedEarly = true;
+        }
+        drawQuads(start + lead, run - lead);
         m_drawnVertices += run * 6;
         start += run;
         run = 0;

@@ -1,12 +1,13 @@
 #pragma once
 // The frame renderer. Nodes hand it render commands during the visit; once a frame render() orders
 // them by global z-order (below 0, 0 in submission order, above 0), runs them, and draws runs of
-// quads of one non-zero material in one call, with the vertices moved to world coordinates on the
-// CPU. A gathered quad command may draw before commands added ahead of it, next to an earlier
-// command of its material, where nothing it passes lies under its quads (QuadCommandGather); any
-// other command, a group change or the render ends the gathering. Commands are not copied or
-// retained: each must stay alive and unchanged until the end of the next render. The quad and index arrays and both GL
-// buffers are made once at full size. Main thread only.
+// quads of one non-zero material in one call (the frame's first long run in two, a flush between),
+// with the vertices moved to world coordinates on the CPU. A gathered quad command may draw before
+// commands added ahead of it, next to an earlier command of its material, where nothing it passes
+// lies under its quads (QuadCommandGather); any other command, a group change or the render ends
+// the gathering. Commands are not copied or retained: each must stay alive and unchanged until the
+// end of the next render. The quad and index arrays and both GL buffers are made once at full
+// size. Main thread only.
 
 #include "engine/base/Mat4.h"
 #include "engine/base/Size.h"
@@ -30,6 +31,9 @@ public:
     static constexpr int VBO_SIZE = 65536 / 6;  // quads in one batch
     static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6;
     static constexpr int BATCH_QUADCOMMAND_RESEVER_SIZE = 64;
+    // The first run of a frame longer than this is drawn in two calls, a flush between: a rasterizer
+    // on the CPU starts on its first quads while the rest are set up, instead of after all of them.
+    static constexpr int kEarlyFlushQuads = 256;
 
     Renderer();
     ~Renderer();
@@ -43,6 +47,8 @@ public:
     void addCommand(RenderCommand* command);
     // Adds a quad command whose place may move earlier, as the class comment says.
     void gatherQuadCommand(QuadCommand* command);
+    // The same where the caller knows the box of the command's quads before the model-view matrix.
+    void gatherQuadCommand(QuadCommand* command, const Vec3& low, const Vec3& high);
     void pushGroup(int renderQueueID);
     // Queue 0 is never popped.
     void popGroup();
@@ -104,6 +110,7 @@ private:
     int m_numberQuads = 0;
     bool m_glViewAssigned = false;
     bool m_depthClearHeld = false;  // until the first mesh of the frame that tests depth
+    bool m_flushedEarly = false;    // this frame, after the lead of its first long run
     int64_t m_drawnBatches = 0;
     int64_t m_drawnVertices = 0;
     GroupCommandManager* m_groupCommandManager;

@@ -196,7 +196,7 @@ TEST_F(ParticleSystemQuadTest, TotalsAreCutTo16384AndThatManyAllReachTheRenderer
     system->update(1.0f);
     ASSERT_EQ(system->getParticleCount(), 16384);
     const auto [batches, indices] = drawnBy(system);
-    EXPECT_EQ(batches, 2);  // the renderer's batch holds 10,922 quads
+    EXPECT_EQ(batches, 3);  // the renderer's batch holds 10,922 quads; the first draws its lead apart
     EXPECT_EQ(indices, 16384 * 6);
 }
 

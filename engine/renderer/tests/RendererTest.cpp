@@ -68,6 +68,20 @@ public:
     static std::string draw(int indices, int firstQuad = 0) {
         return "glDrawElements(0x4, " + std::to_string(indices) + ", 0x1403, " + std::to_string(firstQuad * 12) + ")";
     }
+
+    // The first long run of a frame is drawn in two calls.
+    static constexpr int kLead = Renderer::kEarlyFlushQuads;
+
+    // The draw calls and flushes of the last frame, in order.
+    std::vector<std::string> drawsAndFlushes() const {
+        std::vector<std::string> calls;
+        for (const std::string& call : gl.calls()) {
+            if (call.rfind("glDrawElements(", 0) == 0 || call.rfind("glFlush", 0) == 0) {
+                calls.push_back(call);
+            }
+        }
+        return calls;
+    }
 };
 
 TEST_F(RendererTest, DrawsRunsOfOneMaterialInOneCall) {
@@ -102,24 +116,24 @@ TEST_F(RendererTest, DrawsRunsOfOneMaterialInOneCall) {
              Quads a(10000, t.state()), b(1000, t.state());
              return t.frame({&a.command, &b.command});
          },
-         {draw(60000), draw(6000)},
-         2,
+         {draw(kLead * 6), draw(60000 - kLead * 6, kLead), draw(6000)},
+         3,
          1},
         {"a command that exactly fills the batch joins it",
          [](RendererTest& t) {
              Quads a(10000, t.state()), b(922, t.state());
              return t.frame({&a.command, &b.command});
          },
-         {draw(65532)},
-         1,
+         {draw(kLead * 6), draw(65532 - kLead * 6, kLead)},
+         2,
          1},
         {"a command larger than a batch is split",
          [](RendererTest& t) {
              Quads a(25000, t.state());
              return t.frame({&a.command});
          },
-         {draw(65532), draw(65532), draw(18936)},
-         3,
+         {draw(kLead * 6), draw(65532 - kLead * 6, kLead), draw(65532), draw(18936)},
+         4,
          1},
     };
     for (const Row& row : rows) {
@@ -275,6 +289,50 @@ TEST_F(RendererTest, UploadsThroughAMappingWithVertexArraysAndPointersWithout) {
     EXPECT_THAT(gl.calls(), ::testing::IsSupersetOf({"glBufferData(0x8892, 96, 0, 0x88E8)",
                                                      "glMapBufferOES(0x8892, 0x88B9)", "glUnmapBufferOES(0x8892)"}));
     EXPECT_EQ(gl.countCalls("glVertexAttribPointer("), 0u);  // recorded in the VAO at set-up
+}
+
+// A rasterizer on the CPU starts on a frame's first quads while the rest are set up: once a
+// frame, after the lead of its first run longer than the lead.
+TEST_F(RendererTest, FlushesOnceAFrameAfterTheLeadOfItsFirstLongRun) {
+    const std::string flush = "glFlush()";
+    struct Row {
+        const char* name;
+        std::function<void(RendererTest&)> run;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"a run of the lead alone",
+         [](RendererTest& t) {
+             Quads a(kLead, t.state());
+             t.frame({&a.command});
+         },
+         {draw(kLead * 6)}},
+        {"a run longer than the lead",
+         [](RendererTest& t) {
+             Quads a(kLead + 10, t.state());
+             t.frame({&a.command});
+         },
+         {draw(kLead * 6), flush, draw(60, kLead)}},
+        {"a second long run in the frame",
+         [](RendererTest& t) {
+             Quads a(kLead + 10, t.state()), b(kLead + 20, t.state());
+             CustomCommand custom;
+             t.frame({&a.command, &custom, &b.command});
+         },
+         {draw(kLead * 6), flush, draw(60, kLead), draw((kLead + 20) * 6)}},
+        {"short runs before a long one",
+         [](RendererTest& t) {
+             Quads a(10, t.state()), b(kLead + 10, t.state(), 0.0f, 2);
+             t.frame({&a.command, &b.command});
+         },
+         {draw(60), draw(kLead * 6, 10), flush, draw(60, 10 + kLead)}},
+    };
+    for (const Row& row : rows) {
+        row.run(*this);
+        EXPECT_EQ(drawsAndFlushes(), row.calls) << row.name;
+        row.run(*this);
+        EXPECT_EQ(drawsAndFlushes(), row.calls) << row.name << ", the next frame";
+    }
 }
 
 TEST_F(RendererTest, IndicesDrawEachQuadAsTwoTriangles) {

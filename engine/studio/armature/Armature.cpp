@@ -47,6 +47,13 @@ void forEachPlainBone(const lumo2d::Vector<lumo2d::Node*>& children, Visit visit
     }
 }
 
+// A bone's prefetch steps (Bone::kPrefetchSteps), each over all the plain bones before the next.
+void prefetchBones(const lumo2d::Vector<lumo2d::Node*>& children, void (Bone::*prefetch)(int) const) {
+    for (int step = 0; step < Bone::kPrefetchSteps; ++step) {
+        forEachPlainBone(children, [&](const Bone* bone) { (bone->*prefetch)(step); });
+    }
+}
+
 // Drops one reference held by the list, if it holds the bone.
 template <class T>
 bool eraseFromArmatureList(lumo2d::Vector<T>& list, lumo2d::Node* bone) {
@@ -344,7 +351,7 @@ void Armature::onExit() {
 
 void Armature::update(float dt) {
     // Every bone's data is wanted below: asked for together, the misses overlap.
-    forEachPlainBone(m_children, [](const Bone* bone) { bone->prefetchForUpdate(); });
+    prefetchBones(m_children, &Bone::prefetchForUpdate);
     if (m_animation != nullptr) {
         m_animation->update(dt);
     }
@@ -374,9 +381,9 @@ void Armature::draw(lumo2d::Renderer* renderer, const lumo2d::Mat4& transform, u
     const lumo2d::Mat4 modelView =
         lumo2d::Director::getInstance()->getMatrix(lumo2d::Director::MatrixStackType::MODELVIEW);
     m_skinBatcher.begin();
+    prefetchBones(m_children, &Bone::prefetchForDraw);
     forEachPlainBone(m_children, [this](const Bone* bone) {
         if (const Skin* skin = bone->getDisplayRenderSkin()) {
-            skin->prefetchForDraw();
             m_skinBatcher.noteSheet(skin->getTexture());
         }
     });

@@ -8,6 +8,7 @@
 #include "engine/studio/armature/DisplayManager.h"
 #include "engine/studio/armature/Prefetch.h"
 #include "engine/studio/armature/RefSlot.h"
+#include "engine/studio/armature/Skin.h"
 #include "engine/studio/armature/TransformMath.h"
 #include "engine/studio/armature/Tween.h"
 
@@ -187,14 +188,30 @@ void Bone::setLocalZOrder(int z) {
     }
 }
 
-void Bone::prefetchForUpdate() const {
-    prefetchRange(&m_rotationZ_X, &m_skewY);
-    prefetchRange(&m_children, &m_children);
-    prefetchRange(&m_boneData, &m_dataVersion);
-    prefetchHead(m_tweenData, sizeof(BaseData));
-    prefetchHead(m_worldInfo, sizeof(BaseData));
-    m_tween->prefetchForUpdate();
-    m_displayManager->prefetchForUpdate();
+void Bone::prefetchForUpdate(int step) const {
+    if (step == 0) {
+        prefetchRange(&m_rotationZ_X, &m_skewY);
+        prefetchRange(&m_children, &m_children);
+        prefetchRange(&m_boneData, &m_dataVersion);
+    } else if (step == 1) {
+        prefetchHead(m_tweenData, sizeof(BaseData));
+        prefetchHead(m_worldInfo, sizeof(BaseData));
+        prefetchHead(m_tween, sizeof(Tween));
+        prefetchHead(m_displayManager, sizeof(DisplayManager));
+    } else {
+        m_tween->prefetchFrames();
+        m_displayManager->prefetchShown();
+    }
+}
+
+void Bone::prefetchForDraw(int step) const {
+    if (step == 0) {
+        prefetchRange(&m_displayManager, &m_blendFunc);
+    } else if (step == 1) {
+        prefetchHead(m_displayManager, sizeof(DisplayManager));
+    } else if (const Skin* skin = m_displayManager->getDisplayRenderSkin()) {
+        skin->prefetchForDraw();
+    }
 }
 
 void Bone::update(float delta) {

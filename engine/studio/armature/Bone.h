@@ -78,9 +78,14 @@ public:
     // The render node when it is a skin shown as a sprite display, else null.
     Skin* getDisplayRenderSkin() const;
 
-    // Asks the memory for what its update reads and writes: its own fields, its tween's, its
-    // frames' and its skin's.
-    void prefetchForUpdate() const;
+    // Asks the memory for what its update reads and writes, in kPrefetchSteps steps: its own fields,
+    // then those of its tween, frames and display manager, then those of the tween's frames and of
+    // its skin. A step reads only what the steps before asked for: taken for all the bones of an
+    // armature, step by step, the misses of one step overlap.
+    static constexpr int kPrefetchSteps = 3;
+    void prefetchForUpdate(int step) const;
+    // The same for what the armature's drawing reads of it and of its skin.
+    void prefetchForDraw(int step) const;
 
     // Reorders nothing when z is the current local z-order.
     void setLocalZOrder(int z) override;

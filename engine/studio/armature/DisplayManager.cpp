@@ -148,8 +148,7 @@ bool DisplayManager::containPoint(const lumo2d::Vec2& point) const {
     return isSpriteContainPoint(dynamic_cast<lumo2d::Sprite*>(m_currentDecoDisplay->getDisplay()), point, outPoint);
 }
 
-void DisplayManager::prefetchForUpdate() const {
-    prefetchHead(this, sizeof(DisplayManager));
+void DisplayManager::prefetchShown() const {
     if (m_currentDecoDisplay != nullptr) {
         prefetchHead(m_currentDecoDisplay, sizeof(DecorativeDisplay));
     }

@@ -54,8 +54,9 @@ public:
     int getDisplayRenderNodeType() const { return m_displayType; }
     // The render node when it is a skin shown as a sprite display, else null.
     Skin* getDisplayRenderSkin() const { return m_displayRenderSkin; }
-    // Asks the memory for what a bone update reads here and writes in the skin shown.
-    void prefetchForUpdate() const;
+    // Asks the memory for what a bone update reads in the current display and writes in the skin
+    // shown.
+    void prefetchShown() const;
     // The render node's (for a skin in the armature's space), or (0, 0, 0, 0) without one.
     lumo2d::Rect getBoundingBox() const;
 

@@ -174,10 +174,15 @@ bool SheetAtlas::place(const lumo2d::Texture2D* sheet, lumo2d::V3F_C4B_T2F_Quad&
             return false;
         }
     }
-    const float side = static_cast<float>(m_side);
+    // The side is a power of two: multiplying by its inverse divides exactly.
+    const float perSide = 1.0f / static_cast<float>(m_side);
+    const float x = static_cast<float>(p->x);
+    const float y = static_cast<float>(p->y);
+    const float width = static_cast<float>(p->width);
+    const float height = static_cast<float>(p->height);
     for (lumo2d::V3F_C4B_T2F* corner : corners) {
-        corner->texCoords.u = (static_cast<float>(p->x) + corner->texCoords.u * static_cast<float>(p->width)) / side;
-        corner->texCoords.v = (static_cast<float>(p->y) + corner->texCoords.v * static_cast<float>(p->height)) / side;
+        corner->texCoords.u = (x + corner->texCoords.u * width) * perSide;
+        corner->texCoords.v = (y + corner->texCoords.v * height) * perSide;
     }
     return true;
 }

@@ -75,10 +75,16 @@ bool SkinBatcher::overlap(const lumo2d::V3F_C4B_T2F_Quad& a, const lumo2d::V3F_C
 }
 
 void SkinBatcher::Batch::push(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box) {
+    const auto [low, high] =
+        std::minmax({quad.bl.vertices.z, quad.br.vertices.z, quad.tr.vertices.z, quad.tl.vertices.z});
     if (quads.empty()) {
         bounds = box;
+        zLow = low;
+        zHigh = high;
     } else {
         bounds.join(box);
+        zLow = std::min(zLow, low);
+        zHigh = std::max(zHigh, high);
     }
     quads.push_back(quad);
     boxes.push_back(box);
@@ -125,6 +131,7 @@ void SkinBatcher::noteSheet(lumo2d::Texture2D* sheet) {
 void SkinBatcher::settleSheets(bool mayBuild) {
     if (m_sheets.size() < 2) {
         m_atlas.reset();
+        m_atlasName = 0;
         return;
     }
     m_key.clear();
@@ -135,6 +142,7 @@ void SkinBatcher::settleSheets(bool mayBuild) {
         return;
     }
     m_atlas = SheetAtlasCache::atlasFor(m_key, mayBuild);
+    m_atlasName = m_atlas != nullptr ? m_atlas->name() : 0;
     if (m_atlas == nullptr && mayBuild) {
         m_refused = m_key;
     }
@@ -142,9 +150,10 @@ void SkinBatcher::settleSheets(bool mayBuild) {
 
 void SkinBatcher::add(const Skin& skin) {
     lumo2d::V3F_C4B_T2F_Quad quad = skin.getQuad();
-    GLuint texture = skin.getTexture() != nullptr ? skin.getTexture()->getName() : 0;
-    if (m_atlas != nullptr && m_atlas->place(skin.getTexture(), quad)) {
-        texture = m_atlas->name();
+    lumo2d::Texture2D* sheet = skin.getTexture();
+    GLuint texture = sheet != nullptr ? sheet->getName() : 0;
+    if (m_atlas != nullptr && m_atlas->place(sheet, quad)) {
+        texture = m_atlasName;
     }
     lumo2d::GLProgramState* state = skin.getGLProgramState();
     const lumo2d::BlendFunc& blend = skin.getBlendFunc();
@@ -177,7 +186,8 @@ void SkinBatcher::flush(lumo2d::Renderer* renderer, const lumo2d::Mat4& modelVie
         Batch& batch = *m_batches[m_open];
         batch.command.init(batch.globalZOrder, batch.texture, batch.state, batch.blend, batch.quads.data(),
                            static_cast<int64_t>(batch.quads.size()), modelView);
-        renderer->gatherQuadCommand(&batch.command);
+        renderer->gatherQuadCommand(&batch.command, lumo2d::Vec3(batch.bounds.left, batch.bounds.bottom, batch.zLow),
+                                    lumo2d::Vec3(batch.bounds.right, batch.bounds.top, batch.zHigh));
     }
 }
 

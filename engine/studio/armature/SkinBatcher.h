@@ -61,6 +61,8 @@ private:
         std::vector<lumo2d::V3F_C4B_T2F_Quad> quads;
         std::vector<Box> boxes;  // of the quads, in their order
         Box bounds{};            // of all of them
+        float zLow = 0;          // and their z range
+        float zHigh = 0;
         lumo2d::QuadCommand command;
 
         void push(const lumo2d::V3F_C4B_T2F_Quad& quad, const Box& box);
@@ -72,6 +74,7 @@ private:
     SheetAtlas::Key m_key;                     // of the sheets at their versions now
     SheetAtlas::Key m_refused;                 // the last key no atlas was made for
     std::shared_ptr<SheetAtlas> m_atlas;
+    GLuint m_atlasName = 0;  // of m_atlas's texture
     std::vector<std::unique_ptr<Batch>> m_batches;
     size_t m_used = 0;  // batches holding quads of this frame
     size_t m_open = 0;  // the first of them not handed over yet

@@ -44,8 +44,7 @@ bool Tween::init(Bone* bone) {
     return true;
 }
 
-void Tween::prefetchForUpdate() const {
-    prefetchHead(this, sizeof(Tween));
+void Tween::prefetchFrames() const {
     if (m_from != nullptr) {
         // Up to the tween flag, the last field tweenNodeTo reads.
         prefetchRange(m_from, &m_from->tweenFrame);

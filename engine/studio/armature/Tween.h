@@ -35,8 +35,8 @@ public:
     void setAnimation(ArmatureAnimation* animation) { m_animation = animation; }
     ArmatureAnimation* getAnimation() const { return m_animation; }
 
-    // Asks the memory for what its update reads and writes: itself and its two frames.
-    void prefetchForUpdate() const;
+    // Asks the memory for what its update reads and writes in its two frames.
+    void prefetchFrames() const;
 
     void updateHandler() override;
 
