@@ -24,7 +24,8 @@ std::function<void()> EarlyFrame::arrived(const plat::Value& params) {
         return nullptr;
     }
     m_made = std::make_shared<ScreencastFrame>(data->asString(), m_scale, m_decodes);
-    return m_made->decodeAhead(m_width, m_height);
+    m_made->expectAhead();
+    return [frame = m_made, width = m_width, height = m_height] { frame->decodeAhead(width, height); };
 }
 
 std::shared_ptr<ScreencastFrame> EarlyFrame::take(const std::string& base64Jpeg) {

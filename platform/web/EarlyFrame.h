@@ -19,9 +19,8 @@ public:
     // The next frame is decoded as it comes, at the scaling for width x height, at that scale,
     // its decodes counted in `decodes`.
     void expect(int width, int height, double scale, std::shared_ptr<ScreencastFrame::DecodeCount> decodes);
-    // A frame came in (Page.screencastFrame's params): when one is expected, it is made now, its
-    // decode readied, and the decode's work comes back to run once the frame is on its way to the
-    // main queue.
+    // A frame came in (Page.screencastFrame's params): when one is expected, it is made now, and
+    // its decode comes back to run once the frame is on its way to the main queue.
     std::function<void()> arrived(const plat::Value& params);
     // The frame made for this text, if it came in (taken once); nothing more is expected.
     std::shared_ptr<ScreencastFrame> take(const std::string& base64Jpeg);

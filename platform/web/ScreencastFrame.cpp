@@ -32,26 +32,43 @@ std::shared_ptr<const plat::Image> ScreencastFrame::imageAtLeast(int width, int 
     return decode(width, height);
 }
 
-std::function<void()> ScreencastFrame::decodeAhead(int width, int height) {
+void ScreencastFrame::expectAhead() {
+    std::lock_guard lock(m_aheadMutex);
+    m_aheadComing = true;
+}
+
+void ScreencastFrame::decodeAhead(int width, int height) {
     auto bytes = plat::base64Decode(m_base64Jpeg);
     auto size = bytes ? plat::jpegPixelSize(*bytes) : std::nullopt;
-    if (!size) {
-        return nullptr;
+    auto bands =
+        size ? plat::JpegBandDecode::prepare(std::make_shared<const plat::Data>(std::move(*bytes)), width, height)
+             : nullptr;
+    if (bands) {
+        bands->setScale(m_scale * bands->width() / size->width);
+        if (m_decodes) {
+            ++*m_decodes;
+        }
     }
-    auto bands = plat::JpegBandDecode::prepare(std::make_shared<const plat::Data>(std::move(*bytes)), width, height);
-    if (!bands) {
-        return nullptr;
+    {
+        std::lock_guard lock(m_aheadMutex);
+        m_aheadComing = false;
+        if (bands) {
+            m_ahead = Ahead{bands, *size, plat::jpegHalvingAtLeast(*size, width, height)};
+        }
     }
-    bands->setScale(m_scale * bands->width() / size->width);
-    if (m_decodes) {
-        ++*m_decodes;
+    m_aheadBegun.notify_all();
+    if (bands) {
+        bands->work();
     }
-    m_ahead.set(Ahead{bands, *size, plat::jpegHalvingAtLeast(*size, width, height)});
-    return [bands] { bands->work(); };
 }
 
 std::optional<std::shared_ptr<const plat::Image>> ScreencastFrame::decodedAhead(int minWidth, int minHeight) {
-    auto ahead = m_ahead.get();
+    std::optional<Ahead> ahead;
+    {
+        std::unique_lock lock(m_aheadMutex);
+        m_aheadBegun.wait(lock, [&] { return !m_aheadComing; });
+        ahead = m_ahead;
+    }
     if (!ahead || plat::jpegHalvingAtLeast(ahead->stored, minWidth, minHeight) != ahead->halving) {
         return std::nullopt;
     }

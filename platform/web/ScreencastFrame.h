@@ -10,8 +10,9 @@
 #include "platform/graphics/JpegCodec.h"
 
 #include <atomic>
-#include <functional>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -30,10 +31,12 @@ public:
     // pixels, its scale lowered to match (it still covers the same points); null when the data is
     // not a JPEG. A full-size result is kept for image().
     std::shared_ptr<const plat::Image> imageAtLeast(int width, int height);
-    // Readies the decode imageAtLeast(width, height) makes, to begin on one thread (its returned
-    // work) while a call of imageAtLeast() decodes the part not begun yet beside it, then waits for
-    // the rest. Nothing to run when the frame decodes only whole.
-    std::function<void()> decodeAhead(int width, int height);
+    // A decode ahead comes (decodeAhead()): a picture asked meanwhile waits until it has begun.
+    void expectAhead();
+    // Begins here the decode imageAtLeast(width, height) makes, while a call of imageAtLeast()
+    // decodes the part not begun yet beside it, then waits for the rest. A frame that decodes only
+    // whole is left to imageAtLeast().
+    void decodeAhead(int width, int height);
     // The frame as it arrived: frames with the same text are the same picture.
     const std::string& base64Jpeg() const { return m_base64Jpeg; }
 
@@ -54,7 +57,10 @@ private:
     const double m_scale;
     const std::shared_ptr<DecodeCount> m_decodes;
     plat::Guarded<std::optional<std::shared_ptr<const plat::Image>>> m_full;  // once decoded at full size
-    plat::Guarded<std::optional<Ahead>> m_ahead;
+    std::mutex m_aheadMutex;                                                  // guards the two below
+    std::condition_variable m_aheadBegun;
+    bool m_aheadComing = false;
+    std::optional<Ahead> m_ahead;
 };
 
 }  // namespace plat::web
