@@ -109,31 +109,6 @@ bool isHalving(const tjscalingfactor& factor) {
     return factor.num == 1 && (factor.denom == 1 || factor.denom == 2 || factor.denom == 4 || factor.denom == 8);
 }
 
-// The smallest of the decoder's scaling factors that still gives the size asked for (full size
-// when nothing is asked).
-tjscalingfactor scalingAtLeast(const PixelSize& size, int minWidth, int minHeight, bool halvingsOnly) {
-    if (minWidth <= 0 && minHeight <= 0) {
-        minWidth = size.width;
-        minHeight = size.height;
-    }
-    tjscalingfactor chosen{1, 1};
-    int64_t area = int64_t(size.width) * size.height;
-    int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    for (int i = 0; factors && i < count; ++i) {
-        if (halvingsOnly && !isHalving(factors[i])) {
-            continue;
-        }
-        int w = TJSCALED(size.width, factors[i]);
-        int h = TJSCALED(size.height, factors[i]);
-        if (w >= minWidth && h >= minHeight && int64_t(w) * h < area) {
-            chosen = factors[i];
-            area = int64_t(w) * h;
-        }
-    }
-    return chosen;
-}
-
 std::optional<Image> decodeScaled(const Data& bytes, int minWidth, int minHeight, bool halvingsOnly, Error* error) {
     if (!decompressor().handle) {
         setImageCodecError(error, ImageCodecErrorCode::Corrupt, "no JPEG decoder");
@@ -149,8 +124,25 @@ std::optional<Image> decodeScaled(const Data& bytes, int minWidth, int minHeight
         setImageCodecError(error, ImageCodecErrorCode::TooLarge, "JPEG too large");
         return std::nullopt;
     }
-    const tjscalingfactor factor = scalingAtLeast(*size, minWidth, minHeight, halvingsOnly);
-    const int width = TJSCALED(size->width, factor), height = TJSCALED(size->height, factor);
+    if (minWidth <= 0 && minHeight <= 0) {  // nothing asked: full size
+        minWidth = size->width;
+        minHeight = size->height;
+    }
+    // The smallest of the decoder's scaling factors that still gives the size asked for.
+    int width = size->width, height = size->height;
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        if (halvingsOnly && !isHalving(factors[i])) {
+            continue;
+        }
+        int w = TJSCALED(size->width, factors[i]);
+        int h = TJSCALED(size->height, factors[i]);
+        if (w >= minWidth && h >= minHeight && w * int64_t(1) * h < int64_t(width) * height) {
+            width = w;
+            height = h;
+        }
+    }
     Image image = Image::uninitialized(width, height);
     if (tjDecompress2(handle, bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(image.mutablePixels()),
                       image.width(), int(image.bytesPerRow()), image.height(), kPixelFormat,
@@ -164,10 +156,6 @@ std::optional<Image> decodeScaled(const Data& bytes, int minWidth, int minHeight
 }
 
 }  // namespace
-
-int jpegHalvingAtLeast(const PixelSize& size, int minWidth, int minHeight) {
-    return scalingAtLeast(size, minWidth, minHeight, true).denom;
-}
 
 std::optional<Image> decodeJPEG(const Data& bytes, Error* error) {
     return decodeScaled(bytes, 0, 0, false, error);

@@ -31,7 +31,5 @@ std::optional<Image> decodeJPEG(const Data& bytes, Error* error = nullptr);
 std::optional<Image> decodeJPEGAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error = nullptr);
 // The same among the full size, 1/2, 1/4 and 1/8 only (the fastest scalings); for frames shown smaller.
 std::optional<Image> decodeJPEGHalvedAtLeast(const Data& bytes, int minWidth, int minHeight, Error* error = nullptr);
-// The scaling decodeJPEGHalvedAtLeast() takes for a JPEG of that size: 1/1, 1/2, 1/4 or 1/8 (the denominator).
-int jpegHalvingAtLeast(const PixelSize& size, int minWidth, int minHeight);
 
 }  // namespace plat

@@ -99,10 +99,6 @@ void ChromiumBrowser::setEventHandler(const std::string& sessionId, EventHandler
     m_router->setHandler(sessionId, std::move(handler));
 }
 
-void ChromiumBrowser::setFrameWatcher(const std::string& sessionId, SessionRouter::FrameWatcher watcher) {
-    m_router->setFrameWatcher(sessionId, std::move(watcher));
-}
-
 long ChromiumBrowser::write(const std::string& method, const plat::Value& params, const std::string& sessionId,
                             Answer answer, double timeout) {
     const long id = m_answers->add(method, sessionId, std::move(answer), timeout);

@@ -79,8 +79,6 @@ public:
     // Events of one session ("": the browser's own); the handler runs on the main queue. A null
     // handler drops the session's events, those already on their way too.
     void setEventHandler(const std::string& sessionId, EventHandler handler);
-    // The session's screencast frames as they come in (SessionRouter::FrameWatcher).
-    void setFrameWatcher(const std::string& sessionId, SessionRouter::FrameWatcher watcher);
 
     // Sends without waiting: the answer runs on the main queue, in order with the events (nothing
     // runs after closeSession() or close()).

@@ -7,7 +7,6 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/Screen.h"
 #include "platform/web/ChromiumBrowser.h"
-#include "platform/web/EarlyFrame.h"
 #include "platform/web/LiveFrameDecoder.h"
 #include "platform/web/PageSession.h"
 #include "platform/web/ScreencastFrame.h"
@@ -53,10 +52,7 @@ std::optional<plat::Image> decodedShot(const plat::Value& shot, const std::strin
 }  // namespace
 
 PagePictures::PagePictures(PageSession& session, Host& host)
-    : m_session(session),
-      m_host(host),
-      m_frameDecoder(LiveFrameDecoder::create()),
-      m_earlyFrame(std::make_shared<EarlyFrame>()) {}
+    : m_session(session), m_host(host), m_frameDecoder(LiveFrameDecoder::create()) {}
 
 plat::Value PagePictures::screencastParams() {
     plat::Value params = plat::Value(Json::objectValue);
@@ -68,26 +64,13 @@ plat::Value PagePictures::screencastParams() {
 
 void PagePictures::pageOpened(bool screencasting) {
     m_screencasting = screencasting;
-    if (m_session.browser()) {
-        m_session.browser()->setFrameWatcher(
-            m_session.id(),
-            [early = std::weak_ptr<EarlyFrame>(m_earlyFrame)](const plat::Value& params) -> std::function<void()> {
-                auto frame = early.lock();
-                return frame ? frame->arrived(params) : nullptr;
-            });
-    }
 }
 
 // The browser drops a screenshot asked of the page before: the next tick asks again. The new
-// document's first picture is decoded as it comes in, and the main queue shows it at once (decoding
-// the rest beside the reading thread), so that it waits neither for the decoding thread nor for
-// the main queue in turn.
+// document's first picture is decoded at once on the main thread, so that it shows without waiting
+// for the decoding thread and the main queue in turn.
 void PagePictures::documentReplaced() {
     m_layerShowsOldDocument = true;
-    if (m_live && isShown()) {
-        const auto [width, height] = shownPixelSize();
-        m_earlyFrame->expect(width, height, ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
-    }
     if (m_pictureAsk != 0 && m_session.browser()) {
         m_session.browser()->abandon(std::exchange(m_pictureAsk, 0));
         m_pictureOnItsWay = false;
@@ -284,7 +267,6 @@ void PagePictures::screencastFrame(const plat::Value& params) {
 // One place for the page's newest picture: what the window shows and what a cast sends. A picture
 // drawn before the newest is dropped; the same picture again only stays newer.
 void PagePictures::takeNewestPicture(std::string base64Jpeg, double drawnAt) {
-    auto early = m_earlyFrame->take(base64Jpeg);
     if (m_newestFrame && drawnAt < m_newestFrameTime) {
         return;
     }
@@ -293,9 +275,8 @@ void PagePictures::takeNewestPicture(std::string base64Jpeg, double drawnAt) {
     if (m_newestFrame && m_newestFrame->base64Jpeg() == base64Jpeg) {
         return;
     }
-    m_newestFrame = early ? std::move(early)
-                          : std::make_shared<ScreencastFrame>(std::move(base64Jpeg), ui::Screen::mainScreen().scale(),
-                                                              m_liveFrameDecodes);
+    m_newestFrame =
+        std::make_shared<ScreencastFrame>(std::move(base64Jpeg), ui::Screen::mainScreen().scale(), m_liveFrameDecodes);
     if (!m_live) {
         return;
     }

@@ -22,7 +22,6 @@
 
 namespace plat::web {
 
-class EarlyFrame;
 class LiveFrameDecoder;
 class PageSession;
 class ScreencastFrame;
@@ -123,12 +122,11 @@ private:
     std::shared_ptr<std::atomic<long>> m_liveFrameDecodes = std::make_shared<std::atomic<long>>(0);
     std::shared_ptr<ScreencastFrame> m_newestFrame;  // the newest picture: a frame, or a cast's screenshot
     std::shared_ptr<LiveFrameDecoder> m_frameDecoder;
-    std::shared_ptr<EarlyFrame> m_earlyFrame;  // the new document's first frame, decoded as it comes in
-    unsigned long m_layerFramesEpoch = 0;      // frames decoded for the layer in an older one are dropped
-    bool m_layerWaitsForDraw = false;          // the layer's contents source decodes the newest frame
-    bool m_layerShowsOldDocument = false;      // no picture of the page's new document is shown yet
-    double m_newestFrameTime = 0;              // when Chromium drew it, seconds since the epoch
-    unsigned long m_newestFrameChange = 0;     // m_changes when it came
+    unsigned long m_layerFramesEpoch = 0;   // frames decoded for the layer in an older one are dropped
+    bool m_layerWaitsForDraw = false;       // the layer's contents source decodes the newest frame
+    bool m_layerShowsOldDocument = false;   // no picture of the page's new document is shown yet
+    double m_newestFrameTime = 0;           // when Chromium drew it, seconds since the epoch
+    unsigned long m_newestFrameChange = 0;  // m_changes when it came
     // Same clock: the first screenshot after the last change; infinite until there is one.
     double m_framesTrustedAfter = std::numeric_limits<double>::infinity();
 };

@@ -14,10 +14,7 @@ std::shared_ptr<const plat::Image> ScreencastFrame::image() {
     if (auto kept = m_full.get()) {
         return *kept;
     }
-    auto image = decodedAhead(0, 0).value_or(nullptr);
-    if (!image) {
-        image = decode(0, 0);
-    }
+    auto image = decode(0, 0);
     m_full.set(image);
     return image;
 }
@@ -26,66 +23,7 @@ std::shared_ptr<const plat::Image> ScreencastFrame::imageAtLeast(int width, int 
     if (auto kept = m_full.get()) {
         return *kept;
     }
-    if (auto ahead = decodedAhead(width, height)) {
-        return *ahead;
-    }
     return decode(width, height);
-}
-
-void ScreencastFrame::expectAhead() {
-    std::lock_guard lock(m_aheadMutex);
-    m_aheadComing = true;
-}
-
-void ScreencastFrame::decodeAhead(int width, int height) {
-    auto bytes = plat::base64Decode(m_base64Jpeg);
-    auto size = bytes ? plat::jpegPixelSize(*bytes) : std::nullopt;
-    auto bands =
-        size ? plat::JpegBandDecode::prepare(std::make_shared<const plat::Data>(std::move(*bytes)), width, height)
-             : nullptr;
-    if (bands) {
-        bands->setScale(m_scale * bands->width() / size->width);
-        if (m_decodes) {
-            ++*m_decodes;
-        }
-    }
-    {
-        std::lock_guard lock(m_aheadMutex);
-        m_aheadComing = false;
-        if (bands) {
-            m_ahead = Ahead{bands, *size, plat::jpegHalvingAtLeast(*size, width, height)};
-        }
-    }
-    m_aheadBegun.notify_all();
-    if (bands) {
-        bands->work();
-    }
-}
-
-std::optional<std::shared_ptr<const plat::Image>> ScreencastFrame::decodedAhead(int minWidth, int minHeight) {
-    std::optional<Ahead> ahead;
-    {
-        std::unique_lock lock(m_aheadMutex);
-        m_aheadBegun.wait(lock, [&] { return !m_aheadComing; });
-        ahead = m_ahead;
-    }
-    if (!ahead || plat::jpegHalvingAtLeast(ahead->stored, minWidth, minHeight) != ahead->halving) {
-        return std::nullopt;
-    }
-    auto picture = ahead->bands->finish();
-    keepIfFull(picture, ahead->stored.width);
-    return picture;
-}
-
-void ScreencastFrame::keepIfFull(const std::shared_ptr<const plat::Image>& picture, int fullWidth) {
-    if (!picture || picture->width() != fullWidth) {
-        return;
-    }
-    m_full.with([&](auto& full) {
-        if (!full) {
-            full = picture;
-        }
-    });
 }
 
 std::shared_ptr<const plat::Image> ScreencastFrame::decode(int minWidth, int minHeight) {
@@ -100,7 +38,13 @@ std::shared_ptr<const plat::Image> ScreencastFrame::decode(int minWidth, int min
     }
     image->setScale(m_scale * image->width() / size->width);
     auto decoded = std::make_shared<const plat::Image>(std::move(*image));
-    keepIfFull(decoded, size->width);
+    if (decoded->width() == size->width) {
+        m_full.with([&](auto& full) {
+            if (!full) {
+                full = decoded;
+            }
+        });
+    }
     return decoded;
 }
 

@@ -1,18 +1,13 @@
 #pragma once
 // One frame of the browser's JPEG screencast as it arrived (base64 text), decoded only when a
 // picture of it is asked for: at full size for a picture of the page (kept once made), or at a
-// smaller scaling for a layer that shows it smaller; or decoded ahead, as it comes in, by two
-// threads at once. Any thread: the text never changes.
+// smaller scaling for a layer that shows it smaller. Any thread: the text never changes.
 
 #include "platform/core/Guarded.h"
 #include "platform/graphics/Image.h"
-#include "platform/graphics/JpegBandDecode.h"
-#include "platform/graphics/JpegCodec.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -31,36 +26,16 @@ public:
     // pixels, its scale lowered to match (it still covers the same points); null when the data is
     // not a JPEG. A full-size result is kept for image().
     std::shared_ptr<const plat::Image> imageAtLeast(int width, int height);
-    // A decode ahead comes (decodeAhead()): a picture asked meanwhile waits until it has begun.
-    void expectAhead();
-    // Begins here the decode imageAtLeast(width, height) makes, while a call of imageAtLeast()
-    // decodes the part not begun yet beside it, then waits for the rest. A frame that decodes only
-    // whole is left to imageAtLeast().
-    void decodeAhead(int width, int height);
     // The frame as it arrived: frames with the same text are the same picture.
     const std::string& base64Jpeg() const { return m_base64Jpeg; }
 
 private:
-    struct Ahead {
-        std::shared_ptr<plat::JpegBandDecode> bands;
-        plat::PixelSize stored;  // the JPEG's own size
-        int halving = 1;         // the scaling decoded
-    };
-
     std::shared_ptr<const plat::Image> decode(int minWidth, int minHeight);
-    // The decode begun ahead, when it is the one for that size.
-    std::optional<std::shared_ptr<const plat::Image>> decodedAhead(int minWidth, int minHeight);
-    // Keeps a full-size picture for image().
-    void keepIfFull(const std::shared_ptr<const plat::Image>& picture, int fullWidth);
 
     const std::string m_base64Jpeg;
     const double m_scale;
     const std::shared_ptr<DecodeCount> m_decodes;
     plat::Guarded<std::optional<std::shared_ptr<const plat::Image>>> m_full;  // once decoded at full size
-    std::mutex m_aheadMutex;                                                  // guards the two below
-    std::condition_variable m_aheadBegun;
-    bool m_aheadComing = false;
-    std::optional<Ahead> m_ahead;
 };
 
 }  // namespace plat::web

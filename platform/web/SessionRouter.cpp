@@ -12,11 +12,6 @@ void SessionRouter::setHandler(const std::string& sessionId, EventHandler handle
     m_sessions[sessionId].handler = std::move(handler);
 }
 
-void SessionRouter::setFrameWatcher(const std::string& sessionId, FrameWatcher watcher) {
-    std::lock_guard lock(m_mutex);
-    m_sessions[sessionId].watcher = std::move(watcher);
-}
-
 void SessionRouter::forget(const std::string& sessionId) {
     std::lock_guard lock(m_mutex);
     m_sessions.erase(sessionId);
@@ -67,15 +62,11 @@ void SessionRouter::deliver(const std::string& sessionId, const std::string& met
 
 void SessionRouter::deliverFrame(const std::string& sessionId, plat::Value message) {
     uint64_t number = 0;
-    std::function<void()> afterDelivery;
     {
         std::lock_guard lock(m_mutex);
         auto session = m_sessions.find(sessionId);
         if (session == m_sessions.end()) {
             return;
-        }
-        if (session->second.watcher) {
-            afterDelivery = session->second.watcher(message["params"]);
         }
         number = session->second.frames.put(std::move(message));
     }
@@ -103,9 +94,6 @@ void SessionRouter::deliverFrame(const std::string& sessionId, plat::Value messa
             handler(kScreencastFrame, (*frame)["params"]);
         }
     });
-    if (afterDelivery) {
-        afterDelivery();
-    }
 }
 
 void SessionRouter::tellEveryone(const std::string& event) {

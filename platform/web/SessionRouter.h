@@ -19,9 +19,6 @@ namespace plat::web {
 class SessionRouter : public std::enable_shared_from_this<SessionRouter> {
 public:
     using EventHandler = std::function<void(const std::string& method, const plat::Value& params)>;
-    // Sees each screencast frame of its session as it comes in (its params), on the reading thread
-    // and before the frame goes to the main queue; what it gives back runs there once it has gone.
-    using FrameWatcher = std::function<std::function<void()>(const plat::Value& params)>;
     static constexpr const char* kScreencastFrame = "Page.screencastFrame";
 
     static std::shared_ptr<SessionRouter> create() { return std::shared_ptr<SessionRouter>(new SessionRouter()); }
@@ -30,8 +27,7 @@ public:
 
     // A null handler drops the session's events, those already on their way too.
     void setHandler(const std::string& sessionId, EventHandler handler);
-    void setFrameWatcher(const std::string& sessionId, FrameWatcher watcher);
-    // Forgets the session: its handler, its watcher, and whatever is on its way to it.
+    // Forgets the session: its handler, and whatever is on its way to it.
     void forget(const std::string& sessionId);
     // Runs `work` on the main queue, unless the router is closed or `sessionId` (when not "")
     // forgotten by then.
@@ -48,7 +44,6 @@ public:
 private:
     struct Session {
         EventHandler handler;
-        FrameWatcher watcher;
         FrameCoalescer frames;
     };
 
